@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace lt {
+
+// The folder that holds the shipped level files.
+std::string DefaultLevelDir();
+
+}  // namespace lt

@@ -1,0 +1,35 @@
+// The debug log. The game writes a few fixed texts to it ("YesADm", "NoADm", ...);
+// headless runs print it, the window build echoes it to stderr.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lt {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level = LogLevel::Info;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    static void Write(LogLevel level, std::string_view text);
+
+    // Every line written since the last Clear, in order.
+    static const std::vector<LogLine>& Lines();
+    static void Clear();
+
+    // Whether lines are echoed to stderr as they are written (off by default).
+    static void SetEcho(bool echo);
+};
+
+const char* LogLevelName(LogLevel level);
+
+}  // namespace lt

@@ -1,0 +1,539 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/log.h"
+
+namespace lt {
+
+namespace {
+
+// Waits and delays compare against accumulated time; this absorbs float rounding so that a
+// 0.05 s wait at 60 frames per second always ends on its third frame.
+constexpr double kTimeEpsilon = 1e-5;
+constexpr size_t kSmoothFrames = 8;
+
+}  // namespace
+
+// --- Sequence / Wait (they need the engine's clock) --------------------------------------
+
+Sequence& Sequence::operator=(Sequence&& other) noexcept {
+    if (this != &other) {
+        if (handle_) handle_.destroy();
+        handle_ = other.handle_;
+        other.handle_ = {};
+    }
+    return *this;
+}
+
+Sequence::~Sequence() {
+    if (handle_) handle_.destroy();
+}
+
+void Wait::await_suspend(Sequence::Handle handle) const {
+    Sequence::promise_type& p = handle.promise();
+    const Time& t = p.engine->GetTime();
+    p.wakeTime = t.time + (seconds > 0.0f ? static_cast<double>(seconds) : 0.0);
+    p.wakeFrame = t.frameCount + 1;
+}
+
+// --- Engine ------------------------------------------------------------------------------
+
+Engine::Engine(const EngineConfig& config)
+    : screenSize_(config.screenSize), random_(config.seed), prefs_(config.prefs), mixer_(config.mixer) {
+    time_.fixedDeltaTime = config.fixedDeltaTime;
+    layerNames_[0] = "Default";
+    keepAlive_ = std::make_unique<Scene>(*this, "KeepAlive", -1);
+    keepAlive_->loaded_ = true;
+}
+
+Engine::~Engine() {
+    // Scenes go first, while the engine's tables are still there for their components.
+    for (auto& s : scenes_) s->loaded_ = false;
+    scenes_.clear();
+    keepAlive_.reset();
+    for (RunningSequence& s : sequences_) {
+        if (s.handle) s.handle.destroy();
+    }
+}
+
+PrefStore& Engine::Prefs() const { return *prefs_; }
+
+// --- frame -------------------------------------------------------------------------------
+
+void Engine::Step(float dt) {
+    time_.frameCount += 1;
+    time_.deltaTime = dt;
+    time_.time += dt;
+    recentDeltas_.push_back(dt);
+    if (recentDeltas_.size() > kSmoothFrames) recentDeltas_.erase(recentDeltas_.begin());
+    time_.smoothDeltaTime =
+        std::accumulate(recentDeltas_.begin(), recentDeltas_.end(), 0.0f) / static_cast<float>(recentDeltas_.size());
+
+    RunStarts();
+
+    fixedAccumulator_ += dt;
+    while (fixedAccumulator_ + 1e-6f >= time_.fixedDeltaTime) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        RunFixedStep();
+    }
+
+    ForEachLive([](Component& c) { c.Update(); });
+    RunDueCalls();
+    RunSequences();
+    ForEachLive([](Component& c) { c.LateUpdate(); });
+
+    EndFrame();
+}
+
+template <class F>
+void Engine::ForEachLive(F&& f) {
+    // Components created during the pass wait for the next frame.
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c != nullptr && c->started_ && c->IsLive()) f(*c);
+    }
+}
+
+void Engine::RunStarts() {
+    // A Start may bring further components to life; they start in this frame too.
+    for (bool again = true; again;) {
+        again = false;
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (c != nullptr && !c->started_ && c->IsLive()) {
+                c->started_ = true;
+                c->Start();
+                again = true;
+            }
+        }
+    }
+}
+
+void Engine::RunFixedStep() {
+    ForEachLive([](Component& c) { c.FixedUpdate(); });
+    DeliverContacts();
+}
+
+void Engine::DeliverContacts() {
+    std::vector<Collider2D*> live;
+    for (Component* c : components_) {
+        if (c == nullptr || !c->IsLive()) continue;
+        if (auto* col = dynamic_cast<Collider2D*>(c)) live.push_back(col);
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> now;
+    std::vector<std::pair<Collider2D*, Collider2D*>> began;
+    for (size_t i = 0; i < live.size(); ++i) {
+        for (size_t j = i + 1; j < live.size(); ++j) {
+            if (&live[i]->Object() == &live[j]->Object()) continue;
+            if (!live[i]->Overlaps(*live[j])) continue;
+            const std::pair<uint64_t, uint64_t> key{live[i]->id_, live[j]->id_};
+            now.push_back(key);
+            if (!std::binary_search(overlaps_.begin(), overlaps_.end(), key)) began.emplace_back(live[i], live[j]);
+        }
+    }
+    overlaps_ = std::move(now);  // ids ascend in `live`, so the list is sorted
+
+    for (auto [a, b] : began) {
+        for (int side = 0; side < 2; ++side) {
+            Collider2D* self = side == 0 ? a : b;
+            Collider2D* other = side == 0 ? b : a;
+            if (!self->IsLive() || !other->IsLive()) break;
+            GameObject& object = self->Object();
+            for (size_t k = 0; k < object.Components().size(); ++k) {
+                Component& c = *object.Components()[k];
+                if (c.IsLive() && other->IsLive()) c.OnTriggerEnter2D(*other);
+            }
+        }
+    }
+}
+
+void Engine::RunDueCalls() {
+    const int64_t frame = time_.frameCount;
+    for (;;) {
+        // The earliest due call that was scheduled before this frame.
+        auto best = calls_.end();
+        for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+            if (it->due > time_.time + kTimeEpsilon) continue;
+            if (it->scheduledFrame >= frame) continue;  // never in the frame that scheduled it
+            if (best == calls_.end() || it->due < best->due || (it->due == best->due && it->order < best->order)) {
+                best = it;
+            }
+        }
+        if (best == calls_.end()) return;
+        PendingCall call = std::move(*best);
+        calls_.erase(best);
+        Trace("call", std::string(call.component->KindName()) + "." + call.operation);
+        call.component->CallOperation(call.operation);
+    }
+}
+
+void Engine::RunSequences() {
+    const size_t count = sequences_.size();
+    for (size_t i = 0; i < count && i < sequences_.size(); ++i) {
+        RunningSequence& s = sequences_[i];
+        if (!s.handle || s.component == nullptr) continue;
+        const Sequence::promise_type& p = s.handle.promise();
+        if (time_.frameCount < p.wakeFrame || time_.time + kTimeEpsilon < p.wakeTime) continue;
+        Resume(s);
+    }
+    // Drop the finished and the stopped.
+    for (auto it = sequences_.begin(); it != sequences_.end();) {
+        if (!it->handle || it->component == nullptr || it->handle.done()) {
+            if (it->handle) it->handle.destroy();
+            it = sequences_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Engine::Resume(RunningSequence& sequence) {
+    // The vector may grow while the sequence runs; resume through a copy of the handle.
+    const Sequence::Handle handle = sequence.handle;
+    handle.resume();
+}
+
+void Engine::EndFrame() {
+    // Destroy, then unload, then load: a scene swap in one frame ends the old scene's
+    // objects before the new scene's objects awake.
+    std::vector<GameObject*> destroys;
+    destroys.swap(pendingDestroys_);
+    for (GameObject* o : destroys) DestroyNow(*o);
+
+    std::vector<std::string> unloads;
+    unloads.swap(pendingUnloads_);
+    for (const std::string& name : unloads) {
+        if (Scene* s = FindScene(name)) UnloadNow(*s);
+    }
+
+    std::vector<std::string> loads;
+    loads.swap(pendingLoads_);
+    for (const std::string& name : loads) BuildScene(name);
+
+    auto asyncs = std::move(pendingAsyncLoads_);
+    pendingAsyncLoads_.clear();
+    for (auto& [name, load] : asyncs) {
+        if (load->progress < 0.5f) {
+            load->progress = 0.5f;  // a load takes a frame to read its data
+            pendingAsyncLoads_.emplace_back(name, load);
+        } else {
+            BuildScene(name);
+            load->progress = 1.0f;
+            load->isDone = true;
+        }
+    }
+
+    // Compact the component table now and then.
+    if (components_.size() > 64) {
+        const auto nulls = std::count(components_.begin(), components_.end(), nullptr);
+        if (nulls * 2 > static_cast<long>(components_.size())) {
+            components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        }
+    }
+    input_.EndFrame();
+}
+
+void Engine::SetPaused(bool paused) {
+    const size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c != nullptr && c->IsLive()) c->OnApplicationPause(paused);
+    }
+}
+
+Camera* Engine::MainCamera() const {
+    auto search = [](const Scene& scene) -> Camera* {
+        for (const auto& o : scene.Objects()) {
+            if (o->IsDestroyed() || o->tag != "MainCamera" || !o->ActiveInHierarchy()) continue;
+            if (auto* cam = o->GetComponent<Camera>(); cam != nullptr && cam->Enabled()) return cam;
+        }
+        return nullptr;
+    };
+    if (activeScene_ != nullptr) {
+        if (Camera* c = search(*activeScene_)) return c;
+    }
+    for (const auto& s : scenes_) {
+        if (Camera* c = search(*s)) return c;
+    }
+    return search(*keepAlive_);
+}
+
+// --- layers ------------------------------------------------------------------------------
+
+void Engine::DefineLayer(int number, std::string name) {
+    if (number >= 0 && number < 32) layerNames_[number] = std::move(name);
+}
+
+int Engine::NameToLayer(std::string_view name) const {
+    for (int i = 0; i < 32; ++i) {
+        if (!layerNames_[i].empty() && layerNames_[i] == name) return i;
+    }
+    return -1;
+}
+
+std::string Engine::LayerToName(int number) const {
+    return number >= 0 && number < 32 ? layerNames_[number] : std::string();
+}
+
+// --- scenes ------------------------------------------------------------------------------
+
+void Engine::RegisterScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+
+bool Engine::HasScene(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+
+void Engine::LoadScene(std::string_view name) {
+    if (!HasScene(name)) {
+        Log::Error("No scene named \"" + std::string(name) + "\" to load");
+        return;
+    }
+    pendingLoads_.emplace_back(name);
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(std::string_view name) {
+    auto load = std::make_shared<SceneLoad>();
+    load->name = std::string(name);
+    if (!HasScene(name)) {
+        Log::Error("No scene named \"" + std::string(name) + "\" to load");
+        return load;  // never done
+    }
+    pendingAsyncLoads_.emplace_back(std::string(name), load);
+    return load;
+}
+
+void Engine::UnloadScene(std::string_view name) { pendingUnloads_.emplace_back(name); }
+
+Scene* Engine::LoadSceneNow(std::string_view name) {
+    if (!HasScene(name)) {
+        Log::Error("No scene named \"" + std::string(name) + "\" to load");
+        return nullptr;
+    }
+    return &BuildScene(std::string(name));
+}
+
+Scene& Engine::BuildScene(const std::string& name) {
+    auto scene = std::make_unique<Scene>(*this, name, nextBuildIndex_++);
+    Scene& ref = *scene;
+    scenes_.push_back(std::move(scene));
+    builders_.at(name)(ref);
+    // Scene data are in place: now the objects awake, in creation order.
+    ref.loaded_ = true;
+    if (activeScene_ == nullptr) activeScene_ = &ref;
+    for (size_t i = 0; i < ref.objects_.size(); ++i) {
+        GameObject& o = *ref.objects_[i];
+        if (o.transform_.parent_ == nullptr) o.RefreshLive();
+    }
+    return ref;
+}
+
+void Engine::UnloadNow(Scene& scene) {
+    scene.loaded_ = false;
+    for (auto& o : scene.objects_) {
+        o->destroyed_ = true;
+        for (auto& c : o->components_) c->destroyed_ = true;
+    }
+    for (auto& o : scene.objects_) {
+        for (auto& c : o->components_) {
+            if (c->liveNotified_) {
+                c->liveNotified_ = false;
+                c->OnDisable();
+            }
+            c->OnDestroy();
+        }
+    }
+    if (activeScene_ == &scene) activeScene_ = nullptr;
+    pendingDestroys_.erase(std::remove_if(pendingDestroys_.begin(), pendingDestroys_.end(),
+                                          [&](GameObject* g) { return &g->GetScene() == &scene; }),
+                           pendingDestroys_.end());
+    const auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == &scene; });
+    if (it != scenes_.end()) scenes_.erase(it);
+    if (activeScene_ == nullptr && !scenes_.empty()) activeScene_ = scenes_.front().get();
+}
+
+Scene* Engine::FindScene(std::string_view name) const {
+    for (const auto& s : scenes_) {
+        if (s->Name() == name) return s.get();
+    }
+    return nullptr;
+}
+
+void Engine::KeepAlive(GameObject& object) {
+    if (object.transform_.parent_ != nullptr || &object.GetScene() == keepAlive_.get()) return;
+    Scene& from = object.GetScene();
+    std::vector<GameObject*> moving;
+    std::vector<GameObject*> stack{&object};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        moving.push_back(o);
+        for (Transform* t : o->transform_.children_) stack.push_back(&t->Object());
+    }
+    from.ReleaseObject(object);
+    for (GameObject* o : moving) {
+        auto it = std::find_if(from.objects_.begin(), from.objects_.end(), [&](const auto& p) { return p.get() == o; });
+        if (it == from.objects_.end()) continue;
+        std::unique_ptr<GameObject> owned = std::move(*it);
+        from.objects_.erase(it);
+        owned->scene_ = keepAlive_.get();
+        if (o == &object) {
+            keepAlive_->AdoptObject(std::move(owned));
+        } else {
+            keepAlive_->objects_.push_back(std::move(owned));
+        }
+    }
+}
+
+// --- objects -----------------------------------------------------------------------------
+
+GameObject* Engine::Find(std::string_view name) const {
+    auto search = [&](const Scene& s) -> GameObject* {
+        for (const auto& o : s.Objects()) {
+            if (o->Name() == name && o->ActiveInHierarchy()) return o.get();
+        }
+        return nullptr;
+    };
+    if (activeScene_ != nullptr) {
+        if (GameObject* o = search(*activeScene_)) return o;
+    }
+    for (const auto& s : scenes_) {
+        if (GameObject* o = search(*s)) return o;
+    }
+    return search(*keepAlive_);
+}
+
+GameObject& Engine::Instantiate(const Prefab& prefab, Scene& scene, std::string name, Transform* parent) {
+    // Its components awake once the template has filled in their data.
+    GameObject& object = scene.CreateObject(std::move(name), parent);
+    object.building_ = true;
+    if (prefab) prefab(object);
+    object.building_ = false;
+    object.RefreshLive();
+    return object;
+}
+
+void Engine::Destroy(GameObject& object) {
+    if (object.destroyed_) return;
+    pendingDestroys_.push_back(&object);
+}
+
+void Engine::DestroyNow(GameObject& object) {
+    if (object.destroyed_) return;
+    // Children first, then the object itself.
+    const std::vector<Transform*> children = object.transform_.children_;
+    for (Transform* child : children) DestroyNow(child->Object());
+    object.destroyed_ = true;
+    for (auto& c : object.components_) {
+        c->destroyed_ = true;
+        if (c->liveNotified_) {
+            c->liveNotified_ = false;
+            c->OnDisable();
+        }
+        c->OnDestroy();
+    }
+    Scene& scene = object.GetScene();
+    if (Transform* parent = object.transform_.parent_) {
+        auto& siblings = parent->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform_), siblings.end());
+    } else {
+        scene.ReleaseObject(object);
+    }
+    const auto it = std::find_if(scene.objects_.begin(), scene.objects_.end(),
+                                 [&](const auto& p) { return p.get() == &object; });
+    if (it != scene.objects_.end()) scene.objects_.erase(it);
+}
+
+const Path* Engine::FindPath(std::string_view name) const {
+    if (activeScene_ != nullptr) {
+        if (const Path* p = activeScene_->FindPath(name)) return p;
+    }
+    for (const auto& s : scenes_) {
+        if (const Path* p = s->FindPath(name)) return p;
+    }
+    return nullptr;
+}
+
+// --- physics queries ---------------------------------------------------------------------
+
+Collider2D* Engine::OverlapPoint(Vec2 point, int layerMask) const {
+    for (Component* c : components_) {
+        if (c == nullptr || !c->IsLive()) continue;
+        auto* col = dynamic_cast<Collider2D*>(c);
+        if (col == nullptr || (LayerBit(col->Object().layer) & layerMask) == 0) continue;
+        if (col->OverlapsPoint(point)) return col;
+    }
+    return nullptr;
+}
+
+std::optional<RaycastHit> Engine::Raycast(const Ray& ray, float maxDistance, int layerMask) const {
+    std::optional<RaycastHit> best;
+    for (Component* c : components_) {
+        if (c == nullptr || !c->IsLive()) continue;
+        auto* col = dynamic_cast<Collider3D*>(c);
+        if (col == nullptr || (LayerBit(col->Object().layer) & layerMask) == 0) continue;
+        if (auto d = col->Raycast(ray.origin, ray.direction, maxDistance); d && (!best || *d < best->distance)) {
+            best = RaycastHit{col, *d};
+        }
+    }
+    return best;
+}
+
+// --- timed event log ---------------------------------------------------------------------
+
+void Engine::Trace(std::string kind, std::string text) {
+    trace_.push_back({time_.time, time_.frameCount, std::move(kind), std::move(text)});
+}
+
+// --- component services ------------------------------------------------------------------
+
+void Engine::RegisterComponent(Component& component) {
+    component.id_ = nextComponentId_++;
+    components_.push_back(&component);
+}
+
+void Engine::UnregisterComponent(Component& component) {
+    CancelCalls(component);
+    StopSequences(component);
+    const auto it = std::find(components_.begin(), components_.end(), &component);
+    if (it != components_.end()) *it = nullptr;
+}
+
+void Engine::ScheduleCall(Component& component, std::string operation, float delay) {
+    const double due = time_.time + (delay > 0.0f ? static_cast<double>(delay) : 0.0);
+    calls_.push_back({due, nextCallOrder_++, time_.frameCount, &component, std::move(operation)});
+}
+
+void Engine::CancelCalls(const Component& component) {
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [&](const PendingCall& c) { return c.component == &component; }),
+                 calls_.end());
+}
+
+bool Engine::HasCalls(const Component& component) const {
+    return std::any_of(calls_.begin(), calls_.end(), [&](const PendingCall& c) { return c.component == &component; });
+}
+
+void Engine::StartSequence(Component& component, Sequence sequence) {
+    if (!component.IsLive()) {
+        Log::Warning(std::string(component.KindName()) + " on \"" + component.Object().Name() +
+                     "\" cannot begin a sequence while inactive");
+        return;
+    }
+    Sequence::Handle handle = sequence.Release();
+    if (!handle) return;
+    handle.promise().engine = this;
+    sequences_.push_back({nextSequenceOrder_++, &component, handle});
+    handle.resume();  // the first step runs now
+}
+
+void Engine::StopSequences(const Component& component) {
+    for (RunningSequence& s : sequences_) {
+        if (s.component == &component) s.component = nullptr;  // destroyed at the end of the phase
+    }
+}
+
+void Engine::StopSequencesOf(const GameObject& object) {
+    for (const auto& c : object.Components()) StopSequences(*c);
+}
+
+}  // namespace lt

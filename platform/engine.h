@@ -1,0 +1,206 @@
+// The engine: scenes and objects, the frame loop, time, delayed calls, sequences, contacts,
+// input and the services the game reaches (random numbers, stored preferences, audio).
+//
+// One frame, Step(dt), in this order:
+//   1. time advances by dt (the smoothed frame time follows);
+//   2. Start of every component that is live and not yet started, in creation order;
+//   3. fixed steps: while a whole fixed step of time is pending, FixedUpdate of every live
+//      component, then that step's trigger contacts (see physics.h);
+//   4. Update of every live component, in creation order (path followers move here);
+//   5. delayed calls that are due, in the order of their due times (ties: scheduling order),
+//      then the sequences whose wait is over, in the order they were started;
+//   6. LateUpdate of every live component;
+//   7. end of frame: objects destroyed during the frame are removed, scenes asked to unload
+//      are unloaded, scenes asked to load are built and added (their objects awake), and the
+//      per-frame input is cleared.
+// Drawing comes after Step, by the front end. Work scheduled during a phase for "now"
+// (a delayed call of 0 s, a wait of 0 s) runs in the next frame, never in the same phase.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/sequence.h"
+
+namespace lt {
+
+class Mixer;
+class PrefStore;
+
+struct Time {
+    double time = 0.0;             // seconds since the engine started
+    float deltaTime = 0.0f;        // length of this frame
+    float smoothDeltaTime = 0.0f;  // deltaTime averaged over the last frames
+    float fixedDeltaTime = 0.02f;
+    int64_t frameCount = 0;
+    int targetFrameRate = 30;
+};
+
+// One line of the timed event log: what happened when, for reports and tests.
+struct TraceEvent {
+    double time = 0.0;
+    int64_t frame = 0;
+    std::string kind;
+    std::string text;
+};
+
+struct EngineConfig {
+    uint64_t seed = 1;
+    Vec2 screenSize{1080.0f, 1920.0f};  // logical pixels
+    float fixedDeltaTime = 0.02f;
+    PrefStore* prefs = nullptr;          // required by the game
+    Mixer* mixer = nullptr;              // optional: no sound without it
+};
+
+class Engine {
+public:
+    explicit Engine(const EngineConfig& config);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // --- frame ---
+    void Step(float dt);
+    Input& GetInput() { return input_; }
+    const Time& GetTime() const { return time_; }
+    void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+    void SetPaused(bool paused);
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    // --- screen ---
+    Vec2 ScreenSize() const { return screenSize_; }
+    void SetScreenSize(Vec2 size) { screenSize_ = size; }
+    // The first live camera tagged "MainCamera", the active scene's first.
+    Camera* MainCamera() const;
+
+    // --- services ---
+    Random& GetRandom() { return random_; }
+    PrefStore& Prefs() const;
+    Mixer* GetMixer() const { return mixer_; }
+    void SetMixer(Mixer* mixer) { mixer_ = mixer; }
+
+    // --- layers (numbers 0 to 31, named by the game) ---
+    void DefineLayer(int number, std::string name);
+    int NameToLayer(std::string_view name) const;  // -1 when there is no such layer
+    std::string LayerToName(int number) const;
+
+    // --- scenes ---
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(std::string_view name) const;
+    // Additive load: the scene is built and added at the end of this frame.
+    void LoadScene(std::string_view name);
+    // Additive load that completes at the end of the next frame; poll isDone.
+    std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+    // Unloads at the end of this frame; ends everything the scene owns.
+    void UnloadScene(std::string_view name);
+    // Builds and adds a scene now (start-up and tests).
+    Scene* LoadSceneNow(std::string_view name);
+    Scene* ActiveScene() const { return activeScene_; }
+    void SetActiveScene(Scene& scene) { activeScene_ = &scene; }
+    int SceneCount() const { return static_cast<int>(scenes_.size()); }
+    Scene& SceneAt(int index) const { return *scenes_.at(index); }
+    Scene* FindScene(std::string_view name) const;
+    // The scene of objects kept alive across scene unloads.
+    Scene& KeepAliveScene() { return *keepAlive_; }
+    void KeepAlive(GameObject& object);
+
+    // --- objects ---
+    GameObject* Find(std::string_view name) const;  // live objects of loaded scenes
+    GameObject& Instantiate(const Prefab& prefab, Scene& scene, std::string name,
+                            Transform* parent = nullptr);
+    void Destroy(GameObject& object);
+    const Path* FindPath(std::string_view name) const;
+
+    // --- physics ---
+    Collider2D* OverlapPoint(Vec2 point, int layerMask) const;
+    std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance, int layerMask) const;
+
+    // --- timed event log ---
+    void Trace(std::string kind, std::string text);
+    const std::vector<TraceEvent>& TraceEvents() const { return trace_; }
+
+    // --- used by components and objects ---
+    void ScheduleCall(Component& component, std::string operation, float delay);
+    void CancelCalls(const Component& component);
+    bool HasCalls(const Component& component) const;
+    void StartSequence(Component& component, Sequence sequence);
+    void StopSequences(const Component& component);
+    void StopSequencesOf(const GameObject& object);
+    void RegisterComponent(Component& component);
+    void UnregisterComponent(Component& component);
+    uint64_t NextObjectId() { return nextObjectId_++; }
+
+private:
+    struct PendingCall {
+        double due;
+        uint64_t order;
+        int64_t scheduledFrame;
+        Component* component;
+        std::string operation;
+    };
+    struct RunningSequence {
+        uint64_t order;
+        Component* component;
+        Sequence::Handle handle;
+    };
+
+    Scene& BuildScene(const std::string& name);
+    void RunStarts();
+    void RunFixedStep();
+    void DeliverContacts();
+    void RunDueCalls();
+    void RunSequences();
+    void EndFrame();
+    void DestroyNow(GameObject& object);
+    void UnloadNow(Scene& scene);
+    void Resume(RunningSequence& sequence);
+    template <class F>
+    void ForEachLive(F&& f);
+
+    Time time_;
+    Input input_;
+    Vec2 screenSize_;
+    Random random_;
+    PrefStore* prefs_;
+    Mixer* mixer_;
+    bool quitRequested_ = false;
+    float fixedAccumulator_ = 0.0f;
+    std::vector<float> recentDeltas_;
+
+    std::map<std::string, SceneBuilder, std::less<>> builders_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::unique_ptr<Scene> keepAlive_;
+    Scene* activeScene_ = nullptr;
+    std::vector<std::string> pendingLoads_;
+    std::vector<std::pair<std::string, std::shared_ptr<SceneLoad>>> pendingAsyncLoads_;
+    std::vector<std::string> pendingUnloads_;
+    std::vector<GameObject*> pendingDestroys_;
+    int nextBuildIndex_ = 0;
+
+    std::vector<Component*> components_;  // creation order; null once gone
+    uint64_t nextComponentId_ = 1;
+    uint64_t nextObjectId_ = 1;
+    std::vector<PendingCall> calls_;
+    uint64_t nextCallOrder_ = 0;
+    std::vector<RunningSequence> sequences_;
+    uint64_t nextSequenceOrder_ = 0;
+    std::vector<std::pair<uint64_t, uint64_t>> overlaps_;  // collider ids, sorted
+
+    std::string layerNames_[32];
+    std::vector<TraceEvent> trace_;
+};
+
+}  // namespace lt

@@ -1,0 +1,46 @@
+// What the player did this frame. A front end (window, headless runner, test) fills it in
+// before each Engine::Step; the engine clears the per-frame parts at the end of the step.
+// Positions are logical screen pixels, origin top-left, y down.
+#pragma once
+
+#include <vector>
+
+#include "platform/math.h"
+
+namespace lt {
+
+struct Drag {
+    Vec2 position;
+    Vec2 delta;
+};
+
+struct Input {
+    // The primary pointer (the left mouse button, or the first touch).
+    bool pointerDown = false;   // went down during this frame
+    bool pointerUp = false;     // went up during this frame
+    bool pointerHeld = false;   // is down now
+    Vec2 pointerPosition;
+    int touchCount = 0;         // fingers (or the held mouse button) on the screen now
+    bool backDown = false;      // the back key (Escape, the phone's back key) went down
+    std::vector<Drag> drags;    // pointer movements while held, this frame
+
+    void Press(Vec2 position) {
+        pointerDown = true;
+        pointerHeld = true;
+        pointerPosition = position;
+        if (touchCount == 0) touchCount = 1;
+    }
+    void Release() {
+        pointerUp = true;
+        pointerHeld = false;
+        touchCount = 0;
+    }
+    void EndFrame() {
+        pointerDown = false;
+        pointerUp = false;
+        backDown = false;
+        drags.clear();
+    }
+};
+
+}  // namespace lt

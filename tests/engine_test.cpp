@@ -1,0 +1,273 @@
+// The engine's promises to the game: lifecycle order, delayed calls, sequences, contacts,
+// camera conversions and the path follower, all driven with a fixed frame time.
+#include "platform/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/path_follower.h"
+
+namespace lt {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Recorder : Component {
+    explicit Recorder(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {
+        RegisterOperation("Ping", [this] { Note("Ping"); });
+    }
+    void Note(const std::string& what) { log_.push_back(name_ + "." + what); }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        if (logUpdates) Note("Update");
+    }
+    void LateUpdate() override {
+        if (logUpdates) Note("LateUpdate");
+    }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnTriggerEnter2D(Collider2D& other) override { Note("Enter:" + other.Object().Name()); }
+
+    std::vector<std::string>& log_;
+    std::string name_;
+    bool logUpdates = false;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() : engine({}) { Log::Clear(); }
+
+    Scene& Build(SceneBuilder builder) {
+        engine.RegisterScene("Test", std::move(builder));
+        return *engine.LoadSceneNow("Test");
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Step(kFrame);
+    }
+    double Now() const { return engine.GetTime().time; }
+
+    Engine engine;
+    std::vector<std::string> log;
+};
+
+TEST_F(EngineTest, ComponentsAwakeWithTheirDataAndStartInCreationOrder) {
+    Build([&](Scene& s) {
+        s.CreateObject("A").AddComponent<Recorder>(log, "a");
+        GameObject& b = s.CreateObject("B");
+        b.AddComponent<Recorder>(log, "b");
+        b.SetActive(false);
+        s.CreateObject("C").AddComponent<Recorder>(log, "c");
+        EXPECT_TRUE(log.empty()) << "nothing runs while the scene is being built";
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable", "c.Awake", "c.OnEnable"}));
+    log.clear();
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Start", "c.Start"}));
+    log.clear();
+    engine.Find("C");  // inactive objects are not found; active ones are
+    EXPECT_EQ(engine.Find("B"), nullptr);
+    engine.ActiveScene()->FindObject("B")->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"b.Awake", "b.OnEnable"}));
+    Frames(1);
+    EXPECT_EQ(log.back(), "b.Start");
+}
+
+TEST_F(EngineTest, FrameRunsUpdatesThenCallsAndSequencesThenLateUpdates) {
+    Recorder* r = nullptr;
+    Build([&](Scene& s) { r = &s.CreateObject("A").AddComponent<Recorder>(log, "a"); });
+    Frames(1);
+    r->logUpdates = true;
+    r->Invoke("Ping", 0.0f);
+    r->StartSequence([](Recorder& self) -> Sequence {
+        self.Note("seq1");
+        co_await NextFrame();
+        self.Note("seq2");
+    }(*r));
+    log.clear();
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.Update", "a.Ping", "a.seq2", "a.LateUpdate"}));
+}
+
+TEST_F(EngineTest, DelayedCallsRunOnTheFirstFrameAtOrAfterTheirDueTime) {
+    Recorder* r = nullptr;
+    Build([&](Scene& s) { r = &s.CreateObject("A").AddComponent<Recorder>(log, "a"); });
+    Frames(1);
+    const double t0 = Now();
+    r->Invoke("Ping", 1.0f);
+    r->Invoke("Nope", 0.5f);  // unknown: logged, never a crash
+    EXPECT_FALSE(Log::Lines().empty());
+    double ranAt = -1;
+    for (int i = 0; i < 120 && ranAt < 0; ++i) {
+        Frames(1);
+        if (!log.empty() && log.back() == "a.Ping") ranAt = Now();
+    }
+    EXPECT_NEAR(ranAt - t0, 1.0, 1e-4);
+
+    r->Invoke("Ping", 0.2f);
+    r->CancelInvoke();
+    log.clear();
+    Frames(30);
+    EXPECT_TRUE(log.empty());
+}
+
+Sequence Reveal(std::vector<double>& times, Engine& engine, float& wait) {
+    for (int i = 0; i < 4; ++i) {
+        times.push_back(engine.GetTime().time);
+        co_await Wait(wait);
+    }
+    times.push_back(engine.GetTime().time);
+}
+
+TEST_F(EngineTest, AWaitKeepsTheLengthItBeganWith) {
+    Recorder* r = nullptr;
+    Build([&](Scene& s) { r = &s.CreateObject("A").AddComponent<Recorder>(log, "a"); });
+    Frames(1);
+    std::vector<double> times;
+    float wait = 0.05f;
+    r->StartSequence(Reveal(times, engine, wait));
+    ASSERT_EQ(times.size(), 1u) << "the first step runs at once";
+    Frames(1);
+    wait = 0.0f;  // a tap: later waits are one frame, the running one is not shortened
+    Frames(10);
+    ASSERT_EQ(times.size(), 5u);
+    EXPECT_NEAR(times[1] - times[0], 0.05, 1e-4);
+    EXPECT_NEAR(times[2] - times[1], kFrame, 1e-4);
+    EXPECT_NEAR(times[3] - times[2], kFrame, 1e-4);
+}
+
+TEST_F(EngineTest, DeactivatingOrUnloadingEndsSequencesAndCalls) {
+    Recorder* r = nullptr;
+    Build([&](Scene& s) { r = &s.CreateObject("A").AddComponent<Recorder>(log, "a"); });
+    Frames(1);
+    int steps = 0;
+    r->StartSequence([](int& n) -> Sequence {
+        for (;;) {
+            ++n;
+            co_await NextFrame();
+        }
+    }(steps));
+    Frames(3);
+    EXPECT_EQ(steps, 4);
+    r->Object().SetActive(false);
+    Frames(3);
+    EXPECT_EQ(steps, 4);
+
+    r->Object().SetActive(true);
+    r->Invoke("Ping", 0.1f);
+    engine.UnloadScene("Test");
+    Frames(20);
+    EXPECT_EQ(engine.FindScene("Test"), nullptr);
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "a.Ping") == log.end());
+}
+
+TEST_F(EngineTest, ContactsBeginOnceAndAgainAfterReactivation) {
+    GameObject* head = nullptr;
+    GameObject* spot = nullptr;
+    Build([&](Scene& s) {
+        head = &s.CreateObject("Head");
+        head->AddComponent<Collider2D>().shape = ColliderShape::Circle;
+        head->AddComponent<Recorder>(log, "head");
+        spot = &s.CreateObject("Spot");
+        spot->GetTransform().localPosition = {3, 0, 0};
+        spot->AddComponent<Collider2D>();
+        spot->AddComponent<Recorder>(log, "spot");
+    });
+    Frames(3);
+    EXPECT_TRUE(log.size() == 6u);  // awake, enable, start for both; no contact yet
+    log.clear();
+    head->GetTransform().localPosition = {2.7f, 0, 0};
+    Frames(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"head.Enter:Spot", "spot.Enter:Head"}));
+    log.clear();
+    spot->SetActive(false);
+    Frames(2);
+    spot->SetActive(true);  // activated onto the head: a new contact
+    log.clear();
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"head.Enter:Spot", "spot.Enter:Head"}));
+}
+
+TEST_F(EngineTest, ScreenAndWorldConvertBothWaysUnderTurnAndMirror) {
+    Camera* cam = nullptr;
+    Build([&](Scene& s) {
+        GameObject& o = s.CreateObject("Cam");
+        o.tag = "MainCamera";
+        cam = &o.AddComponent<Camera>();
+    });
+    struct Case {
+        float rotation;
+        bool mirrored;
+    };
+    for (const Case c : {Case{0, false}, Case{135, false}, Case{-90, true}, Case{45, true}}) {
+        cam->GetTransform().localRotation = c.rotation;
+        cam->GetTransform().localPosition = {0.5f, -1.0f, -10.0f};
+        cam->mirrored = c.mirrored;
+        const Vec2 world{1.25f, 2.5f};
+        const Vec2 screen = cam->WorldToScreen(world);
+        const Vec2 back = cam->ScreenToWorld(screen);
+        EXPECT_NEAR(back.x, world.x, 1e-4);
+        EXPECT_NEAR(back.y, world.y, 1e-4);
+    }
+    cam->GetTransform().localRotation = 0;
+    cam->GetTransform().localPosition = {};
+    cam->mirrored = true;
+    const Vec2 right = cam->WorldToScreen({1, 0});
+    EXPECT_LT(right.x, engine.ScreenSize().x / 2) << "a mirrored view shows +x on the left";
+    EXPECT_EQ(engine.MainCamera(), cam);
+}
+
+TEST_F(EngineTest, PathFollowerLoopsAtExactSpeedInBothDirections) {
+    GameObject* fwd = nullptr;
+    GameObject* back = nullptr;
+    Build([&](Scene& s) {
+        s.AddPath({"Square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
+        fwd = &s.CreateObject("F");
+        back = &s.CreateObject("B");
+    });
+    Frames(1);
+    PathFollower::Follow(fwd->GetTransform(), "Square", 1.5f, true);
+    PathFollower::Follow(back->GetTransform(), "Square", 1.5f, false);
+    Frames(60);  // 1.5 units: past the first corner
+    Vec3 f = fwd->GetTransform().Position();
+    Vec3 b = back->GetTransform().Position();
+    EXPECT_NEAR(f.x, 1.0f, 1e-4);
+    EXPECT_NEAR(f.y, 0.5f, 1e-4);
+    EXPECT_NEAR(b.x, 0.5f, 1e-4);  // backward: up the left side, then along the top
+    EXPECT_NEAR(b.y, 1.0f, 1e-4);
+    PathFollower::Stop(fwd->GetTransform());
+    PathFollower::Follow(back->GetTransform(), "Missing", 1.0f, true);
+    Frames(60);
+    EXPECT_NEAR(fwd->GetTransform().Position().y, 0.5f, 1e-4);
+    EXPECT_NEAR(back->GetTransform().Position().x, 0.5f, 1e-4) << "an unknown path leaves it still";
+    EXPECT_FALSE(Log::Lines().empty());
+}
+
+TEST_F(EngineTest, PointQueriesAndRaysRespectLayers) {
+    Build([&](Scene& s) {
+        GameObject& a = s.CreateObject("Floor");
+        a.layer = 8;
+        a.AddComponent<Collider2D>();
+        GameObject& b = s.CreateObject("Floor2");
+        b.layer = 9;
+        b.AddComponent<Collider2D>();
+        GameObject& c = s.CreateObject("Dot3D");
+        c.layer = 10;
+        c.GetTransform().localPosition = {0, 0, 1};
+        c.AddComponent<Collider3D>();
+    });
+    Frames(1);
+    ASSERT_NE(engine.OverlapPoint({0.2f, 0.2f}, LayerBit(9)), nullptr);
+    EXPECT_EQ(engine.OverlapPoint({0.2f, 0.2f}, LayerBit(9))->Object().Name(), "Floor2");
+    EXPECT_EQ(engine.OverlapPoint({2, 2}, LayerBit(8) | LayerBit(9)), nullptr);
+    const auto hit = engine.Raycast({{0.1f, 0.1f, -10}, {0, 0, 1}}, 100, LayerBit(10));
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 10.5f, 1e-4);
+    EXPECT_FALSE(engine.Raycast({{0.1f, 0.1f, -10}, {0, 0, 1}}, 100, LayerBit(8)).has_value());
+}
+
+}  // namespace
+}  // namespace lt

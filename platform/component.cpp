@@ -29,8 +29,26 @@ void Component::RegisterOperation(std::string name, std::function<void()> operat
     operations_[std::move(name)] = std::move(operation);
 }
 
+void Component::RegisterOperationWithArgument(std::string name, std::function<void(std::string_view)> operation) {
+    argumentOperations_[std::move(name)] = std::move(operation);
+}
+
 bool Component::HasOperation(std::string_view operation) const {
-    return operations_.find(operation) != operations_.end();
+    return operations_.find(operation) != operations_.end() ||
+           argumentOperations_.find(operation) != argumentOperations_.end();
+}
+
+bool Component::CallOperation(std::string_view operation, std::string_view argument) {
+    const auto it = argumentOperations_.find(operation);
+    if (it == argumentOperations_.end()) {
+        if (argument.empty()) return CallOperation(operation);
+        Log::Error(std::string(KindName()) + " on \"" + object_->Name() + "\" has no operation \"" +
+                   std::string(operation) + "\" taking an argument");
+        return false;
+    }
+    const std::function<void(std::string_view)> call = it->second;
+    call(argument);
+    return true;
 }
 
 void Component::Invoke(std::string_view operation, float delaySeconds) {

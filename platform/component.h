@@ -52,6 +52,9 @@ public:
     bool IsInvoking() const;
     // Runs a registered operation now; false (and a log line) when there is none of that name.
     bool CallOperation(std::string_view operation);
+    // Operations with one argument, for buttons: LoadScene("MenuLvls"), LoadNextPack(1).
+    // The argument arrives as text; an operation that takes a number parses it.
+    bool CallOperation(std::string_view operation, std::string_view argument);
     bool HasOperation(std::string_view operation) const;
 
     // Begins a timed sequence owned by this component; its first step runs now.
@@ -63,6 +66,7 @@ public:
 
 protected:
     void RegisterOperation(std::string name, std::function<void()> operation);
+    void RegisterOperationWithArgument(std::string name, std::function<void(std::string_view)> operation);
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -87,6 +91,7 @@ private:
     bool started_ = false;
     bool destroyed_ = false;
     std::map<std::string, std::function<void()>, std::less<>> operations_;
+    std::map<std::string, std::function<void(std::string_view)>, std::less<>> argumentOperations_;
 };
 
 }  // namespace lt

@@ -1,0 +1,184 @@
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine.h"
+
+namespace lt {
+
+Color SpriteRenderer::EffectiveColor() const {
+    if (!sharedMaterial) return color;
+    const Color m = sharedMaterial->color;
+    return {color.r * m.r, color.g * m.g, color.b * m.b, color.a * m.a};
+}
+
+float Slider::Normalized() const {
+    const float span = maxValue - minValue;
+    if (span <= 0.0f) return 0.0f;
+    return std::clamp((value - minValue) / span, 0.0f, 1.0f);
+}
+
+void Button::Click() {
+    if (target == nullptr || operation.empty()) return;
+    GetEngine().Trace("button", label.empty() ? operation : label);
+    target->CallOperation(operation, argument);
+}
+
+bool ScreenRect::Contains(Vec2 p) const {
+    return std::fabs(p.x - center.x) <= halfSize.x && std::fabs(p.y - center.y) <= halfSize.y;
+}
+
+ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, Vec2 screenSize) {
+    const Vec3 ui = transform.Position();
+    const Vec2 scale = transform.LossyScale();
+    return {{screenSize.x * 0.5f + ui.x, screenSize.y * 0.5f - ui.y},
+            {std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f}};
+}
+
+float GroupAlpha(const Transform& transform) {
+    float alpha = 1.0f;
+    for (const Transform* t = &transform; t != nullptr; t = t->Parent()) {
+        if (const Panel* p = t->Object().GetComponent<Panel>(); p != nullptr && p->Enabled()) alpha *= p->alpha;
+    }
+    return alpha;
+}
+
+namespace {
+
+// The topmost live button under the point, or null; `blocked` says whether something that
+// takes taps lies under it.
+Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked) {
+    blocked = false;
+    Button* found = nullptr;
+    auto visit = [&](auto&& self, const Transform& t) -> void {
+        const GameObject& o = t.Object();
+        if (!o.ActiveInHierarchy()) return;
+        for (const auto& c : o.Components()) {
+            if (!c->IsLive()) continue;
+            if (auto* b = dynamic_cast<Button*>(c.get())) {
+                if (ScreenRectOf(t, b->size, engine.ScreenSize()).Contains(screen)) {
+                    found = b;  // later in the hierarchy is drawn on top
+                    blocked = true;
+                }
+            } else if (auto* img = dynamic_cast<Image*>(c.get())) {
+                if (img->blocksTaps && ScreenRectOf(t, img->size, engine.ScreenSize()).Contains(screen)) {
+                    found = nullptr;
+                    blocked = true;
+                }
+            } else if (auto* panel = dynamic_cast<Panel*>(c.get())) {
+                if (panel->blocksTaps) {
+                    found = nullptr;
+                    blocked = true;
+                }
+            }
+        }
+        for (const Transform* child : t.Children()) self(self, *child);
+    };
+    auto scene = [&](const Scene& s) {
+        for (const GameObject* root : s.RootObjects()) visit(visit, root->GetTransform());
+    };
+    for (int i = 0; i < engine.SceneCount(); ++i) scene(engine.SceneAt(i));
+    return found;
+}
+
+}  // namespace
+
+bool TapRouter::OverInterface(const Engine& engine, Vec2 screen) {
+    bool blocked = false;
+    ButtonUnder(engine, screen, blocked);
+    return blocked;
+}
+
+void TapRouter::Update() {
+    const Input& input = GetEngine().GetInput();
+    bool blocked = false;
+    if (input.pointerDown) pressed_ = ButtonUnder(GetEngine(), input.pointerPosition, blocked);
+    if (input.pointerUp && pressed_ != nullptr) {
+        Button* b = ButtonUnder(GetEngine(), input.pointerPosition, blocked);
+        pressed_ = nullptr;
+        if (b != nullptr) b->Click();
+    }
+}
+
+// --- animation ---------------------------------------------------------------------------
+
+float Evaluate(const AnimationTrack& track, float time) {
+    const auto& k = track.keys;
+    if (k.empty()) return 0.0f;
+    if (time <= k.front().time) return k.front().value;
+    if (time >= k.back().time) return k.back().value;
+    for (size_t i = 1; i < k.size(); ++i) {
+        if (time <= k[i].time) {
+            const float span = k[i].time - k[i - 1].time;
+            const float t = span > 0.0f ? (time - k[i - 1].time) / span : 1.0f;
+            return k[i - 1].value + (k[i].value - k[i - 1].value) * t;
+        }
+    }
+    return k.back().value;
+}
+
+void AnimationPlayer::Awake() {
+    const Transform& t = GetTransform();
+    basePosition_ = t.localPosition;
+    baseScale_ = t.localScale;
+    baseRotation_ = t.localRotation;
+}
+
+void AnimationPlayer::OnEnable() {
+    if (playOnEnable) Play();
+}
+
+void AnimationPlayer::Play() {
+    playing_ = true;
+    time_ = 0.0f;
+    Apply(0.0f);
+}
+
+void AnimationPlayer::Stop() { playing_ = false; }
+
+void AnimationPlayer::Update() {
+    if (!playing_) return;
+    time_ += GetEngine().GetTime().deltaTime;
+    if (time_ >= clip.length) {
+        if (clip.loop && clip.length > 0.0f) {
+            time_ = std::fmod(time_, clip.length);
+        } else {
+            time_ = clip.length;
+            playing_ = false;
+        }
+    }
+    Apply(time_);
+}
+
+void AnimationPlayer::Apply(float t) {
+    Transform& tr = GetTransform();
+    for (const AnimationTrack& track : clip.tracks) {
+        const float v = Evaluate(track, t);
+        switch (track.property) {
+            case AnimatedProperty::Scale:
+                tr.localScale = {baseScale_.x * v, baseScale_.y * v, baseScale_.z};
+                break;
+            case AnimatedProperty::ScaleX: tr.localScale.x = baseScale_.x * v; break;
+            case AnimatedProperty::ScaleY: tr.localScale.y = baseScale_.y * v; break;
+            case AnimatedProperty::PositionX: tr.localPosition.x = basePosition_.x + v; break;
+            case AnimatedProperty::PositionY: tr.localPosition.y = basePosition_.y + v; break;
+            case AnimatedProperty::Rotation: tr.localRotation = baseRotation_ + v; break;
+            case AnimatedProperty::Alpha: {
+                GameObject& o = Object();
+                if (auto* p = o.GetComponent<Panel>()) {
+                    p->alpha = v;
+                } else if (auto* img = o.GetComponent<Image>()) {
+                    img->color.a = v;
+                } else if (auto* text = o.GetComponent<Text>()) {
+                    text->color.a = v;
+                } else if (auto* sprite = o.GetComponent<SpriteRenderer>()) {
+                    sprite->color.a = v;
+                }
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace lt

@@ -1,0 +1,199 @@
+// Interface widgets and world shapes: the data the game sets, drawn by the renderer.
+// Screen widgets sit in logical pixels from the screen centre, y up (their transform's
+// position, relative to the parent); world shapes sit in world units.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/render.h"
+
+namespace lt {
+
+class Engine;
+
+// A colour shared by several renderers: the look of a side ("the black side's material").
+struct Material {
+    std::string name;
+    Color color;
+};
+
+enum class ShapeKind { Rect, RoundedRect, Circle, Ring, Polygon };
+
+// A shape in the world: spots, dots, heads, the background.
+class SpriteRenderer : public Drawable {
+public:
+    SpriteRenderer() { space = DrawSpace::World; }
+    ShapeKind shape = ShapeKind::Circle;
+    Vec2 size{1.0f, 1.0f};             // the sprite's bounds in world units at scale 1
+    float thickness = 0.1f;            // ring width, world units
+    std::vector<Vec2> points;          // polygon outline, local units
+    Color color;                       // multiplied with the material's colour
+    std::shared_ptr<Material> sharedMaterial;
+    std::string picture;               // a named drawing of the game (empty: the plain shape)
+
+    const char* KindName() const override { return "SpriteRenderer"; }
+    Color EffectiveColor() const;
+    void Draw(Canvas& canvas, const DrawContext& context) const override;
+};
+
+enum class FillMethod { None, Horizontal, Vertical, Radial };
+
+// A screen image: a plain or rounded rectangle, a circle or ring, or a named picture,
+// tinted, with an optional fill amount (share bars, remaining-dots previews).
+class Image : public Drawable {
+public:
+    Image() { space = DrawSpace::Screen; }
+    ShapeKind shape = ShapeKind::Rect;
+    Vec2 size{100.0f, 100.0f};
+    float cornerRadius = 0.0f;
+    float thickness = 10.0f;           // ring width
+    Color color;
+    std::string picture;               // empty: no picture, the plain shape in `color`
+    FillMethod fillMethod = FillMethod::None;
+    float fillAmount = 1.0f;           // 0..1
+    bool fillClockwise = true;
+    bool blocksTaps = false;           // takes every tap that lands on it
+
+    const char* KindName() const override { return "Image"; }
+    void Draw(Canvas& canvas, const DrawContext& context) const override;
+};
+
+enum class HAlign { Left, Center, Right };
+
+class Text : public Drawable {
+public:
+    Text() { space = DrawSpace::Screen; }
+    std::string text;
+    float fontSize = 48.0f;
+    Color color;
+    HAlign align = HAlign::Center;
+    bool bold = false;
+
+    const char* KindName() const override { return "Text"; }
+    void Draw(Canvas& canvas, const DrawContext& context) const override;
+};
+
+enum class SliderLook { Ring, Bar };
+
+// A progress meter. Fractional values are allowed while it glides.
+class Slider : public Drawable {
+public:
+    Slider() { space = DrawSpace::Screen; }
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    float value = 0.0f;
+    SliderLook look = SliderLook::Ring;
+    Vec2 size{120.0f, 120.0f};
+    float thickness = 16.0f;
+    Color fillColor;
+    Color backColor{1.0f, 1.0f, 1.0f, 0.25f};
+    int ticks = 0;                     // marks between whole units (a ring of 3 rounds shows 3)
+
+    const char* KindName() const override { return "Slider"; }
+    float Normalized() const;
+    void Draw(Canvas& canvas, const DrawContext& context) const override;
+};
+
+// A group of widgets with one alpha; a panel that blocks taps takes every tap on the screen.
+class Panel : public Component {
+public:
+    float alpha = 1.0f;
+    bool blocksTaps = false;
+    const char* KindName() const override { return "Panel"; }
+};
+
+// A tappable rectangle bound to an operation of a component, with an optional argument.
+class Button : public Drawable {
+public:
+    Button() { space = DrawSpace::Screen; }
+    Vec2 size{300.0f, 120.0f};
+    Component* target = nullptr;
+    std::string operation;
+    std::string argument;
+    std::string label;
+    std::string icon;                  // a named icon of the game ("restart", "next", "menu")
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    Color labelColor{0.1f, 0.1f, 0.12f, 1.0f};
+
+    const char* KindName() const override { return "Button"; }
+    void Click();
+    void Draw(Canvas& canvas, const DrawContext& context) const override;
+};
+
+// Screen-space layout queries (centre and size in logical screen pixels).
+struct ScreenRect {
+    Vec2 center;
+    Vec2 halfSize;
+    bool Contains(Vec2 p) const;
+};
+ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, Vec2 screenSize);
+float GroupAlpha(const Transform& transform);
+
+// Sends taps to buttons: on the frame the pointer goes up over the button it went down on.
+// One per interface; it also tells the game whether a tap belongs to the interface.
+class TapRouter : public Component {
+public:
+    const char* KindName() const override { return "TapRouter"; }
+    // True when a live button or tap-blocking image/panel lies under the screen point.
+    static bool OverInterface(const Engine& engine, Vec2 screen);
+
+protected:
+    void Update() override;
+
+private:
+    Button* pressed_ = nullptr;
+};
+
+// Short clips defined in data: scale, alpha, position and rotation over time.
+enum class AnimatedProperty { Scale, ScaleX, ScaleY, Alpha, PositionX, PositionY, Rotation };
+
+struct AnimationKey {
+    float time = 0.0f;
+    float value = 0.0f;
+};
+
+struct AnimationTrack {
+    AnimatedProperty property = AnimatedProperty::Alpha;
+    std::vector<AnimationKey> keys;  // ascending time; linear between keys
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 1.0f;
+    bool loop = false;
+    std::vector<AnimationTrack> tracks;
+};
+
+class AnimationPlayer : public Component {
+public:
+    AnimationClip clip;
+    bool playOnEnable = false;
+
+    const char* KindName() const override { return "AnimationPlayer"; }
+    void Play();   // from the start
+    void Stop();   // holds the current pose
+    bool IsPlaying() const { return playing_; }
+    float PlayTime() const { return time_; }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    void Apply(float t);
+
+    bool playing_ = false;
+    float time_ = 0.0f;
+    Vec3 basePosition_;
+    Vec3 baseScale_;
+    float baseRotation_ = 0.0f;
+};
+
+float Evaluate(const AnimationTrack& track, float time);
+
+}  // namespace lt

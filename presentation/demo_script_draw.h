@@ -1,0 +1,98 @@
+// The level camera: fits the background, turns and mirrors the view of a level already
+// played, feeds the line trails, and shakes, fades and zooms on request.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace lt {
+
+class AnimatedTrail;
+class AudioSource;
+class Camera;
+class CamFlip;
+class GameObject;
+class Image;
+class ScoreManager;
+class SpriteRenderer;
+class Transform;
+
+class DemoScriptDraw : public Component {
+public:
+    DemoScriptDraw();
+
+    std::vector<AnimatedTrail*> AnimatedLines;
+    GameObject* bgr = nullptr;
+    SpriteRenderer* sr = nullptr;
+    bool rendr = false;
+    bool res = false;
+    Image* lvlpr = nullptr;
+
+    const char* KindName() const override { return "DemoScriptDraw"; }
+
+    void StartFlow();
+    void EndFlow();
+    void DoShake();
+    void FocusChanged(bool isFocused);
+    void Resize();
+
+    // For reports and tests.
+    int Turns() const { return m; }
+    bool IsShakeRunning() const { return isShakeRunning; }
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    Sequence ProcessShake();
+    Sequence Fade();
+    Sequence FadePreview();
+
+    CamFlip* cf = nullptr;
+    ScoreManager* scm = nullptr;
+    Vec3 OriginalPos;
+    float OriginalRot = 0.0f;
+    AudioSource* nonfx = nullptr;
+    bool isShakeRunning = false;
+    float shakeIntensity = 0.12f;
+    float shakeDecay = 0.01f;
+    bool shakePosition = true;
+    bool shakeRotation = false;
+    int cst = 0;
+    int m = 0;
+    Camera* ca = nullptr;
+    int len = 0;
+    Transform* tr = nullptr;
+};
+
+// Shows the camera's picture mirrored left to right while enabled. Scenes place it
+// disabled; the camera controller enables it for a mirrored replay.
+class CamFlip : public Component {
+public:
+    const char* KindName() const override { return "CamFlip"; }
+
+protected:
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    Camera* cam = nullptr;
+};
+
+// Hides its own object 0.5 s after the object is shown.
+class BlinkScript : public Component {
+public:
+    BlinkScript();
+    const char* KindName() const override { return "BlinkScript"; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace lt

@@ -1,0 +1,106 @@
+// The referee of a level: the area race, the round result, the stored progress, the two
+// progress meters, and the level's ways out.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/scene.h"
+
+namespace lt {
+
+class AdMngr;
+class AnimationPlayer;
+class AudioSource;
+class DemoScriptDraw;
+class GameObject;
+class Image;
+class Slider;
+
+class ScoreManager : public Component {
+public:
+    ScoreManager();
+    ~ScoreManager() override;
+
+    // The score manager of the level scene loaded last.
+    static ScoreManager* sm;
+
+    int Ads = 0;
+    DemoScriptDraw* cam = nullptr;
+    bool started = false;
+    std::vector<AnimationPlayer*> ResultBlink;  // white blink, black blink, level-end blink
+    std::vector<GameObject*> CItems;            // cover, complete panel, intro, next-level, round-over
+    float im = 0.0f;
+    float imr = 0.0f;
+    std::vector<Image*> ims;                    // white share, black share, white result, black result
+    AudioSource* endSW = nullptr;
+    AudioSource* endSB = nullptr;
+    AudioSource* draw = nullptr;
+    Prefab pooledObject;
+    Prefab pooledObjectb;
+    int pooledAmount = 0;
+    Slider* procesSli = nullptr;
+    Slider* blackSli = nullptr;
+    float fillP = 0.0f;
+    int wco = 0;
+    int bco = 0;
+    std::string cs;
+    bool multi = false;
+    int cstv = 0;
+    std::vector<GameObject*> pooledObjects;
+    std::vector<GameObject*> pooledObjectsb;
+
+    const char* KindName() const override { return "ScoreManager"; }
+
+    void StartCheck(int rr);
+    void EndCheck();
+    void Shake();
+    GameObject* GetPooledObject();
+    GameObject* GetPooledObjectB();
+    void ShowAdNxt();
+
+    // The stage progress meters: glide a meter to prsv / prsl.
+    Sequence ProsFill(Slider* slider);
+    Sequence ProsDec(Slider* slider);
+
+    // Achievement counters kept in the store.
+    void RoundCheck();
+    void ComplCheck();
+    void RowCheck();
+
+    // Ways out of the level.
+    void LoadScene(std::string_view scn);
+    void RestartLvl();
+    void MenuLvls();
+
+    // Read-only views for reports and tests.
+    bool LastAnim() const { return lastAnim; }
+    bool Stp() const { return stp; }
+    int Rnd() const { return rnd; }
+    float Prsv() const { return prsv; }
+    float Prsl() const { return prsl; }
+    AdMngr* AdManager() const { return AdMan; }
+
+protected:
+    void Start() override;
+    void LateUpdate() override;
+
+private:
+    Sequence LoadingLvl();
+    GameObject* PooledFrom(std::vector<GameObject*>& pool, const Prefab& prefab);
+
+    bool lastAnim = false;
+    bool stp = false;
+    bool willGrow = true;
+    std::string level;
+    float count = 0.0f;
+    float ccc = 0.0f;
+    float prsv = 0.0f;
+    float prsl = 0.0f;
+    int rnd = 0;
+    AdMngr* AdMan = nullptr;
+};
+
+}  // namespace lt

@@ -18,21 +18,33 @@ std::string Describe(const AudioSource& s, float delay) {
 
 void AudioSource::PlayDelayed(float seconds) {
     Engine& engine = GetEngine();
+    const float delay = seconds > 0.0f ? seconds : 0.0f;
+    Stop();
+    engine.Trace("sound", Describe(*this, delay));
+    // Without a mixer the source still keeps the sound's time, as a player would hear it.
     const double now = engine.GetTime().time;
-    startsAt_ = now + (seconds > 0.0f ? seconds : 0.0f);
-    const double length = 0.5;  // until the mixer tells the clip's own length
-    endsAt_ = loop ? 1e300 : startsAt_ + length / (pitch > 0.01f ? pitch : 0.01f);
-    engine.Trace("sound", Describe(*this, seconds));
+    const double length = clip ? clip->Seconds() : 0.0;
+    startsAt_ = now + delay;
+    endsAt_ = loop ? 1e300 : startsAt_ + length / (pitch > Mixer::kMinPitch ? pitch : Mixer::kMinPitch);
+    if (Mixer* mixer = engine.GetMixer(); mixer != nullptr && clip) {
+        voice_ = mixer->Play(clip, group, volume, pitch, delay, loop);
+    }
 }
 
 void AudioSource::Stop() {
+    if (voice_ != kNoVoice) {
+        if (Mixer* mixer = GetEngine().GetMixer()) mixer->Stop(voice_);
+        voice_ = kNoVoice;
+    }
     startsAt_ = -1.0;
     endsAt_ = -1.0;
 }
 
 bool AudioSource::IsPlaying() const {
-    const double now = GetEngine().GetTime().time;
-    return startsAt_ >= 0.0 && now < endsAt_;
+    if (voice_ != kNoVoice) {
+        if (const Mixer* mixer = GetEngine().GetMixer()) return mixer->IsPlaying(voice_);
+    }
+    return startsAt_ >= 0.0 && GetEngine().GetTime().time < endsAt_;
 }
 
 }  // namespace lt

@@ -6,13 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/component.h"
 
 namespace lt {
-
-struct AudioClip;
-
-enum class AudioGroup { Sfx, Music };
 
 class AudioSource : public Component {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/audio.h"
 #include "platform/log.h"
 
 namespace lt {
@@ -70,6 +71,9 @@ void Engine::Step(float dt) {
     if (recentDeltas_.size() > kSmoothFrames) recentDeltas_.erase(recentDeltas_.begin());
     time_.smoothDeltaTime =
         std::accumulate(recentDeltas_.begin(), recentDeltas_.end(), 0.0f) / static_cast<float>(recentDeltas_.size());
+
+    // With no sound device the mixer follows the game's clock, so sounds still end on time.
+    if (mixer_ != nullptr && !mixer_->IsDeviceDriven()) mixer_->Advance(dt);
 
     RunStarts();
 
@@ -174,7 +178,7 @@ void Engine::RunSequences() {
     const size_t count = sequences_.size();
     for (size_t i = 0; i < count && i < sequences_.size(); ++i) {
         RunningSequence& s = sequences_[i];
-        if (!s.handle || s.component == nullptr) continue;
+        if (!s.handle || s.component == nullptr || s.handle.done()) continue;
         const Sequence::promise_type& p = s.handle.promise();
         if (time_.frameCount < p.wakeFrame || time_.time + kTimeEpsilon < p.wakeTime) continue;
         Resume(s);
@@ -523,7 +527,7 @@ void Engine::StartSequence(Component& component, Sequence sequence) {
     if (!handle) return;
     handle.promise().engine = this;
     sequences_.push_back({nextSequenceOrder_++, &component, handle});
-    handle.resume();  // the first step runs now
+    handle.resume();  // the first step runs now; one that ends there is dropped after the phase
 }
 
 void Engine::StopSequences(const Component& component) {

@@ -1,13 +1,16 @@
 // Things that draw. A drawable is a component; the renderer (Renderer::Draw) collects the
 // live drawables of every loaded scene each frame and draws them through a Canvas:
-//   - world drawables first, through the main camera, sorted by sorting layer, then order
-//     within the layer, then creation order;
-//   - then screen (interface) drawables, in hierarchy order (a parent before its children,
+//   - world drawables through the main camera, sorted by sorting layer, then order within
+//     the layer, then creation order;
+//   - screen (interface) drawables in hierarchy order (a parent before its children,
 //     siblings in sibling order), each under the group alpha of the panels above it.
+// Drawables on negative sorting layers are the backdrop: world backdrop, screen backdrop,
+// then the world, then the interface.
 // Game code never sees the window: it fills in drawables' data and the renderer draws them.
 #pragma once
 
 #include "platform/component.h"
+#include "platform/draw.h"
 #include "platform/math.h"
 
 namespace lt {
@@ -22,13 +25,15 @@ enum class DrawSpace { World, Screen };
 struct DrawContext {
     const Camera* camera = nullptr;  // world space; null when the scene has none
     Vec2 screenSize;                 // logical pixels
-    float alpha = 1.0f;              // group alpha of the panels above (screen space)
+    Affine2 worldToScreen;           // the camera's view: turn, mirror, zoom
 
-    Vec2 WorldToScreen(Vec2 world) const;
-    float WorldToPixels(float worldLength) const;
-    // Screen drawables are laid out in logical pixels from the screen centre, y up.
-    Vec2 UiToScreen(Vec2 ui) const { return {screenSize.x * 0.5f + ui.x, screenSize.y * 0.5f - ui.y}; }
+    // The map from an object's local space to the screen: through the camera for world
+    // drawables; for screen drawables from the screen centre, y up, in logical pixels.
+    Affine2 ObjectToScreen(const Transform& transform, DrawSpace space) const;
 };
+
+// The camera's world-to-screen map for a screen of the given size.
+Affine2 CameraAffine(const Camera& camera, Vec2 screenSize);
 
 class Drawable : public Component {
 public:

@@ -3,6 +3,7 @@
 // position, relative to the parent); world shapes sit in world units.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ public:
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1.0f;           // 0..1
     bool fillClockwise = true;
+    bool fillFromEnd = false;          // horizontal fills grow from the right, vertical from the top
+    std::vector<std::vector<Vec2>> outline;  // picture "outline": polylines in local pixels
     bool blocksTaps = false;           // takes every tap that lands on it
 
     const char* KindName() const override { return "Image"; }
@@ -195,5 +198,21 @@ private:
 };
 
 float Evaluate(const AnimationTrack& track, float time);
+
+}  // namespace lt
+
+namespace lt {
+
+// Named drawings of the game (a background, a spot, a star...), registered by the game at
+// start-up. A picture draws itself centred on the origin in a box of the given size, in the
+// drawable's local units (y down for screen widgets, y up for world shapes).
+using PictureFunction = std::function<void(Canvas& canvas, Vec2 size, Color tint)>;
+
+class Pictures {
+public:
+    static void Register(std::string name, PictureFunction draw);
+    // False when no picture of that name is registered.
+    static bool Draw(std::string_view name, Canvas& canvas, Vec2 size, Color tint);
+};
 
 }  // namespace lt

@@ -1,24 +1,243 @@
-// Drawing of the widgets and shapes. Filled in with the drawing layer.
+// How widgets, shapes and trails put themselves on the canvas, and the renderer's frame.
+#include <algorithm>
+#include <map>
+
 #include "platform/camera.h"
+#include "platform/draw.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/trail.h"
 #include "platform/ui.h"
 
 namespace lt {
 
-Vec2 DrawContext::WorldToScreen(Vec2 world) const { return camera != nullptr ? camera->WorldToScreen(world) : world; }
+namespace {
 
-float DrawContext::WorldToPixels(float worldLength) const {
-    const float k = camera != nullptr ? camera->WorldPerPixel() : 1.0f;
-    return k > 0.0f ? worldLength / k : worldLength;
+std::map<std::string, PictureFunction, std::less<>>& PictureTable() {
+    static std::map<std::string, PictureFunction, std::less<>> table;
+    return table;
 }
 
-void SpriteRenderer::Draw(Canvas&, const DrawContext&) const {}
-void Image::Draw(Canvas&, const DrawContext&) const {}
-void Text::Draw(Canvas&, const DrawContext&) const {}
-void Slider::Draw(Canvas&, const DrawContext&) const {}
-void Button::Draw(Canvas&, const DrawContext&) const {}
-void AnimatedTrail::Draw(Canvas&, const DrawContext&) const {}
-void Renderer::Draw(const Engine&, Canvas&) {}
+Affine2 LocalAffine(const Transform& t, bool yDown) {
+    const Vec3 p = t.Position();
+    const Vec2 s = t.LossyScale();
+    if (!yDown) return Affine2::Translation(p.Xy()) * Affine2::Rotation(t.Rotation()) * Affine2::Scale(s.x, s.y);
+    // Interface widgets: y up in the layout, drawn y down about their centre.
+    return Affine2::Translation({p.x, -p.y}) * Affine2::Rotation(-t.Rotation()) * Affine2::Scale(s.x, s.y);
+}
+
+Rect Centered(Vec2 size) { return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}; }
+
+void DrawShape(Canvas& canvas, ShapeKind shape, Vec2 size, float radius, float thickness, Color color) {
+    switch (shape) {
+        case ShapeKind::Rect: canvas.FillRect(Centered(size), color); break;
+        case ShapeKind::RoundedRect: canvas.FillRoundedRect(Centered(size), radius, color); break;
+        case ShapeKind::Circle: canvas.FillCircle({}, std::min(size.x, size.y) * 0.5f, color); break;
+        case ShapeKind::Ring:
+            canvas.StrokeCircle({}, std::min(size.x, size.y) * 0.5f - thickness * 0.5f, thickness, color);
+            break;
+        case ShapeKind::Polygon: break;
+    }
+}
+
+// The screen rectangle covered by a local rectangle under the canvas map (axis-aligned maps).
+Rect ScreenBox(const Affine2& m, const Rect& local) {
+    const Vec2 a = m.Apply(local.Min());
+    const Vec2 b = m.Apply(local.Max());
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+}  // namespace
+
+void Pictures::Register(std::string name, PictureFunction draw) { PictureTable()[std::move(name)] = std::move(draw); }
+
+bool Pictures::Draw(std::string_view name, Canvas& canvas, Vec2 size, Color tint) {
+    const auto& table = PictureTable();
+    const auto it = table.find(name);
+    if (it == table.end()) return false;
+    it->second(canvas, size, tint);
+    return true;
+}
+
+Affine2 CameraAffine(const Camera& camera, Vec2 screenSize) {
+    const float k = camera.WorldPerPixel();
+    const float inv = k > 0.0f ? 1.0f / k : 1.0f;
+    const Transform& t = camera.GetTransform();
+    const Vec2 p = t.Position().Xy();
+    return Affine2::Translation({screenSize.x * 0.5f, screenSize.y * 0.5f}) *
+           Affine2::Scale(camera.mirrored ? -inv : inv, -inv) * Affine2::Rotation(-t.Rotation()) *
+           Affine2::Translation({-p.x, -p.y});
+}
+
+Affine2 DrawContext::ObjectToScreen(const Transform& transform, DrawSpace space) const {
+    if (space == DrawSpace::World) return worldToScreen * LocalAffine(transform, false);
+    return Affine2::Translation({screenSize.x * 0.5f, screenSize.y * 0.5f}) * LocalAffine(transform, true);
+}
+
+void SpriteRenderer::Draw(Canvas& canvas, const DrawContext& context) const {
+    const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
+    const Color c = EffectiveColor();
+    if (!picture.empty() && Pictures::Draw(picture, canvas, size, c)) return;
+    if (shape == ShapeKind::Polygon) {
+        if (points.size() >= 3) canvas.FillPolygon(points, c);
+        return;
+    }
+    DrawShape(canvas, shape, size, std::min(size.x, size.y) * 0.25f, thickness, c);
+}
+
+void Image::Draw(Canvas& canvas, const DrawContext& context) const {
+    const Affine2 m = context.ObjectToScreen(GetTransform(), space);
+    const ScopedTransform place(canvas, m);
+    const float fill = std::clamp(fillAmount, 0.0f, 1.0f);
+    if (fillMethod == FillMethod::Radial) {
+        if (fill <= 0.0f) return;
+        const float outer = std::min(size.x, size.y) * 0.5f;
+        const float inner = shape == ShapeKind::Ring ? std::max(0.0f, outer - thickness) : 0.0f;
+        canvas.FillArc({}, inner, outer, 0.0f, (fillClockwise ? 360.0f : -360.0f) * fill, color);
+        return;
+    }
+    const bool clipped = fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Vertical;
+    if (clipped) {
+        if (fill <= 0.0f) return;
+        Rect part = Centered(size);
+        if (fillMethod == FillMethod::Horizontal) {
+            if (fillFromEnd) part.x += part.w * (1.0f - fill);
+            part.w *= fill;
+        } else {
+            if (!fillFromEnd) part.y += part.h * (1.0f - fill);
+            part.h *= fill;
+        }
+        canvas.SetClip(ScreenBox(m, part));
+    }
+    if (picture == "outline") {
+        for (const auto& line : outline) {
+            const Color one[] = {color};
+            canvas.Polyline(line, thickness, one, true);
+        }
+    } else if (picture.empty() || !Pictures::Draw(picture, canvas, size, color)) {
+        DrawShape(canvas, shape, size, cornerRadius, thickness, color);
+    }
+    if (clipped) canvas.SetClip(std::nullopt);
+}
+
+void Text::Draw(Canvas& canvas, const DrawContext& context) const {
+    if (text.empty()) return;
+    const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
+    const AlignX x = align == HAlign::Left ? AlignX::Left : align == HAlign::Right ? AlignX::Right : AlignX::Center;
+    canvas.Text(text, {}, fontSize, {x, AlignY::Middle}, color, bold ? FontWeight::Bold : FontWeight::Regular);
+}
+
+void Slider::Draw(Canvas& canvas, const DrawContext& context) const {
+    const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
+    const float v = Normalized();
+    if (look == SliderLook::Ring) {
+        const float outer = std::min(size.x, size.y) * 0.5f;
+        canvas.StrokeCircle({}, outer - thickness * 0.5f, thickness, backColor);
+        if (v > 0.0f) canvas.FillArc({}, outer - thickness, outer, 0.0f, 360.0f * v, fillColor);
+        // Marks between whole units, so a ring of three rounds reads as three parts.
+        const Color mark = backColor.WithAlpha(std::min(1.0f, backColor.a * 3.0f));
+        for (int i = 0; i < ticks && ticks > 1; ++i) {
+            const float a = 360.0f * static_cast<float>(i) / static_cast<float>(ticks);
+            canvas.FillArc({}, outer - thickness - 2.0f, outer + 2.0f, a - 1.5f, 3.0f, mark);
+        }
+        return;
+    }
+    const Rect back = Centered(size);
+    canvas.FillRoundedRect(back, size.y * 0.5f, backColor);
+    if (v > 0.0f) canvas.FillRoundedRect({back.x, back.y, back.w * v, back.h}, size.y * 0.5f, fillColor);
+}
+
+void Button::Draw(Canvas& canvas, const DrawContext& context) const {
+    const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
+    const Rect r = Centered(size);
+    canvas.FillRoundedRect(r, size.y * 0.5f, color);
+    const bool hasIcon = !icon.empty();
+    if (hasIcon) {
+        const float s = size.y * 0.5f;
+        canvas.PushTransform(Affine2::Translation({label.empty() ? 0.0f : -size.x * 0.5f + size.y * 0.55f, 0.0f}));
+        Pictures::Draw(icon, canvas, {s, s}, labelColor);
+        canvas.PopTransform();
+    }
+    if (!label.empty()) {
+        const float x = hasIcon ? size.y * 0.25f : 0.0f;
+        canvas.Text(label, {x, 0.0f}, size.y * 0.36f, {AlignX::Center, AlignY::Middle}, labelColor, FontWeight::Bold);
+    }
+}
+
+void AnimatedTrail::Draw(Canvas& canvas, const DrawContext& context) const {
+    if (points_.size() < 2) return;
+    const ScopedTransform place(canvas, context.worldToScreen);
+    // The newest segment grows toward its point over its duration.
+    std::vector<Vec2> pts;
+    pts.reserve(points_.size());
+    for (const Vec3& p : points_) pts.push_back(p.Xy());
+    const Vec2 from = pts[pts.size() - 2];
+    pts.back() = from + (pts.back() - from) * Progress();
+    std::vector<Color> colors(pts.size());
+    const float last = static_cast<float>(pts.size() - 1);
+    for (size_t i = 0; i < pts.size(); ++i) colors[i] = Mix(startColor, endColor, static_cast<float>(i) / last);
+    canvas.Polyline(pts, width, colors, false);
+}
+
+namespace {
+
+void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform& t, bool backdrop) {
+    const GameObject& o = t.Object();
+    if (!o.ActiveInHierarchy()) return;
+    const Panel* panel = o.GetComponent<Panel>();
+    const bool grouped = panel != nullptr && panel->Enabled();
+    if (grouped) {
+        if (panel->alpha <= 0.0f) return;
+        canvas.PushAlpha(panel->alpha);
+    }
+    for (const auto& c : o.Components()) {
+        const auto* d = dynamic_cast<const Drawable*>(c.get());
+        if (d != nullptr && d->space == DrawSpace::Screen && d->IsLive() && (d->sortingLayer < 0) == backdrop) {
+            d->Draw(canvas, context);
+        }
+    }
+    for (const Transform* child : t.Children()) DrawScreenTree(canvas, context, *child, backdrop);
+    if (grouped) canvas.PopAlpha();
+}
+
+}  // namespace
+
+void Renderer::Draw(const Engine& engine, Canvas& canvas) {
+    const Camera* camera = engine.MainCamera();
+    DrawContext context;
+    context.camera = camera;
+    context.screenSize = canvas.Size();
+    if (camera != nullptr) context.worldToScreen = CameraAffine(*camera, context.screenSize);
+    canvas.Clear(camera != nullptr ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f});
+
+    std::vector<const Scene*> scenes;
+    for (int i = 0; i < engine.SceneCount(); ++i) scenes.push_back(&engine.SceneAt(i));
+
+    std::vector<const Drawable*> world;
+    for (const Scene* s : scenes) {
+        for (const auto& o : s->Objects()) {
+            if (!o->ActiveInHierarchy()) continue;
+            for (const auto& c : o->Components()) {
+                const auto* d = dynamic_cast<const Drawable*>(c.get());
+                if (d != nullptr && d->space == DrawSpace::World && d->IsLive()) world.push_back(d);
+            }
+        }
+    }
+    std::stable_sort(world.begin(), world.end(), [](const Drawable* a, const Drawable* b) {
+        if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
+        return a->sortingOrder < b->sortingOrder;
+    });
+    // Backdrops first: world and screen drawables on negative sorting layers lie behind the rest.
+    for (const bool backdrop : {true, false}) {
+        if (camera != nullptr) {
+            for (const Drawable* d : world) {
+                if ((d->sortingLayer < 0) == backdrop) d->Draw(canvas, context);
+            }
+        }
+        for (const Scene* s : scenes) {
+            for (const GameObject* root : s->RootObjects()) DrawScreenTree(canvas, context, root->GetTransform(), backdrop);
+        }
+    }
+}
 
 }  // namespace lt

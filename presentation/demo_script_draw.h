@@ -61,12 +61,20 @@ private:
     float shakeIntensity = 0.12f;
     float shakeDecay = 0.01f;
     bool shakePosition = true;
+    // Off: the camera turns about z only here, and the level's view is turned on purpose.
     bool shakeRotation = false;
     int cst = 0;
     int m = 0;
     Camera* ca = nullptr;
     int len = 0;
     Transform* tr = nullptr;
+
+    // The shake puts the camera back through its own local values, so it lands exactly
+    // where it was even under a parent.
+    Vec3 originalLocalPos_;
+    float originalLocalRot_ = 0.0f;
+
+    void SetListenerVolume(float volume);
 };
 
 // Shows the camera's picture mirrored left to right while enabled. Scenes place it

@@ -2,6 +2,7 @@
 // progress meters, and the level's ways out.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,8 @@ public:
 
     // Ways out of the level.
     void LoadScene(std::string_view scn);
+    void LoadNext(std::string_view scen);
+    void LoadNextPack(int packn);
     void RestartLvl();
     void MenuLvls();
 
@@ -89,7 +92,30 @@ protected:
 
 private:
     Sequence LoadingLvl();
-    GameObject* PooledFrom(std::vector<GameObject*>& pool, const Prefab& prefab);
+    void BeginLoading();
+    void StartMeter(Slider* slider, bool fill);
+    GameObject* PooledFrom(std::vector<GameObject*>& pool, const Prefab& prefab, const char* name);
+    void FillPool(std::vector<GameObject*>& pool, const Prefab& prefab, const char* name);
+
+    // The back key: a first press leaves for the level menu, a second one quits.
+    void CheckExit();
+    void ClearT();
+
+    void WhiteWin(float w);
+    void BlackWin(float b);
+    void DrawResult();
+    void ShowShares(float w, float b);
+    void CoverForMenu();
+    void PlayFanfare();
+
+    void StoreInt(const std::string& key, int value);
+    void StoreFloat(const std::string& key, float value);
+    // Null-safe views of the scene's arrays: a missing entry is logged where it was needed.
+    Image* ShareImage(size_t index) const;
+    GameObject* Item(size_t index) const;
+    AnimationPlayer* Blink(size_t index) const;
+    void Activate(size_t item);
+    static float ValueOf(const Slider* slider);
 
     bool lastAnim = false;
     bool stp = false;
@@ -101,6 +127,11 @@ private:
     float prsl = 0.0f;
     int rnd = 0;
     AdMngr* AdMan = nullptr;
+
+    // What the two share images show, kept beside them so the result does not depend on
+    // the images being present.
+    float shareW_ = 0.0f;
+    float shareB_ = 0.0f;
 };
 
 }  // namespace lt

@@ -1,0 +1,83 @@
+#include "app/level_picker.h"
+
+#include <memory>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "presentation/palette.h"
+
+namespace lt {
+
+LevelPicker::LevelPicker() {
+    RegisterOperationWithArgument("Choose", [this](std::string_view scene) { Choose(scene); });
+}
+
+void LevelPicker::Choose(std::string_view scene) {
+    if (leaving_) return;
+    leaving_ = true;
+    // A level chosen from the list starts a new run: empty meters, a broken streak.
+    PrefStore& prefs = GetEngine().Prefs();
+    prefs.SetInt("From", 1);
+    prefs.SetInt("RRow", 0);
+    prefs.SetFloat("csb", 0.0f);
+    StartSequence(Swap(std::string(scene)));
+}
+
+// The game's scene change: load the next scene beside this one, make it active, unload this.
+Sequence LevelPicker::Swap(std::string scene) {
+    Engine& engine = GetEngine();
+    const std::string self = Object().GetScene().Name();
+    engine.LoadScene(scene);
+    co_await NextFrame();
+    if (Scene* next = engine.FindScene(scene)) engine.SetActiveScene(*next);
+    engine.UnloadScene(self);
+}
+
+void RegisterLevelPicker(Engine& engine, const std::vector<LevelData>& levels) {
+    auto list = std::make_shared<const std::vector<LevelData>>(levels);
+    engine.RegisterScene("MenuLvls", [list](Scene& scene) {
+        PrefStore& prefs = scene.GetEngine().Prefs();
+        const bool turkish = prefs.GetInt("LangState") == 1;
+        scene.GetEngine().SetTargetFrameRate(30);
+
+        GameObject& cam = scene.CreateObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.GetTransform().localPosition = {0.0f, 0.0f, -10.0f};
+        cam.AddComponent<Camera>().background = palette::kBoardDeep;
+
+        GameObject& root = scene.CreateObject("Interface");
+        root.AddComponent<TapRouter>();
+        LevelPicker& picker = root.AddComponent<LevelPicker>();
+        GameObject& title = scene.CreateObject("Title", &root.GetTransform());
+        title.GetTransform().localPosition = {0.0f, 700.0f, 0.0f};
+        Text& t = title.AddComponent<Text>();
+        t.text = turkish ? "Bölümler" : "Levels";
+        t.fontSize = 96.0f;
+        t.bold = true;
+        t.color = palette::kWhite;
+
+        float y = 420.0f;
+        bool unlocked = true;  // a level opens once the one before it is completed
+        for (const LevelData& level : *list) {
+            const bool done = prefs.GetInt(level.key) > 2;
+            GameObject& o = scene.CreateObject(level.scene, &root.GetTransform());
+            o.GetTransform().localPosition = {0.0f, y, 0.0f};
+            Button& b = o.AddComponent<Button>();
+            b.size = {760.0f, 150.0f};
+            b.label = (level.title.empty() ? level.key : level.title) + (done ? "  \u2713" : "");
+            b.color = unlocked ? palette::kWhite : palette::kBoardLight.WithAlpha(0.5f);
+            b.labelColor = palette::kInk;
+            if (unlocked) {
+                b.target = &picker;
+                b.operation = "Choose";
+                b.argument = level.scene;
+            }
+            unlocked = done;
+            y -= 200.0f;
+        }
+    });
+}
+
+}  // namespace lt

@@ -1,0 +1,404 @@
+#include "app/sim.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include "levels/level_loader.h"
+#include "levels/level_scene.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "platform/prefs.h"
+#include "round/turn_based_place.h"
+#include "scoring/score_manager.h"
+
+namespace lt {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+bool ParseInt(const std::string& s, long long& out) {
+    const char* end = s.data() + s.size();
+    const auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+bool ParsePolicy(const std::string& s, AutoPolicy& out) {
+    if (s == "first") out = AutoPolicy::First;
+    else if (s == "random") out = AutoPolicy::Random;
+    else if (s == "best") out = AutoPolicy::Best;
+    else return false;
+    return true;
+}
+
+// Keys the game stores as floats; every other key is an integer.
+bool IsFloatKey(const std::string& key) { return key == "csb" || key == "0" || key == "1" || key == "2"; }
+
+double Round6(double v) { return std::round(v * 1e6) / 1e6; }
+
+struct Placement {
+    std::string slot;
+    std::string spot;
+    std::string position;
+    double time;
+};
+
+// "Black 1 on S3 at (0.50, 1.00, 0.00)"
+std::optional<Placement> ParsePlacement(const TraceEvent& e) {
+    const size_t on = e.text.find(" on ");
+    const size_t at = e.text.rfind(" at ");
+    if (on == std::string::npos || at == std::string::npos || at < on) return std::nullopt;
+    return Placement{e.text.substr(0, on), e.text.substr(on + 4, at - on - 4), e.text.substr(at + 4), e.time};
+}
+
+class Session {
+public:
+    Session(const SimOptions& options, const LevelData& level, PrefStore& prefs)
+        : options_(options), level_(level), prefs_(prefs), choiceRandom_(options.seed * 7919u + 17u) {}
+
+    // Forces the white side's choices (by spot name) for the first decisions.
+    std::vector<std::string> forcedWhite;
+    // The store as the round found it, for trial rounds.
+    std::vector<std::pair<std::string, PrefValue>> startPrefs;
+
+    SimResult Run(bool quiet);
+
+private:
+    struct PendingTap {
+        double time;
+        Vec2 world;
+        bool scripted;
+    };
+
+    GameObject* ChooseSpot(TurnBasedPlace& round, AutoPolicy policy, bool white);
+    GameObject* BestWhiteSpot(TurnBasedPlace& round);
+    std::vector<GameObject*> TappableSpots(const TurnBasedPlace& round) const;
+    ordered_json Report(const ScoreManager* sm, double resultTime, const std::string& result) const;
+
+    const SimOptions& options_;
+    const LevelData& level_;
+    PrefStore& prefs_;
+    Random choiceRandom_;
+    std::unique_ptr<Engine> engine_;
+    std::vector<std::string> whiteChoices_;
+};
+
+std::vector<GameObject*> Session::TappableSpots(const TurnBasedPlace& round) const {
+    std::vector<GameObject*> out;
+    for (GameObject* s : round.StarPosit) {
+        if (s != nullptr && s->ActiveInHierarchy() && s->tag != "NonPlable") out.push_back(s);
+    }
+    return out;
+}
+
+GameObject* Session::ChooseSpot(TurnBasedPlace& round, AutoPolicy policy, bool white) {
+    if (white && whiteChoices_.size() < forcedWhite.size()) {
+        const std::string& name = forcedWhite[whiteChoices_.size()];
+        for (GameObject* s : TappableSpots(round)) {
+            if (s->Name() == name) return s;
+        }
+    }
+    const std::vector<GameObject*> spots = TappableSpots(round);
+    if (spots.empty()) return nullptr;
+    switch (policy) {
+        case AutoPolicy::First: return spots.front();
+        case AutoPolicy::Random: return spots[static_cast<size_t>(choiceRandom_.Range(0, static_cast<int>(spots.size())))];
+        case AutoPolicy::Best: return white ? BestWhiteSpot(round) : spots.front();
+    }
+    return spots.front();
+}
+
+// Tries every spot for this decision, playing the rest of the round with the first spot
+// each time, and keeps the one that leaves white the largest share. The same seed and the
+// same taps give the same round, so each trial replays this round exactly up to here.
+GameObject* Session::BestWhiteSpot(TurnBasedPlace& round) {
+    const std::vector<GameObject*> spots = TappableSpots(round);
+    GameObject* best = spots.front();
+    double bestMargin = -1e9;
+    const std::vector<LogLine> savedLog = Log::Lines();
+    // Trial rounds make score managers of their own; this round's stays the current one.
+    ScoreManager* const current = ScoreManager::sm;
+    for (GameObject* candidate : spots) {
+        PrefStore trialPrefs;  // in memory: trials never touch the player's save
+        for (const auto& [key, value] : startPrefs) {
+            if (std::holds_alternative<int32_t>(value)) trialPrefs.SetInt(key, std::get<int32_t>(value));
+            else trialPrefs.SetFloat(key, std::get<float>(value));
+        }
+        SimOptions trialOptions = options_;
+        trialOptions.autoWhite = AutoPolicy::First;
+        trialOptions.prefsFile.reset();
+        trialOptions.sets.clear();
+        trialOptions.players.reset();
+        trialOptions.speed.reset();
+        Session trial(trialOptions, level_, trialPrefs);
+        trial.forcedWhite = whiteChoices_;
+        trial.forcedWhite.push_back(candidate->Name());
+        trial.startPrefs = startPrefs;
+        const SimResult r = trial.Run(true);
+        if (r.exitCode != 0) continue;
+        const double margin = r.report["shares"]["white"].get<double>() - r.report["shares"]["black"].get<double>();
+        if (margin > bestMargin + 1e-9) {
+            bestMargin = margin;
+            best = candidate;
+        }
+    }
+    ScoreManager::sm = current;
+    Log::Clear();
+    for (const LogLine& l : savedLog) Log::Write(l.level, l.text);
+    return best;
+}
+
+SimResult Session::Run(bool quiet) {
+    SimResult result;
+    if (!quiet) Log::Clear();
+    EngineConfig config;
+    config.seed = options_.seed;
+    config.prefs = &prefs_;
+    engine_ = std::make_unique<Engine>(config);
+    Engine& engine = *engine_;
+    DefineGameLayers(engine);
+    RegisterLevelScene(engine, level_, GameAssets{});
+    Scene* scene = engine.LoadSceneNow(level_.scene);
+    if (scene == nullptr) {
+        result.exitCode = 3;
+        result.error = level_.file + ": the level scene could not be built";
+        return result;
+    }
+    engine.SetActiveScene(*scene);
+
+    TurnBasedPlace* round = nullptr;
+    for (const auto& o : scene->Objects()) {
+        if (auto* r = o->GetComponent<TurnBasedPlace>()) round = r;
+    }
+
+    std::vector<PendingTap> taps;
+    for (const ScriptedTap& t : options_.taps) taps.push_back({t.time, t.world, true});
+    std::stable_sort(taps.begin(), taps.end(), [](const PendingTap& a, const PendingTap& b) { return a.time < b.time; });
+
+    const float dt = 1.0f / static_cast<float>(options_.fps);
+    bool releaseNext = false;
+    bool autoTapPending = false;
+    double resultTime = -1.0;
+    std::string resultText;
+    size_t traceSeen = 0;
+
+    while (true) {
+        const double frameTime = engine.GetTime().time + dt;
+        Input& input = engine.GetInput();
+        if (releaseNext) {
+            input.Release();
+            releaseNext = false;
+        }
+        // The first tap whose time this frame reaches: through the camera, as a finger would.
+        for (auto it = taps.begin(); it != taps.end(); ++it) {
+            if (it->time > frameTime + 1e-9) break;
+            if (Camera* cam = engine.MainCamera()) {
+                input.Press(cam->WorldToScreen(it->world));
+                releaseNext = true;
+            }
+            if (!it->scripted) autoTapPending = false;
+            taps.erase(it);
+            break;
+        }
+        engine.Step(dt);
+
+        const auto& trace = engine.TraceEvents();
+        for (; traceSeen < trace.size(); ++traceSeen) {
+            if (trace[traceSeen].kind == "result" && resultTime < 0.0) {
+                resultTime = trace[traceSeen].time;
+                resultText = trace[traceSeen].text;
+            }
+        }
+
+        // Automatic players take their turn a moment after it comes.
+        if (round != nullptr && !autoTapPending && resultTime < 0.0) {
+            const bool whiteTurn = !round->Pressedt() || round->Secondt() || round->Third();
+            const bool blackTurn = round->MBlack1() || round->MBlack2() || round->MBlack3();
+            std::optional<AutoPolicy> policy = whiteTurn ? options_.autoWhite : blackTurn ? options_.autoBlack : std::nullopt;
+            if ((whiteTurn || blackTurn) && policy) {
+                if (GameObject* spot = ChooseSpot(*round, *policy, whiteTurn)) {
+                    if (whiteTurn) whiteChoices_.push_back(spot->Name());
+                    taps.push_back({engine.GetTime().time + options_.thinkSeconds, spot->GetTransform().Position().Xy(), false});
+                    std::stable_sort(taps.begin(), taps.end(),
+                                     [](const PendingTap& a, const PendingTap& b) { return a.time < b.time; });
+                    autoTapPending = true;
+                }
+            }
+        }
+
+        const double now = engine.GetTime().time;
+        // After the result, let the meters and the fanfare play out before reporting.
+        if (resultTime >= 0.0 && now >= resultTime + 2.5) break;
+        if (now >= options_.maxSeconds) {
+            if (resultTime >= 0.0) break;
+            result.exitCode = 4;
+            result.error = "looptrail-sim: no result after " + std::to_string(static_cast<int>(options_.maxSeconds)) +
+                           " seconds of play";
+            break;
+        }
+    }
+
+    ScoreManager* sm = ScoreManager::sm;
+    result.report = Report(sm, resultTime, resultText);
+    engine_.reset();
+    return result;
+}
+
+ordered_json Session::Report(const ScoreManager* sm, double resultTime, const std::string& resultText) const {
+    ordered_json r;
+    r["level"] = level_.key;
+    std::string result = "none";
+    for (const char* side : {"white", "black", "draw"}) {
+        if (resultText.rfind(side, 0) == 0) result = side;
+    }
+    r["result"] = result;
+    r["im"] = sm != nullptr ? Round6(sm->im) : 0.0;
+    r["imr"] = sm != nullptr ? Round6(sm->imr) : 0.0;
+    double w = 0.0, b = 0.0;
+    if (sm != nullptr && sm->ims.size() >= 2 && sm->ims[0] != nullptr && sm->ims[1] != nullptr) {
+        w = sm->ims[0]->fillAmount;
+        b = sm->ims[1]->fillAmount;
+    }
+    r["shares"] = {{"white", Round6(w)}, {"black", Round6(b)}};
+    r["resultTime"] = resultTime >= 0.0 ? Round6(resultTime) : -1.0;
+    ordered_json placements = ordered_json::array();
+    ordered_json events = ordered_json::array();
+    for (const TraceEvent& e : engine_->TraceEvents()) {
+        events.push_back({{"time", Round6(e.time)}, {"kind", e.kind}, {"text", e.text}});
+        if (e.kind != "place") continue;
+        if (auto p = ParsePlacement(e)) {
+            placements.push_back({{"slot", p->slot}, {"spot", p->spot}, {"position", p->position}, {"time", Round6(p->time)}});
+        }
+    }
+    r["placements"] = placements;
+    r["events"] = events;
+    ordered_json stored = ordered_json::object();
+    for (const auto& [key, value] : prefs_.Entries()) {
+        if (std::holds_alternative<int32_t>(value)) stored[key] = std::get<int32_t>(value);
+        else stored[key] = Round6(std::get<float>(value));
+    }
+    r["prefs"] = stored;
+    ordered_json log = ordered_json::array();
+    for (const LogLine& l : Log::Lines()) log.push_back(std::string(LogLevelName(l.level)) + ": " + l.text);
+    r["log"] = log;
+    return r;
+}
+
+}  // namespace
+
+std::string SimUsage() {
+    return "usage: looptrail-sim LEVEL_FILE [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
+           "[--set KEY=VALUE]... [--tap SECONDS:X,Y]... [--auto-white first|random|best] "
+           "[--auto-black first|random] [--fps 60] [--max-seconds S]";
+}
+
+bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
+    auto value = [&](size_t& i, const std::string& flag, std::string& out) {
+        if (i + 1 >= args.size()) {
+            error = flag + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string v;
+        long long n = 0;
+        double d = 0.0;
+        if (a == "--seed") {
+            if (!value(i, a, v)) return false;
+            if (!ParseInt(v, n) || n < 0) return error = "--seed must be a whole number of 0 or more", false;
+            o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--players" || a == "--speed") {
+            if (!value(i, a, v)) return false;
+            if (!ParseInt(v, n) || (n != 1 && n != 2)) return error = a + " must be 1 or 2", false;
+            (a == "--players" ? o.players : o.speed) = static_cast<int>(n);
+        } else if (a == "--prefs") {
+            if (!value(i, a, v)) return false;
+            o.prefsFile = v;
+        } else if (a == "--set") {
+            if (!value(i, a, v)) return false;
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) return error = "--set needs KEY=VALUE (got \"" + v + "\")", false;
+            const std::string key = v.substr(0, eq), val = v.substr(eq + 1);
+            if (IsFloatKey(key) ? !ParseDouble(val, d) : !ParseInt(val, n)) {
+                return error = "--set " + key + " needs " + (IsFloatKey(key) ? "a number" : "a whole number") +
+                               " (got \"" + val + "\")",
+                       false;
+            }
+            o.sets.emplace_back(key, val);
+        } else if (a == "--tap") {
+            if (!value(i, a, v)) return false;
+            const size_t colon = v.find(':');
+            const size_t comma = v.find(',', colon == std::string::npos ? 0 : colon);
+            double t = 0, x = 0, y = 0;
+            if (colon == std::string::npos || comma == std::string::npos || !ParseDouble(v.substr(0, colon), t) ||
+                !ParseDouble(v.substr(colon + 1, comma - colon - 1), x) || !ParseDouble(v.substr(comma + 1), y) || t < 0) {
+                return error = "--tap needs SECONDS:X,Y (got \"" + v + "\")", false;
+            }
+            o.taps.push_back({t, {static_cast<float>(x), static_cast<float>(y)}});
+        } else if (a == "--auto-white" || a == "--auto-black") {
+            if (!value(i, a, v)) return false;
+            AutoPolicy p;
+            if (!ParsePolicy(v, p) || (a == "--auto-black" && p == AutoPolicy::Best)) {
+                return error = a + (a == "--auto-white" ? " must be first, random or best" : " must be first or random"),
+                       false;
+            }
+            (a == "--auto-white" ? o.autoWhite : o.autoBlack) = p;
+        } else if (a == "--fps") {
+            if (!value(i, a, v)) return false;
+            if (!ParseInt(v, n) || n < 10 || n > 240) return error = "--fps must be a whole number from 10 to 240", false;
+            o.fps = static_cast<int>(n);
+        } else if (a == "--max-seconds") {
+            if (!value(i, a, v)) return false;
+            if (!ParseDouble(v, d) || d <= 0) return error = "--max-seconds must be a positive number", false;
+            o.maxSeconds = d;
+        } else if (a.rfind("--", 0) == 0) {
+            return error = "unknown option " + a, false;
+        } else if (o.levelFile.empty()) {
+            o.levelFile = a;
+        } else {
+            return error = "only one level file can be played (got \"" + a + "\" too)", false;
+        }
+    }
+    if (o.levelFile.empty()) return error = "no level file given", false;
+    return true;
+}
+
+SimResult RunSim(const SimOptions& options) {
+    SimResult result;
+    LevelLoad load = LoadLevelFile(options.levelFile);
+    if (load.error) {
+        result.exitCode = 3;
+        result.error = load.error->Line();
+        return result;
+    }
+    std::unique_ptr<PrefStore> prefs =
+        options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
+    for (const auto& [key, value] : options.sets) {
+        if (IsFloatKey(key)) prefs->SetFloat(key, std::stof(value));
+        else prefs->SetInt(key, std::stoi(value));
+    }
+    if (options.players) prefs->SetInt("Multi", *options.players == 2 ? 1 : 0);
+    if (options.speed) prefs->SetInt("SpeedState", *options.speed == 2 ? 1 : 0);
+
+    Session session(options, *load.level, *prefs);
+    session.startPrefs = prefs->Entries();
+    return session.Run(false);
+}
+
+}  // namespace lt

@@ -1,0 +1,51 @@
+// The headless runner: plays one round of a level with scripted taps and automatic
+// players, and reports it as one JSON object. Same arguments, same report, byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math.h"
+
+namespace lt {
+
+enum class AutoPolicy { First, Random, Best };
+
+struct ScriptedTap {
+    double time = 0.0;  // seconds since the level started
+    Vec2 world;         // where the finger lands, in world units
+};
+
+struct SimOptions {
+    std::string levelFile;
+    uint64_t seed = 1;
+    std::optional<int> players;  // 1 or 2; unset keeps the stored "Multi"
+    std::optional<int> speed;    // 1 or 2; unset keeps the stored "SpeedState"
+    std::optional<std::string> prefsFile;
+    std::vector<std::pair<std::string, std::string>> sets;  // KEY=VALUE, in order
+    std::vector<ScriptedTap> taps;
+    std::optional<AutoPolicy> autoWhite;
+    std::optional<AutoPolicy> autoBlack;  // two-player mode: taps for the second player
+    int fps = 60;
+    double maxSeconds = 120.0;
+    double thinkSeconds = 0.5;  // an automatic player taps this long after its turn comes
+};
+
+struct SimResult {
+    int exitCode = 0;   // 0 decided; 2 bad arguments; 3 bad level file; 4 no result in time; 5 store
+    std::string error;  // one line, when exitCode is not 0
+    nlohmann::ordered_json report;
+};
+
+// Parses the command line (without the program name).
+bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& options, std::string& error);
+std::string SimUsage();
+
+SimResult RunSim(const SimOptions& options);
+
+}  // namespace lt

@@ -1,0 +1,25 @@
+// looptrail-sim: plays one round of a level headless and prints its report.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/sim.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << lt::SimUsage() << "\n";
+        return 0;
+    }
+    lt::SimOptions options;
+    std::string error;
+    if (!lt::ParseSimArgs(args, options, error)) {
+        std::fprintf(stderr, "looptrail-sim: %s\n%s\n", error.c_str(), lt::SimUsage().c_str());
+        return 2;
+    }
+    const lt::SimResult result = lt::RunSim(options);
+    if (!result.report.is_null()) std::cout << result.report.dump(2) << "\n";
+    if (result.exitCode != 0) std::fprintf(stderr, "%s\n", result.error.c_str());
+    return result.exitCode;
+}

@@ -1,0 +1,94 @@
+// A level as read from its file: plain data, checked by the loader before any scene is
+// built from it (see docs/levels.md for the file format).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace lt {
+
+enum class LevelKind { TurnBased, SinglePlacement };
+
+struct LevelPath {
+    std::string name;
+    std::vector<Vec3> controlPoints;
+    bool smooth = false;      // a closed Catmull-Rom curve through the control points
+    float spacing = 0.1f;     // distance between sampled points of a smooth path
+    std::vector<Vec3> points; // the sampled closed polyline the lines follow
+};
+
+struct LevelSpot {
+    std::string name;
+    Vec3 position;
+    std::string tag = "Respawn";
+    std::string layer = "Floor";
+    Vec2 size{0.6f, 0.6f};    // box collider while dots are placed (1 × 1 once the round runs)
+    bool collider3D = false;  // single-placement levels tap through 3D colliders
+};
+
+// Anything a head of the level may override; unset fields keep the standard pairing.
+struct LevelHead {
+    std::optional<std::string> tag;
+    std::optional<std::vector<std::string>> wayt;
+    std::optional<Vec3> position;
+};
+
+struct LevelJunctionHead {
+    std::string tag;
+    std::vector<std::string> wayt;  // path, stop tag, stop tag
+    Vec3 position;
+};
+
+// A branch junction (kind "clone3") or a two-way junction (kind "clone4").
+struct LevelJunction {
+    std::string name;
+    std::string kind;
+    Vec3 position;
+    float radius = 0.15f;
+    std::vector<LevelJunctionHead> heads;  // the waiting heads, in order
+    std::vector<std::string> path3;        // clone3
+    bool entry2 = false;                   // clone3 single-head mode
+    std::string pathf;                     // clone4
+};
+
+struct LevelStar {
+    std::string name;
+    Vec3 position;
+    float radius = 0.18f;
+};
+
+struct LevelData {
+    std::string file;          // where it was read from, for messages
+    LevelKind kind = LevelKind::TurnBased;
+    std::string key;           // the stored key of the level's progress
+    std::string scene;         // the scene name (defaults to the key)
+    std::string title;
+    std::string nextScene;     // the level after this one in play order (not in the file)
+    float cameraSize = 5.0f;
+    int turns = 1;
+    int blRand = 1;
+    float fillP = 0.1f;
+    int Ads = 0;
+    std::vector<std::string> pathft;
+    std::vector<LevelPath> paths;
+    std::vector<LevelSpot> spots;            // reveal order
+    std::vector<std::string> candidates;     // spot names, the computer's list in order
+    std::vector<LevelHead> heads;            // overrides by head index
+    std::vector<LevelJunction> junctions;
+    std::vector<LevelStar> stars;
+    Color blackColor = Color::FromBytes(30, 30, 38);  // the black side's material
+    // Single-placement levels.
+    std::vector<Vec3> starPositions;         // StarPosi
+    std::vector<std::string> enemySpots;     // EDotPosi, spot names
+    int floorMask = 0;
+    int floorMask2 = 0;
+    int enemyMask = 0;
+};
+
+// Keys the store uses for settings and counters: a level key must be none of them.
+const std::vector<std::string>& FixedStoreKeys();
+
+}  // namespace lt

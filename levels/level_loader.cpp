@@ -1,0 +1,488 @@
+#include "levels/level_loader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace lt {
+
+using nlohmann::json;
+
+const std::vector<std::string>& FixedStoreKeys() {
+    static const std::vector<std::string> keys = {"LangState", "SpeedState", "Multi", "sfx", "Music", "s", "0", "1",
+                                                  "2", "From", "csb", "RRow", "RoundT", "Compl", "tutos", "tutot"};
+    return keys;
+}
+
+std::string LevelError::Line() const {
+    std::string line = file;
+    if (!field.empty()) line += ": " + field;
+    return line + ": " + message;
+}
+
+namespace {
+
+const std::set<std::string> kSpotTags = {"Respawn", "secfloor", "trfloor", "NonPlable"};
+const std::set<std::string> kLayers = {"Floor", "Floor2"};
+const std::set<std::string> kHeadTags = {"Player", "PlayerR", "Finish", "FinishR",
+                                         "Enemy",  "EnemyR",  "EnemyS", "EnemySR"};
+
+// Thrown inside the loader only, and caught at its boundary.
+struct Refusal {
+    std::string field;
+    std::string message;
+};
+
+[[noreturn]] void Refuse(const std::string& field, const std::string& message) { throw Refusal{field, message}; }
+
+std::string Join(const std::string& base, const std::string& key) { return base.empty() ? key : base + "." + key; }
+std::string Index(const std::string& base, size_t i) { return base + "[" + std::to_string(i) + "]"; }
+
+const json* Member(const json& obj, const char* key) {
+    const auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+const json& Require(const json& obj, const std::string& base, const char* key) {
+    const json* v = Member(obj, key);
+    if (v == nullptr) Refuse(Join(base, key), "is missing");
+    return *v;
+}
+
+std::string String(const json& v, const std::string& field) {
+    if (!v.is_string()) Refuse(field, "must be a text");
+    std::string s = v.get<std::string>();
+    if (s.empty()) Refuse(field, "must not be empty");
+    return s;
+}
+
+double Number(const json& v, const std::string& field) {
+    if (!v.is_number()) Refuse(field, "must be a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) Refuse(field, "must be a finite number");
+    return d;
+}
+
+int Integer(const json& v, const std::string& field) {
+    if (!v.is_number_integer()) Refuse(field, "must be a whole number");
+    const auto i = v.get<int64_t>();
+    if (i < -1000000 || i > 1000000) Refuse(field, "is out of range");
+    return static_cast<int>(i);
+}
+
+bool Bool(const json& v, const std::string& field) {
+    if (!v.is_boolean()) Refuse(field, "must be true or false");
+    return v.get<bool>();
+}
+
+Vec3 Point(const json& v, const std::string& field) {
+    if (!v.is_array() || v.size() < 2 || v.size() > 3) Refuse(field, "must be [x, y] or [x, y, z]");
+    Vec3 p;
+    p.x = static_cast<float>(Number(v[0], Index(field, 0)));
+    p.y = static_cast<float>(Number(v[1], Index(field, 1)));
+    if (v.size() == 3) p.z = static_cast<float>(Number(v[2], Index(field, 2)));
+    return p;
+}
+
+Vec2 Size(const json& v, const std::string& field) {
+    if (!v.is_array() || v.size() != 2) Refuse(field, "must be [width, height]");
+    const Vec2 s{static_cast<float>(Number(v[0], Index(field, 0))), static_cast<float>(Number(v[1], Index(field, 1)))};
+    if (s.x <= 0.0f || s.y <= 0.0f) Refuse(field, "must be positive");
+    return s;
+}
+
+std::vector<std::string> Strings(const json& v, const std::string& field) {
+    if (!v.is_array()) Refuse(field, "must be a list of texts");
+    std::vector<std::string> out;
+    for (size_t i = 0; i < v.size(); ++i) out.push_back(String(v[i], Index(field, i)));
+    return out;
+}
+
+float PositiveFloat(const json& v, const std::string& field) {
+    const double d = Number(v, field);
+    if (d <= 0.0) Refuse(field, "must be greater than 0");
+    return static_cast<float>(d);
+}
+
+Color ColorOf(const json& v, const std::string& field) {
+    if (!v.is_string()) Refuse(field, "must be a colour like \"#1e1e26\"");
+    const std::string s = v.get<std::string>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+        s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+        Refuse(field, "must be a colour like \"#1e1e26\"");
+    }
+    auto byte = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16); };
+    return Color::FromBytes(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 255);
+}
+
+void CheckKnownKeys(const json& obj, const std::string& base, std::initializer_list<const char*> keys) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
+            Refuse(Join(base, it.key()), "is not a field of a level file");
+        }
+    }
+}
+
+int LayerMask(const json& v, const std::string& field) {
+    static const std::set<std::string> known = {"Floor", "Floor2", "enemy"};
+    int mask = 0;
+    const std::vector<std::string> names = Strings(v, field);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!known.count(names[i])) Refuse(Index(field, i), "must be \"Floor\", \"Floor2\" or \"enemy\"");
+        mask |= names[i] == "Floor" ? 1 << 8 : names[i] == "Floor2" ? 1 << 9 : 1 << 10;
+    }
+    return mask;
+}
+
+LevelPath ReadPath(const json& v, const std::string& field) {
+    if (!v.is_object()) Refuse(field, "must be an object");
+    CheckKnownKeys(v, field, {"name", "points", "smooth", "spacing"});
+    LevelPath p;
+    p.name = String(Require(v, field, "name"), Join(field, "name"));
+    const json& pts = Require(v, field, "points");
+    if (!pts.is_array() || pts.size() < 3) Refuse(Join(field, "points"), "must hold at least 3 points");
+    for (size_t i = 0; i < pts.size(); ++i) {
+        p.controlPoints.push_back(Point(pts[i], Index(Join(field, "points"), i)));
+        if (i > 0 && p.controlPoints[i] == p.controlPoints[i - 1]) {
+            Refuse(Index(Join(field, "points"), i), "repeats the point before it");
+        }
+    }
+    if (const json* s = Member(v, "smooth")) p.smooth = Bool(*s, Join(field, "smooth"));
+    if (const json* s = Member(v, "spacing")) p.spacing = PositiveFloat(*s, Join(field, "spacing"));
+    if (p.spacing < 0.01f) Refuse(Join(field, "spacing"), "must be at least 0.01");
+    p.points = SamplePath(p);
+    return p;
+}
+
+LevelSpot ReadSpot(const json& v, const std::string& field, bool singlePlacement) {
+    if (!v.is_object()) Refuse(field, "must be an object");
+    CheckKnownKeys(v, field, {"name", "pos", "tag", "layer", "size"});
+    LevelSpot s;
+    s.name = String(Require(v, field, "name"), Join(field, "name"));
+    s.position = Point(Require(v, field, "pos"), Join(field, "pos"));
+    if (const json* t = Member(v, "tag")) s.tag = String(*t, Join(field, "tag"));
+    if (!kSpotTags.count(s.tag)) {
+        Refuse(Join(field, "tag"), "must be \"Respawn\", \"secfloor\", \"trfloor\" or \"NonPlable\"");
+    }
+    if (const json* l = Member(v, "layer")) s.layer = String(*l, Join(field, "layer"));
+    if (!kLayers.count(s.layer)) Refuse(Join(field, "layer"), "must be \"Floor\" or \"Floor2\"");
+    if (const json* z = Member(v, "size")) s.size = Size(*z, Join(field, "size"));
+    s.collider3D = singlePlacement;
+    return s;
+}
+
+void CheckWayt(const std::vector<std::string>& wayt, const std::string& field, const std::set<std::string>& paths) {
+    if (wayt.size() != 3) Refuse(field, "must be [path, stop tag, stop tag]");
+    if (!paths.count(wayt[0])) Refuse(Index(field, 0), "names no path of the level (\"" + wayt[0] + "\")");
+    for (size_t i = 1; i < 3; ++i) {
+        if (!kHeadTags.count(wayt[i])) Refuse(Index(field, i), "must be a line tag (\"" + wayt[i] + "\" is not)");
+    }
+}
+
+LevelJunction ReadJunction(const json& v, const std::string& field, const std::set<std::string>& paths) {
+    if (!v.is_object()) Refuse(field, "must be an object");
+    CheckKnownKeys(v, field, {"name", "kind", "pos", "radius", "heads", "path3", "entry2", "pathf"});
+    LevelJunction j;
+    j.name = String(Require(v, field, "name"), Join(field, "name"));
+    j.kind = String(Require(v, field, "kind"), Join(field, "kind"));
+    if (j.kind != "clone3" && j.kind != "clone4") Refuse(Join(field, "kind"), "must be \"clone3\" or \"clone4\"");
+    j.position = Point(Require(v, field, "pos"), Join(field, "pos"));
+    if (const json* r = Member(v, "radius")) j.radius = PositiveFloat(*r, Join(field, "radius"));
+    if (const json* e = Member(v, "entry2")) j.entry2 = Bool(*e, Join(field, "entry2"));
+    const json& heads = Require(v, field, "heads");
+    if (!heads.is_array()) Refuse(Join(field, "heads"), "must be a list");
+    for (size_t i = 0; i < heads.size(); ++i) {
+        const std::string hf = Index(Join(field, "heads"), i);
+        const json& h = heads[i];
+        if (!h.is_object()) Refuse(hf, "must be an object");
+        CheckKnownKeys(h, hf, {"tag", "wayt", "pos"});
+        LevelJunctionHead head;
+        head.tag = String(Require(h, hf, "tag"), Join(hf, "tag"));
+        if (!kHeadTags.count(head.tag)) Refuse(Join(hf, "tag"), "must be a line tag");
+        head.wayt = Strings(Require(h, hf, "wayt"), Join(hf, "wayt"));
+        CheckWayt(head.wayt, Join(hf, "wayt"), paths);
+        head.position = Member(h, "pos") ? Point(*Member(h, "pos"), Join(hf, "pos")) : j.position;
+        j.heads.push_back(std::move(head));
+    }
+    if (j.kind == "clone3") {
+        const size_t need = j.entry2 ? 1 : 2;
+        if (j.heads.size() < need) {
+            Refuse(Join(field, "heads"), "must hold " + std::to_string(need) + " waiting heads for a clone3" +
+                                             (j.entry2 ? " in single-head mode" : ""));
+        }
+        j.path3 = Strings(Require(v, field, "path3"), Join(field, "path3"));
+        if (j.path3.size() < 7) Refuse(Join(field, "path3"), "must hold 7 entries (path, white tag and stops, black tag and stops)");
+        if (!paths.count(j.path3[0])) Refuse(Index(Join(field, "path3"), 0), "names no path of the level");
+        for (size_t i = 1; i < 7; ++i) {
+            if (!kHeadTags.count(j.path3[i])) Refuse(Index(Join(field, "path3"), i), "must be a line tag");
+        }
+    } else {
+        if (j.heads.size() != 2) Refuse(Join(field, "heads"), "must hold exactly 2 waiting heads for a clone4");
+        j.pathf = String(Require(v, field, "pathf"), Join(field, "pathf"));
+        if (!paths.count(j.pathf)) Refuse(Join(field, "pathf"), "names no path of the level");
+    }
+    return j;
+}
+
+void ReadLevel(const json& root, LevelData& level) {
+    if (!root.is_object()) Refuse("", "must hold one JSON object");
+    CheckKnownKeys(root, "", {"format", "kind", "key", "scene", "title", "camera", "turns", "blRand", "fillP", "Ads",
+                              "pathft", "paths", "spots", "candidates", "heads", "junctions", "stars",
+                              "blackColor", "starPositions", "enemySpots", "floorMask", "floorMask2", "enemy"});
+    if (Integer(Require(root, "", "format"), "format") != 1) Refuse("format", "must be 1");
+    const std::string kind = String(Require(root, "", "kind"), "kind");
+    if (kind == "turn-based") {
+        level.kind = LevelKind::TurnBased;
+    } else if (kind == "single-placement") {
+        level.kind = LevelKind::SinglePlacement;
+    } else {
+        Refuse("kind", "must be \"turn-based\" or \"single-placement\"");
+    }
+    const bool single = level.kind == LevelKind::SinglePlacement;
+
+    level.key = String(Require(root, "", "key"), "key");
+    const auto& fixed = FixedStoreKeys();
+    if (std::find(fixed.begin(), fixed.end(), level.key) != fixed.end()) {
+        Refuse("key", "\"" + level.key + "\" is a key of the game's settings and counters");
+    }
+    level.scene = Member(root, "scene") ? String(root["scene"], "scene") : level.key;
+    if (const json* t = Member(root, "title")) level.title = String(*t, "title");
+    if (const json* c = Member(root, "camera")) {
+        if (!c->is_object()) Refuse("camera", "must be an object");
+        CheckKnownKeys(*c, "camera", {"size"});
+        if (const json* s = Member(*c, "size")) level.cameraSize = PositiveFloat(*s, "camera.size");
+    }
+    level.fillP = PositiveFloat(Require(root, "", "fillP"), "fillP");
+    level.Ads = Integer(Require(root, "", "Ads"), "Ads");
+    if (level.Ads != 0 && level.Ads != 1) Refuse("Ads", "must be 0 or 1");
+    if (const json* b = Member(root, "blackColor")) level.blackColor = ColorOf(*b, "blackColor");
+
+    const json& paths = Require(root, "", "paths");
+    if (!paths.is_array() || paths.empty()) Refuse("paths", "must be a list of at least one path");
+    std::set<std::string> pathNames;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        level.paths.push_back(ReadPath(paths[i], Index("paths", i)));
+        if (!pathNames.insert(level.paths.back().name).second) Refuse(Index("paths", i) + ".name", "is used twice");
+    }
+    level.pathft = Strings(Require(root, "", single ? "pathft" : "pathft"), "pathft");
+    if (level.pathft.size() != 3) Refuse("pathft", "must hold 3 path names");
+    for (size_t i = 0; i < 3; ++i) {
+        if (!pathNames.count(level.pathft[i])) {
+            Refuse(Index("pathft", i), "names no path of the level (\"" + level.pathft[i] + "\")");
+        }
+    }
+
+    const json& spots = Require(root, "", "spots");
+    if (!spots.is_array() || spots.empty()) Refuse("spots", "must be a list of at least one spot");
+    std::set<std::string> spotNames;
+    for (size_t i = 0; i < spots.size(); ++i) {
+        level.spots.push_back(ReadSpot(spots[i], Index("spots", i), single));
+        if (!spotNames.insert(level.spots.back().name).second) Refuse(Index("spots", i) + ".name", "is used twice");
+    }
+    auto spotByName = [&](const std::string& name) -> const LevelSpot* {
+        for (const LevelSpot& s : level.spots) {
+            if (s.name == name) return &s;
+        }
+        return nullptr;
+    };
+
+    if (const json* j = Member(root, "junctions")) {
+        if (!j->is_array()) Refuse("junctions", "must be a list");
+        for (size_t i = 0; i < j->size(); ++i) level.junctions.push_back(ReadJunction((*j)[i], Index("junctions", i), pathNames));
+    }
+    if (const json* s = Member(root, "stars")) {
+        if (!s->is_array()) Refuse("stars", "must be a list");
+        for (size_t i = 0; i < s->size(); ++i) {
+            const std::string f = Index("stars", i);
+            const json& st = (*s)[i];
+            if (!st.is_object()) Refuse(f, "must be an object");
+            CheckKnownKeys(st, f, {"name", "pos", "radius"});
+            LevelStar star;
+            star.name = String(Require(st, f, "name"), Join(f, "name"));
+            star.position = Point(Require(st, f, "pos"), Join(f, "pos"));
+            if (const json* r = Member(st, "radius")) star.radius = PositiveFloat(*r, Join(f, "radius"));
+            level.stars.push_back(std::move(star));
+        }
+    }
+
+    if (const json* h = Member(root, "heads")) {
+        if (!h->is_array()) Refuse("heads", "must be a list of head overrides");
+        for (size_t i = 0; i < h->size(); ++i) {
+            const std::string f = Index("heads", i);
+            const json& hv = (*h)[i];
+            if (hv.is_null()) {
+                level.heads.emplace_back();
+                continue;
+            }
+            if (!hv.is_object()) Refuse(f, "must be an object or null");
+            CheckKnownKeys(hv, f, {"tag", "wayt", "pos"});
+            LevelHead head;
+            if (const json* t = Member(hv, "tag")) {
+                head.tag = String(*t, Join(f, "tag"));
+                if (!kHeadTags.count(*head.tag)) Refuse(Join(f, "tag"), "must be a line tag");
+            }
+            if (const json* w = Member(hv, "wayt")) {
+                head.wayt = Strings(*w, Join(f, "wayt"));
+                CheckWayt(*head.wayt, Join(f, "wayt"), pathNames);
+            }
+            if (const json* p = Member(hv, "pos")) head.position = Point(*p, Join(f, "pos"));
+            level.heads.push_back(std::move(head));
+        }
+    }
+
+    if (!single) {
+        level.turns = Integer(Require(root, "", "turns"), "turns");
+        if (level.turns < 1 || level.turns > 3) Refuse("turns", "must be 1, 2 or 3");
+        if (level.heads.size() > static_cast<size_t>(4 * level.turns)) {
+            Refuse("heads", "holds " + std::to_string(level.heads.size()) + " overrides for a level of " +
+                                std::to_string(4 * level.turns) + " heads");
+        }
+        level.candidates = Strings(Require(root, "", "candidates"), "candidates");
+        std::set<std::string> seen;
+        for (size_t i = 0; i < level.candidates.size(); ++i) {
+            const LevelSpot* s = spotByName(level.candidates[i]);
+            if (s == nullptr) Refuse(Index("candidates", i), "names no spot (\"" + level.candidates[i] + "\")");
+            if (s->tag == "NonPlable") Refuse(Index("candidates", i), "names a \"NonPlable\" spot");
+            if (!seen.insert(level.candidates[i]).second) Refuse(Index("candidates", i), "is listed twice");
+        }
+        // The computer never runs out of spots: it drops white's and rejected spots as it goes.
+        const size_t need = level.turns == 3 ? 5 : level.turns == 2 ? 3 : 1;
+        if (level.candidates.size() < need) {
+            Refuse("candidates", "must hold at least " + std::to_string(need) + " spots for " +
+                                     std::to_string(level.turns) + " dots a side");
+        }
+        level.blRand = Integer(Require(root, "", "blRand"), "blRand");
+        if (level.blRand < 1 || level.blRand > static_cast<int>(level.candidates.size())) {
+            Refuse("blRand", "must be between 1 and the number of candidates (" +
+                                 std::to_string(level.candidates.size()) + ")");
+        }
+        // White needs a spot to tap for each of its dots.
+        size_t playable = 0;
+        for (const LevelSpot& s : level.spots) playable += s.tag != "NonPlable";
+        if (playable < static_cast<size_t>(2 * level.turns)) {
+            Refuse("spots", "must offer at least " + std::to_string(2 * level.turns) + " spots that can be taken");
+        }
+    } else {
+        if (Member(root, "turns") || Member(root, "candidates") || Member(root, "blRand")) {
+            Refuse(Member(root, "turns") ? "turns" : Member(root, "candidates") ? "candidates" : "blRand",
+                   "belongs to turn-based levels only");
+        }
+        if (level.heads.size() > 10) Refuse("heads", "holds more than the 10 heads of a single-placement level");
+        const json& sp = Require(root, "", "starPositions");
+        if (!sp.is_array() || sp.size() < 2) Refuse("starPositions", "must hold at least 2 points");
+        for (size_t i = 0; i < sp.size(); ++i) level.starPositions.push_back(Point(sp[i], Index("starPositions", i)));
+        level.enemySpots = Strings(Require(root, "", "enemySpots"), "enemySpots");
+        // Fewer than 4 would make the draw of black's spots loop for ever.
+        if (level.enemySpots.size() < 4) Refuse("enemySpots", "must hold at least 4 spots");
+        std::set<std::string> seen;
+        for (size_t i = 0; i < level.enemySpots.size(); ++i) {
+            if (spotByName(level.enemySpots[i]) == nullptr) {
+                Refuse(Index("enemySpots", i), "names no spot (\"" + level.enemySpots[i] + "\")");
+            }
+            if (!seen.insert(level.enemySpots[i]).second) Refuse(Index("enemySpots", i), "is listed twice");
+        }
+        level.floorMask = LayerMask(Require(root, "", "floorMask"), "floorMask");
+        level.floorMask2 = LayerMask(Require(root, "", "floorMask2"), "floorMask2");
+        level.enemyMask = LayerMask(Require(root, "", "enemy"), "enemy");
+        if (level.floorMask == 0 && level.floorMask2 == 0) Refuse("floorMask", "leaves nothing to tap");
+    }
+}
+
+// A closed Catmull-Rom curve through the control points, sampled about `spacing` apart.
+std::vector<Vec3> SampleSmooth(const std::vector<Vec3>& c, float spacing) {
+    const size_t n = c.size();
+    std::vector<Vec3> out;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 p0 = c[(i + n - 1) % n], p1 = c[i], p2 = c[(i + 1) % n], p3 = c[(i + 2) % n];
+        const int steps = std::max(1, static_cast<int>(std::ceil(Distance(p1, p2) / spacing)));
+        for (int s = 0; s < steps; ++s) {
+            const float t = static_cast<float>(s) / static_cast<float>(steps);
+            const float t2 = t * t, t3 = t2 * t;
+            auto axis = [&](float a0, float a1, float a2, float a3) {
+                return 0.5f * (2 * a1 + (-a0 + a2) * t + (2 * a0 - 5 * a1 + 4 * a2 - a3) * t2 + (-a0 + 3 * a1 - 3 * a2 + a3) * t3);
+            };
+            out.push_back({axis(p0.x, p1.x, p2.x, p3.x), axis(p0.y, p1.y, p2.y, p3.y), axis(p0.z, p1.z, p2.z, p3.z)});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<Vec3> SamplePath(const LevelPath& path) {
+    return path.smooth ? SampleSmooth(path.controlPoints, path.spacing) : path.controlPoints;
+}
+
+LevelLoad ParseLevel(const std::string& text, const std::string& file) {
+    LevelLoad load;
+    const json root = json::parse(text, nullptr, false);
+    if (root.is_discarded()) {
+        load.error = LevelError{file, "", "is not valid JSON"};
+        return load;
+    }
+    LevelData level;
+    level.file = file;
+    try {
+        ReadLevel(root, level);
+    } catch (const Refusal& r) {
+        load.error = LevelError{file, r.field, r.message};
+        return load;
+    } catch (const std::exception& e) {
+        load.error = LevelError{file, "", std::string("cannot be read: ") + e.what()};
+        return load;
+    }
+    load.level = std::move(level);
+    return load;
+}
+
+LevelLoad LoadLevelFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        LevelLoad load;
+        load.error = LevelError{path, "", "cannot be opened"};
+        return load;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseLevel(text.str(), path);
+}
+
+LevelSetLoad LoadLevelDir(const std::string& dir) {
+    LevelSetLoad set;
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path().extension() == ".json") files.push_back(entry.path().string());
+    }
+    if (ec) {
+        set.errors.push_back({dir, "", "cannot be listed: " + ec.message()});
+        return set;
+    }
+    std::sort(files.begin(), files.end());
+    std::set<std::string> keys;
+    std::set<std::string> scenes;
+    for (const std::string& f : files) {
+        LevelLoad load = LoadLevelFile(f);
+        if (load.error) {
+            set.errors.push_back(*load.error);
+            continue;
+        }
+        if (!keys.insert(load.level->key).second) {
+            set.errors.push_back({f, "key", "\"" + load.level->key + "\" is already the key of another level"});
+            continue;
+        }
+        if (!scenes.insert(load.level->scene).second) {
+            set.errors.push_back({f, "scene", "\"" + load.level->scene + "\" is already the scene of another level"});
+            continue;
+        }
+        set.levels.push_back(std::move(*load.level));
+    }
+    return set;
+}
+
+}  // namespace lt

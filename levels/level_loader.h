@@ -1,0 +1,40 @@
+// Reads and checks level files. A broken file is refused with one line that names the file
+// and the field; nothing is built from it, so a round that cannot end never starts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "levels/level_data.h"
+
+namespace lt {
+
+struct LevelError {
+    std::string file;
+    std::string field;   // e.g. "spots[2].layer"; empty for the file as a whole
+    std::string message;
+
+    std::string Line() const;  // "file: field: message"
+};
+
+struct LevelLoad {
+    std::optional<LevelData> level;
+    std::optional<LevelError> error;
+};
+
+LevelLoad LoadLevelFile(const std::string& path);
+LevelLoad ParseLevel(const std::string& text, const std::string& file);
+
+struct LevelSetLoad {
+    std::vector<LevelData> levels;   // file name order
+    std::vector<LevelError> errors;  // one per refused file, plus clashes between files
+};
+
+// Every *.json file of a folder; a key used by two files refuses the second.
+LevelSetLoad LoadLevelDir(const std::string& dir);
+
+// Samples a closed path: the control points themselves, or a smooth curve through them.
+std::vector<Vec3> SamplePath(const LevelPath& path);
+
+}  // namespace lt

@@ -1,0 +1,461 @@
+#include "levels/level_scene.h"
+
+#include <cmath>
+#include <map>
+
+#include "platform/audio_source.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/synth.h"
+#include "platform/trail.h"
+#include "platform/ui.h"
+#include "presentation/demo_script_draw.h"
+#include "presentation/palette.h"
+#include "presentation/result_label.h"
+#include "round/player_demo.h"
+#include "round/turn_based_place.h"
+#include "scoring/score_manager.h"
+
+namespace lt {
+
+namespace {
+
+// World drawing order.
+constexpr int kLayerBoard = -10;
+constexpr int kLayerTrails = 1;
+constexpr int kLayerSpots = 2;
+constexpr int kLayerDots = 3;
+constexpr int kLayerHeads = 4;
+constexpr int kLayerPulse = 5;
+
+constexpr float kSpotDrawSize = 0.5f;
+constexpr float kDotSize = 0.42f;
+constexpr float kHeadSize = 0.2f;
+constexpr float kHeadRadius = 0.1f;  // trigger radius of a line head
+
+// Interface layout, logical pixels of the 1080 × 1920 screen from its centre, y up.
+constexpr float kTopRow = 830.0f;
+
+struct Texts {
+    const char* again;
+    const char* levels;
+    const char* next;
+    const char* complete;
+    const char* roundOver;
+};
+
+const Texts& TextsFor(int lang) {
+    static const Texts english{"Again", "Levels", "Next", "Level complete", "Round over"};
+    static const Texts turkish{"Tekrar", "Bölümler", "Sonraki", "Bölüm tamam", "Tur bitti"};
+    return lang == 1 ? turkish : english;
+}
+
+// Heads come in pairs, one per slot; slot pairs of white are 0, 3 and 5 (heads 0-1, 6-7, 10-11).
+bool IsWhiteHead(size_t index) {
+    const size_t pair = index / 2;
+    return pair == 0 || pair == 3 || pair == 5;
+}
+
+struct Builder {
+    Scene& scene;
+    const LevelData& level;
+    const GameAssets& assets;
+    const Texts& texts;
+    std::shared_ptr<Material> whiteMaterial;
+    std::shared_ptr<Material> blackMaterial;
+
+    AudioSource& Sound(GameObject& o, const char* clip) {
+        AudioSource& s = o.AddComponent<AudioSource>();
+        s.clipName = clip;
+        if (assets.sounds) s.clip = assets.sounds->Get(clip);
+        return s;
+    }
+
+    GameObject& Ui(const std::string& name, Transform* parent, Vec2 at) {
+        GameObject& o = scene.CreateObject(name, parent);
+        o.layer = kLayerUi;
+        o.GetTransform().localPosition = {at.x, at.y, 0.0f};
+        return o;
+    }
+
+    Image& UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Color color,
+                   ShapeKind shape = ShapeKind::Rect) {
+        Image& img = Ui(name, parent, at).AddComponent<Image>();
+        img.size = size;
+        img.color = color;
+        img.shape = shape;
+        return img;
+    }
+
+    Text& UiText(const std::string& name, Transform* parent, Vec2 at, const std::string& text, float size, Color color,
+                 bool bold = false) {
+        Text& t = Ui(name, parent, at).AddComponent<Text>();
+        t.text = text;
+        t.fontSize = size;
+        t.color = color;
+        t.bold = bold;
+        return t;
+    }
+
+    Button& UiButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
+                     const std::string& operation, const std::string& argument, const std::string& label,
+                     const std::string& icon, Color color, Color labelColor) {
+        Button& b = Ui(name, parent, at).AddComponent<Button>();
+        b.size = size;
+        b.target = target;
+        b.operation = operation;
+        b.argument = argument;
+        b.label = label;
+        b.icon = icon;
+        b.color = color;
+        b.labelColor = labelColor;
+        return b;
+    }
+
+    SpriteRenderer& Sprite(GameObject& o, const std::string& picture, Vec2 size, Color color, int layer) {
+        SpriteRenderer& s = o.AddComponent<SpriteRenderer>();
+        s.picture = picture;
+        s.size = size;
+        s.color = color;
+        s.sortingLayer = layer;
+        return s;
+    }
+
+    static AnimationClip Clip(std::string name, float length, std::vector<AnimationTrack> tracks) {
+        AnimationClip c;
+        c.name = std::move(name);
+        c.length = length;
+        c.tracks = std::move(tracks);
+        return c;
+    }
+
+    // --- the world ---
+
+    GameObject& Spot(const LevelSpot& data) {
+        GameObject& o = scene.CreateObject(data.name);
+        o.tag = data.tag;
+        o.layer = data.layer == "Floor2" ? kLayerFloor2 : kLayerFloor;
+        o.GetTransform().localPosition = data.position;
+        Collider2D& box = o.AddComponent<Collider2D>();
+        box.shape = ColliderShape::Box;
+        box.size = data.size;
+        if (data.collider3D) {
+            Collider3D& c3 = o.AddComponent<Collider3D>();
+            c3.size = {data.size.x, data.size.y, 0.5f};
+        }
+        const char* picture = data.tag == "NonPlable"        ? "spot_blocked"
+                              : data.layer == "Floor2"       ? "spot_upper"
+                              : data.tag == "Respawn"        ? "spot"
+                                                             : "spot_other";
+        const Color color = data.tag == "NonPlable" ? palette::kBlocked
+                            : data.layer == "Floor2" ? palette::kSpotUpper
+                                                     : palette::kSpot;
+        Sprite(o, picture, {kSpotDrawSize, kSpotDrawSize}, color, kLayerSpots);
+        o.SetActive(false);
+        return o;
+    }
+
+    GameObject& Head(const std::string& name, bool white, const std::string& tag, std::vector<std::string> wayt,
+                     Vec3 position, std::vector<AnimatedTrail*>& trails) {
+        GameObject& o = scene.CreateObject(name);
+        o.tag = tag;
+        o.GetTransform().localPosition = position;
+        Collider2D& c = o.AddComponent<Collider2D>();
+        c.shape = ColliderShape::Circle;
+        c.radius = kHeadRadius;
+        AnimatedTrail& trail = o.AddComponent<AnimatedTrail>();
+        trail.sortingLayer = kLayerTrails;
+        trail.width = 0.11f;
+        trail.minDistance = 0.04f;
+        trail.secondsPerSegment = 0.05f;
+        trail.startColor = (white ? palette::kWhiteTrail : palette::kBlackTrail).WithAlpha(0.95f);
+        trail.endColor = white ? palette::kWhiteTrail : palette::kBlackTrail;
+        trails.push_back(&trail);
+        SpriteRenderer& s = Sprite(o, "head", {kHeadSize, kHeadSize}, Color{}, kLayerHeads);
+        s.sharedMaterial = white ? whiteMaterial : blackMaterial;
+        PlayerDemo& head = o.AddComponent<PlayerDemo>();
+        head.wayt = std::move(wayt);
+        o.SetActive(false);
+        return o;
+    }
+
+    GameObject& Marker(const std::string& name, bool white) {
+        GameObject& o = scene.CreateObject(name);
+        Sprite(o, "dot", {kDotSize, kDotSize}, white ? palette::kWhite : palette::kBlack, kLayerDots);
+        o.SetActive(false);
+        return o;
+    }
+
+    // The newest dot of a side flashes a widening ring, then hides itself.
+    GameObject& LastDotMarker(const std::string& name, bool white) {
+        GameObject& o = scene.CreateObject(name);
+        Sprite(o, "pulse", {kDotSize * 1.25f, kDotSize * 1.25f}, white ? palette::kWhite : palette::kBlack, kLayerPulse);
+        AnimationPlayer& a = o.AddComponent<AnimationPlayer>();
+        a.playOnEnable = true;
+        a.clip = Clip("pulse", 0.5f,
+                      {{AnimatedProperty::Scale, {{0.0f, 0.8f}, {0.5f, 1.9f}}},
+                       {AnimatedProperty::Alpha, {{0.0f, 1.0f}, {0.5f, 0.0f}}}});
+        o.AddComponent<BlinkScript>();
+        o.SetActive(false);
+        return o;
+    }
+
+    // The shape's guide: every path of the level, faint, in the preview image.
+    Image& Preview(Transform* parent, const Camera& camera) {
+        Image& img = UiImage("Preview", parent, {0.0f, 0.0f}, {1080.0f, 1920.0f}, palette::kGuide);
+        img.picture = "outline";
+        img.thickness = 0.09f / camera.WorldPerPixel();
+        img.sortingLayer = -1;  // behind the spots and lines
+        const Vec2 cam = camera.GetTransform().Position().Xy();
+        for (const LevelPath& p : level.paths) {
+            std::vector<Vec2> line;
+            for (const Vec3& q : p.points) {
+                const Vec2 d = (q.Xy() - cam) * (1.0f / camera.WorldPerPixel());
+                line.push_back({d.x, -d.y});  // image space is y down
+            }
+            img.outline.push_back(std::move(line));
+        }
+        return img;
+    }
+};
+
+}  // namespace
+
+void DefineGameLayers(Engine& engine) {
+    engine.DefineLayer(kLayerUi, "UI");
+    engine.DefineLayer(kLayerFloor, "Floor");
+    engine.DefineLayer(kLayerFloor2, "Floor2");
+    engine.DefineLayer(kLayerEnemy, "enemy");
+}
+
+namespace {
+
+void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets& assets) {
+    Engine& engine = scene.GetEngine();
+    const int lang = engine.Prefs().GetInt("LangState");
+    Builder b{scene, level, assets, TextsFor(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
+              std::make_shared<Material>(Material{"black", level.blackColor})};
+
+    for (const LevelPath& p : level.paths) scene.AddPath({p.name, p.points});
+
+    // Creation order is start order: the score manager before the camera, which reads it.
+    GameObject& smObject = scene.CreateObject("ScoreManager");
+    ScoreManager& sm = smObject.AddComponent<ScoreManager>();
+    sm.cs = level.key;
+    sm.fillP = level.fillP;
+    sm.Ads = level.Ads;
+    sm.endSW = &b.Sound(scene.CreateObject("endSW", &smObject.GetTransform()), "white");
+    sm.endSB = &b.Sound(scene.CreateObject("endSB", &smObject.GetTransform()), "black");
+    sm.draw = &b.Sound(scene.CreateObject("draw", &smObject.GetTransform()), "draw");
+
+    GameObject& camObject = scene.CreateObject("Main Camera");
+    camObject.tag = "MainCamera";
+    camObject.GetTransform().localPosition = {0.0f, 0.0f, -10.0f};
+    Camera& camera = camObject.AddComponent<Camera>();
+    camera.orthographicSize = level.cameraSize;
+    camera.background = palette::kBoardDeep;
+    camObject.AddComponent<CamFlip>().SetEnabled(false);
+    b.Sound(camObject, "shake");
+    DemoScriptDraw& view = camObject.AddComponent<DemoScriptDraw>();
+    sm.cam = &view;
+
+    // The board fills the view; the camera controller stretches it to the screen.
+    GameObject& board = scene.CreateObject("Background");
+    const float viewH = level.cameraSize * 2.0f;
+    SpriteRenderer& boardSprite = b.Sprite(board, "board", {viewH * 9.0f / 16.0f, viewH}, palette::kBoard, kLayerBoard);
+    view.bgr = &board;
+    view.sr = &boardSprite;
+
+    // The round: spots, heads, markers.
+    GameObject& roundObject = scene.CreateObject("Round");
+    TurnBasedPlace& round = roundObject.AddComponent<TurnBasedPlace>();
+    round.turns = level.turns;
+    round.blRand = level.blRand;
+    round.pathft = level.pathft;
+
+    std::map<std::string, GameObject*> spots;
+    for (const LevelSpot& s : level.spots) {
+        GameObject& o = b.Spot(s);
+        spots[s.name] = &o;
+        round.StarPosit.push_back(&o);
+    }
+    for (const std::string& name : level.candidates) round.EDotPosit.push_back(spots.at(name));
+
+    const size_t headCount = static_cast<size_t>(4 * level.turns);
+    for (size_t i = 0; i < headCount; ++i) {
+        const bool white = IsWhiteHead(i);
+        const bool forward = i % 2 == 0;
+        std::string tag = white ? (forward ? "Player" : "PlayerR") : (forward ? "Enemy" : "EnemyR");
+        std::vector<std::string> wayt = white ? (forward ? std::vector<std::string>{level.pathft[0], "PlayerR", "EnemyR"}
+                                                         : std::vector<std::string>{level.pathft[0], "Player", "Enemy"})
+                                              : (forward ? std::vector<std::string>{level.pathft[0], "EnemyR", "PlayerR"}
+                                                         : std::vector<std::string>{level.pathft[0], "Enemy", "Player"});
+        Vec3 position{0.0f, 0.0f, 0.0f};
+        if (i < level.heads.size()) {
+            const LevelHead& o = level.heads[i];
+            if (o.tag) tag = *o.tag;
+            if (o.wayt) wayt = *o.wayt;
+            if (o.position) position = *o.position;
+        }
+        GameObject& head = b.Head("Head" + std::to_string(i), white, tag, std::move(wayt), position, view.AnimatedLines);
+        round.linest.push_back(&head);
+    }
+    static const bool kMarkerWhite[6] = {false, false, true, true, false, true};
+    for (int i = 0; i < 6; ++i) round.edott.push_back(&b.Marker("Dot" + std::to_string(i), kMarkerWhite[i]));
+    round.edott.push_back(&b.LastDotMarker("LastBlack", false));
+    round.edott.push_back(&b.LastDotMarker("LastWhite", true));
+
+    // --- the interface ---
+    GameObject& ui = b.Ui("Interface", nullptr, {});
+    ui.AddComponent<TapRouter>();
+    Transform* top = &ui.GetTransform();
+    view.lvlpr = &b.Preview(top, camera);
+
+    // The live shares: white grows from the left, black from the right.
+    const Vec2 barSize{600.0f, 44.0f};
+    Image& barBack = b.UiImage("ShareBar", top, {0.0f, kTopRow}, barSize, palette::kInk.WithAlpha(0.35f), ShapeKind::RoundedRect);
+    barBack.cornerRadius = barSize.y * 0.5f;
+    Image& whiteShare = b.UiImage("WhiteShare", top, {0.0f, kTopRow}, barSize, palette::kWhite, ShapeKind::RoundedRect);
+    whiteShare.cornerRadius = barSize.y * 0.5f;
+    whiteShare.fillMethod = FillMethod::Horizontal;
+    whiteShare.fillAmount = 0.0f;
+    Image& blackShare = b.UiImage("BlackShare", top, {0.0f, kTopRow}, barSize, palette::kBlack, ShapeKind::RoundedRect);
+    blackShare.cornerRadius = barSize.y * 0.5f;
+    blackShare.fillMethod = FillMethod::Horizontal;
+    blackShare.fillFromEnd = true;
+    blackShare.fillAmount = 0.0f;
+
+    // The two progress meters, one ring per side, a mark per round to win.
+    auto meter = [&](const char* name, float x, Color fill) -> Slider& {
+        Slider& s = b.Ui(name, top, {x, kTopRow}).AddComponent<Slider>();
+        s.size = {150.0f, 150.0f};
+        s.thickness = 20.0f;
+        s.maxValue = static_cast<float>(level.turns);
+        s.ticks = level.turns;
+        s.fillColor = fill;
+        s.backColor = palette::kInk.WithAlpha(0.3f);
+        return s;
+    };
+    sm.procesSli = &meter("WhiteMeter", -420.0f, palette::kWhite);
+    sm.blackSli = &meter("BlackMeter", 420.0f, palette::kBlack);
+    if (!level.title.empty()) b.UiText("Title", top, {0.0f, kTopRow - 80.0f}, level.title, 34.0f, palette::kWhite.WithAlpha(0.8f));
+
+    // Remaining dots of each side.
+    auto preview = [&](const char* name, float x, Color color) -> Image& {
+        Image& img = b.UiImage(name, top, {x, -850.0f}, {230.0f, 70.0f}, color);
+        img.picture = "dots3";
+        img.fillMethod = FillMethod::Horizontal;
+        img.fillAmount = static_cast<float>(level.turns) / 3.0f;
+        return img;
+    };
+    round.dPrevs.push_back(&preview("WhiteDotsLeft", -300.0f, palette::kWhite));
+    round.dPrevs.push_back(&preview("BlackDotsLeft", 300.0f, palette::kBlack));
+
+    // Result rings with their percentages; each blinks for its side.
+    auto resultRing = [&](const char* name, float x, Color color, AnimationPlayer*& blink) -> Image& {
+        Image& ring = b.UiImage(name, top, {x, 560.0f}, {230.0f, 230.0f}, color, ShapeKind::Ring);
+        ring.thickness = 30.0f;
+        ring.fillMethod = FillMethod::Radial;
+        ring.fillAmount = 0.0f;
+        AnimationPlayer& a = ring.Object().AddComponent<AnimationPlayer>();
+        a.clip = Builder::Clip("blink", 1.2f,
+                               {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {0.15f, 1.18f}, {0.3f, 1.0f}, {0.45f, 1.18f},
+                                                           {0.6f, 1.0f}, {0.75f, 1.18f}, {0.9f, 1.0f}}}});
+        blink = &a;
+        Text& label = b.UiText(std::string(name) + "Label", &ring.Object().GetTransform(), {}, "", 56.0f, color, true);
+        label.Object().AddComponent<ResultLabel>().source = &ring;
+        return ring;
+    };
+    AnimationPlayer* whiteBlink = nullptr;
+    AnimationPlayer* blackBlink = nullptr;
+    Image& whiteResult = resultRing("WhiteResult", -170.0f, palette::kWhite, whiteBlink);
+    Image& blackResult = resultRing("BlackResult", 170.0f, palette::kBlack, blackBlink);
+    sm.ims = {&whiteShare, &blackShare, &whiteResult, &blackResult};
+
+    // The level-end flash: a ring that sweeps out over the board.
+    Image& flash = b.UiImage("LevelEnd", top, {0.0f, 100.0f}, {600.0f, 600.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
+    flash.thickness = 24.0f;
+    AnimationPlayer& endBlink = flash.Object().AddComponent<AnimationPlayer>();
+    endBlink.clip = Builder::Clip("levelend", 1.4f,
+                                  {{AnimatedProperty::Scale, {{0.0f, 0.2f}, {1.4f, 2.4f}}},
+                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 1.0f}, {1.4f, 0.0f}}}});
+    sm.ResultBlink = {whiteBlink, blackBlink, &endBlink};
+
+    // Panels: CItems = cover, level complete, intro, next level, round over.
+    const Color light = palette::kWhite;
+    const Color ink = palette::kInk;
+    GameObject& roundOver = b.Ui("RoundOver", top, {0.0f, -640.0f});
+    b.UiImage("RoundOverBack", &roundOver.GetTransform(), {}, {900.0f, 300.0f}, palette::kPanel, ShapeKind::RoundedRect)
+        .cornerRadius = 40.0f;
+    b.UiButton("Again", &roundOver.GetTransform(), {-210.0f, 0.0f}, {380.0f, 130.0f}, &sm, "LoadScene", "RestartLvl",
+               b.texts.again, "icon_restart", light, ink);
+    b.UiButton("Levels", &roundOver.GetTransform(), {210.0f, 0.0f}, {380.0f, 130.0f}, &sm, "LoadScene", "MenuLvls",
+               b.texts.levels, "icon_menu", palette::kBoardLight, light);
+    roundOver.SetActive(false);
+    const bool hasNext = !level.nextScene.empty();
+
+    GameObject& complete = b.Ui("LevelComplete", top, {0.0f, -600.0f});
+    b.UiImage("CompleteBack", &complete.GetTransform(), {}, {900.0f, 400.0f}, palette::kPanel, ShapeKind::RoundedRect)
+        .cornerRadius = 40.0f;
+    b.UiText("CompleteText", &complete.GetTransform(), {0.0f, 110.0f}, b.texts.complete, 64.0f, palette::kStar, true);
+    b.UiButton("Again", &complete.GetTransform(), {-210.0f, -60.0f}, {380.0f, 130.0f}, &sm, "LoadScene", "RestartLvl",
+               b.texts.again, "icon_restart", palette::kBoardLight, light);
+    if (hasNext) {
+        b.UiButton("Next", &complete.GetTransform(), {210.0f, -60.0f}, {380.0f, 130.0f}, &sm, "LoadNext",
+                   level.nextScene, b.texts.next, "icon_next", light, ink);
+    } else {
+        b.UiButton("Levels", &complete.GetTransform(), {210.0f, -60.0f}, {380.0f, 130.0f}, &sm, "LoadScene", "MenuLvls",
+                   b.texts.levels, "icon_menu", light, ink);
+    }
+    complete.SetActive(false);
+
+    // The intro: the level's name swells in and fades.
+    GameObject& intro = b.Ui("Intro", top, {0.0f, 200.0f});
+    Panel& introPanel = intro.AddComponent<Panel>();
+    introPanel.alpha = 0.0f;
+    b.UiText("IntroText", &intro.GetTransform(), {}, level.title.empty() ? level.key : level.title, 96.0f, light, true);
+    AnimationPlayer& introAnim = intro.AddComponent<AnimationPlayer>();
+    introAnim.clip = Builder::Clip("intro", 1.6f,
+                                   {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.1f, 1.0f}, {1.6f, 0.0f}}},
+                                    {AnimatedProperty::Scale, {{0.0f, 0.7f}, {0.25f, 1.0f}, {1.6f, 1.08f}}}});
+    b.Sound(intro, "levelstart");
+
+    GameObject& nextLevel = b.Ui("NextLevel", top, {});
+    Image& nextCover = b.UiImage("NextLevelCover", &nextLevel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoard);
+    nextCover.picture = "cover";
+    nextLevel.SetActive(false);
+
+    GameObject& cover = b.Ui("Cover", top, {});
+    Image& coverImage = cover.AddComponent<Image>();
+    coverImage.size = {1080.0f, 1920.0f};
+    coverImage.picture = "cover";
+    coverImage.color = palette::kCover;
+    coverImage.blocksTaps = true;
+    cover.SetActive(false);
+
+    sm.CItems = {&cover, &complete, &intro, &nextLevel, &roundOver};
+}
+
+}  // namespace
+
+void RegisterLevelScene(Engine& engine, const LevelData& level, const GameAssets& assets) {
+    // The scene keeps its own copy: level data outlive the loader's.
+    auto data = std::make_shared<const LevelData>(level);
+    engine.RegisterScene(level.scene, [data, assets](Scene& scene) {
+        if (data->kind == LevelKind::TurnBased) {
+            BuildTurnBasedLevel(scene, *data, assets);
+        } else {
+            Log::Error("Single-placement levels are not built yet: " + data->file);
+        }
+    });
+}
+
+void RegisterLevelScenes(Engine& engine, std::vector<LevelData> levels, const GameAssets& assets) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+        levels[i].nextScene = i + 1 < levels.size() ? levels[i + 1].scene : std::string();
+        RegisterLevelScene(engine, levels[i], assets);
+    }
+}
+
+}  // namespace lt

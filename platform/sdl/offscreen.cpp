@@ -1,0 +1,183 @@
+#include "platform/sdl/offscreen.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace lt {
+namespace {
+
+void SetError(std::string* error, std::string text) {
+    if (error != nullptr) *error = std::move(text);
+}
+
+}  // namespace
+
+OffscreenTarget::OffscreenTarget(int width, int height, int supersample)
+    : width_(width), height_(height), supersample_(supersample) {
+    if (supersample < 1 || supersample > kMaxSupersample) {
+        error_ = "supersampling must be 1 to " + std::to_string(kMaxSupersample) + " times, not " +
+                 std::to_string(supersample);
+        return;
+    }
+    if (width <= 0 || height <= 0 || width * supersample > kMaxSide || height * supersample > kMaxSide) {
+        error_ = "an offscreen picture must be 1 to " + std::to_string(kMaxSide / supersample) +
+                 " pixels a side, not " + std::to_string(width) + "x" + std::to_string(height);
+        return;
+    }
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width * supersample, height * supersample, 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+    if (supersample > 1 && surface_ != nullptr) {
+        resolved_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    }
+    if (surface_ == nullptr || (supersample > 1 && resolved_ == nullptr)) {
+        error_ = std::string("cannot make an offscreen picture: ") + SDL_GetError();
+        return;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (renderer_ == nullptr) error_ = std::string("cannot draw offscreen: ") + SDL_GetError();
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (resolved_ != nullptr) SDL_FreeSurface(resolved_);
+    if (surface_ != nullptr) SDL_FreeSurface(surface_);
+}
+
+const SDL_Surface* OffscreenTarget::Resolve() {
+    if (renderer_ == nullptr) return nullptr;
+    SDL_RenderFlush(renderer_);
+    if (supersample_ == 1) return surface_;
+    Downsample();
+    return resolved_;
+}
+
+void OffscreenTarget::Downsample() {
+    // A box filter over premultiplied colour, so that transparent pixels lend no colour.
+    const int k = supersample_;
+    const auto* src = static_cast<const uint8_t*>(surface_->pixels);
+    auto* dst = static_cast<uint8_t*>(resolved_->pixels);
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            uint32_t sum[4] = {0, 0, 0, 0};  // premultiplied r, g, b and alpha
+            for (int sy = 0; sy < k; ++sy) {
+                const uint8_t* row = src + static_cast<ptrdiff_t>(y * k + sy) * surface_->pitch;
+                for (int sx = 0; sx < k; ++sx) {
+                    Uint32 pixel = 0;
+                    std::memcpy(&pixel, row + static_cast<ptrdiff_t>(x * k + sx) * 4, sizeof pixel);
+                    const uint32_t a = (pixel >> 24) & 0xFFu;
+                    sum[0] += ((pixel >> 16) & 0xFFu) * a;
+                    sum[1] += ((pixel >> 8) & 0xFFu) * a;
+                    sum[2] += (pixel & 0xFFu) * a;
+                    sum[3] += a;
+                }
+            }
+            Uint32 out = 0;
+            if (sum[3] > 0) {
+                const uint32_t n = static_cast<uint32_t>(k * k);
+                const uint32_t a = (sum[3] + n / 2) / n;
+                const auto channel = [&](uint32_t s) { return (s + sum[3] / 2) / sum[3]; };
+                out = (a << 24) | (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
+            }
+            std::memcpy(dst + static_cast<ptrdiff_t>(y) * resolved_->pitch + static_cast<ptrdiff_t>(x) * 4, &out,
+                        sizeof out);
+        }
+    }
+}
+
+Rgba8 OffscreenTarget::PixelAt(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+    const SDL_Surface* picture = Resolve();
+    if (picture == nullptr) return {};
+    const auto* row = static_cast<const uint8_t*>(picture->pixels) + static_cast<ptrdiff_t>(y) * picture->pitch;
+    Uint32 pixel = 0;
+    std::memcpy(&pixel, row + static_cast<ptrdiff_t>(x) * 4, sizeof pixel);
+    Rgba8 c;
+    SDL_GetRGBA(pixel, picture->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+bool OffscreenTarget::WritePng(const std::string& path, std::string* error) {
+    const SDL_Surface* picture = Resolve();
+    if (picture == nullptr) {
+        SetError(error, "no offscreen picture to write: " + error_);
+        return false;
+    }
+    return lt::WritePng(picture, path, error);
+}
+
+bool WritePng(const SDL_Surface* surface, const std::string& path, std::string* error) {
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) {
+        SetError(error, "no picture to write to " + path);
+        return false;
+    }
+    if (path.empty()) {
+        SetError(error, "no file name for the picture");
+        return false;
+    }
+    // SDL only reads the source while converting; its signature predates const.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(surface), SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba == nullptr) {
+        SetError(error, std::string("cannot convert the picture for ") + path + ": " + SDL_GetError());
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(rgba->w);
+    image.height = static_cast<png_uint_32>(rgba->h);
+    image.format = PNG_FORMAT_RGBA;
+    const std::string partial = path + ".part";
+    // For 8-bit pictures libpng counts the row stride in bytes.
+    const int written = png_image_write_to_file(&image, partial.c_str(), 0, rgba->pixels, rgba->pitch, nullptr);
+    SDL_FreeSurface(rgba);
+    if (written == 0) {
+        SetError(error, "cannot write " + path + ": " + image.message);
+        png_image_free(&image);
+        std::remove(partial.c_str());
+        return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        SetError(error, "cannot move the finished picture to " + path);
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+Rgba8 PngImage::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {};
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+bool ReadPng(const std::string& path, PngImage* image, std::string* error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        SetError(error, "cannot read " + path + ": " + png.message);
+        png_image_free(&png);
+        return false;
+    }
+    if (png.width == 0 || png.height == 0 || png.width > OffscreenTarget::kMaxSide ||
+        png.height > OffscreenTarget::kMaxSide) {
+        SetError(error, path + " is " + std::to_string(png.width) + "x" + std::to_string(png.height) +
+                            " pixels, too large a picture to read");
+        png_image_free(&png);
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) == 0) {
+        SetError(error, "cannot decode " + path + ": " + png.message);
+        png_image_free(&png);
+        return false;
+    }
+    image->width = static_cast<int>(png.width);
+    image->height = static_cast<int>(png.height);
+    image->rgba = std::move(pixels);
+    return true;
+}
+
+}  // namespace lt

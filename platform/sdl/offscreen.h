@@ -1,0 +1,81 @@
+// Drawing without a display: an ARGB8888 surface with SDL's software renderer on it, for
+// screenshots and for tests that read pixels back. Needs no video subsystem at all. PNG
+// files are written and read with libpng.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lt {
+
+struct Rgba8 {
+    uint8_t r = 0;
+    uint8_t g = 0;
+    uint8_t b = 0;
+    uint8_t a = 0;
+};
+
+inline bool operator==(Rgba8 x, Rgba8 y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
+
+// SDL's software renderer places vertices on whole pixels only. For pictures that must
+// look as smooth as a window's, draw supersampled: the target draws at `supersample`
+// times the size and averages each square of pixels down to one.
+class OffscreenTarget {
+public:
+    // A picture of the given size in pixels; check Ok().
+    OffscreenTarget(int width, int height, int supersample = 1);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    bool Ok() const { return renderer_ != nullptr; }
+    const std::string& Error() const { return error_; }
+    // The picture's size.
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Supersample() const { return supersample_; }
+
+    // Draw on this (an SdlCanvas on it, for instance); its output is the supersampled size.
+    SDL_Renderer* Renderer() const { return renderer_; }
+    // Lands every queued drawing and returns the picture at its own size (averaged down
+    // when supersampled). Valid until the next call or the target's end.
+    const SDL_Surface* Resolve();
+
+    // One pixel of the picture, resolved anew; transparent black outside it.
+    Rgba8 PixelAt(int x, int y);
+    // Writes the resolved picture as a PNG.
+    bool WritePng(const std::string& path, std::string* error);
+
+    static constexpr int kMaxSide = 16384;
+    static constexpr int kMaxSupersample = 8;
+
+private:
+    void Downsample();
+
+    int width_ = 0;
+    int height_ = 0;
+    int supersample_ = 1;
+    SDL_Surface* surface_ = nullptr;   // drawn on
+    SDL_Surface* resolved_ = nullptr;  // averaged down; only when supersampled
+    SDL_Renderer* renderer_ = nullptr;
+    std::string error_;
+};
+
+// Writes the surface as an 8-bit RGBA PNG. The file appears whole or not at all: it is
+// written beside the target under a temporary name and then renamed.
+bool WritePng(const SDL_Surface* surface, const std::string& path, std::string* error);
+
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
+
+    Rgba8 At(int x, int y) const;
+};
+
+bool ReadPng(const std::string& path, PngImage* image, std::string* error);
+
+}  // namespace lt

@@ -1,0 +1,343 @@
+#include "platform/sdl/sdl_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/log.h"
+
+namespace lt {
+namespace {
+
+float AlignFactor(AlignX align) {
+    switch (align) {
+        case AlignX::Left: return 0.0f;
+        case AlignX::Center: return 0.5f;
+        case AlignX::Right: return 1.0f;
+    }
+    return 0.0f;
+}
+
+float AlignFactor(AlignY align) {
+    switch (align) {
+        case AlignY::Top: return 0.0f;
+        case AlignY::Middle: return 0.5f;
+        case AlignY::Bottom: return 1.0f;
+    }
+    return 0.0f;
+}
+
+// Calls `visit` with each line of the text, '\n' separating them.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            visit(text.substr(start));
+            return;
+        }
+        visit(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
+
+}  // namespace
+
+size_t SdlCanvas::TextKeyHash::operator()(const TextKey& key) const {
+    const size_t h = std::hash<std::string>{}(key.text);
+    return h ^ (static_cast<size_t>(key.pixels) * 0x9E3779B97F4A7C15ull) ^ (static_cast<size_t>(key.weight) << 1);
+}
+
+SDL_Color SdlCanvas::ToSdl(Color color) { return {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)}; }
+
+SDL_FPoint SdlCanvas::ToOutput(Vec2 p) const {
+    if (snapToPixels_) return {std::round(p.x), std::round(p.y)};
+    return {p.x, p.y};
+}
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<FontLibrary> fonts)
+    : renderer_(renderer), logicalSize_(logicalSize), fonts_(std::move(fonts)) {
+    if (!fonts_) fonts_ = FontLibrary::Open(std::nullopt);
+    if (!fonts_->Ok()) Log::Error(fonts_->Error());
+    if (renderer_ == nullptr) Log::Error("the canvas has no renderer; nothing will be drawn");
+    if (renderer_ != nullptr) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) snapToPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+    SetFringeWidth(snapToPixels_ ? 2.0f : 1.0f);
+    RefreshOutput();
+    ResetState();
+}
+
+SdlCanvas::SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize)
+    : SdlCanvas(renderer, logicalSize, FontLibrary::OpenDefault()) {}
+
+SdlCanvas::SdlCanvas(RendererPtr renderer, Vec2 logicalSize, std::unique_ptr<FontLibrary> fonts)
+    : SdlCanvas(renderer.get(), logicalSize, std::move(fonts)) {
+    owned_ = std::move(renderer);
+}
+
+SdlCanvas::~SdlCanvas() {
+    for (auto& [key, entry] : textCache_) {
+        if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    }
+    textCache_.clear();
+}
+
+const std::string& SdlCanvas::FontError() const { return fonts_->Error(); }
+
+void SdlCanvas::BeginFrame() {
+    ++frame_;
+    if (renderer_ != nullptr) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    RefreshOutput();
+    ResetState();
+    TrimTextCache();
+}
+
+void SdlCanvas::RefreshOutput() {
+    int w = 0;
+    int h = 0;
+    if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+    letterbox_ = Letterbox::Fit(logicalSize_, {static_cast<float>(w), static_cast<float>(h)});
+    const Rect v = letterbox_.Viewport();
+    const int x0 = static_cast<int>(std::lround(v.x));
+    const int y0 = static_cast<int>(std::lround(v.y));
+    viewport_ = {x0, y0, static_cast<int>(std::lround(v.x + v.w)) - x0, static_cast<int>(std::lround(v.y + v.h)) - y0};
+    SetOutputTransform(letterbox_.Transform());
+}
+
+Vec2 SdlCanvas::WindowToLogical(Vec2 window) const {
+    SDL_Window* win = renderer_ != nullptr ? SDL_RenderGetWindow(renderer_) : nullptr;
+    if (win != nullptr) {
+        int ww = 0;
+        int wh = 0;
+        SDL_GetWindowSize(win, &ww, &wh);
+        if (ww > 0 && wh > 0) {
+            window = {window.x * letterbox_.outputSize.x / static_cast<float>(ww),
+                      window.y * letterbox_.outputSize.y / static_cast<float>(wh)};
+        }
+    }
+    return OutputToLogical(window);
+}
+
+Vec2 SdlCanvas::NormalizedToLogical(Vec2 normalized) const {
+    return OutputToLogical({normalized.x * letterbox_.outputSize.x, normalized.y * letterbox_.outputSize.y});
+}
+
+void SdlCanvas::Clear(Color color) {
+    if (renderer_ == nullptr) return;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_Color bar = ToSdl(barColor_);
+    SDL_SetRenderDrawColor(renderer_, bar.r, bar.g, bar.b, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Color fill = ToSdl(color);
+    SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
+    SDL_RenderFillRect(renderer_, &viewport_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SetClip(Clip());
+}
+
+void SdlCanvas::ApplyClip(std::optional<Rect> outputClip) {
+    // Nothing is ever drawn on the bars.
+    SDL_Rect r = viewport_;
+    if (outputClip) {
+        const int x0 = std::max(r.x, static_cast<int>(std::lround(outputClip->x)));
+        const int y0 = std::max(r.y, static_cast<int>(std::lround(outputClip->y)));
+        const int x1 = std::min(r.x + r.w, static_cast<int>(std::lround(outputClip->x + outputClip->w)));
+        const int y1 = std::min(r.y + r.h, static_cast<int>(std::lround(outputClip->y + outputClip->h)));
+        r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    // SDL takes an empty clip rectangle as no clip at all, so an empty one is kept here.
+    clipEmpty_ = r.w <= 0 || r.h <= 0;
+    if (!clipEmpty_ && renderer_ != nullptr) SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlCanvas::SubmitMesh(const Mesh& mesh) {
+    if (clipEmpty_ || renderer_ == nullptr) return;
+    vertices_.resize(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const MeshVertex& v = mesh.vertices[i];
+        vertices_[i] = {ToOutput(v.position), ToSdl(v.color), {0.0f, 0.0f}};
+    }
+    const int result = SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                                          mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+    if (result != 0 && !reportedGeometryError_) {
+        reportedGeometryError_ = true;
+        Log::Error(std::string("drawing shapes failed: ") + SDL_GetError());
+    }
+}
+
+// ---- Text ----
+
+bool SdlCanvas::PrepareBlock(std::string_view utf8, float pixelSize, FontWeight weight, TextBlock& block) {
+    if (!HasFonts() || utf8.empty() || !std::isfinite(pixelSize) || !(pixelSize > 0.0f)) return false;
+    block.scale = CurrentTransform().UniformScale();
+    if (!std::isfinite(block.scale) || !(block.scale > 0.0f)) return false;
+    // The font is opened at the size the text has on the output, so its glyphs map one to
+    // one onto output pixels.
+    const float pixels = std::min(pixelSize * block.scale, static_cast<float>(kMaxTextPixels));
+    block.pixels = std::max(1, static_cast<int>(std::lround(pixels)));
+    block.font = fonts_->Get(weight, block.pixels);
+    if (block.font == nullptr) return false;
+    block.lineSkip = TTF_FontLineSkip(block.font);
+    block.width = 0;
+    int lines = 0;
+    ForEachLine(utf8, [&](std::string_view line) {
+        block.width = std::max(block.width, Line(line, block, weight).width);
+        ++lines;
+    });
+    block.height = block.lineSkip * (lines - 1) + TTF_FontHeight(block.font);
+    return true;
+}
+
+const SdlCanvas::TextEntry& SdlCanvas::Line(std::string_view line, const TextBlock& block, FontWeight weight) {
+    lookup_.text.assign(line.data(), line.size());
+    lookup_.pixels = block.pixels;
+    lookup_.weight = weight;
+    if (auto it = textCache_.find(lookup_); it != textCache_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second;
+    }
+    TextEntry entry;
+    entry.lastUsed = frame_;
+    entry.height = TTF_FontHeight(block.font);
+    if (!line.empty() && renderer_ != nullptr) {
+        // White glyphs: the colour comes from the vertices, so one texture serves every
+        // colour and every fade.
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(block.font, lookup_.text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (surface != nullptr) {
+            entry.width = surface->w;
+            entry.height = surface->h;
+            entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            SDL_FreeSurface(surface);
+        }
+        if (entry.texture != nullptr) {
+            SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+            textTexels_ += static_cast<int64_t>(entry.width) * entry.height;
+        } else {
+            Log::Warning("cannot render the text \"" + lookup_.text + "\": " + SDL_GetError());
+        }
+    }
+    return textCache_.emplace(lookup_, entry).first->second;
+}
+
+void SdlCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
+                         FontWeight weight) {
+    const float alpha = CurrentAlpha() * color.a;
+    if (!(alpha > 0.0f) || clipEmpty_) return;
+    TextBlock block;
+    if (!PrepareBlock(utf8, pixelSize, weight, block)) return;
+    const float width = static_cast<float>(block.width) / block.scale;
+    const float height = static_cast<float>(block.height) / block.scale;
+    const float ax = AlignFactor(align.x);
+    const Vec2 origin = anchor - Vec2{ax * width, AlignFactor(align.y) * height};
+    const Color shown = color.WithAlpha(alpha);
+    int index = 0;
+    ForEachLine(utf8, [&](std::string_view line) {
+        const TextEntry& entry = Line(line, block, weight);
+        const float x = origin.x + ax * (width - static_cast<float>(entry.width) / block.scale);
+        const float y = origin.y + static_cast<float>(index * block.lineSkip) / block.scale;
+        DrawLine(entry, {x, y}, block, shown);
+        ++index;
+    });
+}
+
+void SdlCanvas::DrawLine(const TextEntry& entry, Vec2 topLeft, const TextBlock& block, Color color) {
+    if (entry.texture == nullptr || renderer_ == nullptr) return;
+    const Affine2& m = CurrentTransform();
+    const float w = static_cast<float>(entry.width);
+    const float h = static_cast<float>(entry.height);
+    Vec2 corners[4];
+    const bool upright = m.IsAxisAligned() && m.a > 0.0f && m.d > 0.0f && std::fabs(m.a - m.d) <= 1e-3f * m.a;
+    if (upright) {
+        // Whole output pixels, texel for pixel: the sharpest text there is.
+        const Vec2 p = m.Apply(topLeft);
+        const Vec2 q{std::round(p.x), std::round(p.y)};
+        corners[0] = q;
+        corners[1] = q + Vec2{w, 0.0f};
+        corners[2] = q + Vec2{w, h};
+        corners[3] = q + Vec2{0.0f, h};
+    } else {
+        const float lw = w / block.scale;
+        const float lh = h / block.scale;
+        corners[0] = m.Apply(topLeft);
+        corners[1] = m.Apply(topLeft + Vec2{lw, 0.0f});
+        corners[2] = m.Apply(topLeft + Vec2{lw, lh});
+        corners[3] = m.Apply(topLeft + Vec2{0.0f, lh});
+    }
+    const SDL_Color c = ToSdl(color);
+    const SDL_FPoint uv[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    SDL_Vertex quad[4];
+    for (int i = 0; i < 4; ++i) quad[i] = {ToOutput(corners[i]), c, uv[i]};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    if (SDL_RenderGeometry(renderer_, entry.texture, quad, 4, indices, 6) != 0 && !reportedGeometryError_) {
+        reportedGeometryError_ = true;
+        Log::Error(std::string("drawing text failed: ") + SDL_GetError());
+    }
+}
+
+Vec2 SdlCanvas::Measure(std::string_view utf8, float pixelSize, FontWeight weight) {
+    TextBlock block;
+    if (!PrepareBlock(utf8, pixelSize, weight, block)) return {};
+    return {static_cast<float>(block.width) / block.scale, static_cast<float>(block.height) / block.scale};
+}
+
+void SdlCanvas::DropText(std::unordered_map<TextKey, TextEntry, TextKeyHash>::iterator it) {
+    if (it->second.texture != nullptr) {
+        SDL_DestroyTexture(it->second.texture);
+        textTexels_ -= static_cast<int64_t>(it->second.width) * it->second.height;
+    }
+    textCache_.erase(it);
+}
+
+void SdlCanvas::TrimTextCache() {
+    for (auto it = textCache_.begin(); it != textCache_.end();) {
+        auto next = std::next(it);
+        if (frame_ - it->second.lastUsed > kTextKeepFrames) DropText(it);
+        it = next;
+    }
+    while (textCache_.size() > kTextCacheMaxLines || textTexels_ > kTextCacheMaxTexels) {
+        auto oldest = textCache_.begin();
+        for (auto it = textCache_.begin(); it != textCache_.end(); ++it) {
+            if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
+        }
+        DropText(oldest);
+    }
+}
+
+// ---- Windows ----
+
+RendererPtr CreateWindowRenderer(SDL_Window* window, std::string* error) {
+    if (window == nullptr) {
+        if (error != nullptr) *error = "no window to draw in";
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) {
+        const std::string accelerated = SDL_GetError();
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer == nullptr) {
+            if (error != nullptr) {
+                *error = "cannot create a renderer for the window (accelerated: " + accelerated +
+                         "; software: " + SDL_GetError() + ")";
+            }
+            return nullptr;
+        }
+        Log::Warning("no accelerated renderer (" + accelerated + "); drawing in software");
+    }
+    return RendererPtr(renderer);
+}
+
+std::unique_ptr<SdlCanvas> CreateWindowCanvas(SDL_Window* window, Vec2 logicalSize, std::string* error) {
+    RendererPtr renderer = CreateWindowRenderer(window, error);
+    if (!renderer) return nullptr;
+    return std::make_unique<SdlCanvas>(std::move(renderer), logicalSize, FontLibrary::OpenDefault());
+}
+
+}  // namespace lt

@@ -1,0 +1,147 @@
+// The canvas on an SDL renderer: a window's or an offscreen surface's. The logical portrait
+// screen is fitted into the renderer's output with a letterbox (bars in a dark colour);
+// shapes go through SDL_RenderGeometry as anti-aliased meshes in output pixels, and text
+// through SDL_ttf, rendered at the output's own pixel size so that it stays crisp.
+//
+// Per frame: BeginFrame(), draw (Renderer::Draw clears first), then SDL_RenderPresent.
+// Leave SDL's own logical size and scale of the renderer unset: the canvas does its own.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/draw_geometry.h"
+#include "platform/sdl/font.h"
+
+namespace lt {
+
+struct RendererDeleter {
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+
+class SdlCanvas : public MeshCanvas {
+public:
+    // The renderer must outlive the canvas, which owns textures made on it.
+    SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<FontLibrary> fonts);
+    // With the fonts found by FindDefaultFontFiles; a missing font is logged once.
+    SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize);
+    // Takes the renderer over and destroys it after its own textures.
+    SdlCanvas(RendererPtr renderer, Vec2 logicalSize, std::unique_ptr<FontLibrary> fonts);
+    ~SdlCanvas() override;
+    SdlCanvas(const SdlCanvas&) = delete;
+    SdlCanvas& operator=(const SdlCanvas&) = delete;
+
+    // Starts a frame: follows the output's current size (a resized or turned window),
+    // resets transforms, alpha and clip, and lets go of text not drawn for a while.
+    void BeginFrame();
+
+    Vec2 Size() const override { return logicalSize_; }
+    // Fills the bars with the bar colour and the logical screen with the given colour.
+    void Clear(Color color) override;
+
+    void SetBarColor(Color color) { barColor_ = color; }
+    const Letterbox& GetLetterbox() const { return letterbox_; }
+    // Output pixels (the renderer's) and logical pixels, both ways.
+    Vec2 OutputToLogical(Vec2 output) const { return letterbox_.OutputToLogical(output); }
+    Vec2 LogicalToOutput(Vec2 logical) const { return letterbox_.LogicalToOutput(logical); }
+    // A mouse position in window coordinates, which differ from output pixels on high-DPI
+    // displays, to logical pixels.
+    Vec2 WindowToLogical(Vec2 window) const;
+    // A touch position (0..1 across the window) to logical pixels.
+    Vec2 NormalizedToLogical(Vec2 normalized) const;
+
+    SDL_Renderer* Renderer() const { return renderer_; }
+    bool HasFonts() const { return fonts_ != nullptr && fonts_->Ok(); }
+    // Why there is no text, when there is none.
+    const std::string& FontError() const;
+    FontLibrary& Fonts() { return *fonts_; }
+
+    // Rendered text lines kept as textures.
+    size_t TextCacheSize() const { return textCache_.size(); }
+    int64_t TextCacheTexels() const { return textTexels_; }
+    // A line not drawn for this many frames is let go.
+    static constexpr uint64_t kTextKeepFrames = 600;
+    // Above either limit the least recently drawn lines go first.
+    static constexpr size_t kTextCacheMaxLines = 512;
+    static constexpr int64_t kTextCacheMaxTexels = 8 * 1024 * 1024;
+    // Largest font size rendered, in output pixels.
+    static constexpr int kMaxTextPixels = 1024;
+
+protected:
+    void SubmitMesh(const Mesh& mesh) override;
+    void ApplyClip(std::optional<Rect> outputClip) override;
+    void DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
+                  FontWeight weight) override;
+    Vec2 Measure(std::string_view utf8, float pixelSize, FontWeight weight) override;
+
+private:
+    struct TextKey {
+        std::string text;
+        int pixels = 0;
+        FontWeight weight = FontWeight::Regular;
+        bool operator==(const TextKey& other) const {
+            return pixels == other.pixels && weight == other.weight && text == other.text;
+        }
+    };
+    struct TextKeyHash {
+        size_t operator()(const TextKey& key) const;
+    };
+    struct TextEntry {
+        SDL_Texture* texture = nullptr;  // null for a line with no visible glyphs or that failed
+        int width = 0;
+        int height = 0;
+        uint64_t lastUsed = 0;
+    };
+    // A block of lines at one font size, measured in output pixels.
+    struct TextBlock {
+        TTF_Font* font = nullptr;
+        int pixels = 0;
+        float scale = 1.0f;  // output pixels per local unit
+        int width = 0;
+        int height = 0;
+        int lineSkip = 0;
+    };
+
+    void RefreshOutput();
+    bool PrepareBlock(std::string_view utf8, float pixelSize, FontWeight weight, TextBlock& block);
+    const TextEntry& Line(std::string_view line, const TextBlock& block, FontWeight weight);
+    void DrawLine(const TextEntry& entry, Vec2 topLeft, const TextBlock& block, Color color);
+    void TrimTextCache();
+    void DropText(std::unordered_map<TextKey, TextEntry, TextKeyHash>::iterator it);
+    static SDL_Color ToSdl(Color color);
+    SDL_FPoint ToOutput(Vec2 p) const;
+
+    RendererPtr owned_;
+    SDL_Renderer* renderer_ = nullptr;
+    Vec2 logicalSize_;
+    std::unique_ptr<FontLibrary> fonts_;
+    Letterbox letterbox_;
+    SDL_Rect viewport_{0, 0, 0, 0};
+    bool clipEmpty_ = false;
+    // SDL's software renderer cuts vertex positions down to whole pixels. Rounding them
+    // first keeps shapes centred where they belong rather than up to a pixel up-left, and
+    // a fringe of two pixels keeps every edge soft after the rounding.
+    bool snapToPixels_ = false;
+    Color barColor_ = Color::FromBytes(12, 12, 16);
+    std::vector<SDL_Vertex> vertices_;
+    std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache_;
+    TextKey lookup_;
+    int64_t textTexels_ = 0;
+    uint64_t frame_ = 0;
+    bool reportedGeometryError_ = false;
+};
+
+// A renderer for a window: accelerated with vsync when the system offers it, otherwise
+// SDL's software renderer. Null with the reason in `error` when neither works.
+RendererPtr CreateWindowRenderer(SDL_Window* window, std::string* error);
+// A canvas owning a new renderer for the window. Null with the reason in `error`.
+std::unique_ptr<SdlCanvas> CreateWindowCanvas(SDL_Window* window, Vec2 logicalSize, std::string* error);
+
+}  // namespace lt

@@ -1,0 +1,44 @@
+// The game's sounds, made from code when the game starts: no sound files ship with it.
+//
+// Clips of the bank:
+//   "place"        a dot is placed: a soft, short pluck
+//   "place_black"  the same, a little lower, for black's dots
+//   "white"        white wins a round: a bright rising arpeggio (played lower for the
+//                  level fanfare)
+//   "black"        black wins: a darker falling minor motif
+//   "draw"         a draw: two neutral notes
+//   "shake"        a blocked spot is tapped: two low buzzing thuds
+//   "levelstart"   a level is chosen: a rising whoosh ending in a chime
+//   "tap"          a button is pressed: a short click
+//   "music"        the calm menu music, a 20 s seamless loop
+//
+// The pitches are tuned so that the sounds agree with the music's key at the pitches the
+// game plays them at. Every clip starts and ends at silence, and effects peak near −6 dBFS.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio.h"
+
+namespace lt {
+
+class SoundBank {
+public:
+    // An empty bank; Generate fills one with the game's sounds.
+    SoundBank() = default;
+    static SoundBank Generate();
+
+    // nullptr (and a warning in the log) for a name the bank does not hold.
+    AudioClipPtr Get(std::string_view name) const;
+    bool Has(std::string_view name) const;
+    std::vector<std::string> Names() const;
+    void Add(AudioClipPtr clip);
+
+private:
+    std::map<std::string, AudioClipPtr, std::less<>> clips_;
+};
+
+}  // namespace lt

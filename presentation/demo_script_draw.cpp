@@ -1,0 +1,233 @@
+#include "presentation/demo_script_draw.h"
+
+#include <algorithm>
+
+#include "platform/audio.h"
+#include "platform/audio_source.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/trail.h"
+#include "platform/ui.h"
+#include "scoring/score_manager.h"
+
+namespace lt {
+
+namespace {
+
+constexpr float kTurnStep = 45.0f;        // degrees per step of the view's turn
+constexpr float kZoomSpeed = 4.0f;        // world units of orthographic size per second
+constexpr float kFadeStep = 0.1f;
+constexpr float kFadeInterval = 0.04f;
+constexpr float kPreviewFade = 0.4f;
+constexpr float kBlinkTime = 0.5f;
+constexpr float kRadToDeg = 180.0f / kPi;
+
+}  // namespace
+
+DemoScriptDraw::DemoScriptDraw() = default;
+
+// --- start-up ------------------------------------------------------------------------------
+
+void DemoScriptDraw::Start() {
+    rendr = false;
+    tr = &GetTransform();
+    nonfx = Object().GetComponent<AudioSource>();
+    ca = Object().GetComponent<Camera>();
+    Resize();
+
+    cf = Object().GetComponent<CamFlip>();
+    scm = ScoreManager::sm;
+    if (scm != nullptr) cst = scm->cstv;
+
+    // A level played before is shown turned, and half of the time mirrored, so a replay
+    // does not look the same as the last round.
+    if (cst != 0) {
+        Random& random = GetEngine().GetRandom();
+        if (cst == 1) {
+            m = random.Range(2, 7);
+        } else if (cst > 1) {
+            m = random.Range(-2, 6);
+        }
+        const float v = random.Value();
+        const float turn = kTurnStep * static_cast<float>(m);
+        Transform* bgt = bgr != nullptr ? &bgr->GetTransform() : nullptr;
+        Transform* prt = lvlpr != nullptr ? &lvlpr->GetTransform() : nullptr;
+        if (v > 0.5f && cf != nullptr) {
+            cf->SetEnabled(true);
+            if (bgt != nullptr) bgt->localScale = {-bgt->localScale.x, bgt->localScale.y, 1.0f};
+            if (prt != nullptr) prt->localScale = {-prt->localScale.x, prt->localScale.y, 1.0f};
+            // The mirror reverses the sense of the turn, so all three turn the same way.
+            tr->SetRotation(-turn);
+            if (bgt != nullptr) bgt->SetRotation(-turn);
+            if (prt != nullptr) prt->SetRotation(-turn);
+        } else {
+            // The background turns with the camera and so stays square to the screen; the
+            // preview, drawn on the screen, turns the other way to match the level's look.
+            tr->SetRotation(turn);
+            if (bgt != nullptr) bgt->SetRotation(turn);
+            if (prt != nullptr) prt->SetRotation(-turn);
+        }
+        GetEngine().Trace("camera", "turned " + std::to_string(static_cast<int>(turn)) +
+                                        (cf != nullptr && cf->Enabled() ? " mirrored" : ""));
+    }
+    len = static_cast<int>(AnimatedLines.size());
+}
+
+void DemoScriptDraw::Resize() {
+    if (sr == nullptr) {
+        Log::Info("null");
+        return;
+    }
+    const Camera* main = GetEngine().MainCamera();
+    if (bgr == nullptr || main == nullptr) {
+        Log::Warning("DemoScriptDraw: no background or no main camera to fit it to");
+        return;
+    }
+    const float w = sr->size.x;
+    const float h = sr->size.y;
+    const Vec2 screen = GetEngine().ScreenSize();
+    if (w <= 0.0f || h <= 0.0f || screen.y <= 0.0f) {
+        Log::Warning("DemoScriptDraw: the background has no size to fit");
+        return;
+    }
+    Transform& t = bgr->GetTransform();
+    t.localScale = {1.0f, 1.0f, 1.0f};
+    const float height = 2.0f * main->orthographicSize;
+    const float width = height / screen.y * screen.x;
+    // Stretched to cover the screen exactly, independently in x and y.
+    t.localScale.x = width / w;
+    t.localScale.y = height / h;
+}
+
+// --- every frame ---------------------------------------------------------------------------
+
+void DemoScriptDraw::Update() {
+    if (rendr && len >= 1) {
+        const size_t n = std::min(static_cast<size_t>(len), AnimatedLines.size());
+        for (size_t i = 0; i < n; ++i) {
+            AnimatedTrail* trail = AnimatedLines[i];
+            if (trail == nullptr) continue;
+            trail->AddPoint(trail->Object().GetTransform().Position(), trail->secondsPerSegment);
+        }
+    }
+    if (res && ca != nullptr) {
+        // No lower bound: the scene is gone before the view could turn inside out.
+        ca->orthographicSize -= kZoomSpeed * GetEngine().GetTime().smoothDeltaTime;
+    }
+}
+
+// --- requests from the level ---------------------------------------------------------------
+
+void DemoScriptDraw::StartFlow() {
+    GetEngine().Trace("call", "DemoScriptDraw.StartFlow");
+    rendr = true;
+    if (lvlpr != nullptr) StartSequence(FadePreview());
+}
+
+void DemoScriptDraw::EndFlow() {
+    GetEngine().Trace("call", "DemoScriptDraw.EndFlow");
+    if (sr == nullptr) {
+        Log::Warning("DemoScriptDraw: no background to fade");
+        return;
+    }
+    StartSequence(Fade());
+}
+
+void DemoScriptDraw::DoShake() {
+    GetEngine().Trace("call", "DemoScriptDraw.DoShake");
+    // A shake already running ignores the request; checked here so the sequence never
+    // ends in its first step.
+    if (isShakeRunning || tr == nullptr) return;
+    StartSequence(ProcessShake());
+}
+
+Sequence DemoScriptDraw::ProcessShake() {
+    if (isShakeRunning || tr == nullptr) co_return;
+    OriginalPos = tr->Position();
+    OriginalRot = tr->Rotation();
+    originalLocalPos_ = tr->localPosition;
+    originalLocalRot_ = tr->localRotation;
+    isShakeRunning = true;
+    if (nonfx != nullptr) nonfx->Play();
+
+    Random& random = GetEngine().GetRandom();
+    float c = shakeIntensity;
+    while (c > 0.0f) {
+        if (shakePosition) tr->SetPosition(OriginalPos + random.InsideUnitSphere() * c);
+        if (shakeRotation) {
+            // Rotation here is about z only: a wobble of up to c × 0.2 on a quaternion
+            // component is about twice that in radians of turn.
+            const float wobble = (random.Value() * 2.0f - 1.0f) * c * 0.2f;
+            tr->SetRotation(OriginalRot + 2.0f * wobble * kRadToDeg);
+        }
+        c -= shakeDecay;
+        co_await NextFrame();
+    }
+    tr->localPosition = originalLocalPos_;
+    tr->localRotation = originalLocalRot_;
+    isShakeRunning = false;
+}
+
+Sequence DemoScriptDraw::Fade() {
+    if (sr == nullptr) co_return;
+    float f = 1.0f;
+    do {
+        // The last step lands a hair below zero in single precision; show it as clear.
+        sr->color = sr->color.WithAlpha(std::max(f, 0.0f));
+        co_await Wait(kFadeInterval);
+        f -= kFadeStep;
+    } while (f >= -kFadeStep);
+}
+
+Sequence DemoScriptDraw::FadePreview() {
+    Engine& engine = GetEngine();
+    const float from = lvlpr->color.a;
+    const double begin = engine.GetTime().time;
+    for (;;) {
+        const float t = static_cast<float>(engine.GetTime().time - begin) / kPreviewFade;
+        if (t >= 1.0f) break;
+        lvlpr->color = lvlpr->color.WithAlpha(from * (1.0f - t));
+        co_await NextFrame();
+    }
+    lvlpr->color = lvlpr->color.WithAlpha(0.0f);
+}
+
+// --- sound while away ----------------------------------------------------------------------
+
+void DemoScriptDraw::FocusChanged(bool isFocused) { SetListenerVolume(isFocused ? 1.0f : 0.0f); }
+
+void DemoScriptDraw::OnApplicationPause(bool paused) { SetListenerVolume(paused ? 0.0f : 1.0f); }
+
+void DemoScriptDraw::SetListenerVolume(float volume) {
+    GetEngine().Trace("audio", volume > 0.0f ? "listener on" : "listener muted");
+    if (Mixer* mixer = GetEngine().GetMixer()) mixer->SetListenerVolume(volume);
+}
+
+// --- CamFlip -------------------------------------------------------------------------------
+
+void CamFlip::Start() {
+    if (cam == nullptr) cam = Object().GetComponent<Camera>();
+}
+
+void CamFlip::OnEnable() {
+    // Enabled by the camera controller's start-up, which may come before this one's.
+    if (cam == nullptr) cam = Object().GetComponent<Camera>();
+    if (cam != nullptr) cam->mirrored = true;
+}
+
+void CamFlip::OnDisable() {
+    if (cam != nullptr) cam->mirrored = false;
+}
+
+// --- BlinkScript ---------------------------------------------------------------------------
+
+BlinkScript::BlinkScript() {
+    RegisterOperation("Destroy", [this] { Object().SetActive(false); });
+}
+
+void BlinkScript::OnEnable() { Invoke("Destroy", kBlinkTime); }
+
+void BlinkScript::OnDisable() { CancelInvoke(); }
+
+}  // namespace lt

@@ -1,0 +1,173 @@
+// The game's drawings. Each draws centred on the origin inside the box it is given.
+#include "presentation/pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/ui.h"
+#include "presentation/palette.h"
+
+namespace lt {
+
+namespace {
+
+float Half(Vec2 size) { return std::min(size.x, size.y) * 0.5f; }
+
+void Board(Canvas& c, Vec2 size, Color tint) {
+    c.FillRect({-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}, tint);
+    // A soft lighter centre, in a few rounded steps, so the board is not flat.
+    const Color light = palette::kBoardLight;
+    for (int i = 0; i < 4; ++i) {
+        const float k = 0.9f - 0.17f * static_cast<float>(i);
+        const Rect r{-size.x * 0.5f * k, -size.y * 0.5f * k, size.x * k, size.y * k};
+        c.FillRoundedRect(r, size.x * 0.3f * k, light.WithAlpha(0.07f * tint.a));
+    }
+}
+
+// A spot on the first floor: an amber ring with a soft centre.
+void Spot(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.FillCircle({}, r, tint.WithAlpha(0.22f * tint.a));
+    c.StrokeCircle({}, r * 0.82f, r * 0.22f, tint);
+    c.FillCircle({}, r * 0.22f, tint);
+}
+
+// A spot that sends its dot onto another loop: a ring with an inner ring.
+void SpotOther(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.FillCircle({}, r, tint.WithAlpha(0.22f * tint.a));
+    c.StrokeCircle({}, r * 0.82f, r * 0.2f, tint);
+    c.StrokeCircle({}, r * 0.4f, r * 0.16f, tint);
+}
+
+// A second-floor spot: a rounded diamond.
+void SpotUpper(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    const std::vector<Vec2> diamond{{0, -r}, {r, 0}, {0, r}, {-r, 0}};
+    c.FillPolygon(diamond, tint.WithAlpha(0.25f * tint.a));
+    const Color one[] = {tint};
+    const std::vector<Vec2> inner{{0, -r * 0.8f}, {r * 0.8f, 0}, {0, r * 0.8f}, {-r * 0.8f, 0}};
+    c.Polyline(inner, r * 0.18f, one, true);
+    c.FillCircle({}, r * 0.2f, tint);
+}
+
+// A spot that cannot be taken: a grey ring with a cross.
+void SpotBlocked(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.StrokeCircle({}, r * 0.8f, r * 0.18f, tint);
+    const float k = r * 0.42f;
+    const Color one[] = {tint};
+    const std::vector<Vec2> a{{-k, -k}, {k, k}};
+    const std::vector<Vec2> b{{-k, k}, {k, -k}};
+    c.Polyline(a, r * 0.18f, one, false);
+    c.Polyline(b, r * 0.18f, one, false);
+}
+
+// A placed dot: a disc in the side's colour with a thin contrasting rim.
+void PlacedDot(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    const bool light = tint.r + tint.g + tint.b > 1.5f;
+    c.FillCircle({}, r, (light ? palette::kInk : palette::kWhite).WithAlpha(0.85f * tint.a));
+    c.FillCircle({}, r * 0.84f, tint);
+}
+
+// The newest dot of a side: a ring that the animation widens and fades.
+void Pulse(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.StrokeCircle({}, r * 0.9f, r * 0.16f, tint);
+}
+
+// A line head: a small bright disc.
+void Head(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    const bool light = tint.r + tint.g + tint.b > 1.5f;
+    c.FillCircle({}, r, (light ? palette::kInk : palette::kWhite).WithAlpha(0.6f * tint.a));
+    c.FillCircle({}, r * 0.78f, tint);
+}
+
+std::vector<Vec2> StarPoints(float outer, float inner) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < 10; ++i) {
+        const float a = (static_cast<float>(i) * 36.0f) * kDegToRad;
+        const float r = i % 2 == 0 ? outer : inner;
+        pts.push_back({std::sin(a) * r, -std::cos(a) * r});
+    }
+    return pts;
+}
+
+void Star(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.FillPolygon(StarPoints(r, r * 0.45f), tint);
+}
+
+// Where a star was: a ring of sparks.
+void Burst(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 45.0f * kDegToRad;
+        c.FillCircle({std::sin(a) * r * 0.75f, std::cos(a) * r * 0.75f}, r * 0.14f, tint);
+    }
+    c.StrokeCircle({}, r * 0.4f, r * 0.1f, tint);
+}
+
+// Remaining dots of a side: three dots in a row (the fill shows how many are left).
+void Dots3(Canvas& c, Vec2 size, Color tint) {
+    const float r = std::min(size.x / 6.0f, size.y * 0.5f) * 0.78f;
+    for (int i = 0; i < 3; ++i) {
+        const Vec2 at{(static_cast<float>(i) - 1.0f) * size.x / 3.0f, 0.0f};
+        const bool light = tint.r + tint.g + tint.b > 1.5f;
+        c.FillCircle(at, r, (light ? palette::kInk : palette::kWhite).WithAlpha(0.7f * tint.a));
+        c.FillCircle(at, r * 0.82f, tint);
+    }
+}
+
+// The cover that hides the level while it is left: a quiet pattern of rings.
+void Cover(Canvas& c, Vec2 size, Color tint) {
+    c.FillRect({-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}, tint);
+    const Color ring = palette::kWhite.WithAlpha(0.06f * tint.a);
+    for (int i = 1; i <= 6; ++i) c.StrokeCircle({}, size.y * 0.09f * static_cast<float>(i), 6.0f, ring);
+}
+
+void IconRestart(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.8f;
+    c.FillArc({}, r * 0.72f, r, 40.0f, 290.0f, tint);
+    const std::vector<Vec2> head{{r * 0.35f, -r * 1.25f}, {r * 1.05f, -r * 0.7f}, {r * 0.25f, -r * 0.35f}};
+    c.FillPolygon(head, tint);
+}
+
+void IconNext(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.8f;
+    const std::vector<Vec2> tri{{-r * 0.7f, -r}, {r * 0.9f, 0}, {-r * 0.7f, r}};
+    c.FillPolygon(tri, tint);
+}
+
+void IconMenu(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.8f;
+    for (int i = -1; i <= 1; ++i) {
+        c.FillRoundedRect({-r, static_cast<float>(i) * r * 0.7f - r * 0.14f, 2 * r, r * 0.28f}, r * 0.14f, tint);
+    }
+}
+
+}  // namespace
+
+void RegisterGamePictures() {
+    Pictures::Register("board", Board);
+    Pictures::Register("spot", Spot);
+    Pictures::Register("spot_other", SpotOther);
+    Pictures::Register("spot_upper", SpotUpper);
+    Pictures::Register("spot_blocked", SpotBlocked);
+    Pictures::Register("dot", PlacedDot);
+    Pictures::Register("pulse", Pulse);
+    Pictures::Register("head", Head);
+    Pictures::Register("star", Star);
+    Pictures::Register("burst", Burst);
+    Pictures::Register("dots3", Dots3);
+    Pictures::Register("cover", Cover);
+    Pictures::Register("icon_restart", IconRestart);
+    Pictures::Register("icon_next", IconNext);
+    Pictures::Register("icon_menu", IconMenu);
+}
+
+}  // namespace lt

@@ -1,0 +1,18 @@
+#include "presentation/result_label.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace lt {
+
+void ResultLabel::LateUpdate() {
+    if (text_ == nullptr) text_ = Object().GetComponent<Text>();
+    if (text_ == nullptr || source == nullptr) return;
+    const float fill = source->fillAmount;
+    text_->text = fill > 0.0f ? std::to_string(static_cast<int>(std::lround(fill * 100.0f))) + "%" : std::string();
+}
+
+}  // namespace lt

@@ -1,0 +1,531 @@
+#include "scoring/score_manager.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "ads/ad_mngr.h"
+#include "platform/audio_source.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "presentation/demo_script_draw.h"
+
+namespace lt {
+
+namespace {
+
+// Shares closer than this are a draw.
+constexpr float kWinMargin = 0.012f;
+constexpr float kSpeed2xGrowth = 1.25f;
+constexpr float kResultSoundDelay = 0.3f;
+constexpr float kResultPitch = 0.8f;
+constexpr float kWhiteFanfarePitch = 0.6f;
+constexpr float kBlackFanfarePitch = 0.7f;
+constexpr float kMeterStartDelay = 0.5f;
+constexpr float kAdDelay = 2.0f;
+constexpr float kExitDelay = 0.4f;
+constexpr float kNextLevelDelay = 1.9f;
+constexpr float kNextPackDelay = 2.2f;
+constexpr float kBackKeyWindow = 1.55f;
+constexpr int kCompletedBase = 3;  // stored level values from 3 up mean "completed"
+
+constexpr const char* kBootScene = "LogoFadeR";
+constexpr const char* kMenuScene = "MenuLvls";
+
+// Item roles in CItems.
+constexpr size_t kCover = 0;
+constexpr size_t kCompletePanel = 1;
+constexpr size_t kIntro = 2;
+constexpr size_t kNextLevel = 3;
+constexpr size_t kRoundOver = 4;
+
+std::string FormatFloat(float v) {
+    char buf[32];
+    // Whole meter values read best as "1.0"; anything else keeps its digits.
+    if (v == std::floor(v) && std::fabs(v) < 1e6f) {
+        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    } else {
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    }
+    return buf;
+}
+
+std::string Shares(float w, float b) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %.3f/%.3f", static_cast<double>(w), static_cast<double>(b));
+    return buf;
+}
+
+void PlayResultSound(AudioSource* source, float pitch, bool setPitch) {
+    if (source == nullptr) {
+        Log::Warning("ScoreManager: a result sound is missing");
+        return;
+    }
+    if (setPitch) source->pitch = pitch;
+    source->PlayDelayed(kResultSoundDelay);
+}
+
+}  // namespace
+
+ScoreManager* ScoreManager::sm = nullptr;
+
+ScoreManager::ScoreManager() {
+    RegisterOperation("MenuLvls", [this] { MenuLvls(); });
+    RegisterOperation("RestartLvl", [this] { RestartLvl(); });
+    RegisterOperation("ClearT", [this] { ClearT(); });
+    RegisterOperation("ShowAdNxt", [this] { ShowAdNxt(); });
+    RegisterOperationWithArgument("LoadScene", [this](std::string_view scn) { LoadScene(scn); });
+    RegisterOperationWithArgument("LoadNext", [this](std::string_view scen) { LoadNext(scen); });
+    RegisterOperationWithArgument("LoadNextPack", [this](std::string_view packn) {
+        int page = 0;
+        const auto [end, error] = std::from_chars(packn.data(), packn.data() + packn.size(), page);
+        if (error != std::errc() || end != packn.data() + packn.size()) {
+            Log::Error("ScoreManager: LoadNextPack needs a page number, got \"" + std::string(packn) + "\"");
+            return;
+        }
+        LoadNextPack(page);
+    });
+}
+
+ScoreManager::~ScoreManager() {
+    // Nobody may reach a score manager whose level is gone.
+    if (sm == this) sm = nullptr;
+}
+
+// --- level start ---------------------------------------------------------------------------
+
+void ScoreManager::Start() {
+    sm = this;
+    Engine& engine = GetEngine();
+    PrefStore& prefs = engine.Prefs();
+
+    const Scene* boot = engine.FindScene(kBootScene);
+    const std::vector<GameObject*> roots = boot != nullptr ? boot->RootObjects() : std::vector<GameObject*>{};
+    AdMan = roots.empty() ? nullptr : roots.front()->GetComponent<AdMngr>();
+    // A boot object without an ad manager is as good as none: no advertisement follows.
+    Log::Info(AdMan != nullptr ? "YesADm" : "NoADm");
+
+    if (cs.empty()) Log::Error("ScoreManager: the level has no level key; its progress cannot be told apart");
+    cstv = prefs.GetInt(cs);
+    if (prefs.GetInt("From") == 1) {
+        // A new run: completion survives, partial progress and black's meter do not.
+        if (GameObject* intro = Item(kIntro)) {
+            if (auto* anim = intro->GetComponent<AnimationPlayer>()) anim->Play();
+        }
+        StoreInt("From", 0);
+        if (blackSli != nullptr) blackSli->value = 0.0f;
+        cstv = cstv >= kCompletedBase ? kCompletedBase : 0;
+    } else if (blackSli != nullptr) {
+        blackSli->value = prefs.GetFloat("csb");
+    }
+    if (procesSli != nullptr) {
+        procesSli->value = static_cast<float>(cstv >= kCompletedBase ? cstv - kCompletedBase : cstv);
+    }
+    if (procesSli == nullptr || blackSli == nullptr) Log::Warning("ScoreManager: a progress meter is missing");
+
+    multi = prefs.GetInt("Multi") != 0;
+
+    FillPool(pooledObjects, pooledObject, "pooledObject");
+    FillPool(pooledObjectsb, pooledObjectb, "pooledObjectb");
+}
+
+void ScoreManager::FillPool(std::vector<GameObject*>& pool, const Prefab& prefab, const char* name) {
+    if (pooledAmount <= 0) return;
+    if (!prefab) {
+        Log::Error(std::string("ScoreManager: no template for ") + name);
+        return;
+    }
+    for (int i = 0; i < pooledAmount; ++i) {
+        GameObject& o = GetEngine().Instantiate(prefab, Object().GetScene(), name);
+        o.SetActive(false);
+        pool.push_back(&o);
+    }
+}
+
+// --- the area race -------------------------------------------------------------------------
+
+void ScoreManager::LateUpdate() {
+    // After every update of the frame, so the counts include the lines that started or
+    // stopped in it.
+    const float dt = GetEngine().GetTime().deltaTime;
+    im += dt * fillP * static_cast<float>(wco);
+    imr += dt * fillP * static_cast<float>(bco);
+
+    if (GetEngine().GetInput().backDown) {
+        count += 1.0f;
+        CheckExit();
+    }
+
+    if (!started) return;
+    ccc = im + imr;
+    if (ccc >= 1.0f) {
+        ShowShares(im / ccc, imr / ccc);
+    } else {
+        ShowShares(im, imr);
+    }
+}
+
+void ScoreManager::ShowShares(float w, float b) {
+    shareW_ = w;
+    shareB_ = b;
+    if (ims.size() > 0 && ims[0] != nullptr) ims[0]->fillAmount = w;
+    if (ims.size() > 1 && ims[1] != nullptr) ims[1]->fillAmount = b;
+}
+
+void ScoreManager::StartCheck(int rr) {
+    if (GetEngine().Prefs().GetInt("SpeedState") == 1) fillP *= kSpeed2xGrowth;
+    GetEngine().SetTargetFrameRate(60);
+    // The stored progress value keeps white's meter below 3, the mark of a completed level.
+    if (rr > kCompletedBase) Log::Error("ScoreManager: a level takes at most 3 round wins, got " + std::to_string(rr));
+    rnd = rr;
+    started = true;
+    GetEngine().Trace("round", "started, " + std::to_string(rr) + " to win");
+    if (cam != nullptr) {
+        cam->StartFlow();
+    } else {
+        Log::Warning("ScoreManager: no level camera to start the trails");
+    }
+}
+
+void ScoreManager::EndCheck() {
+    if (!started || wco > 0 || bco > 0) return;
+    GetEngine().SetTargetFrameRate(30);
+    started = false;
+    RoundCheck();
+
+    bool undecided = false;  // nobody gathered any area: the shares mean nothing
+    if (ccc < 1.0f) {
+        ccc = im + imr;
+        if (ccc > 0.0f) {
+            ShowShares(im / ccc, imr / ccc);
+        } else {
+            undecided = true;
+        }
+    }
+    const float w = shareW_;
+    const float b = shareB_;
+    if (!undecided && w >= b + kWinMargin) {
+        GetEngine().Trace("result", "white" + Shares(w, b));
+        WhiteWin(w);
+    } else if (!undecided && w <= b - kWinMargin) {
+        GetEngine().Trace("result", "black" + Shares(w, b));
+        BlackWin(b);
+    } else {
+        GetEngine().Trace("result", "draw" + Shares(w, b));
+        DrawResult();
+    }
+}
+
+void ScoreManager::WhiteWin(float w) {
+    if (Image* result = ShareImage(2)) result->fillAmount = w;
+    if (AnimationPlayer* blink = Blink(0)) blink->Play();
+    PlayResultSound(endSW, kResultPitch, true);
+
+    const int old = cstv;
+    cstv = old + 1;
+    const bool completes = cstv == rnd || old == rnd + 2;
+    if (completes) {
+        if (cam != nullptr) cam->EndFlow();
+        if (multi) {
+            StoreInt(cs, cstv - rnd);
+            Activate(kRoundOver);
+        } else {
+            if (cstv == rnd) ComplCheck();
+            StoreInt(cs, kCompletedBase);
+            if (AdMan != nullptr && Ads == 1) {
+                Invoke("ShowAdNxt", kAdDelay);
+            } else {
+                Activate(kCompletePanel);
+            }
+        }
+        lastAnim = true;
+    } else {
+        StoreInt(cs, cstv);
+        Activate(kRoundOver);
+    }
+
+    prsv = ValueOf(procesSli) + 1.0f;
+    prsl = ValueOf(blackSli) - 1.0f;
+    StartMeter(procesSli, true);
+    if (prsl >= 0.0f && prsl + prsv == static_cast<float>(rnd)) {
+        // The meters were full together: black gives one back.
+        StartMeter(blackSli, false);
+        StoreFloat("csb", prsl);
+    }
+    RowCheck();
+}
+
+void ScoreManager::BlackWin(float b) {
+    if (Image* result = ShareImage(3)) result->fillAmount = b;
+    if (AnimationPlayer* blink = Blink(1)) blink->Play();
+    PlayResultSound(endSB, kResultPitch, true);
+
+    prsv = ValueOf(blackSli) + 1.0f;
+    StoreInt("RRow", 0);
+    StartMeter(blackSli, true);
+    prsl = ValueOf(procesSli) - 1.0f;
+    if (prsl + prsv == static_cast<float>(rnd)) {
+        // The meters were full together: white gives one back. A completed level keeps
+        // its completion whatever happens to the meter.
+        if (cstv == 0) {
+            // nothing to give back
+        } else if (cstv == rnd) {
+            cstv = kCompletedBase;
+        } else if (cstv != kCompletedBase) {
+            cstv -= 1;
+        }
+        if (prsl >= 0.0f) StartMeter(procesSli, false);
+    }
+    StoreInt(cs, cstv);
+    if (prsv == static_cast<float>(rnd)) {
+        // Black's meter is full: the level is lost and the next round starts a new run.
+        StoreFloat("csb", 0.0f);
+        if (cam != nullptr) cam->EndFlow();
+    } else {
+        StoreFloat("csb", prsv);
+    }
+    Activate(kRoundOver);
+}
+
+void ScoreManager::DrawResult() {
+    ShowShares(0.5f, 0.5f);
+    if (Image* result = ShareImage(2)) result->fillAmount = shareW_;
+    if (Image* result = ShareImage(3)) result->fillAmount = shareB_;
+    Activate(kRoundOver);
+    if (AnimationPlayer* blink = Blink(1)) blink->Play();
+    if (AnimationPlayer* blink = Blink(0)) blink->Play();
+    PlayResultSound(draw, 0.0f, false);
+}
+
+void ScoreManager::Shake() {
+    if (cam != nullptr) cam->DoShake();
+}
+
+void ScoreManager::ShowAdNxt() {
+    Activate(kCompletePanel);
+    if (AdMan != nullptr && AdMan->raInt == 0) {
+        Log::Info("AD");
+        AdMan->ShowInterstitial();
+    }
+}
+
+// --- pools ---------------------------------------------------------------------------------
+
+GameObject* ScoreManager::GetPooledObject() { return PooledFrom(pooledObjects, pooledObject, "pooledObject"); }
+
+GameObject* ScoreManager::GetPooledObjectB() { return PooledFrom(pooledObjectsb, pooledObjectb, "pooledObjectb"); }
+
+GameObject* ScoreManager::PooledFrom(std::vector<GameObject*>& pool, const Prefab& prefab, const char* name) {
+    for (GameObject* o : pool) {
+        if (o != nullptr && !o->IsDestroyed() && !o->ActiveInHierarchy()) return o;
+    }
+    if (!willGrow) return nullptr;
+    if (!prefab) {
+        Log::Error(std::string("ScoreManager: no template for ") + name);
+        return nullptr;
+    }
+    GameObject& o = GetEngine().Instantiate(prefab, Object().GetScene(), name);
+    pool.push_back(&o);
+    return &o;
+}
+
+// --- progress meters -----------------------------------------------------------------------
+
+void ScoreManager::StartMeter(Slider* slider, bool fill) {
+    // Checked here so that no meter sequence ends in its very first step.
+    if (slider == nullptr) {
+        Log::Warning(fill ? "ScoreManager: no meter to fill" : "ScoreManager: no meter to drain");
+        return;
+    }
+    StartSequence(fill ? ProsFill(slider) : ProsDec(slider));
+}
+
+Sequence ScoreManager::ProsFill(Slider* slider) {
+    if (slider == nullptr) {
+        Log::Warning("ScoreManager: no meter to fill");
+        co_return;
+    }
+    co_await Wait(kMeterStartDelay);
+    while (slider->value < prsv) {
+        slider->value += GetEngine().GetTime().smoothDeltaTime;
+        co_await NextFrame();
+    }
+    slider->value = prsv;
+    if (prsv == static_cast<float>(rnd) && !stp) PlayFanfare();
+}
+
+void ScoreManager::PlayFanfare() {
+    GetEngine().Trace("fanfare", lastAnim ? "white" : "black");
+    if (lastAnim) {
+        if (endSW != nullptr) {
+            endSW->pitch = kWhiteFanfarePitch;
+            endSW->PlayDelayed(kResultSoundDelay);
+        }
+        if (Image* result = ShareImage(2)) result->fillAmount = 1.0f;
+        if (AnimationPlayer* blink = Blink(0)) blink->Play();
+    } else {
+        if (endSB != nullptr) {
+            endSB->pitch = kBlackFanfarePitch;
+            endSB->PlayDelayed(kResultSoundDelay);
+        }
+        if (Image* result = ShareImage(3)) result->fillAmount = 1.0f;
+        if (AnimationPlayer* blink = Blink(1)) blink->Play();
+    }
+    if (AnimationPlayer* blink = Blink(2)) blink->Play();
+}
+
+Sequence ScoreManager::ProsDec(Slider* slider) {
+    if (slider == nullptr) {
+        Log::Warning("ScoreManager: no meter to drain");
+        co_return;
+    }
+    co_await Wait(kMeterStartDelay);
+    while (slider->value > prsl) {
+        slider->value -= GetEngine().GetTime().smoothDeltaTime;
+        co_await NextFrame();
+    }
+    slider->value = prsl;
+}
+
+// --- achievement counters ------------------------------------------------------------------
+
+void ScoreManager::RoundCheck() { StoreInt("RoundT", GetEngine().Prefs().GetInt("RoundT") + 1); }
+
+void ScoreManager::ComplCheck() { StoreInt("Compl", GetEngine().Prefs().GetInt("Compl") + 1); }
+
+void ScoreManager::RowCheck() { StoreInt("RRow", GetEngine().Prefs().GetInt("RRow") + 1); }
+
+// --- ways out ------------------------------------------------------------------------------
+
+void ScoreManager::LoadScene(std::string_view scn) {
+    CancelInvoke();
+    started = false;
+    level = kMenuScene;
+    if (scn == kMenuScene) CoverForMenu();
+    stp = true;
+    if (cam != nullptr) cam->res = true;
+    Activate(kCover);
+    Invoke(scn, kExitDelay);
+}
+
+void ScoreManager::LoadNext(std::string_view scen) {
+    StoreInt("From", 1);
+    if (GameObject* intro = Item(kIntro)) intro->GetTransform().SetAsFirstSibling();
+    stp = true;
+    if (AnimationPlayer* blink = Blink(2)) blink->SetEnabled(false);
+    if (cam != nullptr) cam->res = true;
+    Activate(kCover);
+    Activate(kNextLevel);
+    level = std::string(scen);
+    Invoke("MenuLvls", kNextLevelDelay);
+}
+
+void ScoreManager::LoadNextPack(int packn) {
+    StoreInt("s", packn);
+    stp = true;
+    if (AnimationPlayer* blink = Blink(2)) blink->SetEnabled(false);
+    if (cam != nullptr) cam->res = true;
+    CoverForMenu();
+    Activate(kCover);
+    Activate(kNextLevel);
+    level = kMenuScene;
+    Invoke("MenuLvls", kNextPackDelay);
+}
+
+void ScoreManager::CoverForMenu() {
+    // The level menu is light grey: the cover takes its colour so the change is seamless.
+    if (GameObject* intro = Item(kIntro)) intro->GetTransform().SetAsFirstSibling();
+    if (GameObject* cover = Item(kCover)) {
+        if (auto* image = cover->GetComponent<Image>()) {
+            image->picture.clear();
+            image->color = Color::FromBytes(225, 225, 225, 255);
+        }
+    }
+}
+
+void ScoreManager::MenuLvls() { BeginLoading(); }
+
+void ScoreManager::RestartLvl() {
+    if (const Scene* active = GetEngine().ActiveScene()) level = active->Name();
+    BeginLoading();
+}
+
+void ScoreManager::BeginLoading() {
+    if (!GetEngine().HasScene(level)) {
+        // Stay on the level rather than unload it into nothing; the engine logs the name.
+        GetEngine().LoadScene(level);
+        return;
+    }
+    StartSequence(LoadingLvl());
+}
+
+Sequence ScoreManager::LoadingLvl() {
+    Engine& engine = GetEngine();
+    Scene* leaving = engine.ActiveScene();
+    if (cam != nullptr) {
+        // Off at once, so the next scene's camera is the only one from this frame on.
+        cam->Object().SetActive(false);
+        engine.Destroy(cam->Object());
+        cam = nullptr;
+    }
+    engine.Trace("scene", "load " + level);
+    engine.LoadScene(level);
+    co_await NextFrame();
+    engine.SetActiveScene(engine.SceneAt(engine.SceneCount() - 1));
+    if (leaving != nullptr && leaving != engine.ActiveScene()) {
+        engine.Trace("scene", "unload " + leaving->Name());
+        engine.UnloadScene(leaving->Name());
+    }
+}
+
+void ScoreManager::CheckExit() {
+    Invoke("ClearT", kBackKeyWindow);
+    if (count <= 1.0f) {
+        LoadScene(kMenuScene);
+    } else if (count >= 1.1f) {
+        GetEngine().Trace("app", "quit");
+        GetEngine().Quit();
+    }
+}
+
+void ScoreManager::ClearT() { count = 0.0f; }
+
+// --- helpers -------------------------------------------------------------------------------
+
+void ScoreManager::StoreInt(const std::string& key, int value) {
+    GetEngine().Prefs().SetInt(key, value);
+    GetEngine().Trace("store", key + "=" + std::to_string(value));
+}
+
+void ScoreManager::StoreFloat(const std::string& key, float value) {
+    GetEngine().Prefs().SetFloat(key, value);
+    GetEngine().Trace("store", key + "=" + FormatFloat(value));
+}
+
+Image* ScoreManager::ShareImage(size_t index) const {
+    if (index < ims.size() && ims[index] != nullptr) return ims[index];
+    Log::Warning("ScoreManager: share image " + std::to_string(index) + " is missing");
+    return nullptr;
+}
+
+GameObject* ScoreManager::Item(size_t index) const {
+    if (index < CItems.size() && CItems[index] != nullptr) return CItems[index];
+    Log::Warning("ScoreManager: level item " + std::to_string(index) + " is missing");
+    return nullptr;
+}
+
+AnimationPlayer* ScoreManager::Blink(size_t index) const {
+    if (index < ResultBlink.size() && ResultBlink[index] != nullptr) return ResultBlink[index];
+    Log::Warning("ScoreManager: result blink " + std::to_string(index) + " is missing");
+    return nullptr;
+}
+
+void ScoreManager::Activate(size_t item) {
+    if (GameObject* o = Item(item)) o->SetActive(true);
+}
+
+float ScoreManager::ValueOf(const Slider* slider) { return slider != nullptr ? slider->value : 0.0f; }
+
+}  // namespace lt

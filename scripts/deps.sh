@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Looptrail needs, once: packages already there are left alone.
+# Usage: scripts/deps.sh build|play|test
+set -euo pipefail
+
+common=(build-essential cmake pkg-config nlohmann-json3-dev libsdl2-dev libsdl2-ttf-dev libpng-dev
+        zlib1g-dev fonts-dejavu-core)
+case "${1:-build}" in
+  play)  wanted=("${common[@]}") ;;
+  test)  wanted=("${common[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc++-14-dev libc++abi-14-dev) ;;
+  *)     wanted=("${common[@]}") ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Packages missing (${missing[*]}) and no sudo to install them" >&2; exit 1; }
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

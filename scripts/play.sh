@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Looptrail and opens the game. Extra arguments go to the game
+# (for example --level levels/data/lvl12.json, --fullscreen).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh play
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target looptrail looptrail-sim
+exec ./build/release/looptrail "$@"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds Looptrail and runs every test: first with g++ and libstdc++, then with clang 14 and
+# libc++ 14 (the compiler of the web build), both with warnings as errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh test
+jobs="$(nproc)"
+
+cmake --preset tests
+cmake --build --preset tests -j"$jobs"
+ctest --preset tests -j"$jobs"
+
+cmake --preset tests-clang
+cmake --build --preset tests-clang -j"$jobs"
+ctest --preset tests-clang -j"$jobs"

@@ -1,0 +1,139 @@
+// Level files: the shipped ones load, and every broken field is refused with one line that
+// names the file and the field.
+#include "levels/level_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "levels/level_dir.h"
+
+namespace lt {
+namespace {
+
+using nlohmann::json;
+
+json ValidLevel() {
+    return json::parse(R"({
+      "format": 1, "kind": "turn-based", "key": "LvlT", "turns": 2, "blRand": 2, "fillP": 0.1, "Ads": 0,
+      "pathft": ["A", "B", "A"],
+      "paths": [{"name": "A", "points": [[0, 2], [2, 0], [0, -2], [-2, 0]]},
+                {"name": "B", "smooth": true, "points": [[0, 1], [1, 0], [0, -1], [-1, 0]]}],
+      "spots": [{"name": "S1", "pos": [0, 2]}, {"name": "S2", "pos": [2, 0]}, {"name": "S3", "pos": [0, -2]},
+                {"name": "S4", "pos": [-2, 0], "tag": "trfloor", "layer": "Floor2"},
+                {"name": "X", "pos": [0, 1], "tag": "NonPlable"}],
+      "candidates": ["S1", "S2", "S3"]
+    })");
+}
+
+TEST(LevelLoader, ShippedLevelsLoadWithUniqueKeys) {
+    const LevelSetLoad set = LoadLevelDir(DefaultLevelDir());
+    for (const LevelError& e : set.errors) ADD_FAILURE() << e.Line();
+    EXPECT_GE(set.levels.size(), 3u);
+    ASSERT_FALSE(set.levels.empty());
+    EXPECT_EQ(set.levels.front().key, "Lvl11");
+}
+
+TEST(LevelLoader, AValidLevelLoadsAndSmoothPathsAreSampledClosed) {
+    const LevelLoad load = ParseLevel(ValidLevel().dump(), "t.json");
+    ASSERT_TRUE(load.level) << load.error->Line();
+    const LevelData& l = *load.level;
+    EXPECT_EQ(l.scene, "LvlT");
+    EXPECT_EQ(l.paths[0].points.size(), 4u);
+    EXPECT_GT(l.paths[1].points.size(), 20u);
+    // Consecutive samples of a smooth path stay about `spacing` apart, round the join too.
+    const auto& pts = l.paths[1].points;
+    for (size_t i = 0; i < pts.size(); ++i) EXPECT_LT(Distance(pts[i], pts[(i + 1) % pts.size()]), 0.2f);
+}
+
+struct BrokenCase {
+    const char* what;
+    std::function<void(json&)> edit;
+    const char* field;
+};
+
+TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
+    const BrokenCase cases[] = {
+        {"turns 4", [](json& j) { j["turns"] = 4; }, "turns"},
+        {"turns 0", [](json& j) { j["turns"] = 0; }, "turns"},
+        {"turns text", [](json& j) { j["turns"] = "two"; }, "turns"},
+        {"no key", [](json& j) { j.erase("key"); }, "key"},
+        {"fixed key", [](json& j) { j["key"] = "RRow"; }, "key"},
+        {"empty key", [](json& j) { j["key"] = ""; }, "key"},
+        {"bad kind", [](json& j) { j["kind"] = "puzzle"; }, "kind"},
+        {"format 2", [](json& j) { j["format"] = 2; }, "format"},
+        {"two path names", [](json& j) { j["pathft"] = {"A", "B"}; }, "pathft"},
+        {"unknown path", [](json& j) { j["pathft"][2] = "C"; }, "pathft[2]"},
+        {"short path", [](json& j) { j["paths"][0]["points"] = {{0, 0}, {1, 1}}; }, "paths[0].points"},
+        {"repeated point", [](json& j) { j["paths"][0]["points"][1] = {0, 2}; }, "paths[0].points[1]"},
+        {"duplicate path", [](json& j) { j["paths"][1]["name"] = "A"; }, "paths[1].name"},
+        {"nan-ish point", [](json& j) { j["paths"][0]["points"][2] = {"x", 1}; }, "paths[0].points[2][0]"},
+        {"tiny spacing", [](json& j) { j["paths"][1]["spacing"] = 0.001; }, "paths[1].spacing"},
+        {"bad spot tag", [](json& j) { j["spots"][0]["tag"] = "Player"; }, "spots[0].tag"},
+        {"bad layer", [](json& j) { j["spots"][1]["layer"] = "Floor3"; }, "spots[1].layer"},
+        {"zero size", [](json& j) { j["spots"][1]["size"] = {0, 1}; }, "spots[1].size"},
+        {"duplicate spot", [](json& j) { j["spots"][2]["name"] = "S1"; }, "spots[2].name"},
+        {"no spots", [](json& j) { j["spots"] = json::array(); }, "spots"},
+        {"unknown candidate", [](json& j) { j["candidates"][1] = "S9"; }, "candidates[1]"},
+        {"blocked candidate", [](json& j) { j["candidates"][1] = "X"; }, "candidates[1]"},
+        {"candidate twice", [](json& j) { j["candidates"][2] = "S1"; }, "candidates[2]"},
+        {"too few candidates", [](json& j) { j["candidates"] = {"S1", "S2"}; j["blRand"] = 1; }, "candidates"},
+        {"blRand 0", [](json& j) { j["blRand"] = 0; }, "blRand"},
+        {"blRand past list", [](json& j) { j["blRand"] = 4; }, "blRand"},
+        {"fillP 0", [](json& j) { j["fillP"] = 0; }, "fillP"},
+        {"Ads 2", [](json& j) { j["Ads"] = 2; }, "Ads"},
+        {"too few takeable spots", [](json& j) {
+             j["turns"] = 3;
+             j["spots"].push_back({{"name", "S5"}, {"pos", {1, 1}}});
+             j["candidates"] = {"S1", "S2", "S3", "S4", "S5"};
+         }, "spots"},
+        {"head override tag", [](json& j) { j["heads"] = {{{"tag", "Spot"}}}; }, "heads[0].tag"},
+        {"head override path", [](json& j) { j["heads"] = {nullptr, {{"wayt", {"Nope", "Player", "Enemy"}}}}; }, "heads[1].wayt[0]"},
+        {"too many head overrides", [](json& j) { j["heads"] = json::array(); for (int i = 0; i < 9; ++i) j["heads"].push_back(nullptr); }, "heads"},
+        {"typo field", [](json& j) { j["turn"] = 2; }, "turn"},
+        {"bad colour", [](json& j) { j["blackColor"] = "black"; }, "blackColor"},
+        {"clone4 one head", [](json& j) { j["junctions"] = {{{"name", "J"}, {"kind", "clone4"}, {"pos", {0, 0}}, {"pathf", "A"},
+                                          {"heads", {{{"tag", "Finish"}, {"wayt", {"A", "FinishR", "EnemySR"}}}}}}}; }, "junctions[0].heads"},
+        {"clone3 short path3", [](json& j) { j["junctions"] = {{{"name", "J"}, {"kind", "clone3"}, {"pos", {0, 0}}, {"entry2", true},
+                                             {"path3", {"A", "Finish"}},
+                                             {"heads", {{{"tag", "Finish"}, {"wayt", {"A", "FinishR", "EnemySR"}}}}}}}; }, "junctions[0].path3"},
+    };
+    for (const BrokenCase& c : cases) {
+        json j = ValidLevel();
+        c.edit(j);
+        const LevelLoad load = ParseLevel(j.dump(), "levels/broken.json");
+        ASSERT_TRUE(load.error.has_value()) << c.what << " was accepted";
+        EXPECT_EQ(load.error->field, c.field) << c.what << ": " << load.error->Line();
+        const std::string line = load.error->Line();
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        EXPECT_EQ(line.rfind("levels/broken.json: ", 0), 0u) << line;
+    }
+}
+
+TEST(LevelLoader, NotJsonAndMissingFilesAreRefused) {
+    EXPECT_EQ(ParseLevel("{ \"format\": 1, ", "x.json").error->Line(), "x.json: is not valid JSON");
+    EXPECT_EQ(ParseLevel("[1, 2]", "x.json").error->Line(), "x.json: must hold one JSON object");
+    EXPECT_TRUE(LoadLevelFile("no/such/level.json").error.has_value());
+}
+
+TEST(LevelLoader, SinglePlacementLevelsNeedFourEnemySpots) {
+    json j = ValidLevel();
+    for (const char* k : {"turns", "candidates", "blRand"}) j.erase(k);
+    j["kind"] = "single-placement";
+    j["starPositions"] = {{0, 0}, {1, 1}};
+    j["floorMask"] = {"Floor"};
+    j["floorMask2"] = {"Floor2"};
+    j["enemy"] = {"enemy"};
+    j["enemySpots"] = {"S1", "S2", "S3", "S4"};
+    EXPECT_TRUE(ParseLevel(j.dump(), "s.json").level.has_value());
+    j["enemySpots"] = {"S1", "S2", "S3"};
+    const LevelLoad load = ParseLevel(j.dump(), "s.json");
+    ASSERT_TRUE(load.error);
+    EXPECT_EQ(load.error->field, "enemySpots");
+}
+
+}  // namespace
+}  // namespace lt

@@ -1,0 +1,190 @@
+// The headless runner plays whole rounds of the shipped levels: timings, stored values over a
+// run of rounds, reproducibility, and its refusals.
+#include "app/sim.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "levels/level_dir.h"
+
+namespace lt {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+std::string Level(const char* name) { return DefaultLevelDir() + "/" + name; }
+
+SimOptions Options(const char* level, AutoPolicy white = AutoPolicy::First, uint64_t seed = 9) {
+    SimOptions o;
+    o.levelFile = Level(level);
+    o.seed = seed;
+    o.autoWhite = white;
+    return o;
+}
+
+std::vector<double> TimesOf(const ordered_json& report, const std::string& kind, const std::string& text = "") {
+    std::vector<double> times;
+    for (const auto& e : report["events"]) {
+        if (e["kind"] == kind && (text.empty() || e["text"].get<std::string>().find(text) != std::string::npos)) {
+            times.push_back(e["time"].get<double>());
+        }
+    }
+    return times;
+}
+
+double PlacementTime(const ordered_json& report, const std::string& slot) {
+    for (const auto& p : report["placements"]) {
+        if (p["slot"] == slot) return p["time"].get<double>();
+    }
+    return -1.0;
+}
+
+TEST(Sim, OnePlayerRoundKeepsTheRoundTimings) {
+    const SimResult r = RunSim(Options("lvl13.json"));
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const auto& rep = r.report;
+    const std::vector<double> reveals = TimesOf(rep, "reveal");
+    ASSERT_EQ(reveals.size(), 12u);
+    for (size_t i = 1; i < reveals.size(); ++i) EXPECT_NEAR(reveals[i] - reveals[i - 1], 0.05, 1e-3);
+    EXPECT_NEAR(PlacementTime(rep, "Black 1") - reveals[0], 12 * 0.05 + 0.4, 1e-3);
+    // The computer answers each white dot 1.0 s later.
+    EXPECT_NEAR(PlacementTime(rep, "Black 2") - PlacementTime(rep, "White 1"), 1.0, 1e-3);
+    EXPECT_NEAR(PlacementTime(rep, "Black 3") - PlacementTime(rep, "White 2"), 1.0, 1e-3);
+    // 0.4 s after white's last dot the round is declared running; 0.6 s later the heads go.
+    const double last = PlacementTime(rep, "White 3");
+    const std::vector<double> flow = TimesOf(rep, "call", "StartFlow");
+    ASSERT_EQ(flow.size(), 1u);
+    EXPECT_NEAR(flow[0] - last, 0.4, 1e-3);
+    const std::vector<double> starts = TimesOf(rep, "head", "starts");
+    ASSERT_EQ(starts.size(), 12u);
+    for (double t : starts) EXPECT_NEAR(t - last, 1.0, 1e-3);
+    EXPECT_NE(rep["result"], "none");
+}
+
+TEST(Sim, TwoPlayerBlackTapsWithoutDelayAndSameArgumentsGiveTheSameReport) {
+    SimOptions o = Options("lvl12.json", AutoPolicy::Random, 4);
+    o.players = 2;
+    o.autoBlack = AutoPolicy::Random;
+    const SimResult a = RunSim(o);
+    const SimResult b = RunSim(o);
+    ASSERT_EQ(a.exitCode, 0) << a.error;
+    EXPECT_EQ(a.report.dump(), b.report.dump());
+    EXPECT_EQ(a.report["placements"].size(), 4u);
+    EXPECT_EQ(a.report["prefs"]["Multi"], 1);
+    // In two-player mode nothing is scheduled for black: its dots follow the second player's taps.
+    EXPECT_TRUE(TimesOf(a.report, "call", "PlaceEnem").empty());
+}
+
+TEST(Sim, ScriptedTapsGoThroughTheCamera) {
+    SimOptions o = Options("lvl11.json");
+    o.autoWhite.reset();
+    o.taps.push_back({0.2, {0.0f, 3.0f}});   // during the reveal: hurries it, places nothing
+    o.taps.push_back({1.5, {2.3f, 0.5f}});   // the "Right" spot
+    const SimResult r = RunSim(o);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    ASSERT_EQ(r.report["placements"].size(), 2u);
+    EXPECT_EQ(r.report["placements"][1]["spot"], "Right");
+    EXPECT_NEAR(r.report["placements"][1]["time"].get<double>(), 1.5, 1.0 / 60 + 1e-6);
+}
+
+class SimRun : public ::testing::Test {
+protected:
+    SimRun() : path_(fs::temp_directory_path() / ("looptrail-sim-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json")) {
+        fs::remove(path_);
+    }
+    ~SimRun() override { fs::remove(path_); }
+
+    ordered_json Round(const char* level, AutoPolicy white, uint64_t seed, std::vector<std::pair<std::string, std::string>> sets = {}) {
+        SimOptions o = Options(level, white, seed);
+        o.prefsFile = path_.string();
+        o.sets = std::move(sets);
+        const SimResult r = RunSim(o);
+        EXPECT_EQ(r.exitCode, 0) << r.error;
+        return r.report;
+    }
+
+    fs::path path_;
+};
+
+TEST_F(SimRun, CompletingAndCompletingAgainStoreTheRightValues) {
+    // One dot a side: every white win completes the level.
+    ordered_json r = Round("lvl11.json", AutoPolicy::Best, 3, {{"From", "1"}});
+    ASSERT_EQ(r["result"], "white");
+    EXPECT_EQ(r["prefs"]["Lvl11"], 3);
+    EXPECT_EQ(r["prefs"]["Compl"], 1);
+    EXPECT_EQ(r["prefs"]["From"], 0);
+    r = Round("lvl11.json", AutoPolicy::Best, 3);  // a restart continues the run
+    ASSERT_EQ(r["result"], "white");
+    EXPECT_EQ(r["prefs"]["Lvl11"], 3);
+    EXPECT_EQ(r["prefs"]["Compl"], 1) << "completing again is not a first completion";
+    EXPECT_EQ(r["prefs"]["RRow"], 2);
+    EXPECT_EQ(r["prefs"]["RoundT"], 2);
+}
+
+TEST_F(SimRun, TwoWinsCompleteATwoDotLevelAndEnteringAnewDropsPartialProgress) {
+    ordered_json r = Round("lvl12.json", AutoPolicy::Best, 5, {{"From", "1"}});
+    ASSERT_EQ(r["result"], "white");
+    EXPECT_EQ(r["prefs"]["Lvl12"], 1);
+    EXPECT_FALSE(r["prefs"].contains("Compl"));
+    r = Round("lvl12.json", AutoPolicy::Best, 5, {{"From", "1"}});  // entered anew: back to 0, then 1
+    EXPECT_EQ(r["prefs"]["Lvl12"], 1);
+    r = Round("lvl12.json", AutoPolicy::Best, 5);
+    ASSERT_EQ(r["result"], "white");
+    EXPECT_EQ(r["prefs"]["Lvl12"], 3);
+    EXPECT_EQ(r["prefs"]["Compl"], 1);
+}
+
+TEST_F(SimRun, ALostLevelClearsBlacksMeter) {
+    ordered_json r = Round("lvl12.json", AutoPolicy::First, 9, {{"From", "1"}});
+    ASSERT_EQ(r["result"], "black");
+    EXPECT_EQ(r["prefs"]["csb"], 1.0);
+    EXPECT_EQ(r["prefs"]["RRow"], 0);
+    r = Round("lvl12.json", AutoPolicy::First, 9);
+    ASSERT_EQ(r["result"], "black");
+    EXPECT_EQ(r["prefs"]["csb"], 0.0) << "black's full meter loses the level and starts a new run";
+    EXPECT_EQ(r["prefs"]["Lvl12"], 0);
+}
+
+TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* contains;
+    };
+    const Case cases[] = {
+        {{}, "no level file"},
+        {{"a.json", "--players", "3"}, "--players"},
+        {{"a.json", "--tap", "1.0:2"}, "--tap"},
+        {{"a.json", "--set", "Multi=x"}, "--set"},
+        {{"a.json", "--auto-white", "clever"}, "--auto-white"},
+        {{"a.json", "--fps"}, "--fps needs a value"},
+        {{"a.json", "--bogus"}, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        SimOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseSimArgs(c.args, o, error));
+        EXPECT_NE(error.find(c.contains), std::string::npos) << error;
+    }
+    SimOptions o;
+    o.levelFile = "no/such/level.json";
+    const SimResult r = RunSim(o);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.error.find("no/such/level.json"), std::string::npos);
+}
+
+TEST(Sim, ARoundWithNobodyTappingRunsOutOfTime) {
+    SimOptions o = Options("lvl11.json");
+    o.autoWhite.reset();
+    o.maxSeconds = 5;
+    const SimResult r = RunSim(o);
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.report["result"], "none");
+}
+
+}  // namespace
+}  // namespace lt

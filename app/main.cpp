@@ -361,7 +361,12 @@ int main(int argc, char** argv) {
     const bool window = !options.screenshot;
     Log::SetEcho(window);
 
-    PrefStore prefs(options.prefsFile ? *options.prefsFile : PrefStore::DefaultPath());
+    // A screenshot never touches the player's save unless it is asked to.
+    std::unique_ptr<PrefStore> store;
+    if (options.prefsFile) store = std::make_unique<PrefStore>(*options.prefsFile);
+    else if (window) store = std::make_unique<PrefStore>(PrefStore::DefaultPath());
+    else store = std::make_unique<PrefStore>();
+    PrefStore& prefs = *store;
     for (const auto& [key, value] : options.sets) {
         if (IsFloatKey(key)) prefs.SetFloat(key, std::stof(value));
         else prefs.SetInt(key, std::stoi(value));

@@ -339,7 +339,6 @@ void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets&
     };
     sm.procesSli = &meter("WhiteMeter", -420.0f, palette::kWhite);
     sm.blackSli = &meter("BlackMeter", 420.0f, palette::kBlack);
-    if (!level.title.empty()) b.UiText("Title", top, {0.0f, kTopRow - 80.0f}, level.title, 34.0f, palette::kWhite.WithAlpha(0.8f));
 
     // Remaining dots of each side.
     auto preview = [&](const char* name, float x, Color color) -> Image& {
@@ -354,8 +353,8 @@ void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets&
 
     // Result rings with their percentages; each blinks for its side.
     auto resultRing = [&](const char* name, float x, Color color, AnimationPlayer*& blink) -> Image& {
-        Image& ring = b.UiImage(name, top, {x, 560.0f}, {230.0f, 230.0f}, color, ShapeKind::Ring);
-        ring.thickness = 30.0f;
+        Image& ring = b.UiImage(name, top, {x, 680.0f}, {170.0f, 170.0f}, color, ShapeKind::Ring);
+        ring.thickness = 22.0f;
         ring.fillMethod = FillMethod::Radial;
         ring.fillAmount = 0.0f;
         AnimationPlayer& a = ring.Object().AddComponent<AnimationPlayer>();
@@ -363,14 +362,14 @@ void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets&
                                {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {0.15f, 1.18f}, {0.3f, 1.0f}, {0.45f, 1.18f},
                                                            {0.6f, 1.0f}, {0.75f, 1.18f}, {0.9f, 1.0f}}}});
         blink = &a;
-        Text& label = b.UiText(std::string(name) + "Label", &ring.Object().GetTransform(), {}, "", 56.0f, color, true);
+        Text& label = b.UiText(std::string(name) + "Label", &ring.Object().GetTransform(), {}, "", 44.0f, color, true);
         label.Object().AddComponent<ResultLabel>().source = &ring;
         return ring;
     };
     AnimationPlayer* whiteBlink = nullptr;
     AnimationPlayer* blackBlink = nullptr;
-    Image& whiteResult = resultRing("WhiteResult", -170.0f, palette::kWhite, whiteBlink);
-    Image& blackResult = resultRing("BlackResult", 170.0f, palette::kBlack, blackBlink);
+    Image& whiteResult = resultRing("WhiteResult", -120.0f, palette::kWhite, whiteBlink);
+    Image& blackResult = resultRing("BlackResult", 120.0f, palette::kBlack, blackBlink);
     sm.ims = {&whiteShare, &blackShare, &whiteResult, &blackResult};
 
     // The level-end flash: a ring that sweeps out over the board.
@@ -385,27 +384,28 @@ void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets&
     // Panels: CItems = cover, level complete, intro, next level, round over.
     const Color light = palette::kWhite;
     const Color ink = palette::kInk;
-    GameObject& roundOver = b.Ui("RoundOver", top, {0.0f, -640.0f});
-    b.UiImage("RoundOverBack", &roundOver.GetTransform(), {}, {900.0f, 300.0f}, palette::kPanel, ShapeKind::RoundedRect)
-        .cornerRadius = 40.0f;
-    b.UiButton("Again", &roundOver.GetTransform(), {-210.0f, 0.0f}, {380.0f, 130.0f}, &sm, "LoadScene", "RestartLvl",
+    // The panels sit below the shape, over the spent remaining-dots previews.
+    GameObject& roundOver = b.Ui("RoundOver", top, {0.0f, -815.0f});
+    b.UiImage("RoundOverBack", &roundOver.GetTransform(), {}, {1000.0f, 230.0f}, palette::kPanel, ShapeKind::RoundedRect)
+        .cornerRadius = 48.0f;
+    b.UiButton("Again", &roundOver.GetTransform(), {-235.0f, 0.0f}, {420.0f, 140.0f}, &sm, "LoadScene", "RestartLvl",
                b.texts.again, "icon_restart", light, ink);
-    b.UiButton("Levels", &roundOver.GetTransform(), {210.0f, 0.0f}, {380.0f, 130.0f}, &sm, "LoadScene", "MenuLvls",
+    b.UiButton("Levels", &roundOver.GetTransform(), {235.0f, 0.0f}, {420.0f, 140.0f}, &sm, "LoadScene", "MenuLvls",
                b.texts.levels, "icon_menu", palette::kBoardLight, light);
     roundOver.SetActive(false);
     const bool hasNext = !level.nextScene.empty();
 
-    GameObject& complete = b.Ui("LevelComplete", top, {0.0f, -600.0f});
-    b.UiImage("CompleteBack", &complete.GetTransform(), {}, {900.0f, 400.0f}, palette::kPanel, ShapeKind::RoundedRect)
-        .cornerRadius = 40.0f;
-    b.UiText("CompleteText", &complete.GetTransform(), {0.0f, 110.0f}, b.texts.complete, 64.0f, palette::kStar, true);
-    b.UiButton("Again", &complete.GetTransform(), {-210.0f, -60.0f}, {380.0f, 130.0f}, &sm, "LoadScene", "RestartLvl",
+    GameObject& complete = b.Ui("LevelComplete", top, {0.0f, -770.0f});
+    b.UiImage("CompleteBack", &complete.GetTransform(), {}, {1000.0f, 330.0f}, palette::kPanel, ShapeKind::RoundedRect)
+        .cornerRadius = 48.0f;
+    b.UiText("CompleteText", &complete.GetTransform(), {0.0f, 95.0f}, b.texts.complete, 60.0f, palette::kStar, true);
+    b.UiButton("Again", &complete.GetTransform(), {-235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadScene", "RestartLvl",
                b.texts.again, "icon_restart", palette::kBoardLight, light);
     if (hasNext) {
-        b.UiButton("Next", &complete.GetTransform(), {210.0f, -60.0f}, {380.0f, 130.0f}, &sm, "LoadNext",
+        b.UiButton("Next", &complete.GetTransform(), {235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadNext",
                    level.nextScene, b.texts.next, "icon_next", light, ink);
     } else {
-        b.UiButton("Levels", &complete.GetTransform(), {210.0f, -60.0f}, {380.0f, 130.0f}, &sm, "LoadScene", "MenuLvls",
+        b.UiButton("Levels", &complete.GetTransform(), {235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadScene", "MenuLvls",
                    b.texts.levels, "icon_menu", light, ink);
     }
     complete.SetActive(false);

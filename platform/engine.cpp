@@ -196,7 +196,7 @@ void Engine::RunSequences() {
 
 void Engine::Resume(RunningSequence& sequence) {
     // The vector may grow while the sequence runs; resume through a copy of the handle.
-    const Sequence::Handle handle = sequence.handle;
+    Sequence::Handle handle = sequence.handle;
     handle.resume();
 }
 

@@ -100,7 +100,7 @@ void Clone3::OnTriggerEnter2D(Collider2D& other) {
         case Arrival::Finish:
             if (entry2) {
                 // Single-head mode: the branch starts as the level placed it and stays open.
-                if (!Ready(1, 0, 0)) return;
+                if (!Ready(1, 0, 0) || lines3[0]->ActiveSelf()) return;
                 GetEngine().Trace("junction", Object().Name() + " releases " + lines3[0]->Name() +
                                                   " for white (" + head.Name() + "), still open");
                 lines3[0]->SetActive(true);

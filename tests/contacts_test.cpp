@@ -44,8 +44,8 @@ protected:
     }
 
     // Each waiting head sits apart from the other, so they do not touch when released.
-    GameObject& Waiting(Scene& s, const std::string& name, const HeadSpec& spec, const std::string& path) {
-        GameObject& head = AddHead(s, name, spec, path);
+    GameObject& Waiting(Scene& s, const std::string& name, const HeadDef& def, const std::string& path) {
+        GameObject& head = AddHead(s, name, def, path);
         head.GetTransform().localPosition = {8.0f + 4.0f * static_cast<float>(waiting++), 8, 0};
         head.GetComponent<SpriteRenderer>()->sharedMaterial = whiteLook;
         AnimatedTrail* trail = head.GetComponent<AnimatedTrail>();

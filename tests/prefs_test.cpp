@@ -68,7 +68,8 @@ std::vector<std::string> FilesStartingWith(const fs::path& dir, const std::strin
 class PrefStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');  // parameterised names have one
         dir_ = fs::temp_directory_path() / ("looptrail-prefs-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);

@@ -34,7 +34,7 @@ constexpr int kEnemyLayer = 10;
 inline const std::vector<std::string> kPathft{"upper", "inner", "outer"};
 inline const char* const kScenePath = "main";
 
-struct SpotSpec {
+struct SpotDef {
     std::string name;
     Vec3 position;
     std::string tag = "Respawn";
@@ -43,14 +43,14 @@ struct SpotSpec {
 };
 
 // The scene tags and stop tags of the heads, by slot side and direction.
-struct HeadSpec {
+struct HeadDef {
     std::string tag;
     std::string stop1;
     std::string stop2;
 };
-inline HeadSpec SceneHead(bool white, bool forward) {
-    if (white) return forward ? HeadSpec{"Player", "PlayerR", "EnemyR"} : HeadSpec{"PlayerR", "Player", "Enemy"};
-    return forward ? HeadSpec{"Enemy", "EnemyR", "PlayerR"} : HeadSpec{"EnemyR", "Enemy", "Player"};
+inline HeadDef SceneHead(bool white, bool forward) {
+    if (white) return forward ? HeadDef{"Player", "PlayerR", "EnemyR"} : HeadDef{"PlayerR", "Player", "Enemy"};
+    return forward ? HeadDef{"Enemy", "EnemyR", "PlayerR"} : HeadDef{"EnemyR", "Enemy", "Player"};
 }
 // linest pairs: [0,1] White 3, [2,3] Black 1, [4,5] Black 3, [6,7] White 2, [8,9] Black 2, [10,11] White 1.
 inline bool WhiteHead(size_t index) {
@@ -95,9 +95,9 @@ inline Camera& AddCamera(Scene& s) {
 }
 
 // An inactive head with its collider, trail and renderer.
-inline GameObject& AddHead(Scene& s, const std::string& name, const HeadSpec& spec, const std::string& path) {
+inline GameObject& AddHead(Scene& s, const std::string& name, const HeadDef& def, const std::string& path) {
     GameObject& o = s.CreateObject(name);
-    o.tag = spec.tag;
+    o.tag = def.tag;
     o.GetTransform().localPosition = {-20.0f, -20.0f, 0.0f};  // far from everything until placed
     Collider2D& c = o.AddComponent<Collider2D>();
     c.shape = ColliderShape::Circle;
@@ -105,7 +105,7 @@ inline GameObject& AddHead(Scene& s, const std::string& name, const HeadSpec& sp
     o.AddComponent<AnimatedTrail>();
     o.AddComponent<SpriteRenderer>().sharedMaterial = std::make_shared<Material>(Material{"white", Color{}});
     PlayerDemo& head = o.AddComponent<PlayerDemo>();
-    head.wayt = {path, spec.stop1, spec.stop2};
+    head.wayt = {path, def.stop1, def.stop2};
     o.SetActive(false);
     return o;
 }
@@ -124,7 +124,7 @@ struct TurnLevel {
     int blRand = 1;
     int multi = 0;      // stored "Multi"
     int speed = 0;      // stored "SpeedState"
-    std::vector<SpotSpec> spots;
+    std::vector<SpotDef> spots;
     std::optional<Vec3> black2Marker;  // where the level puts edott[1] before any placement
 
     TurnLevel WithBlRand(int n) const { return With(&TurnLevel::blRand, n); }
@@ -140,7 +140,7 @@ private:
     }
 };
 
-inline TurnLevel Level(int turns, std::vector<SpotSpec> spots) {
+inline TurnLevel Level(int turns, std::vector<SpotDef> spots) {
     TurnLevel level;
     level.turns = turns;
     level.spots = std::move(spots);
@@ -176,15 +176,15 @@ protected:
             round->turns = level.turns;
             round->blRand = level.blRand;
             round->pathft = kPathft;
-            for (const SpotSpec& spec : level.spots) {
-                GameObject& o = s.CreateObject(spec.name);
-                o.tag = spec.tag;
-                o.layer = spec.layer;
-                o.GetTransform().localPosition = spec.position;
+            for (const SpotDef& def : level.spots) {
+                GameObject& o = s.CreateObject(def.name);
+                o.tag = def.tag;
+                o.layer = def.layer;
+                o.GetTransform().localPosition = def.position;
                 o.AddComponent<Collider2D>().size = {0.6f, 0.6f};
                 o.SetActive(false);
                 round->StarPosit.push_back(&o);
-                if (spec.candidate) round->EDotPosit.push_back(&o);
+                if (def.candidate) round->EDotPosit.push_back(&o);
             }
             // As many heads as the level's count needs: 4, 8 or 12.
             const size_t heads = static_cast<size_t>(std::clamp(4 * level.turns, 4, 12));

@@ -15,7 +15,7 @@ namespace {
 
 // Nine spots in a 3 x 3 grid. The computer may take the corners and the sides' middles;
 // the middle column is white's, never a candidate.
-std::vector<SpotSpec> GridSpots() {
+std::vector<SpotDef> GridSpots() {
     return {
         {"S0", {-2, 3, 0}},  {"S1", {0, 3, 0}, "Respawn", kFloor, false},  {"S2", {2, 3, 0}},
         {"S3", {-2, 0, 0}},  {"S4", {0, 0, 0}, "Respawn", kFloor, false},  {"S5", {2, 0, 0}},
@@ -311,7 +311,7 @@ TEST_F(TwoPlayerTest, TheRoundTellsTheScoreManagerOnlyAfterEveryHeadHasStarted) 
 class FloorTest : public RoundFixture {
 protected:
     // Two players, so Black 1 is a tap and the first white slot follows at once.
-    void BuildTwoPlayer(std::vector<SpotSpec> spots) {
+    void BuildTwoPlayer(std::vector<SpotDef> spots) {
         Build(Level(3, std::move(spots)).WithMulti(1));
         Frames(1);
         RunFor(RevealEnd(round->StarPosit.size()) + 0.05);
@@ -354,8 +354,8 @@ struct TapRuleCase {
 
 class TapRuleTest : public FloorTest, public ::testing::WithParamInterface<TapRuleCase> {};
 
-void ExpectHeads(const PlayerDemo& a, const PlayerDemo& b, const std::string& path, const HeadSpec& ha,
-                 const HeadSpec& hb) {
+void ExpectHeads(const PlayerDemo& a, const PlayerDemo& b, const std::string& path, const HeadDef& ha,
+                 const HeadDef& hb) {
     EXPECT_EQ(a.wayt[0], path);
     EXPECT_EQ(b.wayt[0], path);
     EXPECT_EQ(a.Object().tag, ha.tag);
@@ -366,10 +366,10 @@ void ExpectHeads(const PlayerDemo& a, const PlayerDemo& b, const std::string& pa
     EXPECT_EQ(b.wayt[2], hb.stop2);
 }
 
-const HeadSpec kBlackUpperA{"EnemyS", "EnemySR", "FinishR"};
-const HeadSpec kBlackUpperB{"EnemySR", "EnemyS", "Finish"};
-const HeadSpec kWhiteUpperA{"Finish", "FinishR", "EnemySR"};
-const HeadSpec kWhiteUpperB{"FinishR", "Finish", "EnemyS"};
+const HeadDef kBlackUpperA{"EnemyS", "EnemySR", "FinishR"};
+const HeadDef kBlackUpperB{"EnemySR", "EnemyS", "Finish"};
+const HeadDef kWhiteUpperA{"Finish", "FinishR", "EnemySR"};
+const HeadDef kWhiteUpperB{"FinishR", "Finish", "EnemyS"};
 
 TEST_P(TapRuleTest, TheSpotSetsPathAndTagsOfBothSides) {
     const TapRuleCase c = GetParam();
@@ -450,7 +450,7 @@ TEST_F(RoundFixture, TheComputerDrawsOnlyFromTheFirstBlRandCandidates) {
 struct SpacingCase {
     const char* name;
     int turns;
-    std::vector<SpotSpec> candidates;  // after A and W
+    std::vector<SpotDef> candidates;  // after A and W
     std::optional<Vec3> black2Marker;
     std::string chosen;
     std::vector<std::string> rejected;  // dropped from the list, still on the level
@@ -460,7 +460,7 @@ class SpacingTest : public RoundFixture, public ::testing::WithParamInterface<Sp
 
 TEST_P(SpacingTest, TheComputerKeepsItsDotsApartWhileTheListIsLong) {
     const SpacingCase c = GetParam();
-    std::vector<SpotSpec> spots{{"A", {0, 0, 0}}, {"W", {-2, -4, 0}}};
+    std::vector<SpotDef> spots{{"A", {0, 0, 0}}, {"W", {-2, -4, 0}}};
     spots.insert(spots.end(), c.candidates.begin(), c.candidates.end());
     Build(Level(c.turns, spots).WithBlack2Marker(c.black2Marker));
     Frames(1);

@@ -427,6 +427,8 @@ TEST_F(ScoreManagerExitTest, RestartKeepsTheCoverAsMadeAndReloadsTheLevelWithIts
     EXPECT_EQ(engine.SceneCount(), 2) << "the boot scene and the new round";
     EXPECT_EQ(engine.ActiveScene()->Name(), kLevelScene);
     EXPECT_EQ(ScoreManager::sm->cstv, 2) << "the run goes on";
+    // The new round fits its background to its own camera, not to the zoomed-in old one.
+    EXPECT_FLOAT_EQ(rig.bgr->GetTransform().localScale.y, 2.5f);
 }
 
 TEST_F(ScoreManagerExitTest, BackKeyLeavesThenQuitsOnASecondPress) {

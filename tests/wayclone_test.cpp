@@ -48,8 +48,8 @@ protected:
             way->floorMask = LayerBit(kFloor);
             way->floorMask2 = LayerBit(kFloor2);
             way->enemy = LayerBit(kEnemyLayer);
-            for (const RaySpot& spec : blackSpots) way->EDotPosi.push_back(&Spot(s, spec));
-            for (const RaySpot& spec : whiteSpots) Spot(s, spec);
+            for (const RaySpot& def : blackSpots) way->EDotPosi.push_back(&Spot(s, def));
+            for (const RaySpot& def : whiteSpots) Spot(s, def);
             for (size_t i = 0; i < 10; ++i) {
                 GameObject& head =
                     AddHead(s, "Line" + std::to_string(i), SceneHead(WayWhiteHead(i), i % 2 == 0), kScenePath);
@@ -76,11 +76,11 @@ protected:
     static std::vector<RaySpot> DefaultBlack() {
         return {{"E0", {-2, 3, 0}}, {"E1", {2, 3, 0}}, {"E2", {-2, -3, 0}}, {"E3", {2, -3, 0}}};
     }
-    GameObject& Spot(Scene& s, const RaySpot& spec) {
-        GameObject& o = s.CreateObject(spec.name);
-        o.tag = spec.tag;
-        o.layer = spec.layer;
-        o.GetTransform().localPosition = spec.position;
+    GameObject& Spot(Scene& s, const RaySpot& def) {
+        GameObject& o = s.CreateObject(def.name);
+        o.tag = def.tag;
+        o.layer = def.layer;
+        o.GetTransform().localPosition = def.position;
         o.AddComponent<Collider3D>().size = {0.6f, 0.6f, 0.6f};
         return o;
     }
@@ -171,8 +171,8 @@ TEST_P(WayWhiteRuleTest, TheHitSpotSetsPathAndTags) {
     UntilTapsOpen();
     Tap({0, 0, 0});
     ASSERT_TRUE(way->second);
-    const HeadSpec a = c.secondSet ? HeadSpec{"Finish", "FinishR", "EnemySR"} : SceneHead(true, true);
-    const HeadSpec b = c.secondSet ? HeadSpec{"FinishR", "Finish", "EnemyS"} : SceneHead(true, false);
+    const HeadDef a = c.secondSet ? HeadDef{"Finish", "FinishR", "EnemySR"} : SceneHead(true, true);
+    const HeadDef b = c.secondSet ? HeadDef{"FinishR", "Finish", "EnemyS"} : SceneHead(true, false);
     EXPECT_EQ(Line(0).wayt, (std::vector<std::string>{c.path, a.stop1, a.stop2}));
     EXPECT_EQ(Line(1).wayt, (std::vector<std::string>{c.path, b.stop1, b.stop2}));
     EXPECT_EQ(way->lines[0]->tag, a.tag);
@@ -217,8 +217,8 @@ TEST_P(WayBlackRuleTest, TheDrawnSpotSetsPathAndTagsOrLeavesTheDotWhereItWas) {
     BuildWay({}, black);
     RunFor(1.6);
     const Vec3 spot = way->EDotPosi[way->ep]->GetTransform().Position();
-    const HeadSpec a = c.secondSet ? HeadSpec{"EnemyS", "EnemySR", "FinishR"} : SceneHead(false, true);
-    const HeadSpec b = c.secondSet ? HeadSpec{"EnemySR", "EnemyS", "Finish"} : SceneHead(false, false);
+    const HeadDef a = c.secondSet ? HeadDef{"EnemyS", "EnemySR", "FinishR"} : SceneHead(false, true);
+    const HeadDef b = c.secondSet ? HeadDef{"EnemySR", "EnemyS", "Finish"} : SceneHead(false, false);
     EXPECT_EQ(Line(2).wayt, (std::vector<std::string>{c.path, a.stop1, a.stop2}));
     EXPECT_EQ(Line(3).wayt, (std::vector<std::string>{c.path, b.stop1, b.stop2}));
     EXPECT_EQ(way->lines[2]->tag, a.tag);

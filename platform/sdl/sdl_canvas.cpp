@@ -164,8 +164,24 @@ void SdlCanvas::SubmitMesh(const Mesh& mesh) {
         const MeshVertex& v = mesh.vertices[i];
         vertices_[i] = {ToOutput(v.position), ToSdl(v.color), {0.0f, 0.0f}};
     }
+    const std::vector<int>* indices = &mesh.indices;
+    if (snapToPixels_) {
+        // Rounding flattens some slivers; they would cover nothing, and the software
+        // renderer can lose the triangle after a flat one.
+        indices_.clear();
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            const SDL_FPoint a = vertices_[mesh.indices[t]].position;
+            const SDL_FPoint b = vertices_[mesh.indices[t + 1]].position;
+            const SDL_FPoint c = vertices_[mesh.indices[t + 2]].position;
+            if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0.0f) continue;
+            indices_.insert(indices_.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(t),
+                            mesh.indices.begin() + static_cast<std::ptrdiff_t>(t) + 3);
+        }
+        if (indices_.empty()) return;
+        indices = &indices_;
+    }
     const int result = SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                                          mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+                                          indices->data(), static_cast<int>(indices->size()));
     if (result != 0 && !reportedGeometryError_) {
         reportedGeometryError_ = true;
         Log::Error(std::string("drawing shapes failed: ") + SDL_GetError());

@@ -131,6 +131,7 @@ private:
     bool snapToPixels_ = false;
     Color barColor_ = Color::FromBytes(12, 12, 16);
     std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
     std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache_;
     TextKey lookup_;
     int64_t textTexels_ = 0;

@@ -166,7 +166,7 @@ TEST_F(CanvasTest, ClipKeepsDrawingInsideAndTheNextFrameClearsIt) {
 }
 
 TEST_F(CanvasTest, LetterboxKeepsThePortraitScreenWholeWithDarkBars) {
-    Make(400, 400, {90, 160});
+    ASSERT_NO_FATAL_FAILURE(Make(400, 400, {90, 160}));
     const Letterbox& box = canvas->GetLetterbox();
     EXPECT_FLOAT_EQ(box.scale, 2.5f);
     EXPECT_EQ(box.offset, (Vec2{88, 0}));
@@ -192,7 +192,7 @@ TEST_F(CanvasTest, LetterboxKeepsThePortraitScreenWholeWithDarkBars) {
 }
 
 TEST_F(CanvasTest, EdgesStaySoftAndNarrowWhenScaledUp) {
-    Make(180, 320, {90, 160});  // two output pixels per logical pixel
+    ASSERT_NO_FATAL_FAILURE(Make(180, 320, {90, 160}));  // two output pixels per logical pixel
     canvas->Clear(kBlack);
     canvas->FillCircle({45, 80}, 20.0f, kWhite);  // 40 output pixels across
     EXPECT_EQ(At(90, 160).r, 255);
@@ -224,6 +224,8 @@ TEST_F(CanvasTest, SupersampledPicturesPlaceEdgesBetweenPixels) {
 }
 
 TEST(WindowCanvasTest, AWindowGetsACanvasAndMapsItsPointsToTheScreen) {
+    // The environment's SDL_VIDEODRIVER wins over this; without one, no display is needed.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_DEFAULT);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("canvas", 0, 0, 180, 400, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();

@@ -162,7 +162,7 @@ void ApplySoundSettings(const PrefStore& prefs, Mixer& mixer) {
 }
 
 int RunScreenshot(const Options& o, Engine& engine) {
-    OffscreenTarget target(o.width, o.height);
+    OffscreenTarget target(o.width, o.height, 4);  // supersampled: the software renderer snaps to whole pixels
     if (!target.Ok()) {
         std::fprintf(stderr, "looptrail: cannot draw offscreen: %s\n", target.Error().c_str());
         return 1;

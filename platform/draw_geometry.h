@@ -1,6 +1,7 @@
 // Turns the canvas's shapes into triangle meshes. Anti-aliasing is geometric: every outline
-// carries a fringe one output pixel wide whose alpha ramps from the shape's alpha to 0, so
-// the ramp straddles the true edge and the covered area stays exact. Meshes never overlap
+// carries a fringe one output pixel wide (two where the output can only place vertices on
+// whole pixels) whose alpha ramps from the shape's alpha to 0, so the ramp straddles the
+// true edge and the covered area stays exact. Meshes never overlap
 // themselves (except where a polyline crosses itself, or at a join too tight for its
 // segments), so translucent shapes blend evenly.
 #pragma once
@@ -120,8 +121,8 @@ private:
 };
 
 // A canvas that tessellates every shape and hands finished meshes, already in output
-// coordinates and with the group alpha applied, to SubmitMesh. The fringe always stays one
-// output pixel wide whatever the transforms. Text, Clear and the clip are the subclass's.
+// coordinates and with the group alpha applied, to SubmitMesh. The fringe keeps its width
+// in output pixels whatever the transforms. Text, Clear and the clip are the subclass's.
 class MeshCanvas : public Canvas {
 public:
     void FillCircle(Vec2 center, float radius, Color color) override;

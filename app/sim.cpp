@@ -15,6 +15,7 @@
 #include "platform/ui.h"
 #include "platform/prefs.h"
 #include "round/turn_based_place.h"
+#include "round/way_clone.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -83,9 +84,11 @@ private:
         bool scripted;
     };
 
-    GameObject* ChooseSpot(TurnBasedPlace& round, AutoPolicy policy, bool white);
-    GameObject* BestWhiteSpot(TurnBasedPlace& round);
-    std::vector<GameObject*> TappableSpots(const TurnBasedPlace& round) const;
+    GameObject* ChooseSpot(AutoPolicy policy, bool white);
+    GameObject* BestWhiteSpot();
+    std::vector<GameObject*> TappableSpots() const;
+    bool WhiteAwaited() const;
+    bool BlackAwaited() const;
     ordered_json Report(const ScoreManager* sm, double resultTime, const std::string& result) const;
 
     const SimOptions& options_;
@@ -94,29 +97,56 @@ private:
     Random choiceRandom_;
     std::unique_ptr<Engine> engine_;
     std::vector<std::string> whiteChoices_;
+    TurnBasedPlace* turnRound_ = nullptr;
+    WayClone* singleRound_ = nullptr;
+    Scene* scene_ = nullptr;
 };
 
-std::vector<GameObject*> Session::TappableSpots(const TurnBasedPlace& round) const {
+bool Session::WhiteAwaited() const {
+    if (turnRound_ != nullptr) return !turnRound_->Pressedt() || turnRound_->Secondt() || turnRound_->Third();
+    return singleRound_ != nullptr && (!singleRound_->pressed || singleRound_->second);
+}
+
+bool Session::BlackAwaited() const {
+    return turnRound_ != nullptr && (turnRound_->MBlack1() || turnRound_->MBlack2() || turnRound_->MBlack3());
+}
+
+// Spots a finger can take now: revealed and free, not blocked, not under a black dot.
+std::vector<GameObject*> Session::TappableSpots() const {
     std::vector<GameObject*> out;
-    for (GameObject* s : round.StarPosit) {
-        if (s != nullptr && s->ActiveInHierarchy() && s->tag != "NonPlable") out.push_back(s);
+    if (turnRound_ != nullptr) {
+        for (GameObject* s : turnRound_->StarPosit) {
+            if (s != nullptr && s->ActiveInHierarchy() && s->tag != "NonPlable") out.push_back(s);
+        }
+        return out;
+    }
+    if (singleRound_ == nullptr) return out;
+    for (const auto& o : scene_->Objects()) {
+        if (!o->ActiveInHierarchy() || o->GetComponent<Collider3D>() == nullptr) continue;
+        if (o->layer != kLayerFloor && o->layer != kLayerFloor2) continue;
+        const Vec3 p = o->GetTransform().Position();
+        bool taken = false;
+        for (GameObject* dot : singleRound_->edot) {
+            if (dot != nullptr && dot->ActiveInHierarchy() && SqrLength(dot->GetTransform().Position() - p) < 1e-4f) taken = true;
+        }
+        if (!taken) out.push_back(o.get());
     }
     return out;
 }
 
-GameObject* Session::ChooseSpot(TurnBasedPlace& round, AutoPolicy policy, bool white) {
+GameObject* Session::ChooseSpot(AutoPolicy policy, bool white) {
     if (white && whiteChoices_.size() < forcedWhite.size()) {
         const std::string& name = forcedWhite[whiteChoices_.size()];
-        for (GameObject* s : TappableSpots(round)) {
+        for (GameObject* s : TappableSpots()) {
             if (s->Name() == name) return s;
         }
     }
-    const std::vector<GameObject*> spots = TappableSpots(round);
+    const std::vector<GameObject*> spots = TappableSpots();
     if (spots.empty()) return nullptr;
     switch (policy) {
         case AutoPolicy::First: return spots.front();
         case AutoPolicy::Random: return spots[static_cast<size_t>(choiceRandom_.Range(0, static_cast<int>(spots.size())))];
-        case AutoPolicy::Best: return white ? BestWhiteSpot(round) : spots.front();
+        case AutoPolicy::Best: return white ? BestWhiteSpot() : spots.front();
     }
     return spots.front();
 }
@@ -124,8 +154,8 @@ GameObject* Session::ChooseSpot(TurnBasedPlace& round, AutoPolicy policy, bool w
 // Tries every spot for this decision, playing the rest of the round with the first spot
 // each time, and keeps the one that leaves white the largest share. The same seed and the
 // same taps give the same round, so each trial replays this round exactly up to here.
-GameObject* Session::BestWhiteSpot(TurnBasedPlace& round) {
-    const std::vector<GameObject*> spots = TappableSpots(round);
+GameObject* Session::BestWhiteSpot() {
+    const std::vector<GameObject*> spots = TappableSpots();
     GameObject* best = spots.front();
     double bestMargin = -1e9;
     const std::vector<LogLine> savedLog = Log::Lines();
@@ -179,9 +209,10 @@ SimResult Session::Run(bool quiet) {
     }
     engine.SetActiveScene(*scene);
 
-    TurnBasedPlace* round = nullptr;
+    scene_ = scene;
     for (const auto& o : scene->Objects()) {
-        if (auto* r = o->GetComponent<TurnBasedPlace>()) round = r;
+        if (auto* r = o->GetComponent<TurnBasedPlace>()) turnRound_ = r;
+        if (auto* r = o->GetComponent<WayClone>()) singleRound_ = r;
     }
 
     std::vector<PendingTap> taps;
@@ -224,12 +255,12 @@ SimResult Session::Run(bool quiet) {
         }
 
         // Automatic players take their turn a moment after it comes.
-        if (round != nullptr && !autoTapPending && resultTime < 0.0) {
-            const bool whiteTurn = !round->Pressedt() || round->Secondt() || round->Third();
-            const bool blackTurn = round->MBlack1() || round->MBlack2() || round->MBlack3();
+        if (!autoTapPending && resultTime < 0.0) {
+            const bool whiteTurn = WhiteAwaited();
+            const bool blackTurn = BlackAwaited();
             std::optional<AutoPolicy> policy = whiteTurn ? options_.autoWhite : blackTurn ? options_.autoBlack : std::nullopt;
             if ((whiteTurn || blackTurn) && policy) {
-                if (GameObject* spot = ChooseSpot(*round, *policy, whiteTurn)) {
+                if (GameObject* spot = ChooseSpot(*policy, whiteTurn)) {
                     if (whiteTurn) whiteChoices_.push_back(spot->Name());
                     taps.push_back({engine.GetTime().time + options_.thinkSeconds, spot->GetTransform().Position().Xy(), false});
                     std::stable_sort(taps.begin(), taps.end(),
@@ -284,6 +315,14 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
         }
     }
     r["placements"] = placements;
+    // Which side claimed which junction, and who collected which star, when.
+    for (const char* kind : {"junction", "star"}) {
+        ordered_json list = ordered_json::array();
+        for (const TraceEvent& e : engine_->TraceEvents()) {
+            if (e.kind == kind) list.push_back({{"time", Round6(e.time)}, {"text", e.text}});
+        }
+        r[std::string(kind) + "s"] = list;
+    }
     r["events"] = events;
     ordered_json stored = ordered_json::object();
     for (const auto& [key, value] : prefs_.Entries()) {

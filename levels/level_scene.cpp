@@ -13,8 +13,10 @@
 #include "presentation/demo_script_draw.h"
 #include "presentation/palette.h"
 #include "presentation/result_label.h"
+#include "round/line_contacts.h"
 #include "round/player_demo.h"
 #include "round/turn_based_place.h"
+#include "round/way_clone.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -152,7 +154,8 @@ struct Builder {
                             : data.layer == "Floor2" ? palette::kSpotUpper
                                                      : palette::kSpot;
         Sprite(o, picture, {kSpotDrawSize, kSpotDrawSize}, color, kLayerSpots);
-        o.SetActive(false);
+        // Turn-based levels reveal their spots one by one; single-placement ones show them all.
+        if (level.kind == LevelKind::TurnBased) o.SetActive(false);
         return o;
     }
 
@@ -231,12 +234,28 @@ void DefineGameLayers(Engine& engine) {
 
 namespace {
 
-void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets& assets) {
-    Engine& engine = scene.GetEngine();
-    const int lang = engine.Prefs().GetInt("LangState");
-    Builder b{scene, level, assets, TextsFor(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
-              std::make_shared<Material>(Material{"black", level.blackColor})};
+// The standard pairing: the first head of a pair runs forward, the second backward; each
+// stops at its partner's tag and at the other side's tag of the opposite direction.
+void StandardHead(bool white, bool forward, const std::string& path, std::string& tag, std::vector<std::string>& wayt) {
+    if (white) {
+        tag = forward ? "Player" : "PlayerR";
+        wayt = forward ? std::vector<std::string>{path, "PlayerR", "EnemyR"} : std::vector<std::string>{path, "Player", "Enemy"};
+    } else {
+        tag = forward ? "Enemy" : "EnemyR";
+        wayt = forward ? std::vector<std::string>{path, "EnemyR", "PlayerR"} : std::vector<std::string>{path, "Enemy", "Player"};
+    }
+}
 
+// What every level screen has, whatever its kind of round.
+struct Screen {
+    ScoreManager* sm = nullptr;
+    DemoScriptDraw* view = nullptr;
+    Camera* camera = nullptr;
+};
+
+Screen BuildStage(Builder& b) {
+    Scene& scene = b.scene;
+    const LevelData& level = b.level;
     for (const LevelPath& p : level.paths) scene.AddPath({p.name, p.points});
 
     // Creation order is start order: the score manager before the camera, which reads it.
@@ -266,8 +285,78 @@ void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets&
     SpriteRenderer& boardSprite = b.Sprite(board, "board", {viewH * 9.0f / 16.0f, viewH}, palette::kBoard, kLayerBoard);
     view.bgr = &board;
     view.sr = &boardSprite;
+    return {&sm, &view, &camera};
+}
 
-    // The round: spots, heads, markers.
+// Junctions with their waiting heads, and stars with their interface star and burst.
+void BuildContacts(Builder& b, Screen& screen, Transform* ui) {
+    Scene& scene = b.scene;
+    const LevelData& level = b.level;
+    for (const LevelJunction& j : level.junctions) {
+        GameObject& o = scene.CreateObject(j.name);
+        o.GetTransform().localPosition = j.position;
+        Collider2D& c = o.AddComponent<Collider2D>();
+        c.shape = ColliderShape::Circle;
+        c.radius = j.radius;
+        b.Sprite(o, "junction", {0.34f, 0.34f}, palette::kWhite.WithAlpha(0.8f), kLayerSpots);
+        std::vector<GameObject*> heads;
+        std::vector<SpriteRenderer*> renderers;
+        for (size_t i = 0; i < j.heads.size(); ++i) {
+            const LevelJunctionHead& h = j.heads[i];
+            GameObject& head = b.Head(j.name + ".Head" + std::to_string(i), true, h.tag, h.wayt, h.position,
+                                      screen.view->AnimatedLines);
+            heads.push_back(&head);
+            renderers.push_back(head.GetComponent<SpriteRenderer>());
+        }
+        if (j.kind == "clone3") {
+            Clone3& c3 = o.AddComponent<Clone3>();
+            c3.lines3 = heads;
+            c3.mr3 = renderers;
+            c3.mts3 = b.blackMaterial;
+            c3.path3 = j.path3;
+            c3.entry2 = j.entry2;
+        } else {
+            Clone4& c4 = o.AddComponent<Clone4>();
+            c4.lines4 = heads;
+            c4.mr = renderers;
+            c4.mts4 = b.blackMaterial;
+            c4.pathf = j.pathf;
+        }
+    }
+    const float gap = 76.0f;
+    for (size_t i = 0; i < level.stars.size(); ++i) {
+        const LevelStar& s = level.stars[i];
+        GameObject& o = scene.CreateObject(s.name);
+        o.GetTransform().localPosition = s.position;
+        Collider2D& c = o.AddComponent<Collider2D>();
+        c.shape = ColliderShape::Circle;
+        c.radius = s.radius;
+        b.Sprite(o, "star", {s.radius * 2.4f, s.radius * 2.4f}, palette::kStar, kLayerSpots);
+        starCont& star = o.AddComponent<starCont>();
+        // White's collected stars line up under the share bar.
+        const float x = (static_cast<float>(i) - static_cast<float>(level.stars.size() - 1) * 0.5f) * gap;
+        Image& uiStar = b.UiImage(s.name + ".Collected", ui, {x, kTopRow - 78.0f}, {60.0f, 60.0f}, palette::kStar);
+        uiStar.picture = "star";
+        AnimationPlayer& pop = uiStar.Object().AddComponent<AnimationPlayer>();
+        pop.playOnEnable = true;
+        pop.clip = Builder::Clip("pop", 0.35f, {{AnimatedProperty::Scale, {{0.0f, 0.2f}, {0.2f, 1.3f}, {0.35f, 1.0f}}}});
+        uiStar.Object().SetActive(false);
+        star.uiS = &uiStar.Object();
+        GameObject& burst = scene.CreateObject(s.name + ".Burst");
+        b.Sprite(burst, "burst", {0.7f, 0.7f}, palette::kStar, kLayerPulse);
+        AnimationPlayer& fade = burst.AddComponent<AnimationPlayer>();
+        fade.playOnEnable = true;
+        fade.clip = Builder::Clip("burst", 0.6f,
+                                  {{AnimatedProperty::Scale, {{0.0f, 0.5f}, {0.6f, 1.7f}}},
+                                   {AnimatedProperty::Alpha, {{0.0f, 1.0f}, {0.6f, 0.0f}}}});
+        burst.SetActive(false);
+        star.part = &burst;
+    }
+}
+
+std::vector<Image*> BuildTurnBasedRound(Builder& b, Screen& screen) {
+    Scene& scene = b.scene;
+    const LevelData& level = b.level;
     GameObject& roundObject = scene.CreateObject("Round");
     TurnBasedPlace& round = roundObject.AddComponent<TurnBasedPlace>();
     round.turns = level.turns;
@@ -285,12 +374,9 @@ void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets&
     const size_t headCount = static_cast<size_t>(4 * level.turns);
     for (size_t i = 0; i < headCount; ++i) {
         const bool white = IsWhiteHead(i);
-        const bool forward = i % 2 == 0;
-        std::string tag = white ? (forward ? "Player" : "PlayerR") : (forward ? "Enemy" : "EnemyR");
-        std::vector<std::string> wayt = white ? (forward ? std::vector<std::string>{level.pathft[0], "PlayerR", "EnemyR"}
-                                                         : std::vector<std::string>{level.pathft[0], "Player", "Enemy"})
-                                              : (forward ? std::vector<std::string>{level.pathft[0], "EnemyR", "PlayerR"}
-                                                         : std::vector<std::string>{level.pathft[0], "Enemy", "Player"});
+        std::string tag;
+        std::vector<std::string> wayt;
+        StandardHead(white, i % 2 == 0, level.pathft[0], tag, wayt);
         Vec3 position{0.0f, 0.0f, 0.0f};
         if (i < level.heads.size()) {
             const LevelHead& o = level.heads[i];
@@ -298,19 +384,99 @@ void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets&
             if (o.wayt) wayt = *o.wayt;
             if (o.position) position = *o.position;
         }
-        GameObject& head = b.Head("Head" + std::to_string(i), white, tag, std::move(wayt), position, view.AnimatedLines);
-        round.linest.push_back(&head);
+        round.linest.push_back(&b.Head("Head" + std::to_string(i), white, tag, std::move(wayt), position,
+                                       screen.view->AnimatedLines));
     }
     static const bool kMarkerWhite[6] = {false, false, true, true, false, true};
     for (int i = 0; i < 6; ++i) round.edott.push_back(&b.Marker("Dot" + std::to_string(i), kMarkerWhite[i]));
     round.edott.push_back(&b.LastDotMarker("LastBlack", false));
     round.edott.push_back(&b.LastDotMarker("LastWhite", true));
+    return {};  // filled with the previews once the interface exists
+}
+
+void BuildSinglePlacementRound(Builder& b, Screen& screen) {
+    Scene& scene = b.scene;
+    const LevelData& level = b.level;
+    GameObject& roundObject = scene.CreateObject("Round");
+    WayClone& round = roundObject.AddComponent<WayClone>();
+    round.cam3 = screen.view;
+    round.pathf = level.pathft;
+    round.floorMask = level.floorMask;
+    round.floorMask2 = level.floorMask2;
+    round.enemy = level.enemyMask;
+
+    std::map<std::string, GameObject*> spots;
+    for (const LevelSpot& s : level.spots) spots[s.name] = &b.Spot(s);
+    for (const std::string& name : level.enemySpots) round.EDotPosi.push_back(spots.at(name));
+    for (size_t i = 0; i < level.starPositions.size(); ++i) {
+        GameObject& anchor = scene.CreateObject("StarPosition" + std::to_string(i));
+        anchor.GetTransform().localPosition = level.starPositions[i];
+        round.StarPosi.push_back(&anchor.GetTransform());
+    }
+    // Pairs: first white, first black, second black, second white, third black.
+    static const bool kPairWhite[5] = {true, false, false, true, false};
+    for (size_t i = 0; i < 10; ++i) {
+        const bool white = kPairWhite[i / 2];
+        std::string tag;
+        std::vector<std::string> wayt;
+        StandardHead(white, i % 2 == 0, level.pathft[0], tag, wayt);
+        Vec3 position{0.0f, 0.0f, 0.0f};
+        if (i < level.heads.size()) {
+            const LevelHead& o = level.heads[i];
+            if (o.tag) tag = *o.tag;
+            if (o.wayt) wayt = *o.wayt;
+            if (o.position) position = *o.position;
+        }
+        round.lines.push_back(&b.Head("Head" + std::to_string(i), white, tag, std::move(wayt), position,
+                                      screen.view->AnimatedLines));
+    }
+    // Markers: black 1, black 2, white 1, white 2, black 3, and the one between two stars.
+    static const bool kMarkerWhite[5] = {false, false, true, true, false};
+    for (int i = 0; i < 5; ++i) {
+        GameObject& m = b.Marker("Dot" + std::to_string(i), kMarkerWhite[i]);
+        if (kMarkerWhite[i]) {
+            AnimationPlayer& a = m.AddComponent<AnimationPlayer>();
+            a.clip = Builder::Clip("place", 0.3f, {{AnimatedProperty::Scale, {{0.0f, 0.3f}, {0.18f, 1.2f}, {0.3f, 1.0f}}}});
+        } else {
+            // Black's dots block a tap: they answer the rays on the "enemy" layer.
+            m.layer = kLayerEnemy;
+            Collider3D& c = m.AddComponent<Collider3D>();
+            c.size = {kDotSize, kDotSize, 0.5f};
+        }
+        round.edot.push_back(&m);
+    }
+    GameObject& between = scene.CreateObject("Dot5");
+    b.Sprite(between, "pulse", {kDotSize, kDotSize}, palette::kStar, kLayerDots);
+    between.SetActive(false);
+    round.edot.push_back(&between);
+}
+
+void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) {
+    Engine& engine = scene.GetEngine();
+    const int lang = engine.Prefs().GetInt("LangState");
+    Builder b{scene, level, assets, TextsFor(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
+              std::make_shared<Material>(Material{"black", level.blackColor})};
+    Screen screen = BuildStage(b);
+    const bool turnBased = level.kind == LevelKind::TurnBased;
+    TurnBasedPlace* turnRound = nullptr;
+    if (turnBased) {
+        BuildTurnBasedRound(b, screen);
+        turnRound = scene.FindObject("Round")->GetComponent<TurnBasedPlace>();
+    } else {
+        BuildSinglePlacementRound(b, screen);
+    }
+    ScoreManager& sm = *screen.sm;
+    DemoScriptDraw& view = *screen.view;
+    Camera& camera = *screen.camera;
+    // Single-placement levels are completed on the third white win of a run.
+    const int rounds = turnBased ? level.turns : 3;
 
     // --- the interface ---
     GameObject& ui = b.Ui("Interface", nullptr, {});
     ui.AddComponent<TapRouter>();
     Transform* top = &ui.GetTransform();
     view.lvlpr = &b.Preview(top, camera);
+    BuildContacts(b, screen, top);
 
     // The live shares: white grows from the left, black from the right.
     const Vec2 barSize{600.0f, 44.0f};
@@ -331,8 +497,8 @@ void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets&
         Slider& s = b.Ui(name, top, {x, kTopRow}).AddComponent<Slider>();
         s.size = {150.0f, 150.0f};
         s.thickness = 20.0f;
-        s.maxValue = static_cast<float>(level.turns);
-        s.ticks = level.turns;
+        s.maxValue = static_cast<float>(rounds);
+        s.ticks = rounds;
         s.fillColor = fill;
         s.backColor = palette::kInk.WithAlpha(0.3f);
         return s;
@@ -348,8 +514,10 @@ void BuildTurnBasedLevel(Scene& scene, const LevelData& level, const GameAssets&
         img.fillAmount = static_cast<float>(level.turns) / 3.0f;
         return img;
     };
-    round.dPrevs.push_back(&preview("WhiteDotsLeft", -300.0f, palette::kWhite));
-    round.dPrevs.push_back(&preview("BlackDotsLeft", 300.0f, palette::kBlack));
+    if (turnRound != nullptr) {
+        turnRound->dPrevs.push_back(&preview("WhiteDotsLeft", -300.0f, palette::kWhite));
+        turnRound->dPrevs.push_back(&preview("BlackDotsLeft", 300.0f, palette::kBlack));
+    }
 
     // Result rings with their percentages; each blinks for its side.
     auto resultRing = [&](const char* name, float x, Color color, AnimationPlayer*& blink) -> Image& {
@@ -443,11 +611,7 @@ void RegisterLevelScene(Engine& engine, const LevelData& level, const GameAssets
     // The scene keeps its own copy: level data outlive the loader's.
     auto data = std::make_shared<const LevelData>(level);
     engine.RegisterScene(level.scene, [data, assets](Scene& scene) {
-        if (data->kind == LevelKind::TurnBased) {
-            BuildTurnBasedLevel(scene, *data, assets);
-        } else {
-            Log::Error("Single-placement levels are not built yet: " + data->file);
-        }
+        BuildLevel(scene, *data, assets);
     });
 }
 

@@ -87,6 +87,14 @@ void Head(Canvas& c, Vec2 size, Color tint) {
     c.FillCircle({}, r * 0.78f, tint);
 }
 
+// A junction: where a branch leaves the loop, a small hollow diamond.
+void Junction(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    const std::vector<Vec2> diamond{{0, -r}, {r, 0}, {0, r}, {-r, 0}};
+    const Color one[] = {tint};
+    c.Polyline(diamond, r * 0.28f, one, true);
+}
+
 std::vector<Vec2> StarPoints(float outer, float inner) {
     std::vector<Vec2> pts;
     for (int i = 0; i < 10; ++i) {
@@ -161,6 +169,7 @@ void RegisterGamePictures() {
     Pictures::Register("dot", PlacedDot);
     Pictures::Register("pulse", Pulse);
     Pictures::Register("head", Head);
+    Pictures::Register("junction", Junction);
     Pictures::Register("star", Star);
     Pictures::Register("burst", Burst);
     Pictures::Register("dots3", Dots3);

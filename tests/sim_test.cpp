@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "levels/level_dir.h"
+#include "levels/level_loader.h"
 
 namespace lt {
 namespace {
@@ -148,6 +149,46 @@ TEST_F(SimRun, ALostLevelClearsBlacksMeter) {
     ASSERT_EQ(r["result"], "black");
     EXPECT_EQ(r["prefs"]["csb"], 0.0) << "black's full meter loses the level and starts a new run";
     EXPECT_EQ(r["prefs"]["Lvl12"], 0);
+}
+
+// Every shipped level ends its rounds, whoever plays where: no line is left running for ever.
+TEST(Sim, EveryShippedLevelEndsItsRoundsWhateverIsPlayed) {
+    const LevelSetLoad set = LoadLevelDir(DefaultLevelDir());
+    ASSERT_TRUE(set.errors.empty());
+    for (const LevelData& level : set.levels) {
+        for (uint64_t seed = 1; seed <= 10; ++seed) {
+            for (int players : {1, 2}) {
+                if (players == 2 && level.kind == LevelKind::SinglePlacement) continue;
+                SimOptions o = Options("", AutoPolicy::Random, seed);
+                o.levelFile = level.file;
+                o.players = players;
+                o.autoBlack = AutoPolicy::Random;
+                o.maxSeconds = 90;
+                const SimResult r = RunSim(o);
+                EXPECT_EQ(r.exitCode, 0) << level.file << " seed " << seed << " players " << players << ": " << r.error;
+            }
+        }
+    }
+}
+
+TEST(Sim, SinglePlacementStartsAllTenHeadsTogether) {
+    const SimResult r = RunSim(Options("lvl21.json", AutoPolicy::Random, 6));
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    ASSERT_EQ(r.report["placements"].size(), 5u);
+    const double secondTap = PlacementTime(r.report, "White 2");
+    const std::vector<double> starts = TimesOf(r.report, "head", "starts");
+    ASSERT_EQ(starts.size(), 10u);
+    for (double t : starts) EXPECT_NEAR(t - secondTap, 1.3, 1e-3);
+    EXPECT_TRUE(TimesOf(r.report, "call", "StartFlow").empty()) << "these rounds start without StartCheck";
+}
+
+TEST(Sim, ReportsJunctionClaimsAndStarPickups) {
+    SimResult r = RunSim(Options("lvl14.json", AutoPolicy::Random, 3));
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_FALSE(r.report["junctions"].empty());
+    r = RunSim(Options("lvl16.json", AutoPolicy::Random, 3));
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_FALSE(r.report["stars"].empty());
 }
 
 TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {

@@ -530,7 +530,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
                                {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {0.15f, 1.18f}, {0.3f, 1.0f}, {0.45f, 1.18f},
                                                            {0.6f, 1.0f}, {0.75f, 1.18f}, {0.9f, 1.0f}}}});
         blink = &a;
-        Text& label = b.UiText(std::string(name) + "Label", &ring.Object().GetTransform(), {}, "", 44.0f, color, true);
+        Text& label = b.UiText(std::string(name) + "Label", &ring.Object().GetTransform(), {}, "", 36.0f, color, true);
         label.Object().AddComponent<ResultLabel>().source = &ring;
         return ring;
     };

@@ -1,6 +1,6 @@
 // looptrail: the game in a window, or one frame of it written to a PNG file.
 //
-//   looptrail [--level FILE] [--prefs FILE] [--seed N] [--fullscreen]
+//   looptrail [--level FILE] [--prefs FILE] [--players 1|2] [--seed N] [--fullscreen]
 //   looptrail --screenshot OUT.png --level FILE --at SECONDS [--tap SECONDS:X,Y]...
 //             [--seed N] [--prefs FILE] [--set KEY=VALUE]... [--size WxH]
 #include <SDL.h>
@@ -48,6 +48,7 @@ struct Options {
     uint64_t seed = 0;
     bool seeded = false;
     bool fullscreen = false;
+    int players = 0;  // 0: as stored
     int width = 540;
     int height = 960;
     std::vector<Tap> taps;
@@ -55,7 +56,7 @@ struct Options {
 };
 
 const char* kUsage =
-    "usage: looptrail [--level FILE] [--prefs FILE] [--seed N] [--fullscreen] [--size WxH]\n"
+    "usage: looptrail [--level FILE] [--prefs FILE] [--players 1|2] [--seed N] [--fullscreen] [--size WxH]\n"
     "       looptrail --screenshot OUT.png --level FILE --at SECONDS [--tap SECONDS:X,Y]...\n"
     "                 [--seed N] [--prefs FILE] [--set KEY=VALUE]... [--size WxH]";
 
@@ -93,6 +94,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             if (!next(v) || !ParseNumber(v, d) || d < 0 || d != std::floor(d)) return error = "--seed needs a whole number", false;
             o.seed = static_cast<uint64_t>(d);
             o.seeded = true;
+        } else if (a == "--players") {
+            if (!next(v) || (v != "1" && v != "2")) return error = "--players needs 1 or 2", false;
+            o.players = v == "1" ? 1 : 2;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--size") {
@@ -371,6 +375,9 @@ int main(int argc, char** argv) {
         if (IsFloatKey(key)) prefs.SetFloat(key, std::stof(value));
         else prefs.SetInt(key, std::stoi(value));
     }
+
+    // Two players share the device until the level menu's setting exists.
+    if (options.players != 0) prefs.SetInt("Multi", options.players == 2 ? 1 : 0);
 
     std::vector<LevelData> levels;
     std::string first;

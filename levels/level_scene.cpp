@@ -186,6 +186,7 @@ struct Builder {
     GameObject& Marker(const std::string& name, bool white) {
         GameObject& o = scene.CreateObject(name);
         Sprite(o, "dot", {kDotSize, kDotSize}, white ? palette::kWhite : palette::kBlack, kLayerDots);
+        Sound(o, white ? "place" : "place_black").playOnEnable = true;
         o.SetActive(false);
         return o;
     }
@@ -587,7 +588,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     introAnim.clip = Builder::Clip("intro", 1.6f,
                                    {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.1f, 1.0f}, {1.6f, 0.0f}}},
                                     {AnimatedProperty::Scale, {{0.0f, 0.7f}, {0.25f, 1.0f}, {1.6f, 1.08f}}}});
-    b.Sound(intro, "levelstart");
+    b.Sound(intro, "levelstart").playOnEnable = true;
 
     GameObject& nextLevel = b.Ui("NextLevel", top, {});
     Image& nextCover = b.UiImage("NextLevelCover", &nextLevel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoard);

@@ -19,6 +19,7 @@ public:
     float pitch = 1.0f;
     bool loop = false;
     AudioGroup group = AudioGroup::Sfx;
+    bool playOnEnable = false;  // sounds each time its object is shown
 
     const char* KindName() const override { return "AudioSource"; }
 
@@ -28,6 +29,9 @@ public:
     bool IsPlaying() const;
 
 protected:
+    void OnEnable() override {
+        if (playOnEnable) Play();
+    }
     void OnDestroy() override { Stop(); }
 
 private:

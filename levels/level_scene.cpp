@@ -355,7 +355,22 @@ void BuildContacts(Builder& b, Screen& screen, Transform* ui) {
     }
 }
 
-std::vector<Image*> BuildTurnBasedRound(Builder& b, Screen& screen) {
+// Head i of the round: the standard pairing, with what the level file overrides.
+GameObject& RoundHead(Builder& b, Screen& screen, size_t i, bool white) {
+    std::string tag;
+    std::vector<std::string> wayt;
+    StandardHead(white, i % 2 == 0, b.level.pathft[0], tag, wayt);
+    Vec3 position{0.0f, 0.0f, 0.0f};
+    if (i < b.level.heads.size()) {
+        const LevelHead& o = b.level.heads[i];
+        if (o.tag) tag = *o.tag;
+        if (o.wayt) wayt = *o.wayt;
+        if (o.position) position = *o.position;
+    }
+    return b.Head("Head" + std::to_string(i), white, tag, std::move(wayt), position, screen.view->AnimatedLines);
+}
+
+void BuildTurnBasedRound(Builder& b, Screen& screen) {
     Scene& scene = b.scene;
     const LevelData& level = b.level;
     GameObject& roundObject = scene.CreateObject("Round");
@@ -373,26 +388,11 @@ std::vector<Image*> BuildTurnBasedRound(Builder& b, Screen& screen) {
     for (const std::string& name : level.candidates) round.EDotPosit.push_back(spots.at(name));
 
     const size_t headCount = static_cast<size_t>(4 * level.turns);
-    for (size_t i = 0; i < headCount; ++i) {
-        const bool white = IsWhiteHead(i);
-        std::string tag;
-        std::vector<std::string> wayt;
-        StandardHead(white, i % 2 == 0, level.pathft[0], tag, wayt);
-        Vec3 position{0.0f, 0.0f, 0.0f};
-        if (i < level.heads.size()) {
-            const LevelHead& o = level.heads[i];
-            if (o.tag) tag = *o.tag;
-            if (o.wayt) wayt = *o.wayt;
-            if (o.position) position = *o.position;
-        }
-        round.linest.push_back(&b.Head("Head" + std::to_string(i), white, tag, std::move(wayt), position,
-                                       screen.view->AnimatedLines));
-    }
+    for (size_t i = 0; i < headCount; ++i) round.linest.push_back(&RoundHead(b, screen, i, IsWhiteHead(i)));
     static const bool kMarkerWhite[6] = {false, false, true, true, false, true};
     for (int i = 0; i < 6; ++i) round.edott.push_back(&b.Marker("Dot" + std::to_string(i), kMarkerWhite[i]));
     round.edott.push_back(&b.LastDotMarker("LastBlack", false));
     round.edott.push_back(&b.LastDotMarker("LastWhite", true));
-    return {};  // filled with the previews once the interface exists
 }
 
 void BuildSinglePlacementRound(Builder& b, Screen& screen) {
@@ -416,21 +416,7 @@ void BuildSinglePlacementRound(Builder& b, Screen& screen) {
     }
     // Pairs: first white, first black, second black, second white, third black.
     static const bool kPairWhite[5] = {true, false, false, true, false};
-    for (size_t i = 0; i < 10; ++i) {
-        const bool white = kPairWhite[i / 2];
-        std::string tag;
-        std::vector<std::string> wayt;
-        StandardHead(white, i % 2 == 0, level.pathft[0], tag, wayt);
-        Vec3 position{0.0f, 0.0f, 0.0f};
-        if (i < level.heads.size()) {
-            const LevelHead& o = level.heads[i];
-            if (o.tag) tag = *o.tag;
-            if (o.wayt) wayt = *o.wayt;
-            if (o.position) position = *o.position;
-        }
-        round.lines.push_back(&b.Head("Head" + std::to_string(i), white, tag, std::move(wayt), position,
-                                      screen.view->AnimatedLines));
-    }
+    for (size_t i = 0; i < 10; ++i) round.lines.push_back(&RoundHead(b, screen, i, kPairWhite[i / 2]));
     // Markers: black 1, black 2, white 1, white 2, black 3, and the one between two stars.
     static const bool kMarkerWhite[5] = {false, false, true, true, false};
     for (int i = 0; i < 5; ++i) {

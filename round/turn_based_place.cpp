@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
+#include "round/placement_text.h"
 #include "round/player_demo.h"
 #include "scoring/score_manager.h"
 
@@ -27,13 +28,6 @@ constexpr int kWhite3 = 5;
 constexpr float kPreviewStep = 0.333f;
 constexpr float kBlackSpacing = 1.85f;
 constexpr float kComputerDelay = 1.0f;
-
-std::string FormatPosition(Vec3 p) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x),
-                  static_cast<double>(p.y), static_cast<double>(p.z));
-    return buffer;
-}
 
 PlayerDemo* HeadOf(GameObject* object) { return object != nullptr ? object->GetComponent<PlayerDemo>() : nullptr; }
 

@@ -9,6 +9,7 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
+#include "round/placement_text.h"
 #include "round/player_demo.h"
 #include "scoring/score_manager.h"
 
@@ -20,13 +21,6 @@ constexpr float kRayLength = 100.0f;
 constexpr float kMarkerRhythm = 0.35f;
 constexpr float kBlackDelay = 1.5f;
 constexpr float kStartDelay = 1.3f;
-
-std::string FormatPosition(Vec3 p) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "(%.2f, %.2f, %.2f)", static_cast<double>(p.x),
-                  static_cast<double>(p.y), static_cast<double>(p.z));
-    return buffer;
-}
 
 PlayerDemo& HeadOf(GameObject* object) { return *object->GetComponent<PlayerDemo>(); }
 

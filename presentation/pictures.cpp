@@ -17,12 +17,13 @@ float Half(Vec2 size) { return std::min(size.x, size.y) * 0.5f; }
 
 void Board(Canvas& c, Vec2 size, Color tint) {
     c.FillRect({-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}, tint);
-    // A soft lighter centre, in a few rounded steps, so the board is not flat.
+    // A soft lighter centre, built of many faint steps so that no band shows.
     const Color light = palette::kBoardLight;
-    for (int i = 0; i < 4; ++i) {
-        const float k = 0.9f - 0.17f * static_cast<float>(i);
+    constexpr int kSteps = 18;
+    for (int i = 0; i < kSteps; ++i) {
+        const float k = 0.95f - 0.045f * static_cast<float>(i);
         const Rect r{-size.x * 0.5f * k, -size.y * 0.5f * k, size.x * k, size.y * k};
-        c.FillRoundedRect(r, size.x * 0.3f * k, light.WithAlpha(0.07f * tint.a));
+        c.FillRoundedRect(r, size.x * 0.45f * k, light.WithAlpha(0.016f * tint.a));
     }
 }
 

@@ -14,6 +14,20 @@ LevelPicker::LevelPicker() {
     RegisterOperationWithArgument("Choose", [this](std::string_view scene) { Choose(scene); });
 }
 
+// The back key: a first press asks for a second, which quits.
+void LevelPicker::Update() {
+    Engine& engine = GetEngine();
+    const double now = engine.GetTime().time;
+    if (engine.GetInput().backDown) {
+        if (now < hintUntil_) {
+            engine.Quit();
+            return;
+        }
+        hintUntil_ = now + 1.55;
+    }
+    if (hint != nullptr) hint->Object().SetActive(now < hintUntil_);
+}
+
 void LevelPicker::Choose(std::string_view scene) {
     if (leaving_) return;
     leaving_ = true;
@@ -57,6 +71,15 @@ void RegisterLevelPicker(Engine& engine, const std::vector<LevelData>& levels) {
         t.fontSize = 96.0f;
         t.bold = true;
         t.color = palette::kWhite;
+
+        GameObject& hintObject = scene.CreateObject("QuitHint", &root.GetTransform());
+        hintObject.GetTransform().localPosition = {0.0f, -800.0f, 0.0f};
+        Text& hint = hintObject.AddComponent<Text>();
+        hint.text = turkish ? "\u00e7\u0131kmak i\u00e7in tekrar bas" : "press again to quit";
+        hint.fontSize = 48.0f;
+        hint.color = palette::kWhite.WithAlpha(0.85f);
+        hintObject.SetActive(false);
+        picker.hint = &hint;
 
         float y = 420.0f;
         bool unlocked = true;  // a level opens once the one before it is completed

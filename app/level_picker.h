@@ -12,6 +12,7 @@
 namespace lt {
 
 class Engine;
+class Text;
 
 class LevelPicker : public Component {
 public:
@@ -19,9 +20,15 @@ public:
     const char* KindName() const override { return "LevelPicker"; }
     void Choose(std::string_view scene);
 
+    Text* hint = nullptr;  // "press again to quit"
+
+protected:
+    void Update() override;
+
 private:
     Sequence Swap(std::string scene);
     bool leaving_ = false;
+    double hintUntil_ = -1.0;
 };
 
 void RegisterLevelPicker(Engine& engine, const std::vector<LevelData>& levels);

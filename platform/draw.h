@@ -101,6 +101,11 @@ public:
     virtual void FillRoundedRect(const Rect& rect, float radius, Color color) = 0;
     // The outline is centred on the rectangle's edge.
     virtual void StrokeRoundedRect(const Rect& rect, float radius, float thickness, Color color) = 0;
+    // Triangles with a colour at each point, blended across each triangle (gradients,
+    // shaded backdrops). `indices` holds three point indices a triangle. Edges are not
+    // anti-aliased: meant for fills whose edges lie off screen or under other shapes.
+    virtual void FillShaded(std::span<const Vec2> points, std::span<const Color> colors,
+                            std::span<const int> indices) = 0;
 
     // Text in DejaVu Sans. Lines are separated by '\n'; each line is aligned on its own
     // within the box. pixelSize is the font's size in logical pixels.

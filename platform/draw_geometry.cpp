@@ -676,6 +676,21 @@ void MeshCanvas::FillRoundedRect(const Rect& rect, float radius, Color color) {
     Finish();
 }
 
+void MeshCanvas::FillShaded(std::span<const Vec2> points, std::span<const Color> colors, std::span<const int> indices) {
+    if (points.size() != colors.size() || indices.size() % 3 != 0 || !Begin()) return;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return;
+        mesh_.vertices.push_back({points[i], colors[i]});
+    }
+    const int count = static_cast<int>(points.size());
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+        mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+    }
+    Finish();
+}
+
 void MeshCanvas::StrokeRoundedRect(const Rect& rect, float radius, float thickness, Color color) {
     if (!Begin()) return;
     tessellator_.StrokeRoundedRect(mesh_, rect, radius, thickness, color);

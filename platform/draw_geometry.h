@@ -135,6 +135,7 @@ public:
     void FillRect(const Rect& rect, Color color) override;
     void FillRoundedRect(const Rect& rect, float radius, Color color) override;
     void StrokeRoundedRect(const Rect& rect, float radius, float thickness, Color color) override;
+    void FillShaded(std::span<const Vec2> points, std::span<const Color> colors, std::span<const int> indices) override;
 
     void PushTransform(const Affine2& transform) override;
     void PopTransform() override;

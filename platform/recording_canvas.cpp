@@ -33,6 +33,7 @@ const char* DrawKindName(DrawKind kind) {
         case DrawKind::FillRect: return "FillRect";
         case DrawKind::FillRoundedRect: return "FillRoundedRect";
         case DrawKind::StrokeRoundedRect: return "StrokeRoundedRect";
+        case DrawKind::FillShaded: return "FillShaded";
         case DrawKind::Text: return "Text";
     }
     return "?";
@@ -96,6 +97,13 @@ void RecordingCanvas::Polyline(std::span<const Vec2> points, float thickness, st
 void RecordingCanvas::FillPolygon(std::span<const Vec2> points, Color color) {
     DrawCall& call = Record(DrawKind::FillPolygon, color);
     call.points.assign(points.begin(), points.end());
+}
+
+void RecordingCanvas::FillShaded(std::span<const Vec2> points, std::span<const Color> colors,
+                                 std::span<const int> /*indices*/) {
+    DrawCall& call = Record(DrawKind::FillShaded, colors.empty() ? Color{} : colors.front());
+    call.points.assign(points.begin(), points.end());
+    call.colors.assign(colors.begin(), colors.end());
 }
 
 void RecordingCanvas::FillRect(const Rect& rect, Color color) { Record(DrawKind::FillRect, color).rect = rect; }

@@ -15,16 +15,37 @@ namespace {
 
 float Half(Vec2 size) { return std::min(size.x, size.y) * 0.5f; }
 
+// The board: its colour, lighter toward the middle, as one shaded grid (a single pass
+// over the screen, which matters to the software renderer).
 void Board(Canvas& c, Vec2 size, Color tint) {
-    c.FillRect({-size.x * 0.5f, -size.y * 0.5f, size.x, size.y}, tint);
-    // A soft lighter centre, built of many faint steps so that no band shows.
-    const Color light = palette::kBoardLight;
-    constexpr int kSteps = 18;
-    for (int i = 0; i < kSteps; ++i) {
-        const float k = 0.95f - 0.045f * static_cast<float>(i);
-        const Rect r{-size.x * 0.5f * k, -size.y * 0.5f * k, size.x * k, size.y * k};
-        c.FillRoundedRect(r, size.x * 0.45f * k, light.WithAlpha(0.016f * tint.a));
+    constexpr int kColumns = 8;
+    constexpr int kRows = 14;
+    std::vector<Vec2> points;
+    std::vector<Color> colors;
+    std::vector<int> indices;
+    points.reserve((kColumns + 1) * (kRows + 1));
+    colors.reserve(points.capacity());
+    const Color light = palette::kBoardLight.WithAlpha(tint.a);
+    for (int row = 0; row <= kRows; ++row) {
+        for (int col = 0; col <= kColumns; ++col) {
+            const float u = static_cast<float>(col) / kColumns - 0.5f;
+            const float v = static_cast<float>(row) / kRows - 0.5f;
+            points.push_back({u * size.x, v * size.y});
+            // 1 in the middle, 0 at the corners, smoothly.
+            const float d = std::min(1.0f, std::sqrt(u * u * 3.2f + v * v * 2.4f));
+            const float glow = 0.55f * (1.0f - d * d * (3.0f - 2.0f * d));
+            colors.push_back(Mix(tint, light, glow));
+        }
     }
+    for (int row = 0; row < kRows; ++row) {
+        for (int col = 0; col < kColumns; ++col) {
+            const int a = row * (kColumns + 1) + col;
+            const int b = a + 1;
+            const int d = a + kColumns + 1;
+            indices.insert(indices.end(), {a, b, d + 1, a, d + 1, d});
+        }
+    }
+    c.FillShaded(points, colors, indices);
 }
 
 // A spot on the first floor: an amber ring with a soft centre.

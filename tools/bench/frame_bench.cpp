@@ -252,7 +252,8 @@ void BM_ClearPresentFrame(benchmark::State& state) {
 }
 
 // Wall-clock time: a frame has to fit into the display's frame, whatever the CPU counts.
-BENCHMARK(BM_RunningRoundFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// A running frame is slow enough that the default half second would hold only a few.
+BENCHMARK(BM_RunningRoundFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ClearPresentFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

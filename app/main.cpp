@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!Parse(argc, argv, options, error)) {
-        std::fprintf(stderr, "looptrail: %s\n%s\n", error.c_str(), kUsage);
+        std::fprintf(stderr, "looptrail: %s (see --help)\n", error.c_str());
         return 2;
     }
     const bool window = !options.screenshot;

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     lt::SimOptions options;
     std::string error;
     if (!lt::ParseSimArgs(args, options, error)) {
-        std::fprintf(stderr, "looptrail-sim: %s\n%s\n", error.c_str(), lt::SimUsage().c_str());
+        std::fprintf(stderr, "looptrail-sim: %s (see --help)\n", error.c_str());
         return 2;
     }
     const lt::SimResult result = lt::RunSim(options);

@@ -246,6 +246,49 @@ TEST_F(EngineTest, PathFollowerLoopsAtExactSpeedInBothDirections) {
     EXPECT_FALSE(Log::Lines().empty());
 }
 
+TEST_F(EngineTest, ScenesLoadAdditivelyAndKeptObjectsOutliveTheirScene) {
+    engine.RegisterScene("Boot", [&](Scene& s) {
+        s.CreateObject("Keeper").AddComponent<Recorder>(log, "keeper").logUpdates = true;
+        s.CreateObject("Logo");
+    });
+    engine.RegisterScene("Menu", [&](Scene& s) { s.CreateObject("Title"); });
+    Scene* boot = engine.LoadSceneNow("Boot");
+    engine.KeepAlive(*boot->FindObject("Keeper"));
+    EXPECT_EQ(boot->RootObjects().size(), 1u);
+
+    const auto load = engine.LoadSceneAsync("Menu");
+    Frames(1);
+    EXPECT_FALSE(load->isDone) << "an asynchronous load takes a frame";
+    Frames(1);
+    ASSERT_TRUE(load->isDone);
+    ASSERT_EQ(engine.SceneCount(), 2);
+    engine.SetActiveScene(engine.SceneAt(engine.SceneCount() - 1));
+    EXPECT_EQ(engine.ActiveScene()->Name(), "Menu");
+
+    engine.UnloadScene("Boot");
+    Frames(1);
+    EXPECT_EQ(engine.FindScene("Boot"), nullptr);
+    ASSERT_NE(engine.Find("Keeper"), nullptr);
+    log.clear();
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"keeper.Update", "keeper.LateUpdate"}));
+
+    // A template builds the object first; its components awake with their data in place.
+    GameObject& copy = engine.Instantiate(
+        [&](GameObject& o) {
+            o.AddComponent<Recorder>(log, "copy");
+            EXPECT_EQ(std::find(log.begin(), log.end(), "copy.Awake"), log.end()) << "not while being built";
+        },
+        *engine.ActiveScene(), "Copy");
+    EXPECT_EQ(copy.Name(), "Copy");
+    EXPECT_NE(std::find(log.begin(), log.end(), "copy.Awake"), log.end());
+    engine.Destroy(copy);
+    EXPECT_NE(engine.Find("Copy"), nullptr) << "destruction waits for the end of the frame";
+    Frames(1);
+    EXPECT_EQ(engine.Find("Copy"), nullptr);
+    EXPECT_NE(std::find(log.begin(), log.end(), "copy.OnDisable"), log.end());
+}
+
 TEST_F(EngineTest, PointQueriesAndRaysRespectLayers) {
     Build([&](Scene& s) {
         GameObject& a = s.CreateObject("Floor");

@@ -123,9 +123,8 @@ void Engine::RunFixedStep() {
 
 void Engine::DeliverContacts() {
     std::vector<Collider2D*> live;
-    for (Component* c : components_) {
-        if (c == nullptr || !c->IsLive()) continue;
-        if (auto* col = dynamic_cast<Collider2D*>(c)) live.push_back(col);
+    for (Collider2D* c : colliders2D_) {
+        if (c->IsLive()) live.push_back(c);
     }
     std::vector<std::pair<uint64_t, uint64_t>> now;
     std::vector<std::pair<Collider2D*, Collider2D*>> began;
@@ -461,10 +460,8 @@ const Path* Engine::FindPath(std::string_view name) const {
 // --- physics queries ---------------------------------------------------------------------
 
 Collider2D* Engine::OverlapPoint(Vec2 point, int layerMask) const {
-    for (Component* c : components_) {
-        if (c == nullptr || !c->IsLive()) continue;
-        auto* col = dynamic_cast<Collider2D*>(c);
-        if (col == nullptr || (LayerBit(col->Object().layer) & layerMask) == 0) continue;
+    for (Collider2D* col : colliders2D_) {
+        if (!col->IsLive() || (LayerBit(col->Object().layer) & layerMask) == 0) continue;
         if (col->OverlapsPoint(point)) return col;
     }
     return nullptr;
@@ -472,10 +469,8 @@ Collider2D* Engine::OverlapPoint(Vec2 point, int layerMask) const {
 
 std::optional<RaycastHit> Engine::Raycast(const Ray& ray, float maxDistance, int layerMask) const {
     std::optional<RaycastHit> best;
-    for (Component* c : components_) {
-        if (c == nullptr || !c->IsLive()) continue;
-        auto* col = dynamic_cast<Collider3D*>(c);
-        if (col == nullptr || (LayerBit(col->Object().layer) & layerMask) == 0) continue;
+    for (Collider3D* col : colliders3D_) {
+        if (!col->IsLive() || (LayerBit(col->Object().layer) & layerMask) == 0) continue;
         if (auto d = col->Raycast(ray.origin, ray.direction, maxDistance); d && (!best || *d < best->distance)) {
             best = RaycastHit{col, *d};
         }
@@ -494,6 +489,8 @@ void Engine::Trace(std::string kind, std::string text) {
 void Engine::RegisterComponent(Component& component) {
     component.id_ = nextComponentId_++;
     components_.push_back(&component);
+    if (auto* c = dynamic_cast<Collider2D*>(&component)) colliders2D_.push_back(c);
+    if (auto* c = dynamic_cast<Collider3D*>(&component)) colliders3D_.push_back(c);
 }
 
 void Engine::UnregisterComponent(Component& component) {
@@ -501,6 +498,8 @@ void Engine::UnregisterComponent(Component& component) {
     StopSequences(component);
     const auto it = std::find(components_.begin(), components_.end(), &component);
     if (it != components_.end()) *it = nullptr;
+    colliders2D_.erase(std::remove(colliders2D_.begin(), colliders2D_.end(), &component), colliders2D_.end());
+    colliders3D_.erase(std::remove(colliders3D_.begin(), colliders3D_.end(), &component), colliders3D_.end());
 }
 
 void Engine::ScheduleCall(Component& component, std::string operation, float delay) {

@@ -191,6 +191,8 @@ private:
     int nextBuildIndex_ = 0;
 
     std::vector<Component*> components_;  // creation order; null once gone
+    std::vector<Collider2D*> colliders2D_;  // creation order, the live and the not live
+    std::vector<Collider3D*> colliders3D_;
     uint64_t nextComponentId_ = 1;
     uint64_t nextObjectId_ = 1;
     std::vector<PendingCall> calls_;

@@ -81,14 +81,18 @@ void RegisterLevelPicker(Engine& engine, const std::vector<LevelData>& levels) {
         hintObject.SetActive(false);
         picker.hint = &hint;
 
-        float y = 420.0f;
+        // Two columns, top to bottom: room for 18 levels above the quit hint.
         bool unlocked = true;  // a level opens once the one before it is completed
+        int index = 0;
         for (const LevelData& level : *list) {
             const bool done = prefs.GetInt(level.key) > 2;
             GameObject& o = scene.CreateObject(level.scene, &root.GetTransform());
-            o.GetTransform().localPosition = {0.0f, y, 0.0f};
+            const float x = index % 2 == 0 ? -235.0f : 235.0f;
+            const float y = 470.0f - 165.0f * static_cast<float>(index / 2);
+            ++index;
+            o.GetTransform().localPosition = {x, y, 0.0f};
             Button& b = o.AddComponent<Button>();
-            b.size = {760.0f, 150.0f};
+            b.size = {440.0f, 135.0f};
             b.label = (level.title.empty() ? level.key : level.title) + (done ? "  \u2713" : "");
             b.color = unlocked ? palette::kWhite : palette::kBoardLight.WithAlpha(0.5f);
             b.labelColor = palette::kInk;
@@ -98,7 +102,6 @@ void RegisterLevelPicker(Engine& engine, const std::vector<LevelData>& levels) {
                 b.argument = level.scene;
             }
             unlocked = done;
-            y -= 200.0f;
         }
     });
 }

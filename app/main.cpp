@@ -117,9 +117,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--set") {
             if (!next(v)) return false;
             const size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0 || !ParseNumber(v.substr(eq + 1), d) ||
-                (!IsFloatKey(v.substr(0, eq)) && d != std::floor(d))) {
-                return error = "--set needs KEY=VALUE (got \"" + v + "\")", false;
+            if (eq == std::string::npos || eq == 0 || !ParsePrefText(v.substr(eq + 1), IsFloatKey(v.substr(0, eq)))) {
+                return error = "--set needs KEY=VALUE with a value the store can hold (got \"" + v + "\")", false;
             }
             o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (a == "--help" || a == "-h") {
@@ -371,9 +370,10 @@ int main(int argc, char** argv) {
     else if (window) store = std::make_unique<PrefStore>(PrefStore::DefaultPath());
     else store = std::make_unique<PrefStore>();
     PrefStore& prefs = *store;
-    for (const auto& [key, value] : options.sets) {
-        if (IsFloatKey(key)) prefs.SetFloat(key, std::stof(value));
-        else prefs.SetInt(key, std::stoi(value));
+    for (const auto& [key, text] : options.sets) {
+        const PrefValue value = *ParsePrefText(text, IsFloatKey(key));  // checked while parsing
+        if (std::holds_alternative<float>(value)) prefs.SetFloat(key, std::get<float>(value));
+        else prefs.SetInt(key, std::get<int32_t>(value));
     }
 
     // Two players share the device until the level menu's setting exists.

@@ -374,8 +374,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
             const size_t eq = v.find('=');
             if (eq == std::string::npos || eq == 0) return error = "--set needs KEY=VALUE (got \"" + v + "\")", false;
             const std::string key = v.substr(0, eq), val = v.substr(eq + 1);
-            if (IsFloatKey(key) ? !ParseDouble(val, d) : !ParseInt(val, n)) {
-                return error = "--set " + key + " needs " + (IsFloatKey(key) ? "a number" : "a whole number") +
+            if (!ParsePrefText(val, IsFloatKey(key))) {
+                return error = "--set " + key + " needs " + (IsFloatKey(key) ? "a number" : "a whole number of 32 bits") +
                                " (got \"" + val + "\")",
                        false;
             }
@@ -428,9 +428,15 @@ SimResult RunSim(const SimOptions& options) {
     }
     std::unique_ptr<PrefStore> prefs =
         options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
-    for (const auto& [key, value] : options.sets) {
-        if (IsFloatKey(key)) prefs->SetFloat(key, std::stof(value));
-        else prefs->SetInt(key, std::stoi(value));
+    for (const auto& [key, text] : options.sets) {
+        const std::optional<PrefValue> value = ParsePrefText(text, IsFloatKey(key));
+        if (!value) {
+            result.exitCode = 2;
+            result.error = "looptrail-sim: --set " + key + " has no value to store (\"" + text + "\")";
+            return result;
+        }
+        if (std::holds_alternative<float>(*value)) prefs->SetFloat(key, std::get<float>(*value));
+        else prefs->SetInt(key, std::get<int32_t>(*value));
     }
     if (options.players) prefs->SetInt("Multi", *options.players == 2 ? 1 : 0);
     if (options.speed) prefs->SetInt("SpeedState", *options.speed == 2 ? 1 : 0);

@@ -80,12 +80,22 @@ bool Bool(const json& v, const std::string& field) {
     return v.get<bool>();
 }
 
+// Coordinates stay within a generous box around the view: the view is 10 units high.
+constexpr double kWorldLimit = 50.0;
+constexpr size_t kMaxPathSamples = 20000;
+
+float Coordinate(const json& v, const std::string& field) {
+    const double d = Number(v, field);
+    if (d < -kWorldLimit || d > kWorldLimit) Refuse(field, "must lie between -50 and 50");
+    return static_cast<float>(d);
+}
+
 Vec3 Point(const json& v, const std::string& field) {
     if (!v.is_array() || v.size() < 2 || v.size() > 3) Refuse(field, "must be [x, y] or [x, y, z]");
     Vec3 p;
-    p.x = static_cast<float>(Number(v[0], Index(field, 0)));
-    p.y = static_cast<float>(Number(v[1], Index(field, 1)));
-    if (v.size() == 3) p.z = static_cast<float>(Number(v[2], Index(field, 2)));
+    p.x = Coordinate(v[0], Index(field, 0));
+    p.y = Coordinate(v[1], Index(field, 1));
+    if (v.size() == 3) p.z = Coordinate(v[2], Index(field, 2));
     return p;
 }
 
@@ -156,6 +166,7 @@ LevelPath ReadPath(const json& v, const std::string& field) {
     if (const json* s = Member(v, "spacing")) p.spacing = PositiveFloat(*s, Join(field, "spacing"));
     if (p.spacing < 0.01f) Refuse(Join(field, "spacing"), "must be at least 0.01");
     p.points = SamplePath(p);
+    if (p.points.size() > kMaxPathSamples) Refuse(Join(field, "spacing"), "makes more than 20000 samples: use a larger spacing");
     return p;
 }
 
@@ -229,6 +240,8 @@ LevelJunction ReadJunction(const json& v, const std::string& field, const std::s
     return j;
 }
 
+void CheckStopTagsCanBeMet(const LevelData& level);
+
 void ReadLevel(const json& root, LevelData& level) {
     if (!root.is_object()) Refuse("", "must hold one JSON object");
     CheckKnownKeys(root, "", {"format", "kind", "key", "scene", "title", "camera", "turns", "blRand", "fillP", "Ads",
@@ -251,6 +264,9 @@ void ReadLevel(const json& root, LevelData& level) {
         Refuse("key", "\"" + level.key + "\" is a key of the game's settings and counters");
     }
     level.scene = Member(root, "scene") ? String(root["scene"], "scene") : level.key;
+    for (const char* reserved : {"LogoFadeR", "Main", "MenuLvls"}) {
+        if (level.scene == reserved) Refuse(Member(root, "scene") ? "scene" : "key", "\"" + level.scene + "\" is the name of one of the game's own scenes");
+    }
     if (const json* t = Member(root, "title")) level.title = String(*t, "title");
     if (const json* c = Member(root, "camera")) {
         if (!c->is_object()) Refuse("camera", "must be an object");
@@ -381,15 +397,56 @@ void ReadLevel(const json& root, LevelData& level) {
         if (level.enemySpots.size() < 4) Refuse("enemySpots", "must hold at least 4 spots");
         std::set<std::string> seen;
         for (size_t i = 0; i < level.enemySpots.size(); ++i) {
-            if (spotByName(level.enemySpots[i]) == nullptr) {
-                Refuse(Index("enemySpots", i), "names no spot (\"" + level.enemySpots[i] + "\")");
-            }
+            const LevelSpot* spot = spotByName(level.enemySpots[i]);
+            if (spot == nullptr) Refuse(Index("enemySpots", i), "names no spot (\"" + level.enemySpots[i] + "\")");
+            if (spot->tag == "NonPlable") Refuse(Index("enemySpots", i), "names a \"NonPlable\" spot");
             if (!seen.insert(level.enemySpots[i]).second) Refuse(Index("enemySpots", i), "is listed twice");
         }
         level.floorMask = LayerMask(Require(root, "", "floorMask"), "floorMask");
         level.floorMask2 = LayerMask(Require(root, "", "floorMask2"), "floorMask2");
         level.enemyMask = LayerMask(Require(root, "", "enemy"), "enemy");
-        if (level.floorMask == 0 && level.floorMask2 == 0) Refuse("floorMask", "leaves nothing to tap");
+        // White's two taps need spots on the layers the taps look at.
+        const int tappable = level.floorMask | level.floorMask2;
+        size_t reachable = 0;
+        for (const LevelSpot& spot : level.spots) {
+            const int bit = spot.layer == "Floor2" ? 1 << 9 : 1 << 8;
+            reachable += (tappable & bit) != 0 && spot.tag != "NonPlable";
+        }
+        if (reachable < 2) Refuse("floorMask", "leaves fewer than 2 spots that white can tap");
+    }
+    CheckStopTagsCanBeMet(level);
+}
+
+// A head stops only at a holder of one of its stop tags: a stop tag that no head of the
+// level can ever carry would leave its head running for ever.
+void CheckStopTagsCanBeMet(const LevelData& level) {
+    std::set<std::string> carried = {"Player", "PlayerR", "Enemy", "EnemyR"};
+    const bool upstairs = std::any_of(level.spots.begin(), level.spots.end(), [](const LevelSpot& s) { return s.layer == "Floor2"; });
+    const bool twoWay = std::any_of(level.junctions.begin(), level.junctions.end(), [](const LevelJunction& j) { return j.kind == "clone4"; });
+    if (upstairs || twoWay) carried.insert({"Finish", "FinishR", "EnemyS", "EnemySR"});
+    for (const LevelHead& h : level.heads) {
+        if (h.tag) carried.insert(*h.tag);
+    }
+    for (const LevelJunction& j : level.junctions) {
+        for (const LevelJunctionHead& h : j.heads) carried.insert(h.tag);
+        if (j.kind == "clone3") carried.insert({j.path3[1], j.path3[4]});
+    }
+    auto check = [&](const std::string& tag, const std::string& field) {
+        if (!carried.count(tag)) Refuse(field, "\"" + tag + "\" is a stop tag that no head of this level can carry");
+    };
+    for (size_t i = 0; i < level.heads.size(); ++i) {
+        if (!level.heads[i].wayt) continue;
+        for (size_t k = 1; k < 3; ++k) check((*level.heads[i].wayt)[k], Index(Join(Index("heads", i), "wayt"), k));
+    }
+    for (size_t i = 0; i < level.junctions.size(); ++i) {
+        const LevelJunction& j = level.junctions[i];
+        const std::string jf = Index("junctions", i);
+        for (size_t h = 0; h < j.heads.size(); ++h) {
+            for (size_t k = 1; k < 3; ++k) check(j.heads[h].wayt[k], Index(Join(Index(Join(jf, "heads"), h), "wayt"), k));
+        }
+        if (j.kind == "clone3") {
+            for (size_t k : {2, 3, 5, 6}) check(j.path3[k], Index(Join(jf, "path3"), k));
+        }
     }
 }
 
@@ -399,7 +456,9 @@ std::vector<Vec3> SampleSmooth(const std::vector<Vec3>& c, float spacing) {
     std::vector<Vec3> out;
     for (size_t i = 0; i < n; ++i) {
         const Vec3 p0 = c[(i + n - 1) % n], p1 = c[i], p2 = c[(i + 1) % n], p3 = c[(i + 2) % n];
-        const int steps = std::max(1, static_cast<int>(std::ceil(Distance(p1, p2) / spacing)));
+        // Points are bounded, so this stays small; the cap keeps a typo from eating memory.
+        const float wanted = std::ceil(Distance(p1, p2) / spacing);
+        const int steps = std::max(1, static_cast<int>(std::min(wanted, static_cast<float>(kMaxPathSamples + 1))));
         for (int s = 0; s < steps; ++s) {
             const float t = static_cast<float>(s) / static_cast<float>(steps);
             const float t2 = t * t, t3 = t2 * t;

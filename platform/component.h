@@ -40,6 +40,8 @@ public:
     Transform& GetTransform() const;
     Engine& GetEngine() const;
 
+    // Creation order, engine-wide; never reused.
+    uint64_t Id() const { return id_; }
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     // Enabled and on an object that is active in the hierarchy.

@@ -204,7 +204,16 @@ void Engine::EndFrame() {
     // objects before the new scene's objects awake.
     std::vector<GameObject*> destroys;
     destroys.swap(pendingDestroys_);
-    for (GameObject* o : destroys) DestroyNow(*o);
+    // An object whose ancestor is queued too goes with that ancestor.
+    std::vector<GameObject*> tops;
+    for (GameObject* o : destroys) {
+        bool covered = false;
+        for (const Transform* t = o->transform_.parent_; t != nullptr && !covered; t = t->parent_) {
+            covered = t->Object().pendingDestroy_;
+        }
+        if (!covered) tops.push_back(o);
+    }
+    for (GameObject* o : tops) DestroyNow(*o);
 
     std::vector<std::string> unloads;
     unloads.swap(pendingUnloads_);
@@ -324,10 +333,9 @@ Scene& Engine::BuildScene(const std::string& name) {
     // Scene data are in place: now the objects awake, in creation order.
     ref.loaded_ = true;
     if (activeScene_ == nullptr) activeScene_ = &ref;
-    for (size_t i = 0; i < ref.objects_.size(); ++i) {
-        GameObject& o = *ref.objects_[i];
-        if (o.transform_.parent_ == nullptr) o.RefreshLive();
-    }
+    // A copy: an Awake may keep its object alive, which moves it out of this scene.
+    const std::vector<Transform*> roots = ref.roots_;
+    for (Transform* t : roots) t->Object().RefreshLive();
     return ref;
 }
 
@@ -337,13 +345,17 @@ void Engine::UnloadNow(Scene& scene) {
         o->destroyed_ = true;
         for (auto& c : o->components_) c->destroyed_ = true;
     }
-    for (auto& o : scene.objects_) {
-        for (auto& c : o->components_) {
-            if (c->liveNotified_) {
-                c->liveNotified_ = false;
-                c->OnDisable();
+    // Index loops: a hook may still create objects or add components; they end too.
+    for (size_t i = 0; i < scene.objects_.size(); ++i) {
+        GameObject& o = *scene.objects_[i];
+        for (size_t k = 0; k < o.components_.size(); ++k) {
+            Component& c = *o.components_[k];
+            c.destroyed_ = true;
+            if (c.liveNotified_) {
+                c.liveNotified_ = false;
+                c.OnDisable();
             }
-            c->OnDestroy();
+            c.OnDestroy();
         }
     }
     if (activeScene_ == &scene) activeScene_ = nullptr;
@@ -417,37 +429,56 @@ GameObject& Engine::Instantiate(const Prefab& prefab, Scene& scene, std::string 
 }
 
 void Engine::Destroy(GameObject& object) {
-    if (object.destroyed_) return;
+    if (object.destroyed_ || object.pendingDestroy_) return;
+    object.pendingDestroy_ = true;
     pendingDestroys_.push_back(&object);
 }
 
-void Engine::DestroyNow(GameObject& object) {
-    if (object.destroyed_) return;
-    // Children first, then the object itself.
-    const std::vector<Transform*> children = object.transform_.children_;
-    for (Transform* child : children) DestroyNow(child->Object());
-    object.destroyed_ = true;
-    for (auto& c : object.components_) {
-        c->destroyed_ = true;
-        if (c->liveNotified_) {
-            c->liveNotified_ = false;
-            c->OnDisable();
+void Engine::DestroyNow(GameObject& root) {
+    // The whole subtree first hears that it ends, parents before children, while every
+    // object of it is still whole; only then is any of it freed.
+    std::vector<GameObject*> subtree;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        subtree.push_back(o);
+        for (auto it = o->transform_.children_.rbegin(); it != o->transform_.children_.rend(); ++it) {
+            stack.push_back(&(*it)->Object());
         }
-        c->OnDestroy();
     }
-    Scene& scene = object.GetScene();
-    if (Transform* parent = object.transform_.parent_) {
+    for (GameObject* o : subtree) {
+        o->destroyed_ = true;
+        for (auto& c : o->components_) c->destroyed_ = true;
+    }
+    for (GameObject* o : subtree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {  // a hook may add components
+            Component& c = *o->components_[i];
+            c.destroyed_ = true;
+            if (c.liveNotified_) {
+                c.liveNotified_ = false;
+                c.OnDisable();
+            }
+            c.OnDestroy();
+        }
+    }
+    Scene& scene = root.GetScene();
+    if (Transform* parent = root.transform_.parent_) {
         auto& siblings = parent->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform_), siblings.end());
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &root.transform_), siblings.end());
     } else {
-        scene.ReleaseObject(object);
+        scene.ReleaseObject(root);
     }
-    const auto it = std::find_if(scene.objects_.begin(), scene.objects_.end(),
-                                 [&](const auto& p) { return p.get() == &object; });
-    if (it != scene.objects_.end()) scene.objects_.erase(it);
+    auto& objects = scene.objects_;
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [&](const auto& p) { return std::find(subtree.begin(), subtree.end(), p.get()) != subtree.end(); }),
+                  objects.end());
 }
 
-const Path* Engine::FindPath(std::string_view name) const {
+const Path* Engine::FindPath(std::string_view name, const Scene* first) const {
+    if (first != nullptr) {
+        if (const Path* p = first->FindPath(name)) return p;
+    }
     if (activeScene_ != nullptr) {
         if (const Path* p = activeScene_->FindPath(name)) return p;
     }

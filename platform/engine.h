@@ -115,6 +115,7 @@ public:
     Scene* FindScene(std::string_view name) const;
     // The scene of objects kept alive across scene unloads.
     Scene& KeepAliveScene() { return *keepAlive_; }
+    const Scene& KeepAliveScene() const { return *keepAlive_; }
     void KeepAlive(GameObject& object);
 
     // --- objects ---
@@ -122,7 +123,8 @@ public:
     GameObject& Instantiate(const Prefab& prefab, Scene& scene, std::string name,
                             Transform* parent = nullptr);
     void Destroy(GameObject& object);
-    const Path* FindPath(std::string_view name) const;
+    // In `first` (the asking object's scene) before the active scene and the rest.
+    const Path* FindPath(std::string_view name, const Scene* first = nullptr) const;
 
     // --- physics ---
     Collider2D* OverlapPoint(Vec2 point, int layerMask) const;

@@ -125,6 +125,7 @@ private:
     bool activeSelf_ = true;
     bool destroyed_ = false;
     bool building_ = false;  // being filled in from a template: not live yet
+    bool pendingDestroy_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };

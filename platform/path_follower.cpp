@@ -31,7 +31,7 @@ void PathFollower::Follow(Transform& transform, std::string_view pathName, float
     GameObject& object = transform.Object();
     PathFollower* follower = object.GetComponent<PathFollower>();
     if (follower == nullptr) follower = &object.AddComponent<PathFollower>();
-    const Path* path = object.GetEngine().FindPath(pathName);
+    const Path* path = object.GetEngine().FindPath(pathName, &object.GetScene());
     follower->pathName_ = std::string(pathName);
     if (path == nullptr || path->points.empty()) {
         Log::Error("No path named \"" + std::string(pathName) + "\" for \"" + object.Name() + "\" to follow");

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -436,6 +437,21 @@ void PrefStore::ReportWriteFailure(std::string_view why) noexcept {
                      "); the game goes on with them in memory");
     } catch (...) {
     }
+}
+
+std::optional<PrefValue> ParsePrefText(std::string_view text, bool asFloat) {
+    const std::string t(text);
+    if (t.empty()) return std::nullopt;
+    char* end = nullptr;
+    if (asFloat) {
+        const double d = std::strtod(t.c_str(), &end);
+        if (end != t.c_str() + t.size() || !std::isfinite(d) || std::fabs(d) > 3.4028234663852886e38) return std::nullopt;
+        return PrefValue{static_cast<float>(d)};
+    }
+    errno = 0;
+    const long long n = std::strtoll(t.c_str(), &end, 10);
+    if (end != t.c_str() + t.size() || errno == ERANGE || n < INT32_MIN || n > INT32_MAX) return std::nullopt;
+    return PrefValue{static_cast<int32_t>(n)};
 }
 
 }  // namespace lt

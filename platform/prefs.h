@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,10 @@ namespace lt {
 
 // A stored value: each key holds either a 32-bit integer or a 32-bit float.
 using PrefValue = std::variant<int32_t, float>;
+
+// A value typed on a command line: a whole number within 32 bits, or a finite 32-bit float.
+// Nothing on anything else.
+std::optional<PrefValue> ParsePrefText(std::string_view text, bool asFloat);
 
 class PrefStore {
 public:

@@ -48,7 +48,7 @@ namespace {
 
 // The topmost live button under the point, or null; `blocked` says whether something that
 // takes taps lies under it.
-Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked) {
+Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked, const Scene* only) {
     blocked = false;
     Button* found = nullptr;
     auto visit = [&](auto&& self, const Transform& t) -> void {
@@ -78,7 +78,12 @@ Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked) {
     auto scene = [&](const Scene& s) {
         for (const GameObject* root : s.RootObjects()) visit(visit, root->GetTransform());
     };
+    if (only != nullptr) {
+        scene(*only);
+        return found;
+    }
     for (int i = 0; i < engine.SceneCount(); ++i) scene(engine.SceneAt(i));
+    scene(engine.KeepAliveScene());
     return found;
 }
 
@@ -86,18 +91,23 @@ Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked) {
 
 bool TapRouter::OverInterface(const Engine& engine, Vec2 screen) {
     bool blocked = false;
-    ButtonUnder(engine, screen, blocked);
+    ButtonUnder(engine, screen, blocked, nullptr);
     return blocked;
 }
 
 void TapRouter::Update() {
     const Input& input = GetEngine().GetInput();
+    const Scene* own = &Object().GetScene();
     bool blocked = false;
-    if (input.pointerDown) pressed_ = ButtonUnder(GetEngine(), input.pointerPosition, blocked);
-    if (input.pointerUp && pressed_ != nullptr) {
-        Button* b = ButtonUnder(GetEngine(), input.pointerPosition, blocked);
-        pressed_ = nullptr;
-        if (b != nullptr) b->Click();
+    if (input.pointerDown) {
+        const Button* b = ButtonUnder(GetEngine(), input.pointerPosition, blocked, own);
+        pressed_ = b != nullptr ? b->Id() : 0;
+    }
+    if (input.pointerUp && pressed_ != 0) {
+        Button* b = ButtonUnder(GetEngine(), input.pointerPosition, blocked, own);
+        const bool same = b != nullptr && b->Id() == pressed_;
+        pressed_ = 0;
+        if (same) b->Click();
     }
 }
 

@@ -136,8 +136,9 @@ struct ScreenRect {
 ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, Vec2 screenSize);
 float GroupAlpha(const Transform& transform);
 
-// Sends taps to buttons: on the frame the pointer goes up over the button it went down on.
-// One per interface; it also tells the game whether a tap belongs to the interface.
+// Sends taps to the buttons of its own scene: a button is clicked when the pointer goes up
+// over the same button it went down on. It also tells the game whether a tap belongs to
+// the interface of any scene.
 class TapRouter : public Component {
 public:
     const char* KindName() const override { return "TapRouter"; }
@@ -148,7 +149,7 @@ protected:
     void Update() override;
 
 private:
-    Button* pressed_ = nullptr;
+    uint64_t pressed_ = 0;  // the id of the button the pointer went down on
 };
 
 // Short clips defined in data: scale, alpha, position and rotation over time.

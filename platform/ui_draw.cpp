@@ -212,6 +212,7 @@ void Renderer::Draw(const Engine& engine, Canvas& canvas) {
 
     std::vector<const Scene*> scenes;
     for (int i = 0; i < engine.SceneCount(); ++i) scenes.push_back(&engine.SceneAt(i));
+    scenes.push_back(&engine.KeepAliveScene());
 
     std::vector<const Drawable*> world;
     for (const Scene* s : scenes) {

@@ -94,6 +94,16 @@ TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
         {"head override path", [](json& j) { j["heads"] = {nullptr, {{"wayt", {"Nope", "Player", "Enemy"}}}}; }, "heads[1].wayt[0]"},
         {"too many head overrides", [](json& j) { j["heads"] = json::array(); for (int i = 0; i < 9; ++i) j["heads"].push_back(nullptr); }, "heads"},
         {"typo field", [](json& j) { j["turn"] = 2; }, "turn"},
+        {"stop tag nobody carries", [](json& j) {
+             j["spots"][3]["layer"] = "Floor";  // no second floor: no "FinishR" head can exist
+             j["heads"] = {{{"wayt", {"A", "FinishR", "EnemyR"}}}};
+         }, "heads[0].wayt[1]"},
+        {"far point", [](json& j) { j["spots"][0]["pos"] = {0, 1e30}; }, "spots[0].pos[1]"},
+        {"path of too many samples", [](json& j) {
+             j["paths"][1]["points"] = {{0, 50}, {50, 0}, {0, -50}, {-50, 0}};
+             j["paths"][1]["spacing"] = 0.01;
+         }, "paths[1].spacing"},
+        {"a scene name of the game's", [](json& j) { j["scene"] = "MenuLvls"; }, "scene"},
         {"bad colour", [](json& j) { j["blackColor"] = "black"; }, "blackColor"},
         {"clone4 one head", [](json& j) { j["junctions"] = {{{"name", "J"}, {"kind", "clone4"}, {"pos", {0, 0}}, {"pathf", "A"},
                                           {"heads", {{{"tag", "Finish"}, {"wayt", {"A", "FinishR", "EnemySR"}}}}}}}; }, "junctions[0].heads"},
@@ -129,10 +139,21 @@ TEST(LevelLoader, SinglePlacementLevelsNeedFourEnemySpots) {
     j["enemy"] = {"enemy"};
     j["enemySpots"] = {"S1", "S2", "S3", "S4"};
     EXPECT_TRUE(ParseLevel(j.dump(), "s.json").level.has_value());
-    j["enemySpots"] = {"S1", "S2", "S3"};
-    const LevelLoad load = ParseLevel(j.dump(), "s.json");
-    ASSERT_TRUE(load.error);
-    EXPECT_EQ(load.error->field, "enemySpots");
+    const struct {
+        std::function<void(json&)> edit;
+        const char* field;
+    } broken[] = {
+        {[](json& l) { l["enemySpots"] = {"S1", "S2", "S3"}; }, "enemySpots"},
+        {[](json& l) { l["enemySpots"][3] = "X"; }, "enemySpots[3]"},
+        {[](json& l) { l["floorMask"] = {"enemy"}; l["floorMask2"] = {"enemy"}; }, "floorMask"},
+    };
+    for (const auto& b : broken) {
+        json k = j;
+        b.edit(k);
+        const LevelLoad load = ParseLevel(k.dump(), "s.json");
+        ASSERT_TRUE(load.error) << b.field;
+        EXPECT_EQ(load.error->field, b.field) << load.error->Line();
+    }
 }
 
 }  // namespace

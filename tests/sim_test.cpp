@@ -201,6 +201,8 @@ TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {
         {{"a.json", "--players", "3"}, "--players"},
         {{"a.json", "--tap", "1.0:2"}, "--tap"},
         {{"a.json", "--set", "Multi=x"}, "--set"},
+        {{"a.json", "--set", "Multi=99999999999"}, "32 bits"},
+        {{"a.json", "--set", "csb=1e300"}, "--set csb"},
         {{"a.json", "--auto-white", "clever"}, "--auto-white"},
         {{"a.json", "--fps"}, "--fps needs a value"},
         {{"a.json", "--bogus"}, "unknown option"},

@@ -289,6 +289,32 @@ TEST_F(EngineTest, ScenesLoadAdditivelyAndKeptObjectsOutliveTheirScene) {
     EXPECT_NE(std::find(log.begin(), log.end(), "copy.OnDisable"), log.end());
 }
 
+// A parent that looks at its child while it ends.
+struct Watcher : Component {
+    explicit Watcher(std::vector<std::string>& log) : log_(log) {}
+    void OnDisable() override { log_.push_back("parent sees " + GetTransform().Children().front()->Object().Name()); }
+    std::vector<std::string>& log_;
+};
+
+TEST_F(EngineTest, DestroyingAParentAndItsChildTwiceInOneFrameEndsEachOnce) {
+    GameObject* parent = nullptr;
+    GameObject* child = nullptr;
+    Build([&](Scene& s) {
+        parent = &s.CreateObject("Parent");
+        parent->AddComponent<Watcher>(log);
+        child = &s.CreateObject("Child", &parent->GetTransform());
+        child->AddComponent<Recorder>(log, "child");
+    });
+    Frames(1);
+    log.clear();
+    engine.Destroy(*child);
+    engine.Destroy(*parent);
+    engine.Destroy(*parent);
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent sees Child", "child.OnDisable"}));
+    EXPECT_EQ(engine.ActiveScene()->Objects().size(), 0u);
+}
+
 TEST_F(EngineTest, PointQueriesAndRaysRespectLayers) {
     Build([&](Scene& s) {
         GameObject& a = s.CreateObject("Floor");

@@ -44,12 +44,11 @@ struct Texts {
     const char* levels;
     const char* next;
     const char* complete;
-    const char* roundOver;
 };
 
 const Texts& TextsFor(int lang) {
-    static const Texts english{"Again", "Levels", "Next", "Level complete", "Round over"};
-    static const Texts turkish{"Tekrar", "Bölümler", "Sonraki", "Bölüm tamam", "Tur bitti"};
+    static const Texts english{"Again", "Levels", "Next", "Level complete"};
+    static const Texts turkish{"Tekrar", "Bölümler", "Sonraki", "Bölüm tamam"};
     return lang == 1 ? turkish : english;
 }
 

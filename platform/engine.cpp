@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -256,6 +257,20 @@ void Engine::SetPaused(bool paused) {
     }
 }
 
+// The one order of looking things up: the active scene, the other loaded scenes in load
+// order, then the objects kept alive.
+template <class F>
+auto Engine::SearchScenes(F&& search) const -> decltype(search(std::declval<const Scene&>())) {
+    if (activeScene_ != nullptr) {
+        if (auto found = search(*activeScene_)) return found;
+    }
+    for (const auto& s : scenes_) {
+        if (s.get() == activeScene_) continue;
+        if (auto found = search(*s)) return found;
+    }
+    return search(*keepAlive_);
+}
+
 Camera* Engine::MainCamera() const {
     auto search = [](const Scene& scene) -> Camera* {
         for (const auto& o : scene.Objects()) {
@@ -264,13 +279,7 @@ Camera* Engine::MainCamera() const {
         }
         return nullptr;
     };
-    if (activeScene_ != nullptr) {
-        if (Camera* c = search(*activeScene_)) return c;
-    }
-    for (const auto& s : scenes_) {
-        if (Camera* c = search(*s)) return c;
-    }
-    return search(*keepAlive_);
+    return SearchScenes(search);
 }
 
 // --- layers ------------------------------------------------------------------------------
@@ -409,13 +418,7 @@ GameObject* Engine::Find(std::string_view name) const {
         }
         return nullptr;
     };
-    if (activeScene_ != nullptr) {
-        if (GameObject* o = search(*activeScene_)) return o;
-    }
-    for (const auto& s : scenes_) {
-        if (GameObject* o = search(*s)) return o;
-    }
-    return search(*keepAlive_);
+    return SearchScenes(search);
 }
 
 GameObject& Engine::Instantiate(const Prefab& prefab, Scene& scene, std::string name, Transform* parent) {
@@ -479,13 +482,7 @@ const Path* Engine::FindPath(std::string_view name, const Scene* first) const {
     if (first != nullptr) {
         if (const Path* p = first->FindPath(name)) return p;
     }
-    if (activeScene_ != nullptr) {
-        if (const Path* p = activeScene_->FindPath(name)) return p;
-    }
-    for (const auto& s : scenes_) {
-        if (const Path* p = s->FindPath(name)) return p;
-    }
-    return nullptr;
+    return SearchScenes([&](const Scene& scene) { return scene.FindPath(name); });
 }
 
 // --- physics queries ---------------------------------------------------------------------
@@ -566,8 +563,5 @@ void Engine::StopSequences(const Component& component) {
     }
 }
 
-void Engine::StopSequencesOf(const GameObject& object) {
-    for (const auto& c : object.Components()) StopSequences(*c);
-}
 
 }  // namespace lt

@@ -140,7 +140,6 @@ public:
     bool HasCalls(const Component& component) const;
     void StartSequence(Component& component, Sequence sequence);
     void StopSequences(const Component& component);
-    void StopSequencesOf(const GameObject& object);
     void RegisterComponent(Component& component);
     void UnregisterComponent(Component& component);
     uint64_t NextObjectId() { return nextObjectId_++; }
@@ -171,6 +170,8 @@ private:
     void Resume(RunningSequence& sequence);
     template <class F>
     void ForEachLive(F&& f);
+    template <class F>
+    auto SearchScenes(F&& search) const -> decltype(search(std::declval<const Scene&>()));
 
     Time time_;
     Input input_;

@@ -1,13 +1,13 @@
 #include "app/sim.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
 
+#include "app/cli.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "platform/engine.h"
@@ -24,19 +24,6 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-bool ParseInt(const std::string& s, long long& out) {
-    const char* end = s.data() + s.size();
-    const auto r = std::from_chars(s.data(), end, out);
-    return r.ec == std::errc() && r.ptr == end;
-}
-
-bool ParseDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite(out);
-}
-
 bool ParsePolicy(const std::string& s, AutoPolicy& out) {
     if (s == "first") out = AutoPolicy::First;
     else if (s == "random") out = AutoPolicy::Random;
@@ -44,9 +31,6 @@ bool ParsePolicy(const std::string& s, AutoPolicy& out) {
     else return false;
     return true;
 }
-
-// Keys the game stores as floats; every other key is an integer.
-bool IsFloatKey(const std::string& key) { return key == "csb" || key == "0" || key == "1" || key == "2"; }
 
 double Round6(double v) { return std::round(v * 1e6) / 1e6; }
 
@@ -75,7 +59,7 @@ public:
     // The store as the round found it, for trial rounds.
     std::vector<std::pair<std::string, PrefValue>> startPrefs;
 
-    SimResult Run(bool quiet);
+    SimResult Run();
 
 private:
     struct PendingTap {
@@ -177,7 +161,7 @@ GameObject* Session::BestWhiteSpot() {
         trial.forcedWhite = whiteChoices_;
         trial.forcedWhite.push_back(candidate->Name());
         trial.startPrefs = startPrefs;
-        const SimResult r = trial.Run(true);
+        const SimResult r = trial.Run();
         if (r.exitCode != 0) continue;
         const double margin = r.report["shares"]["white"].get<double>() - r.report["shares"]["black"].get<double>();
         if (margin > bestMargin + 1e-9) {
@@ -191,9 +175,8 @@ GameObject* Session::BestWhiteSpot() {
     return best;
 }
 
-SimResult Session::Run(bool quiet) {
+SimResult Session::Run() {
     SimResult result;
-    if (!quiet) Log::Clear();
     EngineConfig config;
     config.seed = options_.seed;
     config.prefs = &prefs_;
@@ -341,7 +324,8 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
 std::string SimUsage() {
     return "usage: looptrail-sim LEVEL_FILE [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
            "[--set KEY=VALUE]... [--tap SECONDS:X,Y]... [--auto-white first|random|best] "
-           "[--auto-black first|random] [--fps 60] [--max-seconds S]";
+           "[--auto-black first|random] [--fps 60] [--max-seconds S]\n"
+           "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.";
 }
 
 bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
@@ -356,62 +340,43 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string v;
-        long long n = 0;
-        double d = 0.0;
+        int64_t n = 0;
         if (a == "--seed") {
-            if (!value(i, a, v)) return false;
-            if (!ParseInt(v, n) || n < 0) return error = "--seed must be a whole number of 0 or more", false;
-            o.seed = static_cast<uint64_t>(n);
+            if (!value(i, a, v) || !cli::ParseSeed(a, v, o.seed, error)) return false;
         } else if (a == "--players" || a == "--speed") {
-            if (!value(i, a, v)) return false;
-            if (!ParseInt(v, n) || (n != 1 && n != 2)) return error = a + " must be 1 or 2", false;
+            if (!value(i, a, v) || !cli::ParseWholeNumber(a, v, 1, 2, n, error)) return false;
             (a == "--players" ? o.players : o.speed) = static_cast<int>(n);
         } else if (a == "--prefs") {
             if (!value(i, a, v)) return false;
             o.prefsFile = v;
         } else if (a == "--set") {
-            if (!value(i, a, v)) return false;
-            const size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) return error = "--set needs KEY=VALUE (got \"" + v + "\")", false;
-            const std::string key = v.substr(0, eq), val = v.substr(eq + 1);
-            if (!ParsePrefText(val, IsFloatKey(key))) {
-                return error = "--set " + key + " needs " + (IsFloatKey(key) ? "a number" : "a whole number of 32 bits") +
-                               " (got \"" + val + "\")",
-                       false;
-            }
-            o.sets.emplace_back(key, val);
+            cli::Setting setting;
+            if (!value(i, a, v) || !cli::ParseSetting(a, v, setting, error)) return false;
+            o.sets.emplace_back(setting.key, setting.value);
         } else if (a == "--tap") {
-            if (!value(i, a, v)) return false;
-            const size_t colon = v.find(':');
-            const size_t comma = v.find(',', colon == std::string::npos ? 0 : colon);
-            double t = 0, x = 0, y = 0;
-            if (colon == std::string::npos || comma == std::string::npos || !ParseDouble(v.substr(0, colon), t) ||
-                !ParseDouble(v.substr(colon + 1, comma - colon - 1), x) || !ParseDouble(v.substr(comma + 1), y) || t < 0) {
-                return error = "--tap needs SECONDS:X,Y (got \"" + v + "\")", false;
-            }
-            o.taps.push_back({t, {static_cast<float>(x), static_cast<float>(y)}});
+            cli::Tap tap;
+            if (!value(i, a, v) || !cli::ParseTap(a, v, tap, error)) return false;
+            o.taps.push_back({tap.time, tap.world});
         } else if (a == "--auto-white" || a == "--auto-black") {
             if (!value(i, a, v)) return false;
             AutoPolicy p;
             if (!ParsePolicy(v, p) || (a == "--auto-black" && p == AutoPolicy::Best)) {
-                return error = a + (a == "--auto-white" ? " must be first, random or best" : " must be first or random"),
+                return error = a + (a == "--auto-white" ? " must be first, random or best" : " must be first or random") +
+                               " (got " + cli::Quoted(v) + ")",
                        false;
             }
             (a == "--auto-white" ? o.autoWhite : o.autoBlack) = p;
         } else if (a == "--fps") {
-            if (!value(i, a, v)) return false;
-            if (!ParseInt(v, n) || n < 10 || n > 240) return error = "--fps must be a whole number from 10 to 240", false;
+            if (!value(i, a, v) || !cli::ParseWholeNumber(a, v, 10, 240, n, error)) return false;
             o.fps = static_cast<int>(n);
         } else if (a == "--max-seconds") {
-            if (!value(i, a, v)) return false;
-            if (!ParseDouble(v, d) || d <= 0) return error = "--max-seconds must be a positive number", false;
-            o.maxSeconds = d;
+            if (!value(i, a, v) || !cli::ParseTimeLimit(a, v, o.maxSeconds, error)) return false;
         } else if (a.rfind("--", 0) == 0) {
-            return error = "unknown option " + a, false;
+            return error = "unknown option " + cli::Quoted(a), false;
         } else if (o.levelFile.empty()) {
             o.levelFile = a;
         } else {
-            return error = "only one level file can be played (got \"" + a + "\" too)", false;
+            return error = "only one level file can be played (got " + cli::Quoted(a) + " too)", false;
         }
     }
     if (o.levelFile.empty()) return error = "no level file given", false;
@@ -420,6 +385,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
 
 SimResult RunSim(const SimOptions& options) {
     SimResult result;
+    // The report's log starts here, so that what the store says when it opens is in it.
+    Log::Clear();
     LevelLoad load = LoadLevelFile(options.levelFile);
     if (load.error) {
         result.exitCode = 3;
@@ -429,7 +396,7 @@ SimResult RunSim(const SimOptions& options) {
     std::unique_ptr<PrefStore> prefs =
         options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
     for (const auto& [key, text] : options.sets) {
-        const std::optional<PrefValue> value = ParsePrefText(text, IsFloatKey(key));
+        const std::optional<PrefValue> value = ParsePrefText(text, cli::IsFloatKey(key));
         if (!value) {
             result.exitCode = 2;
             result.error = "looptrail-sim: --set " + key + " has no value to store (\"" + text + "\")";
@@ -443,7 +410,7 @@ SimResult RunSim(const SimOptions& options) {
 
     Session session(options, *load.level, *prefs);
     session.startPrefs = prefs->Entries();
-    return session.Run(false);
+    return session.Run();
 }
 
 }  // namespace lt

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/sim.h"
+#include "platform/log.h"
+#include "platform/text.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -12,14 +14,18 @@ int main(int argc, char** argv) {
         std::cout << lt::SimUsage() << "\n";
         return 0;
     }
+    lt::Log::SetEchoWarnings(true);
     lt::SimOptions options;
     std::string error;
     if (!lt::ParseSimArgs(args, options, error)) {
-        std::fprintf(stderr, "looptrail-sim: %s (see --help)\n", error.c_str());
+        std::fprintf(stderr, "looptrail-sim: %s (see --help)\n", lt::SanitizeUtf8(error).c_str());
         return 2;
     }
     const lt::SimResult result = lt::RunSim(options);
-    if (!result.report.is_null()) std::cout << result.report.dump(2) << "\n";
-    if (result.exitCode != 0) std::fprintf(stderr, "%s\n", result.error.c_str());
+    // Every text in the report is UTF-8 already; a stray byte would be replaced, never abort.
+    if (!result.report.is_null()) {
+        std::cout << result.report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    }
+    if (result.exitCode != 0) std::fprintf(stderr, "%s\n", lt::SanitizeUtf8(result.error).c_str());
     return result.exitCode;
 }

@@ -1,6 +1,9 @@
 #include "platform/log.h"
 
 #include <cstdio>
+#include <set>
+
+#include "platform/text.h"
 
 namespace lt {
 
@@ -9,6 +12,8 @@ namespace {
 struct LogState {
     std::vector<LogLine> lines;
     bool echo = false;
+    bool echoWarnings = false;
+    std::set<std::string> echoed;  // warnings already on stderr
 };
 
 LogState& State() {
@@ -20,10 +25,16 @@ LogState& State() {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& state = State();
-    state.lines.push_back({level, std::string(text)});
-    if (state.echo) {
-        std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+    // Names of files and keys can hold any bytes; the log is read as UTF-8.
+    std::string line = SanitizeUtf8(text);
+    const bool warning = level != LogLevel::Info;
+    if (state.echo || (warning && state.echoWarnings)) {
+        // A warning reaches the player once, however often a replayed round writes it again.
+        if (!warning || state.echoed.insert(line).second) {
+            std::fprintf(stderr, "[%s] %s\n", LogLevelName(level), line.c_str());
+        }
     }
+    state.lines.push_back({level, std::move(line)});
 }
 
 const std::vector<LogLine>& Log::Lines() { return State().lines; }
@@ -31,6 +42,8 @@ const std::vector<LogLine>& Log::Lines() { return State().lines; }
 void Log::Clear() { State().lines.clear(); }
 
 void Log::SetEcho(bool echo) { State().echo = echo; }
+
+void Log::SetEchoWarnings(bool echo) { State().echoWarnings = echo; }
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {

@@ -1,5 +1,7 @@
 // The debug log. The game writes a few fixed texts to it ("YesADm", "NoADm", ...);
-// headless runs print it, the window build echoes it to stderr.
+// headless runs print it, the window build echoes it to stderr. Every program puts warnings
+// and errors on stderr too, each text once, so that the player learns that a save was kept
+// aside or a level refused. Lines are stored as valid UTF-8.
 #pragma once
 
 #include <string>
@@ -28,6 +30,9 @@ public:
 
     // Whether lines are echoed to stderr as they are written (off by default).
     static void SetEcho(bool echo);
+    // Whether warnings and errors are echoed to stderr, each distinct text once in the
+    // process (off by default; the programs turn it on).
+    static void SetEchoWarnings(bool echo);
 };
 
 const char* LogLevelName(LogLevel level);

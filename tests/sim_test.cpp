@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
+#include "platform/log.h"
 
 namespace lt {
 namespace {
@@ -218,6 +222,34 @@ TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {
     const SimResult r = RunSim(o);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.error.find("no/such/level.json"), std::string::npos);
+}
+
+// A save kept aside is reported in the report's log and once on stderr, even when the round
+// is replayed to choose white's spots; a path that is not UTF-8 is written with replacements.
+TEST(Sim, WarningsReachTheReportAndStderrOnceAsUtf8) {
+    const fs::path dir = fs::temp_directory_path() / ("looptrail-sim-warn-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string prefs = (dir / "save\xff\xfe.json").string();
+    std::ofstream(prefs) << "{ torn";
+
+    SimOptions o = Options("lvl12.json", AutoPolicy::Best, 7);
+    o.prefsFile = prefs;
+    Log::SetEchoWarnings(true);
+    ::testing::internal::CaptureStderr();
+    const SimResult r = RunSim(o);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    Log::SetEchoWarnings(false);
+    fs::remove_all(dir);
+
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    std::string text;
+    ASSERT_NO_THROW(text = r.report.dump());  // the strict writer throws on bytes that are not UTF-8
+    EXPECT_NE(text.find("kept it as"), std::string::npos) << text;
+    EXPECT_NE(text.find("save\ufffd\ufffd.json"), std::string::npos) << text;
+    const size_t first = err.find("kept it as");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("kept it as", first + 1), std::string::npos) << err;
 }
 
 TEST(Sim, ARoundWithNobodyTappingRunsOutOfTime) {

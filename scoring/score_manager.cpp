@@ -1,8 +1,10 @@
 #include "scoring/score_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "ads/ad_mngr.h"
 #include "platform/audio_source.h"
@@ -56,6 +58,20 @@ std::string Shares(float w, float b) {
     char buf[64];
     std::snprintf(buf, sizeof buf, " %.3f/%.3f", static_cast<double>(w), static_cast<double>(b));
     return buf;
+}
+
+// An area grows by `step` per running line and never leaves the float range: an area
+// race always ends in shares that are numbers.
+float Grown(float area, float step, int lines) {
+    if (lines == 0) return area;
+    const float next = area + step * static_cast<float>(lines);
+    if (std::isfinite(next)) return next;
+    return next < 0.0f ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+}
+
+float Total(float im, float imr) {
+    const double total = static_cast<double>(im) + static_cast<double>(imr);
+    return static_cast<float>(std::min(total, static_cast<double>(std::numeric_limits<float>::max())));
 }
 
 void PlayResultSound(AudioSource* source, float pitch, bool setPitch) {
@@ -150,8 +166,8 @@ void ScoreManager::LateUpdate() {
     // After every update of the frame, so the counts include the lines that started or
     // stopped in it.
     const float dt = GetEngine().GetTime().deltaTime;
-    im += dt * fillP * static_cast<float>(wco);
-    imr += dt * fillP * static_cast<float>(bco);
+    im = Grown(im, dt * fillP, wco);
+    imr = Grown(imr, dt * fillP, bco);
 
     if (GetEngine().GetInput().backDown) {
         count += 1.0f;
@@ -159,12 +175,18 @@ void ScoreManager::LateUpdate() {
     }
 
     if (!started) return;
-    ccc = im + imr;
+    ccc = Total(im, imr);
     if (ccc >= 1.0f) {
-        ShowShares(im / ccc, imr / ccc);
+        ShowNormalisedShares();
     } else {
         ShowShares(im, imr);
     }
+}
+
+// Summed in double precision: two areas at the top of the float range still give shares.
+void ScoreManager::ShowNormalisedShares() {
+    const double total = static_cast<double>(im) + static_cast<double>(imr);
+    ShowShares(static_cast<float>(im / total), static_cast<float>(imr / total));
 }
 
 void ScoreManager::ShowShares(float w, float b) {
@@ -197,9 +219,9 @@ void ScoreManager::EndCheck() {
 
     bool undecided = false;  // nobody gathered any area: the shares mean nothing
     if (ccc < 1.0f) {
-        ccc = im + imr;
+        ccc = Total(im, imr);
         if (ccc > 0.0f) {
-            ShowShares(im / ccc, imr / ccc);
+            ShowNormalisedShares();
         } else {
             undecided = true;
         }

@@ -105,6 +105,7 @@ private:
     void BlackWin(float b);
     void DrawResult();
     void ShowShares(float w, float b);
+    void ShowNormalisedShares();
     void CoverForMenu();
     void PlayFanfare();
 

@@ -52,6 +52,39 @@ TEST_F(ScoreManagerTest, SpeedTwoGrowsAreasAQuarterFaster) {
     }
 }
 
+// Whatever rate a scene gives, the areas stay numbers and the round ends in shares of 0..1.
+TEST_F(ScoreManagerTest, AreasThatWouldOverflowAFloatStillEndInShares) {
+    const struct {
+        const char* what;
+        int wco, bco;
+        const char* result;
+    } cases[] = {
+        {"white alone runs past the range", 2, 0, "white"},
+        {"both run past the range", 2, 1, "draw"},
+    };
+    for (const auto& c : cases) {
+        LoadLevel({.fillP = 3e38f});
+        ScoreManager& sm = *rig.sm;
+        sm.StartCheck(2);
+        sm.wco = c.wco;
+        sm.bco = c.bco;
+        Frames(120);
+        EXPECT_TRUE(std::isfinite(sm.im) && std::isfinite(sm.imr)) << c.what;
+        sm.wco = 0;
+        sm.bco = 0;
+        const size_t before = TraceTexts("result").size();
+        sm.EndCheck();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(std::isfinite(rig.ims[i]->fillAmount)) << c.what;
+            EXPECT_GE(rig.ims[i]->fillAmount, 0.0f) << c.what;
+        }
+        EXPECT_NEAR(rig.ims[0]->fillAmount + rig.ims[1]->fillAmount, 1.0f, 1e-5f) << c.what;
+        const auto results = TraceTexts("result");
+        ASSERT_EQ(results.size(), before + 1) << c.what;
+        EXPECT_EQ(results.back().substr(0, results.back().find(' ')), c.result) << c.what;
+    }
+}
+
 // --- the round result ----------------------------------------------------------------------
 
 struct ResultCase {

@@ -10,10 +10,12 @@
 #include "app/cli.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
+#include "levels/level_view.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/prefs.h"
+#include "presentation/demo_script_draw.h"
 #include "round/turn_based_place.h"
 #include "round/way_clone.h"
 #include "scoring/score_manager.h"
@@ -74,6 +76,7 @@ private:
     bool WhiteAwaited() const;
     bool BlackAwaited() const;
     ordered_json Report(const ScoreManager* sm, double resultTime, const std::string& result) const;
+    ordered_json ViewReport() const;
 
     const SimOptions& options_;
     const LevelData& level_;
@@ -84,6 +87,7 @@ private:
     TurnBasedPlace* turnRound_ = nullptr;
     WayClone* singleRound_ = nullptr;
     Scene* scene_ = nullptr;
+    ordered_json view_;
 };
 
 bool Session::WhiteAwaited() const {
@@ -196,6 +200,9 @@ SimResult Session::Run() {
     for (const auto& o : scene->Objects()) {
         if (auto* r = o->GetComponent<TurnBasedPlace>()) turnRound_ = r;
         if (auto* r = o->GetComponent<WayClone>()) singleRound_ = r;
+        if (auto* v = o->GetComponent<DemoScriptDraw>(); v != nullptr && (options_.turn || options_.mirror)) {
+            v->forcedView = DemoScriptDraw::ViewTurn{options_.turn.value_or(0) / 45, options_.mirror};
+        }
     }
 
     std::vector<PendingTap> taps;
@@ -228,6 +235,8 @@ SimResult Session::Run() {
             break;
         }
         engine.Step(dt);
+        // The camera has turned the view in the first frame.
+        if (view_.is_null()) view_ = ViewReport();
 
         const auto& trace = engine.TraceEvents();
         for (; traceSeen < trace.size(); ++traceSeen) {
@@ -288,6 +297,7 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
     }
     r["shares"] = {{"white", Round6(w)}, {"black", Round6(b)}};
     r["resultTime"] = resultTime >= 0.0 ? Round6(resultTime) : -1.0;
+    r["view"] = view_;
     ordered_json placements = ordered_json::array();
     ordered_json events = ordered_json::array();
     for (const TraceEvent& e : engine_->TraceEvents()) {
@@ -319,12 +329,35 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
     return r;
 }
 
+// The view as the round shows it: its turn, mirror and camera size, the play area between
+// the interface bands, and where every spot lands on the 1080 × 1920 screen (pixels from the
+// top-left, y down), so a check can see that nothing lies outside.
+ordered_json Session::ViewReport() const {
+    ordered_json v;
+    const Camera* camera = engine_->MainCamera();
+    const DemoScriptDraw* controller = camera != nullptr ? camera->Object().GetComponent<DemoScriptDraw>() : nullptr;
+    const int steps = controller != nullptr ? controller->Turns() : 0;
+    v["turn"] = ((steps % 8 + 8) % 8) * 45;
+    v["mirror"] = controller != nullptr && controller->Mirrored();
+    v["size"] = camera != nullptr ? Round6(camera->orthographicSize) : 0.0;
+    const Vec2 c = engine_->ScreenSize() * 0.5f;
+    v["playArea"] = {{"left", c.x - kPlayHalfWidth}, {"top", c.y - kPlayHalfHeight},
+                     {"right", c.x + kPlayHalfWidth}, {"bottom", c.y + kPlayHalfHeight}};
+    ordered_json spots = ordered_json::array();
+    for (const LevelSpot& s : level_.spots) {
+        const Vec2 p = camera != nullptr ? camera->WorldToScreen(s.position.Xy()) : Vec2{};
+        spots.push_back({{"name", s.name}, {"screen", {std::round(p.x * 100.0) / 100.0, std::round(p.y * 100.0) / 100.0}}});
+    }
+    v["spots"] = spots;
+    return v;
+}
+
 }  // namespace
 
 std::string SimUsage() {
     return "usage: looptrail-sim LEVEL_FILE [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
            "[--set KEY=VALUE]... [--tap SECONDS:X,Y]... [--auto-white first|random|best] "
-           "[--auto-black first|random] [--fps 60] [--max-seconds S]\n"
+           "[--auto-black first|random] [--turn DEGREES] [--mirror] [--fps 60] [--max-seconds S]\n"
            "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.";
 }
 
@@ -366,6 +399,14 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
                        false;
             }
             (a == "--auto-white" ? o.autoWhite : o.autoBlack) = p;
+        } else if (a == "--turn") {
+            if (!value(i, a, v)) return false;
+            if (!cli::ParseWholeNumber(a, v, 0, 315, n, error) || n % 45 != 0) {
+                return error = "--turn must be 0, 45, 90, 135, 180, 225, 270 or 315 (got " + cli::Quoted(v) + ")", false;
+            }
+            o.turn = static_cast<int>(n);
+        } else if (a == "--mirror") {
+            o.mirror = true;
         } else if (a == "--fps") {
             if (!value(i, a, v) || !cli::ParseWholeNumber(a, v, 10, 240, n, error)) return false;
             o.fps = static_cast<int>(n);

@@ -31,6 +31,8 @@ struct SimOptions {
     std::vector<ScriptedTap> taps;
     std::optional<AutoPolicy> autoWhite;
     std::optional<AutoPolicy> autoBlack;  // two-player mode: taps for the second player
+    std::optional<int> turn;  // degrees, a multiple of 45: the view a replay would show
+    bool mirror = false;       // and mirrored
     int fps = 60;
     double maxSeconds = 120.0;
     double thinkSeconds = 0.5;  // an automatic player taps this long after its turn comes

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "levels/level_view.h"
 
 namespace lt {
 
@@ -116,6 +120,27 @@ std::vector<std::string> Strings(const json& v, const std::string& field) {
 float PositiveFloat(const json& v, const std::string& field) {
     const double d = Number(v, field);
     if (d <= 0.0) Refuse(field, "must be greater than 0");
+    return static_cast<float>(d);
+}
+
+// The area rate is kept as a float and multiplied by frame times and line counts: far below
+// this range it rounds to nothing (every round a draw), far above it the areas overflow.
+constexpr double kMinFillRate = 0.001;
+constexpr double kMaxFillRate = 10.0;
+
+float FillRate(const json& v, const std::string& field) {
+    const double d = Number(v, field);
+    if (d < kMinFillRate || d > kMaxFillRate) Refuse(field, "must be between 0.001 and 10");
+    return static_cast<float>(d);
+}
+
+// A level may ask for a larger view than its shape needs, never for one so large that its
+// spots get hard to tap, nor so small that they fill the screen.
+constexpr double kSmallestCameraSize = 3.0;
+
+float CameraSize(const json& v, const std::string& field) {
+    const double d = Number(v, field);
+    if (d < kSmallestCameraSize || d > kMaxViewSize) Refuse(field, "must be between 3 and 7");
     return static_cast<float>(d);
 }
 
@@ -241,6 +266,8 @@ LevelJunction ReadJunction(const json& v, const std::string& field, const std::s
 }
 
 void CheckStopTagsCanBeMet(const LevelData& level);
+void CheckSpotsLieOnTheirPaths(const LevelData& level);
+void FitTheView(LevelData& level);
 
 void ReadLevel(const json& root, LevelData& level) {
     if (!root.is_object()) Refuse("", "must hold one JSON object");
@@ -271,9 +298,9 @@ void ReadLevel(const json& root, LevelData& level) {
     if (const json* c = Member(root, "camera")) {
         if (!c->is_object()) Refuse("camera", "must be an object");
         CheckKnownKeys(*c, "camera", {"size"});
-        if (const json* s = Member(*c, "size")) level.cameraSize = PositiveFloat(*s, "camera.size");
+        if (const json* s = Member(*c, "size")) level.cameraSize = CameraSize(*s, "camera.size");
     }
-    level.fillP = PositiveFloat(Require(root, "", "fillP"), "fillP");
+    level.fillP = FillRate(Require(root, "", "fillP"), "fillP");
     level.Ads = Integer(Require(root, "", "Ads"), "Ads");
     if (level.Ads != 0 && level.Ads != 1) Refuse("Ads", "must be 0 or 1");
     if (const json* b = Member(root, "blackColor")) level.blackColor = ColorOf(*b, "blackColor");
@@ -415,6 +442,8 @@ void ReadLevel(const json& root, LevelData& level) {
         if (reachable < 2) Refuse("floorMask", "leaves fewer than 2 spots that white can tap");
     }
     CheckStopTagsCanBeMet(level);
+    CheckSpotsLieOnTheirPaths(level);
+    FitTheView(level);
 }
 
 // A head stops only at a holder of one of its stop tags: a stop tag that no head of the
@@ -471,10 +500,104 @@ std::vector<Vec3> SampleSmooth(const std::vector<Vec3>& c, float spacing) {
     return out;
 }
 
+// A closed loop of straight segments through the control points, each cut into pieces of
+// about `spacing`: a line starts from the sample nearest its dot, and with samples this close
+// it follows the segment the dot lies on instead of cutting across to a far corner.
+std::vector<Vec3> SampleSegments(const std::vector<Vec3>& c, float spacing) {
+    const size_t n = c.size();
+    std::vector<Vec3> out;
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 from = c[i], to = c[(i + 1) % n];
+        const float wanted = std::ceil(Distance(from, to) / spacing);
+        const int steps = std::max(1, static_cast<int>(std::min(wanted, static_cast<float>(kMaxPathSamples + 1))));
+        for (int s = 0; s < steps; ++s) out.push_back(Lerp(from, to, static_cast<float>(s) / static_cast<float>(steps)));
+    }
+    return out;
+}
+
+// The distance from a point to a closed sampled path, in the plane the lines run in.
+float DistanceToPath(Vec2 p, const std::vector<Vec3>& points) {
+    float best = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vec2 a = points[i].Xy(), b = points[(i + 1) % points.size()].Xy();
+        const Vec2 ab = b - a;
+        const float len2 = Dot(ab, ab);
+        const float t = len2 > 0.0f ? std::clamp(Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        best = std::min(best, Length(p - (a + ab * t)));
+    }
+    return best;
+}
+
+// The paths a dot on this spot can send its lines along: the spot's tag and floor choose
+// one of `pathft`, a plain spot keeps what its heads run in the scene.
+std::set<std::string> PathsFromSpot(const LevelData& level, const LevelSpot& spot) {
+    const bool upper = spot.layer == "Floor2";
+    std::set<std::string> paths;
+    if (spot.tag == "trfloor") {
+        paths.insert(level.pathft[1]);
+    } else if (spot.tag == "secfloor") {
+        paths.insert(level.pathft[upper ? 0 : 2]);
+        if (level.kind == LevelKind::SinglePlacement) {
+            // White's tap answers the first floor's mask before the second's, whatever the
+            // spot's own floor.
+            const int bit = 1 << (upper ? 9 : 8);
+            if ((level.floorMask & bit) != 0) paths.insert(level.pathft[2]);
+            else if ((level.floorMask2 & bit) != 0) paths.insert(level.pathft[0]);
+        }
+    } else {
+        const size_t heads = level.kind == LevelKind::TurnBased ? static_cast<size_t>(4 * level.turns) : 10;
+        for (size_t i = 0; i < heads; ++i) {
+            const bool overridden = i < level.heads.size() && level.heads[i].wayt;
+            paths.insert(overridden ? (*level.heads[i].wayt)[0] : level.pathft[0]);
+        }
+    }
+    return paths;
+}
+
+// A line starts from the path sample nearest its dot: a dot far from every path its lines
+// can take would send them across the board before they join the loop.
+void CheckSpotsLieOnTheirPaths(const LevelData& level) {
+    for (size_t i = 0; i < level.spots.size(); ++i) {
+        const LevelSpot& spot = level.spots[i];
+        if (spot.tag == "NonPlable") continue;
+        float nearest = std::numeric_limits<float>::max();
+        std::string nearestName;
+        for (const std::string& name : PathsFromSpot(level, spot)) {
+            for (const LevelPath& path : level.paths) {
+                if (path.name != name) continue;
+                const float d = DistanceToPath(spot.position.Xy(), path.points);
+                if (d < nearest) {
+                    nearest = d;
+                    nearestName = name;
+                }
+            }
+        }
+        if (nearest > kSpotPathTolerance) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "lies %.2f units from path \"%s\", the nearest its lines can take; a spot must lie within %.2f units of it",
+                          static_cast<double>(nearest), nearestName.c_str(), static_cast<double>(kSpotPathTolerance));
+            Refuse(Index("spots", i) + ".pos", buf);
+        }
+    }
+}
+
+// One camera size for every turn and mirror of the view; a shape that does not fit the play
+// area even at the largest size is refused at its farthest point.
+void FitTheView(LevelData& level) {
+    const ViewFit fit = FitView(ShapeItems(level), level.cameraSize);
+    if (fit.size > kMaxViewSize + 1e-4f) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "lies outside the play area: at some turn of the view it reaches %.2f units from the centre, and the view shows %.2f",
+                      static_cast<double>(fit.reach), static_cast<double>(MaxReach()));
+        Refuse(fit.farthest, buf);
+    }
+    level.cameraSize = fit.size;
+}
+
 }  // namespace
 
 std::vector<Vec3> SamplePath(const LevelPath& path) {
-    return path.smooth ? SampleSmooth(path.controlPoints, path.spacing) : path.controlPoints;
+    return path.smooth ? SampleSmooth(path.controlPoints, path.spacing) : SampleSegments(path.controlPoints, path.spacing);
 }
 
 LevelLoad ParseLevel(const std::string& text, const std::string& file) {

@@ -34,6 +34,10 @@ struct LevelSetLoad {
 // Every *.json file of a folder; a key used by two files refuses the second.
 LevelSetLoad LoadLevelDir(const std::string& dir);
 
+// How far a spot may lie from the nearest path its lines can take, in world units: the path
+// still runs under the dot placed on it.
+inline constexpr float kSpotPathTolerance = 0.2f;
+
 // Samples a closed path: the control points themselves, or a smooth curve through them.
 std::vector<Vec3> SamplePath(const LevelPath& path);
 

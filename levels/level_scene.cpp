@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "levels/level_view.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -31,9 +32,6 @@ constexpr int kLayerDots = 3;
 constexpr int kLayerHeads = 4;
 constexpr int kLayerPulse = 5;
 
-constexpr float kSpotDrawSize = 0.5f;
-constexpr float kDotSize = 0.42f;
-constexpr float kHeadSize = 0.2f;
 constexpr float kHeadRadius = 0.1f;  // trigger radius of a line head
 
 // Interface layout, logical pixels of the 1080 × 1920 screen from its centre, y up.
@@ -168,7 +166,7 @@ struct Builder {
         c.radius = kHeadRadius;
         AnimatedTrail& trail = o.AddComponent<AnimatedTrail>();
         trail.sortingLayer = kLayerTrails;
-        trail.width = 0.11f;
+        trail.width = kTrailWidth;
         trail.minDistance = 0.04f;
         trail.secondsPerSegment = 0.05f;
         trail.startColor = (white ? palette::kWhiteTrail : palette::kBlackTrail).WithAlpha(0.95f);
@@ -298,7 +296,7 @@ void BuildContacts(Builder& b, Screen& screen, Transform* ui) {
         Collider2D& c = o.AddComponent<Collider2D>();
         c.shape = ColliderShape::Circle;
         c.radius = j.radius;
-        b.Sprite(o, "junction", {0.34f, 0.34f}, palette::kWhite.WithAlpha(0.8f), kLayerSpots);
+        b.Sprite(o, "junction", {kJunctionDrawSize, kJunctionDrawSize}, palette::kWhite.WithAlpha(0.8f), kLayerSpots);
         std::vector<GameObject*> heads;
         std::vector<SpriteRenderer*> renderers;
         for (size_t i = 0; i < j.heads.size(); ++i) {
@@ -331,7 +329,7 @@ void BuildContacts(Builder& b, Screen& screen, Transform* ui) {
         Collider2D& c = o.AddComponent<Collider2D>();
         c.shape = ColliderShape::Circle;
         c.radius = s.radius;
-        b.Sprite(o, "star", {s.radius * 2.4f, s.radius * 2.4f}, palette::kStar, kLayerSpots);
+        b.Sprite(o, "star", {s.radius * kStarDrawScale, s.radius * kStarDrawScale}, palette::kStar, kLayerSpots);
         starCont& star = o.AddComponent<starCont>();
         // White's collected stars line up under the share bar.
         const float x = (static_cast<float>(i) - static_cast<float>(level.stars.size() - 1) * 0.5f) * gap;

@@ -42,37 +42,44 @@ void DemoScriptDraw::Start() {
 
     // A level played before is shown turned, and half of the time mirrored, so a replay
     // does not look the same as the last round.
-    if (cst != 0) {
+    if (forcedView) {
+        m = forcedView->steps;
+        ApplyView(forcedView->mirrored);
+    } else if (cst != 0) {
         Random& random = GetEngine().GetRandom();
         if (cst == 1) {
             m = random.Range(2, 7);
         } else if (cst > 1) {
             m = random.Range(-2, 6);
         }
-        const float v = random.Value();
-        const float turn = kTurnStep * static_cast<float>(m);
-        Transform* bgt = bgr != nullptr ? &bgr->GetTransform() : nullptr;
-        Transform* prt = lvlpr != nullptr ? &lvlpr->GetTransform() : nullptr;
-        if (v > 0.5f && cf != nullptr) {
-            cf->SetEnabled(true);
-            if (bgt != nullptr) bgt->localScale = {-bgt->localScale.x, bgt->localScale.y, 1.0f};
-            if (prt != nullptr) prt->localScale = {-prt->localScale.x, prt->localScale.y, 1.0f};
-            // The mirror reverses the sense of the turn, so all three turn the same way.
-            tr->SetRotation(-turn);
-            if (bgt != nullptr) bgt->SetRotation(-turn);
-            if (prt != nullptr) prt->SetRotation(-turn);
-        } else {
-            // The background turns with the camera and so stays square to the screen; the
-            // preview, drawn on the screen, turns the other way to match the level's look.
-            tr->SetRotation(turn);
-            if (bgt != nullptr) bgt->SetRotation(turn);
-            if (prt != nullptr) prt->SetRotation(-turn);
-        }
-        GetEngine().Trace("camera", "turned " + std::to_string(static_cast<int>(turn)) +
-                                        (cf != nullptr && cf->Enabled() ? " mirrored" : ""));
+        ApplyView(random.Value() > 0.5f);
     }
     len = static_cast<int>(AnimatedLines.size());
 }
+
+void DemoScriptDraw::ApplyView(bool mirror) {
+    const float turn = kTurnStep * static_cast<float>(m);
+    Transform* bgt = bgr != nullptr ? &bgr->GetTransform() : nullptr;
+    Transform* prt = lvlpr != nullptr ? &lvlpr->GetTransform() : nullptr;
+    if (mirror && cf != nullptr) {
+        cf->SetEnabled(true);
+        if (bgt != nullptr) bgt->localScale = {-bgt->localScale.x, bgt->localScale.y, 1.0f};
+        if (prt != nullptr) prt->localScale = {-prt->localScale.x, prt->localScale.y, 1.0f};
+        // The mirror reverses the sense of the turn, so all three turn the same way.
+        tr->SetRotation(-turn);
+        if (bgt != nullptr) bgt->SetRotation(-turn);
+        if (prt != nullptr) prt->SetRotation(-turn);
+    } else {
+        // The background turns with the camera and so stays square to the screen; the
+        // preview, drawn on the screen, turns the other way to match the level's look.
+        tr->SetRotation(turn);
+        if (bgt != nullptr) bgt->SetRotation(turn);
+        if (prt != nullptr) prt->SetRotation(-turn);
+    }
+    GetEngine().Trace("camera", "turned " + std::to_string(static_cast<int>(turn)) + (Mirrored() ? " mirrored" : ""));
+}
+
+bool DemoScriptDraw::Mirrored() const { return cf != nullptr && cf->Enabled(); }
 
 void DemoScriptDraw::Resize() {
     if (sr == nullptr) {

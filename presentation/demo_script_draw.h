@@ -2,6 +2,7 @@
 // played, feeds the line trails, and shakes, fades and zooms on request.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/component.h"
@@ -30,6 +31,14 @@ public:
     bool res = false;
     Image* lvlpr = nullptr;
 
+    // A view to show instead of a replay's random one, on any level (the headless runner
+    // and tests look at every turn this way): 45° steps, and the mirror.
+    struct ViewTurn {
+        int steps = 0;
+        bool mirrored = false;
+    };
+    std::optional<ViewTurn> forcedView;
+
     const char* KindName() const override { return "DemoScriptDraw"; }
 
     void StartFlow();
@@ -40,6 +49,7 @@ public:
 
     // For reports and tests.
     int Turns() const { return m; }
+    bool Mirrored() const;
     bool IsShakeRunning() const { return isShakeRunning; }
 
 protected:
@@ -75,6 +85,7 @@ private:
     float originalLocalRot_ = 0.0f;
 
     void SetListenerVolume(float volume);
+    void ApplyView(bool mirror);
 };
 
 // Shows the camera's picture mirrored left to right while enabled. Scenes place it

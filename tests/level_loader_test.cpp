@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "levels/level_dir.h"
+#include "levels/level_view.h"
 
 namespace lt {
 namespace {
@@ -23,7 +24,7 @@ json ValidLevel() {
       "paths": [{"name": "A", "points": [[0, 2], [2, 0], [0, -2], [-2, 0]]},
                 {"name": "B", "smooth": true, "points": [[0, 1], [1, 0], [0, -1], [-1, 0]]}],
       "spots": [{"name": "S1", "pos": [0, 2]}, {"name": "S2", "pos": [2, 0]}, {"name": "S3", "pos": [0, -2]},
-                {"name": "S4", "pos": [-2, 0], "tag": "trfloor", "layer": "Floor2"},
+                {"name": "S4", "pos": [-1, 0], "tag": "trfloor", "layer": "Floor2"},
                 {"name": "X", "pos": [0, 1], "tag": "NonPlable"}],
       "candidates": ["S1", "S2", "S3"]
     })");
@@ -37,16 +38,24 @@ TEST(LevelLoader, ShippedLevelsLoadWithUniqueKeys) {
     EXPECT_EQ(set.levels.front().key, "Lvl11");
 }
 
-TEST(LevelLoader, AValidLevelLoadsAndSmoothPathsAreSampledClosed) {
+TEST(LevelLoader, AValidLevelLoadsAndBothKindsOfPathAreSampledClosedAtTheirSpacing) {
     const LevelLoad load = ParseLevel(ValidLevel().dump(), "t.json");
     ASSERT_TRUE(load.level) << load.error->Line();
     const LevelData& l = *load.level;
     EXPECT_EQ(l.scene, "LvlT");
-    EXPECT_EQ(l.paths[0].points.size(), 4u);
-    EXPECT_GT(l.paths[1].points.size(), 20u);
-    // Consecutive samples of a smooth path stay about `spacing` apart, round the join too.
-    const auto& pts = l.paths[1].points;
-    for (size_t i = 0; i < pts.size(); ++i) EXPECT_LT(Distance(pts[i], pts[(i + 1) % pts.size()]), 0.2f);
+    for (const LevelPath& path : l.paths) {
+        // Consecutive samples stay about `spacing` apart, round the join too.
+        const auto& pts = path.points;
+        EXPECT_GT(pts.size(), 20u) << path.name;
+        for (size_t i = 0; i < pts.size(); ++i) EXPECT_LT(Distance(pts[i], pts[(i + 1) % pts.size()]), 0.15f) << path.name;
+    }
+    // A path of straight segments keeps its corners, in order.
+    const auto& square = l.paths[0].points;
+    size_t found = 0;
+    for (const Vec3& p : square) {
+        if (found < 4 && p == l.paths[0].controlPoints[found]) ++found;
+    }
+    EXPECT_EQ(found, 4u);
 }
 
 struct BrokenCase {
@@ -84,6 +93,17 @@ TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
         {"blRand 0", [](json& j) { j["blRand"] = 0; }, "blRand"},
         {"blRand past list", [](json& j) { j["blRand"] = 4; }, "blRand"},
         {"fillP 0", [](json& j) { j["fillP"] = 0; }, "fillP"},
+        {"fillP that a float rounds to 0", [](json& j) { j["fillP"] = 1e-50; }, "fillP"},
+        {"fillP that a float cannot hold", [](json& j) { j["fillP"] = 1e50; }, "fillP"},
+        {"camera too large to tap", [](json& j) { j["camera"] = {{"size", 8}}; }, "camera.size"},
+        {"camera zoomed right in", [](json& j) { j["camera"] = {{"size", 1}}; }, "camera.size"},
+        {"shape off to one side", [](json& j) {
+             for (auto& p : j["paths"]) for (auto& q : p["points"]) q[0] = q[0].get<double>() + 20;
+             for (auto& sp : j["spots"]) sp["pos"][0] = sp["pos"][0].get<double>() + 20;
+         }, "spots[1].pos"},
+        {"a star beyond the view", [](json& j) { j["stars"] = {{{"name", "St"}, {"pos", {0, 4}}}}; }, "stars[0].pos"},
+        {"spot beside its loop", [](json& j) { j["spots"][0]["pos"] = {0, 2.5}; }, "spots[0].pos"},
+        {"spot whose tag sends its lines to another loop", [](json& j) { j["spots"][1]["tag"] = "trfloor"; }, "spots[1].pos"},
         {"Ads 2", [](json& j) { j["Ads"] = 2; }, "Ads"},
         {"too few takeable spots", [](json& j) {
              j["turns"] = 3;
@@ -121,6 +141,35 @@ TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
         EXPECT_EQ(line.find('\n'), std::string::npos);
         EXPECT_EQ(line.rfind("levels/broken.json: ", 0), 0u) << line;
     }
+}
+
+// A plain spot may lie on any path its heads are given; the file's head overrides count.
+TEST(LevelLoader, APlainSpotMayLieOnAnyPathItsHeadsRun) {
+    json j = ValidLevel();
+    j["spots"][0]["pos"] = {0, 1};  // on the small loop B only
+    const LevelLoad refused = ParseLevel(j.dump(), "t.json");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->field, "spots[0].pos");
+    EXPECT_NE(refused.error->message.find("\"A\""), std::string::npos) << refused.error->Line();
+    j["heads"] = {{{"wayt", {"B", "PlayerR", "EnemyR"}}}};
+    const LevelLoad load = ParseLevel(j.dump(), "t.json");
+    EXPECT_TRUE(load.level) << load.error->Line();
+}
+
+// The view fits the shape, and the level keeps that one size for every replay.
+TEST(LevelLoader, TheCameraSizeIsFittedToTheShapeAndAFileCanOnlyWidenIt) {
+    json j = ValidLevel();
+    for (auto& p : j["paths"][0]["points"]) p = {p[0].get<double>() * 1.6, p[1].get<double>() * 1.6};
+    for (int i = 0; i < 3; ++i) j["spots"][i]["pos"] = {j["spots"][i]["pos"][0].get<double>() * 1.6, j["spots"][i]["pos"][1].get<double>() * 1.6};
+    LevelLoad load = ParseLevel(j.dump(), "t.json");
+    ASSERT_TRUE(load.level) << load.error->Line();
+    // The farthest spot reaches 3.2 + its drawn radius; a turn of 45° lays no point farther out.
+    EXPECT_NEAR(load.level->cameraSize, SizeForReach(3.2f + kSpotDrawSize * 0.5f), 1e-4f);
+    j["camera"] = {{"size", 6.9}};
+    load = ParseLevel(j.dump(), "t.json");
+    ASSERT_TRUE(load.level) << load.error->Line();
+    EXPECT_FLOAT_EQ(load.level->cameraSize, 6.9f);
+    EXPECT_FLOAT_EQ(ParseLevel(ValidLevel().dump(), "t.json").level->cameraSize, kMinViewSize);
 }
 
 TEST(LevelLoader, NotJsonAndMissingFilesAreRefused) {

@@ -195,6 +195,49 @@ TEST(Sim, ReportsJunctionClaimsAndStarPickups) {
     EXPECT_FALSE(r.report["stars"].empty());
 }
 
+// A loop of straight sides plays the same whether its corners alone are given or its corners
+// and the middles of its sides: a dot in the middle of a side runs along that side either way.
+TEST(Sim, ASquareOfFourCornersPlaysAsTheSameSquareOfEightPoints) {
+    const auto square = [](const nlohmann::json& points) {
+        return nlohmann::json{
+            {"format", 1}, {"kind", "turn-based"}, {"key", "Square"}, {"turns", 2}, {"blRand", 1}, {"fillP", 0.1},
+            {"Ads", 0}, {"pathft", {"Square", "Square", "Square"}},
+            {"paths", {{{"name", "Square"}, {"points", points}}}},
+            {"spots", {{{"name", "N"}, {"pos", {0, 2}}}, {{"name", "E"}, {"pos", {2, 0}}}, {{"name", "S"}, {"pos", {0, -2}}},
+                       {{"name", "W"}, {"pos", {-2, 0}}}, {{"name", "NW"}, {"pos", {-2, 2}}}, {{"name", "SE"}, {"pos", {2, -2}}}}},
+            {"candidates", {"N", "SE", "NW"}}};
+    };
+    const fs::path dir = fs::temp_directory_path() /
+                         ("looptrail-square-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(dir);
+    const std::string four = (dir / "four.json").string(), eight = (dir / "eight.json").string();
+    std::ofstream(four) << square({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}).dump();
+    std::ofstream(eight) << square({{-2, -2}, {0, -2}, {2, -2}, {2, 0}, {2, 2}, {0, 2}, {-2, 2}, {-2, 0}}).dump();
+    // Black takes N, then SE; white's two taps.
+    const struct {
+        const char* what;
+        Vec2 first, second;
+    } cases[] = {
+        {"south then east", {0, -2}, {2, 0}},
+        {"west then south", {-2, 0}, {0, -2}},
+        {"north-west then west", {-2, 2}, {-2, 0}},
+    };
+    for (const auto& c : cases) {
+        SimOptions o;
+        o.taps = {{1.5, c.first}, {4.0, c.second}};
+        o.levelFile = four;
+        const SimResult a = RunSim(o);
+        o.levelFile = eight;
+        const SimResult b = RunSim(o);
+        ASSERT_EQ(a.exitCode, 0) << c.what << ": " << a.error;
+        ASSERT_EQ(b.exitCode, 0) << c.what << ": " << b.error;
+        ASSERT_EQ(a.report["placements"].size(), 4u) << c.what;
+        EXPECT_EQ(a.report["result"], b.report["result"]) << c.what;
+        EXPECT_NEAR(a.report["shares"]["white"].get<double>(), b.report["shares"]["white"].get<double>(), 1e-3) << c.what;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {
     struct Case {
         std::vector<std::string> args;
@@ -210,6 +253,8 @@ TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {
         {{"a.json", "--auto-white", "clever"}, "--auto-white"},
         {{"a.json", "--fps"}, "--fps needs a value"},
         {{"a.json", "--bogus"}, "unknown option"},
+        {{"a.json", "--turn", "30"}, "--turn"},
+        {{"a.json", "--turn", "360"}, "--turn"},
     };
     for (const Case& c : cases) {
         SimOptions o;

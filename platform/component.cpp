@@ -75,6 +75,8 @@ bool Component::CallOperation(std::string_view operation) {
 
 void Component::CancelInvoke() { GetEngine().CancelCalls(*this); }
 
+void Component::CancelInvoke(std::string_view operation) { GetEngine().CancelCalls(*this, operation); }
+
 bool Component::IsInvoking() const { return GetEngine().HasCalls(*this); }
 
 void Component::StartSequence(Sequence sequence) { GetEngine().StartSequence(*this, std::move(sequence)); }

@@ -51,6 +51,8 @@ public:
     // the constructor); scheduling an unknown name logs an error and does nothing.
     void Invoke(std::string_view operation, float delaySeconds);
     void CancelInvoke();
+    // Cancels only the pending calls of that one operation.
+    void CancelInvoke(std::string_view operation);
     bool IsInvoking() const;
     // Runs a registered operation now; false (and a log line) when there is none of that name.
     bool CallOperation(std::string_view operation);

@@ -43,7 +43,9 @@ void Wait::await_suspend(Sequence::Handle handle) const {
 // --- Engine ------------------------------------------------------------------------------
 
 Engine::Engine(const EngineConfig& config)
-    : screenSize_(config.screenSize), random_(config.seed), prefs_(config.prefs), mixer_(config.mixer) {
+    : screenSize_(config.screenSize), random_(config.seed), prefs_(config.prefs), mixer_(config.mixer),
+      device_(config.device) {
+    silence_.SetMixer(mixer_);
     time_.fixedDeltaTime = config.fixedDeltaTime;
     layerNames_[0] = "Default";
     keepAlive_ = std::make_unique<Scene>(*this, "KeepAlive", -1);
@@ -250,6 +252,9 @@ void Engine::EndFrame() {
 }
 
 void Engine::SetPaused(bool paused) {
+    paused_ = paused;
+    if (paused) silence_.Hold(Silence::kPause);
+    else silence_.Release(Silence::kPause);
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
@@ -537,6 +542,12 @@ void Engine::ScheduleCall(Component& component, std::string operation, float del
 
 void Engine::CancelCalls(const Component& component) {
     calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [&](const PendingCall& c) { return c.component == &component; }),
+                 calls_.end());
+}
+
+void Engine::CancelCalls(const Component& component, std::string_view operation) {
+    calls_.erase(std::remove_if(calls_.begin(), calls_.end(),
+                                [&](const PendingCall& c) { return c.component == &component && c.operation == operation; }),
                  calls_.end());
 }
 

@@ -27,12 +27,14 @@
 #include <vector>
 
 #include "platform/camera.h"
+#include "platform/device.h"
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/sequence.h"
+#include "platform/silence.h"
 
 namespace lt {
 
@@ -62,6 +64,7 @@ struct EngineConfig {
     float fixedDeltaTime = 0.02f;
     PrefStore* prefs = nullptr;          // required by the game
     Mixer* mixer = nullptr;              // optional: no sound without it
+    Device device;                       // what the device reports about itself
 };
 
 class Engine {
@@ -76,7 +79,10 @@ public:
     Input& GetInput() { return input_; }
     const Time& GetTime() const { return time_; }
     void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+    // The application is paused (minimised, hidden) or resumed: holds or releases the
+    // silence's pause reason, then tells every live component.
     void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
@@ -90,7 +96,13 @@ public:
     Random& GetRandom() { return random_; }
     PrefStore& Prefs() const;
     Mixer* GetMixer() const { return mixer_; }
-    void SetMixer(Mixer* mixer) { mixer_ = mixer; }
+    void SetMixer(Mixer* mixer) {
+        mixer_ = mixer;
+        silence_.SetMixer(mixer);
+    }
+    Silence& GetSilence() { return silence_; }
+    const Silence& GetSilence() const { return silence_; }
+    const Device& GetDevice() const { return device_; }
 
     // --- layers (numbers 0 to 31, named by the game) ---
     void DefineLayer(int number, std::string name);
@@ -137,6 +149,7 @@ public:
     // --- used by components and objects ---
     void ScheduleCall(Component& component, std::string operation, float delay);
     void CancelCalls(const Component& component);
+    void CancelCalls(const Component& component, std::string_view operation);
     bool HasCalls(const Component& component) const;
     void StartSequence(Component& component, Sequence sequence);
     void StopSequences(const Component& component);
@@ -179,6 +192,9 @@ private:
     Random random_;
     PrefStore* prefs_;
     Mixer* mixer_;
+    Silence silence_;
+    Device device_;
+    bool paused_ = false;
     bool quitRequested_ = false;
     float fixedAccumulator_ = 0.0f;
     std::vector<float> recentDeltas_;

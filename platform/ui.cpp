@@ -20,7 +20,7 @@ float Slider::Normalized() const {
 }
 
 void Button::Click() {
-    if (target == nullptr || operation.empty()) return;
+    if (!interactable || target == nullptr || operation.empty()) return;
     GetEngine().Trace("button", label.empty() ? operation : label);
     target->CallOperation(operation, argument);
 }
@@ -58,7 +58,7 @@ Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked, const Scen
             if (!c->IsLive()) continue;
             if (auto* b = dynamic_cast<Button*>(c.get())) {
                 if (ScreenRectOf(t, b->size, engine.ScreenSize()).Contains(screen)) {
-                    found = b;  // later in the hierarchy is drawn on top
+                    found = b->interactable ? b : nullptr;  // later in the hierarchy is drawn on top
                     blocked = true;
                 }
             } else if (auto* img = dynamic_cast<Image*>(c.get())) {

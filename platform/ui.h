@@ -121,6 +121,10 @@ public:
     std::string icon;                  // a named icon of the game ("restart", "next", "menu")
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     Color labelColor{0.1f, 0.1f, 0.12f, 1.0f};
+    // A button that is not interactable still takes the taps on it but does nothing, and
+    // is drawn faded.
+    bool interactable = true;
+    float cornerRadius = -1.0f;        // negative: fully rounded ends
 
     const char* KindName() const override { return "Button"; }
     void Click();

@@ -150,17 +150,21 @@ void Slider::Draw(Canvas& canvas, const DrawContext& context) const {
 void Button::Draw(Canvas& canvas, const DrawContext& context) const {
     const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
     const Rect r = Centered(size);
-    canvas.FillRoundedRect(r, size.y * 0.5f, color);
+    const float faded = interactable ? 1.0f : 0.45f;
+    const Color fill = color.WithAlpha(color.a * faded);
+    const Color ink = labelColor.WithAlpha(labelColor.a * faded);
+    const float radius = cornerRadius < 0.0f ? size.y * 0.5f : cornerRadius;
+    if (fill.a > 0.0f) canvas.FillRoundedRect(r, radius, fill);
     const bool hasIcon = !icon.empty();
     if (hasIcon) {
         const float s = size.y * 0.5f;
         canvas.PushTransform(Affine2::Translation({label.empty() ? 0.0f : -size.x * 0.5f + size.y * 0.55f, 0.0f}));
-        Pictures::Draw(icon, canvas, {s, s}, labelColor);
+        Pictures::Draw(icon, canvas, {s, s}, ink);
         canvas.PopTransform();
     }
     if (!label.empty()) {
         const float x = hasIcon ? size.y * 0.25f : 0.0f;
-        canvas.Text(label, {x, 0.0f}, size.y * 0.36f, {AlignX::Center, AlignY::Middle}, labelColor, FontWeight::Bold);
+        canvas.Text(label, {x, 0.0f}, size.y * 0.36f, {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
     }
 }
 

@@ -202,13 +202,17 @@ Sequence DemoScriptDraw::FadePreview() {
 
 // --- sound while away ----------------------------------------------------------------------
 
-void DemoScriptDraw::FocusChanged(bool isFocused) { SetListenerVolume(isFocused ? 1.0f : 0.0f); }
+// Both go through the game's one mute, so the end of a pause never unmutes a silence that
+// something else holds (a tutorial, an advertisement).
+void DemoScriptDraw::FocusChanged(bool isFocused) { SetSilent("focus", !isFocused); }
 
-void DemoScriptDraw::OnApplicationPause(bool paused) { SetListenerVolume(paused ? 0.0f : 1.0f); }
+void DemoScriptDraw::OnApplicationPause(bool paused) { SetSilent(Silence::kPause, paused); }
 
-void DemoScriptDraw::SetListenerVolume(float volume) {
-    GetEngine().Trace("audio", volume > 0.0f ? "listener on" : "listener muted");
-    if (Mixer* mixer = GetEngine().GetMixer()) mixer->SetListenerVolume(volume);
+void DemoScriptDraw::SetSilent(const char* reason, bool silent) {
+    GetEngine().Trace("audio", silent ? "listener muted" : "listener on");
+    Silence& silence = GetEngine().GetSilence();
+    if (silent) silence.Hold(reason);
+    else silence.Release(reason);
 }
 
 // --- CamFlip -------------------------------------------------------------------------------

@@ -84,7 +84,7 @@ private:
     Vec3 originalLocalPos_;
     float originalLocalRot_ = 0.0f;
 
-    void SetListenerVolume(float volume);
+    void SetSilent(const char* reason, bool silent);
     void ApplyView(bool mirror);
 };
 

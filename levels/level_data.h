@@ -66,7 +66,8 @@ struct LevelData {
     std::string key;           // the stored key of the level's progress
     std::string scene;         // the scene name (defaults to the key)
     std::string title;
-    std::string nextScene;     // the level after this one in play order (not in the file)
+    std::string nextScene;     // the level after this one in menu order (not in the file)
+    int nextPack = -1;         // a level that ends a pack: the level menu's page of the next one
     float cameraSize = 5.0f;
     int turns = 1;
     int blRand = 1;

@@ -1,5 +1,6 @@
 #include "levels/level_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -553,7 +554,11 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     b.UiText("CompleteText", &complete.GetTransform(), {0.0f, 95.0f}, b.texts.complete, 60.0f, palette::kStar, true);
     b.UiButton("Again", &complete.GetTransform(), {-235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadScene", "RestartLvl",
                b.texts.again, "icon_restart", palette::kBoardLight, light);
-    if (hasNext) {
+    if (level.nextPack >= 0) {
+        // The last level of a pack leads to the level menu's page of the next pack.
+        b.UiButton("Next", &complete.GetTransform(), {235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadNextPack",
+                   std::to_string(std::min(level.nextPack, 3)), b.texts.next, "icon_next", light, ink);
+    } else if (hasNext) {
         b.UiButton("Next", &complete.GetTransform(), {235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadNext",
                    level.nextScene, b.texts.next, "icon_next", light, ink);
     } else {
@@ -571,7 +576,6 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     introAnim.clip = Builder::Clip("intro", 1.6f,
                                    {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.1f, 1.0f}, {1.6f, 0.0f}}},
                                     {AnimatedProperty::Scale, {{0.0f, 0.7f}, {0.25f, 1.0f}, {1.6f, 1.08f}}}});
-    b.Sound(intro, "levelstart").playOnEnable = true;
 
     GameObject& nextLevel = b.Ui("NextLevel", top, {});
     Image& nextCover = b.UiImage("NextLevelCover", &nextLevel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoard);

@@ -1,0 +1,80 @@
+#include "app/game.h"
+
+#include "levels/level_dir.h"
+#include "levels/level_loader.h"
+#include "levels/menu_order.h"
+#include "menus/menu_pictures.h"
+#include "menus/menu_scenes.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/synth.h"
+#include "presentation/pictures.h"
+
+namespace lt {
+
+namespace {
+constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
+}
+
+Game::~Game() = default;
+
+std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error) {
+    const std::string dir = config.levelDir.empty() ? DefaultLevelDir() : config.levelDir;
+    const std::string orderFile = config.menuOrderFile.empty() ? DefaultMenuOrderFile() : config.menuOrderFile;
+    MenuOrderLoad order = LoadMenuOrder(orderFile);
+    if (order.error) {
+        error = *order.error;
+        return nullptr;
+    }
+    MenuLevels menu = ArrangeMenu(order.keys, LoadLevelDir(dir));
+
+    std::unique_ptr<Game> game(new Game());
+    game->problems_ = std::move(menu.problems);
+    for (const std::string& p : game->problems_) Log::Warning("Levels: " + p);
+    game->assets_.sounds = std::make_shared<const SoundBank>(SoundBank::Generate());
+    RegisterGamePictures();
+    RegisterMenuPictures();
+
+    EngineConfig engineConfig;
+    engineConfig.seed = config.seed;
+    engineConfig.screenSize = kLogicalScreen;
+    engineConfig.prefs = config.prefs;
+    engineConfig.mixer = config.mixer;
+    engineConfig.device = config.device;
+    game->engine_ = std::make_unique<Engine>(engineConfig);
+    Engine& engine = *game->engine_;
+    DefineGameLayers(engine);
+
+    std::vector<MenuSlot> slots;
+    for (MenuEntry& entry : menu.entries) {
+        slots.push_back({entry.key, entry.level ? entry.level->scene : std::string()});
+        if (entry.level) {
+            RegisterLevelScene(engine, *entry.level, game->assets_);
+            game->levels_.push_back(std::move(*entry.level));
+        }
+    }
+    RegisterMenuScenes(engine, std::move(slots), game->assets_);
+    return game;
+}
+
+void Game::Boot() {
+    if (Scene* boot = engine_->LoadSceneNow("LogoFadeR")) engine_->SetActiveScene(*boot);
+}
+
+bool Game::StartLevel(const LevelData& given) {
+    LevelData level = given;
+    // A level of the menu keeps its way on to the next one.
+    for (const LevelData& l : levels_) {
+        if (l.key == level.key) {
+            level.nextScene = l.nextScene;
+            level.nextPack = l.nextPack;
+        }
+    }
+    RegisterLevelScene(*engine_, level, assets_);
+    Scene* scene = engine_->LoadSceneNow(level.scene);
+    if (scene == nullptr) return false;
+    engine_->SetActiveScene(*scene);
+    return true;
+}
+
+}  // namespace lt

@@ -1,0 +1,60 @@
+// The game's one start-up, shared by every front end (the window, the scripted offscreen
+// run, screenshots, and later the web build): the sounds, the pictures, the levels in menu
+// order, the engine with every scene registered, and the boot scene loaded.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "levels/level_data.h"
+#include "levels/level_scene.h"
+#include "platform/device.h"
+
+namespace lt {
+
+class Engine;
+class Mixer;
+class PrefStore;
+
+struct GameConfig {
+    PrefStore* prefs = nullptr;  // required; outlives the game
+    Mixer* mixer = nullptr;      // optional: no sound without it
+    uint64_t seed = 1;
+    Device device;
+    std::string levelDir;        // empty: the shipped levels
+    std::string menuOrderFile;   // empty: the shipped menu order
+};
+
+class Game {
+public:
+    // Null, with one line in `error`, when the menu order cannot be read. Problems with
+    // single level files do not stop the game: they are in Problems() and in the log.
+    static std::unique_ptr<Game> Create(const GameConfig& config, std::string& error);
+    ~Game();
+
+    Engine& GetEngine() { return *engine_; }
+    const GameAssets& Assets() const { return assets_; }
+    // Refused level files, keys of the menu order without a level, stray level files.
+    const std::vector<std::string>& Problems() const { return problems_; }
+    // The levels in menu order (those that loaded).
+    const std::vector<LevelData>& Levels() const { return levels_; }
+
+    // Loads the boot scene and makes it active: the game's own start.
+    void Boot();
+    // Registers one more level (replacing a level of the same scene name) and makes it the
+    // only scene beside nothing: screenshots of a single level start here.
+    bool StartLevel(const LevelData& level);
+
+private:
+    Game() = default;
+
+    GameAssets assets_;
+    std::unique_ptr<Engine> engine_;
+    std::vector<LevelData> levels_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace lt

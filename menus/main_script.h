@@ -1,0 +1,94 @@
+// The main menu "Main": the title texts one by one, the start control, and the opening in
+// which the menu lines run up the screen drawing their trails until one reaches its target
+// and the level menu replaces the main menu.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace lt {
+
+class AudioSource;
+class DemoScriptDraw;
+class GameObject;
+class Image;
+class Mixer;
+class Text;
+
+class MainScript : public Component {
+public:
+    MainScript();
+
+    DemoScriptDraw* cam2 = nullptr;
+    std::vector<GameObject*> mlines;  // [0], [1] the opening's lines; [2] idle decoration; [3] hidden at the opening
+    std::vector<GameObject*> txts;    // revealed one by one; [6] hidden at the opening
+    std::vector<Text*> drk;           // [0] blends towards bluec, [2] towards blacc
+    GameObject* BText = nullptr;
+    Text* bottomTxt = nullptr;
+    bool prsd[2] = {false, false};    // [0] the start control was pressed; [1] the colour blend runs
+    Mixer* mmaster = nullptr;
+    AudioSource* bgmu = nullptr;
+    Color bluec;
+    Color blacc;
+    Image* gpb = nullptr;
+
+    const char* KindName() const override { return "MainScript"; }
+
+    void StartGame();
+
+    // For reports and tests.
+    float Count() const { return count; }
+    int Revealed() const { return st; }
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    Sequence DotLMainPlace();
+    Sequence Upp();
+    Sequence FadeGpb();
+    void DotsA();
+    void CheckExit();
+    void ClearT();
+    void SetMixer(const char* name, float dB);
+
+    float count = 0.0f;
+    int st = 0;
+    int ml = 0;
+    int sfx = 0;
+    int lang = 0;
+};
+
+// A line of the opening: it runs straight up its own axis in the fixed steps and stops at
+// its first contact. Contact with its target (a collider tagged `waym`) leads, 1.3 s later,
+// to the cover and the swap to the level menu.
+class MLineC : public Component {
+public:
+    MLineC();
+
+    std::string waym;
+    float sp = 5.0f;
+    GameObject* ima = nullptr;
+
+    const char* KindName() const override { return "MLineC"; }
+
+    bool Moving() const { return go; }
+
+protected:
+    void Start() override;
+    void FixedUpdate() override;
+    void OnTriggerEnter2D(Collider2D& other) override;
+
+private:
+    void Image();
+    Sequence Lvls();
+
+    Transform* tra = nullptr;
+    bool go = false;
+};
+
+}  // namespace lt

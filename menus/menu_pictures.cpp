@@ -1,0 +1,171 @@
+// Each picture draws centred on the origin inside its box; screen widgets are y down.
+#include "menus/menu_pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/ui.h"
+#include "presentation/palette.h"
+
+namespace lt {
+
+namespace {
+
+float Half(Vec2 size) { return std::min(size.x, size.y) * 0.5f; }
+
+// Points of a rounded loop (a squashed circle with a waist), the shape of the logo.
+std::vector<Vec2> LoopPoints(float rx, float ry, float from, float to, int steps) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i <= steps; ++i) {
+        const float a = (from + (to - from) * static_cast<float>(i) / static_cast<float>(steps)) * kPi / 180.0f;
+        const float waist = 1.0f - 0.18f * std::cos(2.0f * a) * std::cos(2.0f * a);
+        pts.push_back({std::sin(a) * rx, -std::cos(a) * ry * waist});
+    }
+    return pts;
+}
+
+// The logo: a loop drawn by two lines, white and black, running from one dot round in
+// opposite directions, as in a round; the white one has covered the larger share.
+void Logo(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    const float rx = r * 0.92f;
+    const float ry = r * 0.74f;
+    const float w = r * 0.13f;
+    const std::vector<Vec2> guide = LoopPoints(rx, ry, 0.0f, 360.0f, 96);
+    c.Polyline(guide, w * 0.35f, std::vector<Color>{palette::kWhite.WithAlpha(0.25f * tint.a)}, true);
+    const Color white = palette::kWhite.WithAlpha(tint.a);
+    const Color black = palette::kBlack.WithAlpha(tint.a);
+    const std::vector<Vec2> whiteRun = LoopPoints(rx, ry, 180.0f, 180.0f + 205.0f, 70);
+    const std::vector<Vec2> blackRun = LoopPoints(rx, ry, 180.0f, 180.0f - 130.0f, 44);
+    c.Polyline(blackRun, w, std::vector<Color>{black}, false);
+    c.Polyline(whiteRun, w, std::vector<Color>{white}, false);
+    // The dot both lines left from, and their heads.
+    c.FillCircle(whiteRun.front(), w * 1.25f, palette::kSpot.WithAlpha(tint.a));
+    c.FillCircle(whiteRun.back(), w * 0.85f, white);
+    c.FillCircle(blackRun.back(), w * 0.85f, black);
+}
+
+void Play(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.FillCircle({}, r, tint);
+    c.StrokeCircle({}, r * 0.86f, r * 0.05f, palette::kInk.WithAlpha(0.25f * tint.a));
+    const std::vector<Vec2> tri{{-r * 0.26f, -r * 0.4f}, {r * 0.44f, 0.0f}, {-r * 0.26f, r * 0.4f}};
+    c.FillPolygon(tri, palette::kInk.WithAlpha(tint.a));
+}
+
+// A completed level: a ring with a check mark, in the tint.
+void Done(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.FillCircle({}, r, tint);
+    const std::vector<Vec2> check{{-r * 0.45f, 0.0f}, {-r * 0.12f, r * 0.32f}, {r * 0.48f, -r * 0.34f}};
+    c.Polyline(check, r * 0.2f, std::vector<Color>{palette::kWhite.WithAlpha(tint.a)}, false);
+}
+
+void Lock(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.FillArc({0.0f, -r * 0.15f}, r * 0.3f, r * 0.48f, -90.0f, 180.0f, tint);
+    c.FillRect({-r * 0.48f, -r * 0.17f, r * 0.18f, r * 0.2f}, tint);
+    c.FillRect({r * 0.3f, -r * 0.17f, r * 0.18f, r * 0.2f}, tint);
+    c.FillRoundedRect({-r * 0.7f, 0.0f, r * 1.4f, r * 0.95f}, r * 0.16f, tint);
+}
+
+void Back(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.8f;
+    const std::vector<Vec2> arrow{{r * 0.35f, -r * 0.8f}, {-r * 0.45f, 0.0f}, {r * 0.35f, r * 0.8f}};
+    c.Polyline(arrow, r * 0.3f, std::vector<Color>{tint}, false);
+}
+
+void Gear(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    for (int i = 0; i < 8; ++i) {
+        c.FillArc({}, r * 0.55f, r, static_cast<float>(i) * 45.0f - 10.0f, 20.0f, tint);
+    }
+    c.StrokeCircle({}, r * 0.6f, r * 0.28f, tint);
+}
+
+void Sound(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    const std::vector<Vec2> horn{{-r * 0.9f, -r * 0.3f}, {-r * 0.45f, -r * 0.3f}, {r * 0.1f, -r * 0.8f},
+                                 {r * 0.1f, r * 0.8f},   {-r * 0.45f, r * 0.3f},  {-r * 0.9f, r * 0.3f}};
+    c.FillPolygon(horn, tint);
+    c.FillArc({r * 0.1f, 0.0f}, r * 0.38f, r * 0.52f, 45.0f, 90.0f, tint);
+    c.FillArc({r * 0.1f, 0.0f}, r * 0.72f, r * 0.86f, 45.0f, 90.0f, tint);
+}
+
+void Music(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.FillCircle({-r * 0.45f, r * 0.55f}, r * 0.3f, tint);
+    c.FillCircle({r * 0.55f, r * 0.35f}, r * 0.3f, tint);
+    c.FillRect({-r * 0.22f, -r * 0.8f, r * 0.14f, r * 1.35f}, tint);
+    c.FillRect({r * 0.78f, -r * 0.95f, r * 0.14f, r * 1.3f}, tint);
+    const std::vector<Vec2> beam{{-r * 0.22f, -r * 0.8f}, {r * 0.92f, -r * 0.98f}, {r * 0.92f, -r * 0.68f},
+                                 {-r * 0.22f, -r * 0.5f}};
+    c.FillPolygon(beam, tint);
+}
+
+// Two players: a white and a black figure side by side.
+void Players(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    for (const float x : {-r * 0.45f, r * 0.45f}) {
+        c.FillCircle({x, -r * 0.45f}, r * 0.28f, tint);
+        c.FillArc({x, r * 0.75f}, 0.0f, r * 0.52f, -90.0f, 180.0f, tint);
+    }
+}
+
+void Info(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.StrokeCircle({}, r * 0.9f, r * 0.14f, tint);
+    c.FillCircle({0.0f, -r * 0.42f}, r * 0.12f, tint);
+    c.FillRoundedRect({-r * 0.09f, -r * 0.18f, r * 0.18f, r * 0.7f}, r * 0.08f, tint);
+}
+
+void Language(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.StrokeCircle({}, r * 0.9f, r * 0.12f, tint);
+    c.FillRect({-r * 0.9f, -r * 0.06f, r * 1.8f, r * 0.12f}, tint);
+    std::vector<Vec2> meridian;
+    for (int i = 0; i <= 24; ++i) {
+        const float a = (static_cast<float>(i) / 24.0f - 0.5f) * kPi;
+        meridian.push_back({std::sin(a) * 0.0f + std::cos(a) * r * 0.4f, std::sin(a) * r * 0.9f});
+    }
+    c.Polyline(meridian, r * 0.12f, std::vector<Color>{tint}, false);
+    for (Vec2& p : meridian) p.x = -p.x;
+    c.Polyline(meridian, r * 0.12f, std::vector<Color>{tint}, false);
+}
+
+void Speed(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    for (const float x : {-r * 0.5f, r * 0.35f}) {
+        const std::vector<Vec2> tri{{x - r * 0.35f, -r * 0.6f}, {x + r * 0.45f, 0.0f}, {x - r * 0.35f, r * 0.6f}};
+        c.FillPolygon(tri, tint);
+    }
+}
+
+// The marker of the level to play next: an amber dot with a soft halo.
+void NextMark(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.FillCircle({}, r, tint.WithAlpha(0.3f * tint.a));
+    c.FillCircle({}, r * 0.55f, tint);
+}
+
+}  // namespace
+
+void RegisterMenuPictures() {
+    Pictures::Register("logo", Logo);
+    Pictures::Register("play", Play);
+    Pictures::Register("done", Done);
+    Pictures::Register("lock", Lock);
+    Pictures::Register("next_mark", NextMark);
+    Pictures::Register("icon_back", Back);
+    Pictures::Register("icon_gear", Gear);
+    Pictures::Register("icon_sound", Sound);
+    Pictures::Register("icon_music", Music);
+    Pictures::Register("icon_players", Players);
+    Pictures::Register("icon_info", Info);
+    Pictures::Register("icon_language", Language);
+    Pictures::Register("icon_speed", Speed);
+}
+
+}  // namespace lt

@@ -1,0 +1,492 @@
+#include "menus/menu_scenes.h"
+
+#include <memory>
+
+#include "ads/ad_mngr.h"
+#include "levels/menu_order.h"
+#include "menus/logo.h"
+#include "menus/main_script.h"
+#include "menus/menu_texts.h"
+#include "menus/mlvls.h"
+#include "platform/audio_source.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/synth.h"
+#include "platform/trail.h"
+#include "platform/ui.h"
+#include "presentation/demo_script_draw.h"
+#include "presentation/palette.h"
+
+namespace lt {
+
+namespace {
+
+// The level menu's light backdrop: the grey a level's cover turns to when it leaves for
+// the menu, so the way from a level into the menu reads as one slide.
+const Color kMenuLight = Color::FromBytes(225, 225, 225);
+const Color kCard = Color::FromBytes(246, 246, 244);
+const Color kMuted = Color::FromBytes(120, 128, 138);
+const Color kTitleBlue = Color::FromBytes(132, 206, 235);
+
+// A locked level's button shows a lock for as long as it cannot be played.
+class LockMark : public Component {
+public:
+    const Button* button = nullptr;
+    Image* image = nullptr;
+    const char* KindName() const override { return "LockMark"; }
+
+protected:
+    void LateUpdate() override {
+        if (button != nullptr && image != nullptr) image->color.a = button->interactable ? 0.0f : 1.0f;
+    }
+};
+
+struct MenuBuilder {
+    Scene& scene;
+    const GameAssets& assets;
+    Language language;
+
+    const std::string& Say(TextId id) const { return MenuText(language, id); }
+
+    GameObject& Ui(const std::string& name, Transform* parent, Vec2 at) {
+        GameObject& o = scene.CreateObject(name, parent);
+        o.layer = kLayerUi;
+        o.GetTransform().localPosition = {at.x, at.y, 0.0f};
+        return o;
+    }
+
+    Image& UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Color color,
+                   const std::string& picture = "", ShapeKind shape = ShapeKind::Rect) {
+        Image& img = Ui(name, parent, at).AddComponent<Image>();
+        img.size = size;
+        img.color = color;
+        img.picture = picture;
+        img.shape = shape;
+        return img;
+    }
+
+    Text& UiText(const std::string& name, Transform* parent, Vec2 at, const std::string& text, float size, Color color,
+                 bool bold = false, HAlign align = HAlign::Center) {
+        Text& t = Ui(name, parent, at).AddComponent<Text>();
+        t.text = text;
+        t.fontSize = size;
+        t.color = color;
+        t.bold = bold;
+        t.align = align;
+        return t;
+    }
+
+    Button& UiButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
+                     const std::string& operation, const std::string& argument = "") {
+        Button& b = Ui(name, parent, at).AddComponent<Button>();
+        b.size = size;
+        b.target = target;
+        b.operation = operation;
+        b.argument = argument;
+        return b;
+    }
+
+    AudioSource& Sound(GameObject& o, const char* clip) {
+        AudioSource& s = o.AddComponent<AudioSource>();
+        s.clipName = clip;
+        if (assets.sounds) s.clip = assets.sounds->Get(clip);
+        return s;
+    }
+
+    Camera& MainCamera(Color background) {
+        GameObject& cam = scene.CreateObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.GetTransform().localPosition = {0.0f, 0.0f, -10.0f};
+        Camera& c = cam.AddComponent<Camera>();
+        c.background = background;
+        return c;
+    }
+
+    static AnimationClip Clip(const char* name, float length, std::vector<AnimationTrack> tracks, bool loop = false) {
+        AnimationClip clip;
+        clip.name = name;
+        clip.length = length;
+        clip.loop = loop;
+        clip.tracks = std::move(tracks);
+        return clip;
+    }
+};
+
+// --- the boot scene ----------------------------------------------------------------------
+
+void BuildBoot(Scene& scene, const GameAssets& assets) {
+    MenuBuilder b{scene, assets, Language::English};
+    // The ad manager sits on the first root object, where the levels look for it.
+    scene.CreateObject("AdMngr").AddComponent<AdMngr>();
+    // The boot scene's own camera is never the main camera, which every swap destroys.
+    GameObject& cam = scene.CreateObject("Boot Camera");
+    cam.GetTransform().localPosition = {0.0f, 0.0f, -10.0f};
+    cam.AddComponent<Camera>().background = palette::kBoardDeep;
+
+    // The logo lies over everything while the main menu comes up, then fades: kept alive,
+    // it is drawn above whichever scene is loaded.
+    GameObject& cover = b.Ui("LogoCover", nullptr, {});
+    cover.AddComponent<DontDest>();
+    cover.AddComponent<Panel>();
+    Image& back = b.UiImage("LogoBack", &cover.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoardDeep, "board");
+    (void)back;
+    b.UiImage("LogoMark", &cover.GetTransform(), {0.0f, 120.0f}, {520.0f, 520.0f}, palette::kWhite, "logo");
+    b.UiText("LogoName", &cover.GetTransform(), {0.0f, -260.0f}, "looptrail", 110.0f, palette::kWhite, true);
+    AnimationPlayer& fade = cover.AddComponent<AnimationPlayer>();
+    fade.clip = MenuBuilder::Clip("logo", 0.9f, {{AnimatedProperty::Alpha, {{0.0f, 1.0f}, {0.35f, 1.0f}, {0.9f, 0.0f}}}});
+
+    GameObject& logoObject = scene.CreateObject("Logo");
+    logoObject.AddComponent<Logo>().fade = &fade;
+}
+
+// --- the main menu -----------------------------------------------------------------------
+
+GameObject& MenuLine(MenuBuilder& b, const std::string& name, float x, Color color, GameObject& cover) {
+    GameObject& line = b.scene.CreateObject(name);
+    line.GetTransform().localPosition = {x, -5.6f, 0.0f};
+    SpriteRenderer& head = line.AddComponent<SpriteRenderer>();
+    head.picture = "head";
+    head.size = {0.34f, 0.34f};
+    head.color = color;
+    head.sortingLayer = 4;
+    Collider2D& c = line.AddComponent<Collider2D>();
+    c.shape = ColliderShape::Circle;
+    c.radius = 0.1f;
+    AnimatedTrail& trail = line.AddComponent<AnimatedTrail>();
+    trail.width = 0.14f;
+    trail.startColor = color;
+    trail.endColor = color;
+    trail.sortingLayer = 1;
+    MLineC& m = line.AddComponent<MLineC>();
+    m.waym = "MenuGoal";
+    m.sp = 5.0f;
+    m.ima = &cover;
+    line.SetActive(false);
+    return line;
+}
+
+void BuildMain(Scene& scene, const GameAssets& assets) {
+    Engine& engine = scene.GetEngine();
+    MenuBuilder b{scene, assets, LanguageOfState(engine.Prefs().GetInt("LangState"))};
+    Camera& camera = b.MainCamera(palette::kBoardDeep);
+    DemoScriptDraw& view = camera.Object().AddComponent<DemoScriptDraw>();
+
+    GameObject& background = scene.CreateObject("Background");
+    SpriteRenderer& board = background.AddComponent<SpriteRenderer>();
+    board.shape = ShapeKind::Rect;
+    board.picture = "board";
+    board.color = palette::kBoard;
+    board.size = {1.0f, 1.0f};
+    board.sortingLayer = -10;
+    view.bgr = &background;
+    view.sr = &board;
+
+    GameObject& ui = b.Ui("Interface", nullptr, {});
+    ui.AddComponent<TapRouter>();
+    Transform* top = &ui.GetTransform();
+    MainScript& menu = ui.AddComponent<MainScript>();
+    menu.cam2 = &view;
+    menu.mmaster = engine.GetMixer();
+    menu.bluec = kTitleBlue;
+    menu.blacc = palette::kBlack;
+    AudioSource& music = b.Sound(ui, "music");
+    music.group = AudioGroup::Music;
+    music.loop = true;
+    menu.bgmu = &music;
+
+    // The cover shown before the level menu comes: its light grey.
+    GameObject& cover = b.Ui("Cover", nullptr, {});
+    Image& coverImage = cover.AddComponent<Image>();
+    coverImage.size = {1080.0f, 1920.0f};
+    coverImage.color = kMenuLight;
+    coverImage.blocksTaps = true;
+    AnimationPlayer& coverIn = cover.AddComponent<AnimationPlayer>();
+    coverIn.playOnEnable = true;
+    coverIn.clip = MenuBuilder::Clip("cover", 0.35f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.35f, 1.0f}}}});
+    cover.SetActive(false);
+
+    // The opening's lines, white and black, and the goal above that every one of them
+    // reaches: a band across the whole width, deeper than a line moves in a step.
+    GameObject& white = MenuLine(b, "WhiteLine", -0.9f, palette::kWhiteTrail, cover);
+    GameObject& black = MenuLine(b, "BlackLine", 0.9f, palette::kBlackTrail, cover);
+    view.AnimatedLines = {white.GetComponent<AnimatedTrail>(), black.GetComponent<AnimatedTrail>()};
+    GameObject& goal = scene.CreateObject("MenuGoal");
+    goal.tag = "MenuGoal";
+    goal.GetTransform().localPosition = {0.0f, -0.45f + 10.0f, 0.0f};
+    Collider2D& band = goal.AddComponent<Collider2D>();
+    band.shape = ColliderShape::Box;
+    band.size = {40.0f, 20.0f};
+
+    // The idle decoration: a ring that swells out of the play control and fades.
+    Image& ripple = b.UiImage("IdleRipple", top, {0.0f, -260.0f}, {330.0f, 330.0f}, palette::kWhite.WithAlpha(0.7f), "",
+                              ShapeKind::Ring);
+    ripple.thickness = 8.0f;
+    AnimationPlayer& rippleAnim = ripple.Object().AddComponent<AnimationPlayer>();
+    rippleAnim.playOnEnable = true;
+    rippleAnim.clip = MenuBuilder::Clip("ripple", 1.6f,
+                                        {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.6f, 1.6f}}},
+                                         {AnimatedProperty::Alpha, {{0.0f, 0.8f}, {1.6f, 0.0f}}}});
+    ripple.Object().SetActive(false);
+
+    // The logo's mark above the title; it makes way when the lines come.
+    Image& mark = b.UiImage("TitleMark", top, {0.0f, 560.0f}, {300.0f, 300.0f}, palette::kWhite, "logo");
+
+    // The texts, revealed one by one.
+    Text& title1 = b.UiText("TitleLoop", top, {0.0f, 330.0f}, "loop", 190.0f, palette::kWhite, true);
+    Text& title2 = b.UiText("TitleTrail", top, {0.0f, 150.0f}, "trail", 190.0f, palette::kWhite, true);
+    Text& tagline = b.UiText("Tagline", top, {0.0f, 10.0f}, b.Say(TextId::Tagline), 54.0f, palette::kWhite.WithAlpha(0.8f));
+    Image& play = b.UiImage("PlayCircle", top, {0.0f, -260.0f}, {300.0f, 300.0f}, palette::kSpot, "play");
+    // The two sides, a white dot and a black one.
+    GameObject& sides = b.Ui("Sides", top, {0.0f, -640.0f});
+    b.UiImage("Sides.White", &sides.GetTransform(), {-45.0f, 0.0f}, {56.0f, 56.0f}, palette::kWhite, "", ShapeKind::Circle);
+    b.UiImage("Sides.Black", &sides.GetTransform(), {45.0f, 0.0f}, {56.0f, 56.0f}, palette::kBlack, "", ShapeKind::Circle);
+    Text& footer = b.UiText("Footer", top, {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kWhite.WithAlpha(0.45f));
+    // What to do, gone once the opening starts.
+    GameObject& hints = b.Ui("StartHints", top, {});
+    b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -470.0f}, b.Say(TextId::Play), 64.0f, palette::kWhite, true);
+    b.UiText("TapHint", &hints.GetTransform(), {0.0f, -760.0f}, b.Say(TextId::TapToStart), 44.0f,
+             palette::kWhite.WithAlpha(0.7f));
+    menu.txts = {&title1.Object(), &title2.Object(), &tagline.Object(), &play.Object(), &sides, &footer.Object(), &hints};
+    for (GameObject* t : menu.txts) t->SetActive(false);
+    menu.drk = {&title1, &tagline, &title2};
+    menu.gpb = &play;
+    menu.mlines = {&white, &black, &ripple.Object(), &mark.Object()};
+
+    // The start control lies over the play picture.
+    Button& start = b.UiButton("Start", top, {0.0f, -260.0f}, {340.0f, 340.0f}, &menu, "StartGame");
+    start.color = Color{1.0f, 1.0f, 1.0f, 0.0f};
+
+    Text& bottom = b.UiText("BotText", top, {0.0f, -820.0f}, "", 48.0f, palette::kWhite);
+    menu.BText = &bottom.Object();
+    menu.bottomTxt = &bottom;
+    bottom.Object().SetActive(false);
+    // Drawn above the menu: the cover comes last among the interface.
+    cover.GetTransform().SetAsLastSibling();
+}
+
+// --- the level menu ----------------------------------------------------------------------
+
+constexpr int kColumns = 4;
+constexpr float kCell = 232.0f;
+constexpr float kGridTop = 500.0f;
+
+struct LevelMenuParts {
+    MLvls* menu = nullptr;
+    std::vector<std::pair<Text*, TextId>> texts;  // the texts that follow the language
+};
+
+Text& Translated(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* parent, Vec2 at, TextId id,
+                 float size, Color color, bool bold = false, HAlign align = HAlign::Center) {
+    Text& t = b.UiText(name, parent, at, MenuText(Language::English, id), size, color, bold, align);
+    parts.texts.emplace_back(&t, id);
+    return t;
+}
+
+// One pack's grid of level buttons: `count` levels of the menu order from `first` on.
+void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* parent, const std::vector<MenuSlot>& slots, size_t first,
+                    size_t count) {
+    for (size_t n = 0; n < count && first + n < slots.size(); ++n) {
+        const size_t i = first + n;
+        const MenuSlot& slot = slots[i];
+        const float x = (static_cast<float>(n % kColumns) - (kColumns - 1) * 0.5f) * kCell;
+        const float y = kGridTop - static_cast<float>(n / kColumns) * kCell;
+        const std::string number = std::to_string(i + 1);
+        const std::string name = "Level" + number;
+        if (slot.scene.empty()) {
+            // A level whose file is missing keeps its place, plainly marked.
+            b.UiImage(name, parent, {x, y}, {196.0f, 196.0f}, kMenuLight, "", ShapeKind::RoundedRect).cornerRadius = 44.0f;
+            b.UiText(name + ".Missing", parent, {x, y + 10.0f}, "?", 80.0f, kMuted, true);
+            Translated(b, parts, name + ".Caption", parent, {x, y - 62.0f}, TextId::Missing, 30.0f, kMuted);
+            menu.Buttons.push_back(nullptr);
+            menu.lvlimages.push_back(nullptr);
+            menu.NextLvlDots.push_back(nullptr);
+            continue;
+        }
+        Button& button = b.UiButton(name, parent, {x, y}, {196.0f, 196.0f}, &menu, "LoadLvl", slot.scene);
+        button.label = number;
+        button.color = palette::kWhite;
+        button.labelColor = palette::kInk;
+        button.cornerRadius = 44.0f;
+        button.interactable = i == 0;  // the first level is open; the others as the progress says
+        Image& lock = b.UiImage(name + ".Lock", &button.Object().GetTransform(), {62.0f, -62.0f}, {48.0f, 48.0f},
+                                kMuted, "lock");
+        LockMark& lockMark = lock.Object().AddComponent<LockMark>();
+        lockMark.button = &button;
+        lockMark.image = &lock;
+        Image& done = b.UiImage(name + ".Done", &button.Object().GetTransform(), {66.0f, 66.0f}, {64.0f, 64.0f},
+                                palette::kBoard, "done");
+        done.Object().SetActive(false);
+        Image& next = b.UiImage(name + ".Next", &button.Object().GetTransform(), {0.0f, -70.0f}, {40.0f, 40.0f},
+                                palette::kSpot, "next_mark");
+        AnimationPlayer& pulse = next.Object().AddComponent<AnimationPlayer>();
+        pulse.playOnEnable = true;
+        pulse.clip = MenuBuilder::Clip("pulse", 1.2f, {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {0.6f, 1.35f}, {1.2f, 1.0f}}}},
+                                       true);
+        next.Object().SetActive(i == 0);
+        menu.Buttons.push_back(&button);
+        menu.lvlimages.push_back(&done.Object());
+        menu.NextLvlDots.push_back(&next.Object());
+        menu.levelCaptions[slot.scene] = number;
+    }
+}
+
+// A row of the options panel: a wide button with an icon (tinted by the setting) and a label.
+Button& OptionRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* panel, float y, TextId label,
+                  const std::string& icon, const std::string& operation, Image** iconOut = nullptr) {
+    Button& row = b.UiButton(name, panel, {0.0f, y}, {780.0f, 130.0f}, parts.menu, operation);
+    row.color = kMenuLight;
+    row.cornerRadius = 30.0f;
+    Image& image = b.UiImage(name + ".Icon", &row.Object().GetTransform(), {-320.0f, 0.0f}, {76.0f, 76.0f},
+                             Color{0.55f, 0.55f, 0.55f, 1.0f}, icon);
+    if (iconOut != nullptr) *iconOut = &image;
+    Translated(b, parts, name + ".Label", &row.Object().GetTransform(), {-250.0f, 0.0f}, label, 46.0f, palette::kInk, false,
+               HAlign::Left);
+    return row;
+}
+
+GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, float height) {
+    GameObject& panel = b.Ui(name, parent, {});
+    Panel& p = panel.AddComponent<Panel>();
+    p.blocksTaps = true;
+    // Shown again, a panel comes back to full opacity.
+    AnimationPlayer& in = panel.AddComponent<AnimationPlayer>();
+    in.playOnEnable = true;
+    in.clip = MenuBuilder::Clip("show", 0.2f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}}}});
+    b.UiImage(name + ".Shade", &panel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.35f));
+    b.UiImage(name + ".Card", &panel.GetTransform(), {0.0f, 0.0f}, {900.0f, height}, kCard, "", ShapeKind::RoundedRect)
+        .cornerRadius = 48.0f;
+    panel.SetActive(false);
+    return panel;
+}
+
+void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<MenuSlot>& slots) {
+    Engine& engine = scene.GetEngine();
+    MenuBuilder b{scene, assets, Language::English};
+    b.MainCamera(kMenuLight);
+
+    GameObject& ui = b.Ui("Interface", nullptr, {});
+    ui.AddComponent<TapRouter>();
+    Transform* top = &ui.GetTransform();
+    GameObject& menuObject = b.Ui("Menu", top, {});
+    MLvls& menu = menuObject.AddComponent<MLvls>();
+    LevelMenuParts parts{&menu, {}};
+    menu.master = engine.GetMixer();
+    AudioSource& start = b.Sound(menuObject, "levelstart");
+    menu.lvlstarts = &start;
+    std::shared_ptr<const SoundBank> sounds = assets.sounds;
+    menu.bgmTemplate = [sounds](GameObject& o) {
+        AudioSource& s = o.AddComponent<AudioSource>();
+        s.clipName = "music";
+        if (sounds) s.clip = sounds->Get("music");
+        s.group = AudioGroup::Music;
+        s.loop = true;
+        o.AddComponent<DontDest>();
+    };
+
+    // The header: back to the main menu, the title, the options.
+    Button& back = b.UiButton("Back", top, {-430.0f, 820.0f}, {150.0f, 150.0f}, &menu, "LoadMain");
+    back.icon = "icon_back";
+    back.color = palette::kWhite;
+    back.labelColor = palette::kInk;
+    Translated(b, parts, "Title", top, {0.0f, 820.0f}, TextId::Levels, 84.0f, palette::kInk, true);
+    Button& options = b.UiButton("Options", top, {430.0f, 820.0f}, {150.0f, 150.0f}, &menu, "OpenOp");
+    options.icon = "icon_gear";
+    options.color = palette::kWhite;
+    options.labelColor = palette::kInk;
+    b.UiText("PackLabel", top, {0.0f, 680.0f}, MenuText(Language::English, TextId::Pack) + " 1", 44.0f, kMuted, true);
+
+    for (const MenuSlot& s : slots) menu.comst.push_back(s.key);
+    menu.comstates.assign(slots.size(), 0);
+    BuildLevelGrid(b, parts, menu, top, slots, 0, static_cast<size_t>(kLevelsPerPack));
+
+    // The packs still to come.
+    if (slots.size() <= static_cast<size_t>(kLevelsPerPack)) {
+        Button& soon = b.UiButton("Pack2", top, {0.0f, -760.0f}, {600.0f, 120.0f}, &menu, "Soon", "Pack 2");
+        soon.label = MenuText(Language::English, TextId::Pack) + " 2";
+        soon.color = palette::kWhite;
+        soon.labelColor = kMuted;
+        soon.icon = "lock";
+    }
+
+    // The options panel.
+    GameObject& op = Card(b, "OptionsPanel", top, 1360.0f);
+    Transform* opT = &op.GetTransform();
+    Translated(b, parts, "OptionsTitle", opT, {0.0f, 580.0f}, TextId::Options, 64.0f, palette::kInk, true);
+    Image* sfxIcon = nullptr;
+    Image* musicIcon = nullptr;
+    Image* playersIcon = nullptr;
+    OptionRow(b, parts, "LanguageButton", opT, 430.0f, TextId::LanguageLabel, "icon_language", "Lang");
+    Translated(b, parts, "LanguageValue", opT, {300.0f, 430.0f}, TextId::LanguageValue, 46.0f, palette::kBoard, true,
+               HAlign::Right);
+    OptionRow(b, parts, "SpeedButton", opT, 280.0f, TextId::Speed, "icon_speed", "CheckSpd");
+    menu.spdtxt = &b.UiText("SpeedValue", opT, {300.0f, 280.0f}, "1x", 46.0f, palette::kBoard, true, HAlign::Right);
+    OptionRow(b, parts, "SoundButton", opT, 130.0f, TextId::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon);
+    OptionRow(b, parts, "MusicButton", opT, -20.0f, TextId::Music, "icon_music", "MusicOnf", &musicIcon);
+    OptionRow(b, parts, "PlayersButton", opT, -170.0f, TextId::PlayersValue, "icon_players", "MultiCheck", &playersIcon);
+    OptionRow(b, parts, "InfoButton", opT, -320.0f, TextId::HowToPlay, "icon_info", "OpenInfo");
+    Text& supp = b.UiText("Supp", opT, {0.0f, -430.0f}, MenuText(Language::English, TextId::OtherLanguageHint), 38.0f,
+                          kMuted);
+    menu.supp = &supp.Object();
+    supp.Object().SetActive(false);
+    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -560.0f}, {420.0f, 120.0f}, &menu, "OpenOp");
+    close.color = palette::kBoard;
+    close.labelColor = palette::kWhite;
+    Translated(b, parts, "CloseOptions.Label", &close.Object().GetTransform(), {}, TextId::Close, 46.0f, palette::kWhite, true);
+    menu.opP = &op;
+
+    // The info panel, opened from the options.
+    GameObject& info = Card(b, "InfoPanel", top, 900.0f);
+    Transform* infoT = &info.GetTransform();
+    Translated(b, parts, "InfoTitle", infoT, {0.0f, 330.0f}, TextId::HowToPlay, 64.0f, palette::kInk, true);
+    Image& howTo = b.UiImage("InfoPicture", infoT, {0.0f, 150.0f}, {220.0f, 220.0f}, palette::kBoard, "logo");
+    (void)howTo;
+    const TextId lines[] = {TextId::HowToPlay1, TextId::HowToPlay2, TextId::HowToPlay3, TextId::HowToPlay4};
+    for (int i = 0; i < 4; ++i) {
+        Translated(b, parts, "InfoLine" + std::to_string(i + 1), infoT, {0.0f, -30.0f - 62.0f * static_cast<float>(i)},
+                   lines[i], 42.0f, palette::kInk);
+    }
+    Button& closeInfo = b.UiButton("CloseInfo", infoT, {0.0f, -340.0f}, {420.0f, 120.0f}, &menu, "OpenInfo");
+    closeInfo.color = palette::kBoard;
+    Translated(b, parts, "CloseInfo.Label", &closeInfo.Object().GetTransform(), {}, TextId::Close, 46.0f, palette::kWhite,
+               true);
+    menu.InfP = &info;
+
+    // The cover while the menu is left, with the chosen level's number; it takes every tap.
+    GameObject& cover = b.Ui("LeavingCover", top, {});
+    Image& coverImage = cover.AddComponent<Image>();
+    coverImage.size = {1080.0f, 1920.0f};
+    coverImage.color = kMenuLight;
+    coverImage.blocksTaps = true;
+    cover.SetActive(false);
+    menu.imag = &cover;
+    GameObject& number = b.Ui("LevelNumber", top, {0.0f, 80.0f});
+    Translated(b, parts, "LevelNumber.Label", &number.GetTransform(), {0.0f, 170.0f}, TextId::Level, 64.0f, kMuted, true);
+    menu.lvlnotxt = &b.UiText("LevelNumber.Text", &number.GetTransform(), {}, "", 260.0f, palette::kInk, true);
+    number.SetActive(false);
+    menu.lvlno = &number;
+
+    Text& bottom = b.UiText("BotText", top, {0.0f, -880.0f}, "", 46.0f, palette::kInk);
+    menu.BText = &bottom.Object();
+    menu.bottomTxt = &bottom;
+    bottom.Object().SetActive(false);
+
+    menu.images = {&coverImage, sfxIcon, musicIcon, playersIcon};
+    for (const auto& [text, id] : parts.texts) {
+        menu.txts.push_back(text);
+        menu.strgsEng.push_back(MenuText(Language::English, id));
+        menu.strgsTr.push_back(MenuText(Language::Turkish, id));
+    }
+}
+
+}  // namespace
+
+void RegisterMenuScenes(Engine& engine, std::vector<MenuSlot> slots, const GameAssets& assets) {
+    engine.RegisterScene("LogoFadeR", [assets](Scene& scene) { BuildBoot(scene, assets); });
+    engine.RegisterScene("Main", [assets](Scene& scene) { BuildMain(scene, assets); });
+    auto shared = std::make_shared<const std::vector<MenuSlot>>(std::move(slots));
+    engine.RegisterScene("MenuLvls", [assets, shared](Scene& scene) { BuildLevelMenu(scene, assets, *shared); });
+}
+
+}  // namespace lt

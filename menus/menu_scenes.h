@@ -1,0 +1,23 @@
+// The menu scenes, built by templates like the level scenes: the boot scene "LogoFadeR",
+// the main menu "Main" and the level menu "MenuLvls".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "levels/level_scene.h"
+
+namespace lt {
+
+class Engine;
+
+// One place of the level menu, in menu order.
+struct MenuSlot {
+    std::string key;
+    std::string scene;   // empty: the level's file is missing or was refused
+};
+
+// Registers "LogoFadeR", "Main" and "MenuLvls".
+void RegisterMenuScenes(Engine& engine, std::vector<MenuSlot> slots, const GameAssets& assets);
+
+}  // namespace lt

@@ -1,0 +1,50 @@
+// Every text a player reads in the menus, one table per language. Code picks a text by its
+// id; the tables live in menu_texts.cpp, side by side, so a missing translation shows.
+#pragma once
+
+#include <string>
+
+namespace lt {
+
+enum class Language { English, Turkish };
+
+// The stored "LangState": 1 Turkish, anything else English.
+inline Language LanguageOfState(int langState) { return langState == 1 ? Language::Turkish : Language::English; }
+
+enum class TextId {
+    // main menu
+    Tagline,
+    Play,
+    TapToStart,
+    PressAgainToQuit,
+    // level menu
+    Levels,
+    Pack,
+    Options,
+    LanguageLabel,
+    LanguageValue,
+    Speed,
+    SoundEffects,
+    Music,
+    Players,
+    PlayersValue,
+    OtherLanguageHint,
+    HowToPlay,
+    HowToPlay1,
+    HowToPlay2,
+    HowToPlay3,
+    HowToPlay4,
+    Close,
+    Level,
+    NextPack,
+    Locked,
+    Missing,
+    SinglePlayerMode,
+    TwoPlayerMode,
+    ComingSoon,     // Turkish: the whole message; English: follows the name
+    Count,
+};
+
+const std::string& MenuText(Language language, TextId id);
+
+}  // namespace lt

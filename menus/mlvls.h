@@ -1,0 +1,112 @@
+// The level menu "MenuLvls": which levels are completed and which one is next, the choice of
+// a level, the way back to the main menu, the settings (language, speed, sound effects,
+// music, one or two players), the options and info panels, the bottom message, the back key,
+// and the menu music that plays on, quieter, while a level is played.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/scene.h"
+
+namespace lt {
+
+class AudioSource;
+class Button;
+class GameObject;
+class Image;
+class Mixer;
+class Text;
+
+class MLvls : public Component {
+public:
+    MLvls();
+
+    std::vector<Image*> images;       // [0] the cover's image; [1] sound effects; [2] music; [3] players
+    GameObject* opP = nullptr;
+    GameObject* InfP = nullptr;
+    GameObject* imag = nullptr;
+    GameObject* supp = nullptr;
+    GameObject* lvlno = nullptr;
+    GameObject* BText = nullptr;
+    Text* bottomTxt = nullptr;
+    Text* lvlnotxt = nullptr;
+    Text* spdtxt = nullptr;
+    Mixer* master = nullptr;
+    AudioSource* lvlstarts = nullptr;
+    Prefab bgmTemplate;               // its instances are named "bgs(Clone)"
+    std::vector<std::string> comst;   // level keys in menu order
+    std::vector<GameObject*> lvlimages;
+    std::vector<GameObject*> NextLvlDots;
+    std::vector<Button*> Buttons;
+    std::vector<int32_t> comstates;
+    std::vector<Text*> txts;
+    std::vector<std::string> strgsTr;
+    std::vector<std::string> strgsEng;
+    // What the level-number panel shows for a level's scene name (its number in the menu);
+    // a name not listed is shown as it is.
+    std::map<std::string, std::string, std::less<>> levelCaptions;
+
+    const char* KindName() const override { return "MLvls"; }
+
+    void LoadLvl(std::string_view level);
+    void LoadMain();
+    void OpenOp();
+    void OpenInfo();
+    void Lang();
+    void CheckSpd();
+    void SfxOnf();
+    void MusicOnf();
+    void MultiCheck();
+    void Soon(std::string_view str);
+
+    // For reports and tests.
+    bool MusicMuted() const { return mmuted; }
+    bool TwoPlayers() const { return multipMode; }
+    int LanguageState() const { return lang; }
+    int Speed() const { return gspd; }
+    int SoundEffects() const { return ssfx; }
+    float Count() const { return count; }
+    const std::string& Next() const { return lvl; }
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void CheckLang();
+    void CheckExit();
+    void ClearT();
+    void Imf();
+    void FindBText();
+    void ShowMessage(const std::string& text);
+    void SetMusic(float dB);
+    float MusicLevel() const;
+    static void Tint(Image* image, float grey);
+    Image* ImageAt(size_t i) const { return i < images.size() ? images[i] : nullptr; }
+
+    Sequence fadeOp();
+    Sequence fadeInf();
+    Sequence FadePanel(GameObject* panel);
+    Sequence fadeIn();
+    Sequence fadeOut();
+    Sequence fadeMOut();
+    Sequence LoadingLvl();
+    Sequence FadeCover(float to, float seconds);
+
+    AudioSource* bgm = nullptr;
+    GameObject* bgmObject_ = nullptr;
+    bool mmuted = false;
+    bool multipMode = false;
+    int ssfx = 0;
+    float count = 0.0f;
+    std::string lvl;
+    int lang = 0;
+    int gspd = 0;
+};
+
+}  // namespace lt

@@ -1,0 +1,348 @@
+#include "app/offscreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "app/game.h"
+#include "platform/audio.h"
+#include "platform/draw.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+
+namespace lt {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+constexpr double kEpsilon = 1e-9;
+
+// Rounded to a whole number of steps; divided, not multiplied, so 24.333 stays 24.333.
+double Round(double v, double step) { return std::round(v / step) / std::round(1.0 / step); }
+double Ms(double seconds) { return Round(seconds, 0.001); }
+
+// One thing the finger or the back key does in one frame.
+struct Action {
+    enum class Kind { Press, Move, Release, Back, PressButton } kind;
+    double time;
+    Vec2 at;
+    std::string name;
+};
+
+size_t CodePoints(const std::string& s) {
+    size_t n = 0;
+    for (const unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+ordered_json RectJson(Vec2 center, Vec2 half) {
+    return ordered_json::array({Round(center.x - half.x, 0.1), Round(center.y - half.y, 0.1), Round(half.x * 2.0f, 0.1),
+                                Round(half.y * 2.0f, 0.1)});
+}
+
+template <class F>
+void ForEachLiveObject(const Engine& engine, F&& f) {
+    auto visit = [&](auto&& self, const Transform& t) -> void {
+        if (!t.Object().ActiveInHierarchy()) return;
+        f(t.Object());
+        for (const Transform* child : t.Children()) self(self, *child);
+    };
+    for (int i = 0; i < engine.SceneCount(); ++i) {
+        for (const GameObject* root : engine.SceneAt(i).RootObjects()) visit(visit, root->GetTransform());
+    }
+    for (const GameObject* root : engine.KeepAliveScene().RootObjects()) visit(visit, root->GetTransform());
+}
+
+Button* FindButton(const Engine& engine, const std::string& name) {
+    Button* found = nullptr;
+    ForEachLiveObject(engine, [&](const GameObject& o) {
+        if (found != nullptr || o.Name() != name) return;
+        if (auto* b = o.GetComponent<Button>(); b != nullptr && b->IsLive()) found = b;
+    });
+    return found;
+}
+
+// What a button says: its own label, or the first text drawn on it.
+std::string LabelOf(const Button& b) {
+    if (!b.label.empty()) return b.label;
+    const Text* text = b.Object().GetComponentInChildren<Text>();
+    return text != nullptr ? text->text : std::string();
+}
+
+class Recorder {
+public:
+    Recorder(Engine& engine, Mixer& mixer) : engine_(engine), mixer_(mixer) {}
+
+    void Poll() {
+        const double t = Ms(engine_.GetTime().time);
+        std::vector<std::string> loaded;
+        for (int i = 0; i < engine_.SceneCount(); ++i) loaded.push_back(engine_.SceneAt(i).Name());
+        for (const std::string& name : loaded_) {
+            if (std::find(loaded.begin(), loaded.end(), name) == loaded.end()) Scene(t, "unloaded", name);
+        }
+        for (const std::string& name : loaded) {
+            if (std::find(loaded_.begin(), loaded_.end(), name) == loaded_.end()) Scene(t, "loaded", name);
+        }
+        loaded_ = loaded;
+        const std::string active = engine_.ActiveScene() != nullptr ? engine_.ActiveScene()->Name() : "";
+        if (active != active_) {
+            active_ = active;
+            Scene(t, "active", active);
+        }
+        if (engine_.GetTime().targetFrameRate != fps_) {
+            fps_ = engine_.GetTime().targetFrameRate;
+            frameRates_.push_back({{"time", t}, {"fps", fps_}});
+        }
+        for (const char* group : {"Music", "sfxs"}) {
+            float dB = 0.0f;
+            mixer_.GetFloat(group, dB);
+            const double rounded = Round(dB, 0.01);
+            auto& last = group[0] == 'M' ? music_ : sfx_;
+            if (!last || *last != rounded) {
+                last = rounded;
+                mixerLevels_.push_back({{"time", t}, {"group", group}, {"dB", rounded}});
+            }
+        }
+        std::string reasons;
+        for (const std::string& r : engine_.GetSilence().Reasons()) reasons += (reasons.empty() ? "" : ",") + r;
+        if (!silence_ || *silence_ != reasons) {
+            silence_ = reasons;
+            silences_.push_back({{"time", t}, {"silent", !reasons.empty()}, {"reasons", reasons}});
+        }
+    }
+
+    void Scene(double t, const char* event, const std::string& name) {
+        scenes_.push_back({{"time", t}, {"event", event}, {"scene", name}});
+    }
+
+    ordered_json scenes_ = ordered_json::array();
+    ordered_json frameRates_ = ordered_json::array();
+    ordered_json mixerLevels_ = ordered_json::array();
+    ordered_json silences_ = ordered_json::array();
+
+private:
+    Engine& engine_;
+    Mixer& mixer_;
+    std::vector<std::string> loaded_;
+    std::string active_ = "\x01";
+    int fps_ = -1;
+    std::optional<double> music_;
+    std::optional<double> sfx_;
+    std::optional<std::string> silence_;
+};
+
+ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
+    ordered_json buttons = ordered_json::array();
+    ordered_json texts = ordered_json::array();
+    const Vec2 screen = engine.ScreenSize();
+    ForEachLiveObject(engine, [&](const GameObject& o) {
+        const Transform& t = o.GetTransform();
+        for (const auto& c : o.Components()) {
+            if (!c->IsLive()) continue;
+            if (const auto* b = dynamic_cast<const Button*>(c.get())) {
+                const ScreenRect r = ScreenRectOf(t, b->size, screen);
+                buttons.push_back({{"name", o.Name()},
+                                   {"label", LabelOf(*b)},
+                                   {"rect", RectJson(r.center, r.halfSize)},
+                                   {"interactable", b->interactable}});
+            } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
+                if (text->text.empty() || text->color.a * GroupAlpha(t) <= 0.01f) continue;
+                const FontWeight weight = text->bold ? FontWeight::Bold : FontWeight::Regular;
+                const Vec2 size = measure != nullptr
+                                      ? measure->MeasureText(text->text, text->fontSize, weight)
+                                      : Vec2{0.55f * text->fontSize * static_cast<float>(CodePoints(text->text)),
+                                             1.2f * text->fontSize};
+                const Vec2 scale = t.LossyScale();
+                Vec2 half{std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f};
+                ScreenRect r = ScreenRectOf(t, {}, screen);
+                if (text->align == HAlign::Left) r.center.x += half.x;
+                if (text->align == HAlign::Right) r.center.x -= half.x;
+                texts.push_back({{"name", o.Name()}, {"text", text->text}, {"rect", RectJson(r.center, half)}});
+            }
+        }
+    });
+    return {{"buttons", buttons}, {"texts", texts}};
+}
+
+std::deque<Action> Script(const OffscreenOptions& o) {
+    std::vector<Action> actions;
+    for (const OffscreenTap& t : o.taps) {
+        actions.push_back({Action::Kind::Press, t.time, t.at, ""});
+        actions.push_back({Action::Kind::Release, t.time, t.at, ""});
+    }
+    for (const OffscreenDrag& d : o.drags) {
+        actions.push_back({Action::Kind::Press, d.from, d.start, ""});
+        actions.push_back({Action::Kind::Move, d.from, d.start, ""});  // glides until the release
+        actions.push_back({Action::Kind::Release, d.to, d.end, ""});
+    }
+    for (const OffscreenPress& p : o.presses) {
+        actions.push_back({Action::Kind::PressButton, p.time, {}, p.name});
+        actions.push_back({Action::Kind::Release, p.time, {}, p.name});
+    }
+    for (const double b : o.backs) actions.push_back({Action::Kind::Back, b, {}, ""});
+    std::stable_sort(actions.begin(), actions.end(), [](const Action& a, const Action& b) { return a.time < b.time; });
+    return {actions.begin(), actions.end()};
+}
+
+}  // namespace
+
+OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
+    OffscreenResult result;
+    Log::Clear();
+    std::unique_ptr<PrefStore> prefs =
+        options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
+    Mixer mixer;  // no device: the engine advances it on the game's clock
+    GameConfig config;
+    config.prefs = prefs.get();
+    config.mixer = &mixer;
+    config.seed = options.seed;
+    config.device = {options.deviceModel, options.osName, options.language};
+    config.levelDir = options.levelDir;
+    config.menuOrderFile = options.menuOrderFile;
+    std::string error;
+    std::unique_ptr<Game> game = Game::Create(config, error);
+    if (!game) {
+        result.exitCode = 3;
+        result.error = error;
+        return result;
+    }
+    Engine& engine = game->GetEngine();
+    Recorder recorder(engine, mixer);
+    game->Boot();
+    recorder.Poll();
+
+    std::deque<Action> actions = Script(options);
+    std::vector<OffscreenShot> shots = options.shots;
+    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    ordered_json presses = ordered_json::array();
+    ordered_json shotList = ordered_json::array();
+    // A drag in progress: where it goes and when it ends.
+    bool gliding = false;
+    OffscreenDrag glide;
+    Vec2 dragFrom;
+    double dragStart = 0.0;
+
+    while (!engine.QuitRequested() && engine.GetTime().time + kEpsilon < options.until) {
+        Input& input = engine.GetInput();
+        const float dt = 1.0f / static_cast<float>(std::max(1, engine.GetTime().targetFrameRate));
+        const double frameEnd = engine.GetTime().time + dt;
+        // One change of the finger a frame, as a real touch screen reports them.
+        bool fingerChanged = false;
+        while (!actions.empty() && actions.front().time <= frameEnd + kEpsilon) {
+            Action& a = actions.front();
+            if (a.kind == Action::Kind::Back) {
+                input.backDown = true;
+                actions.pop_front();
+                continue;
+            }
+            if (fingerChanged) break;
+            fingerChanged = true;
+            switch (a.kind) {
+                case Action::Kind::Press: input.Press(a.at); break;
+                case Action::Kind::PressButton: {
+                    Button* b = FindButton(engine, a.name);
+                    ordered_json entry{{"time", Ms(frameEnd)}, {"name", a.name}, {"found", b != nullptr}};
+                    if (b != nullptr) {
+                        const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.ScreenSize());
+                        entry["at"] = ordered_json::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
+                        entry["interactable"] = b->interactable;
+                        input.Press(r.center);
+                    } else {
+                        Log::Warning("offscreen: no live button named \"" + a.name + "\" to press");
+                        if (actions.size() > 1 && actions[1].kind == Action::Kind::Release && actions[1].name == a.name) {
+                            actions.erase(actions.begin() + 1);
+                        }
+                    }
+                    presses.push_back(entry);
+                    break;
+                }
+                case Action::Kind::Move: {
+                    const auto drag = std::find_if(options.drags.begin(), options.drags.end(), [&](const OffscreenDrag& d) {
+                        return d.from == a.time && d.start.x == a.at.x && d.start.y == a.at.y;
+                    });
+                    if (drag != options.drags.end()) {
+                        gliding = true;
+                        glide = *drag;
+                        dragFrom = a.at;
+                        dragStart = engine.GetTime().time;
+                    }
+                    fingerChanged = false;  // the glide itself is not a change of the finger
+                    break;
+                }
+                case Action::Kind::Release:
+                    if (gliding) {
+                        input.drags.push_back({glide.end, glide.end - input.pointerPosition});
+                        input.pointerPosition = glide.end;
+                        gliding = false;
+                    }
+                    input.Release();
+                    break;
+                case Action::Kind::Back: break;
+            }
+            actions.pop_front();
+        }
+        if (gliding && input.pointerHeld && !input.pointerUp) {
+            const double span = std::max(kEpsilon, glide.to - dragStart);
+            const float k = static_cast<float>(std::clamp((frameEnd - dragStart) / span, 0.0, 1.0));
+            const Vec2 p = dragFrom + (glide.end - dragFrom) * k;
+            if (!input.pointerDown) input.drags.push_back({p, p - input.pointerPosition});
+            input.pointerPosition = p;
+        }
+        engine.Step(dt);
+        recorder.Poll();
+        while (!shots.empty() && shots.front().time <= engine.GetTime().time + kEpsilon) {
+            const OffscreenShot shot = shots.front();
+            shots.erase(shots.begin());
+            ordered_json entry{{"time", Ms(engine.GetTime().time)}, {"file", shot.file}};
+            const ordered_json contents = ScreenContents(engine, sink != nullptr ? sink->MeasuringCanvas() : nullptr);
+            entry["buttons"] = contents["buttons"];
+            entry["texts"] = contents["texts"];
+            if (sink != nullptr && !sink->Write(engine, shot.file, &error)) {
+                result.exitCode = 1;
+                result.error = "cannot write " + shot.file + ": " + error;
+                return result;
+            }
+            shotList.push_back(entry);
+        }
+    }
+
+    ordered_json& r = result.report;
+    r["until"] = Ms(options.until);
+    r["seed"] = options.seed;
+    r["levelProblems"] = game->Problems();
+    r["scenes"] = recorder.scenes_;
+    r["frameRate"] = recorder.frameRates_;
+    r["mixer"] = recorder.mixerLevels_;
+    r["silence"] = recorder.silences_;
+    ordered_json sounds = ordered_json::array();
+    ordered_json clicks = ordered_json::array();
+    for (const TraceEvent& e : engine.TraceEvents()) {
+        if (e.kind == "sound") sounds.push_back({{"time", Ms(e.time)}, {"sound", e.text}});
+        if (e.kind == "button") clicks.push_back({{"time", Ms(e.time)}, {"button", e.text}});
+    }
+    r["sounds"] = sounds;
+    r["clicks"] = clicks;
+    r["presses"] = presses;
+    ordered_json stored = ordered_json::object();
+    for (const auto& [key, value] : prefs->Entries()) {
+        if (std::holds_alternative<int32_t>(value)) stored[key] = std::get<int32_t>(value);
+        else stored[key] = Round(std::get<float>(value), 1e-6);
+    }
+    r["prefs"] = stored;
+    ordered_json log = ordered_json::array();
+    for (const LogLine& l : Log::Lines()) log.push_back(std::string(LogLevelName(l.level)) + ": " + l.text);
+    r["log"] = log;
+    r["quit"] = engine.QuitRequested();
+    if (engine.QuitRequested()) r["quitTime"] = Ms(engine.GetTime().time);
+    r["endTime"] = Ms(engine.GetTime().time);
+    r["shots"] = shotList;
+    return result;
+}
+
+}  // namespace lt

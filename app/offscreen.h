@@ -1,0 +1,80 @@
+// The scripted offscreen run of the whole game: from the boot scene on the game's own clock,
+// with no window and no sound device, taps, drags, button presses and back presses at given
+// times, frames written at given times, and one JSON report of what happened. The same
+// options give the same report, byte for byte.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math.h"
+
+namespace lt {
+
+class Canvas;
+class Engine;
+
+struct OffscreenTap {
+    double time = 0.0;
+    Vec2 at;  // logical screen pixels, origin top left
+};
+
+struct OffscreenDrag {
+    double from = 0.0;
+    Vec2 start;
+    double to = 0.0;
+    Vec2 end;
+};
+
+struct OffscreenPress {
+    double time = 0.0;
+    std::string name;  // the object name of a live button
+};
+
+struct OffscreenShot {
+    double time = 0.0;
+    std::string file;
+};
+
+struct OffscreenOptions {
+    int width = 540;
+    int height = 960;
+    std::optional<std::string> prefsFile;
+    uint64_t seed = 1;
+    std::string language;      // the device's system language; empty: none reported
+    std::string deviceModel = "offscreen";
+    std::string osName = "offscreen";
+    std::vector<OffscreenTap> taps;
+    std::vector<OffscreenDrag> drags;
+    std::vector<OffscreenPress> presses;
+    std::vector<double> backs;
+    std::vector<OffscreenShot> shots;
+    double until = -1.0;
+    std::optional<std::string> reportFile;
+    // For tests: another level folder and menu order than the shipped ones.
+    std::string levelDir;
+    std::string menuOrderFile;
+};
+
+// Where the frames go: the SDL front end draws and writes them; without one (tests) the shots
+// still list what is on the screen, with text sizes estimated.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    virtual Canvas* MeasuringCanvas() = 0;
+    virtual bool Write(const Engine& engine, const std::string& file, std::string* error) = 0;
+};
+
+struct OffscreenResult {
+    int exitCode = 0;   // 0 done; 1 a frame or the report could not be written; 3 the levels cannot be read
+    std::string error;  // one line when exitCode is not 0
+    nlohmann::ordered_json report;
+};
+
+OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink);
+
+}  // namespace lt

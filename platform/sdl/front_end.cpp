@@ -1,0 +1,216 @@
+#include "platform/sdl/front_end.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <set>
+
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_canvas.h"
+
+namespace lt {
+
+namespace {
+
+constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
+
+class Window {
+public:
+    Window(Engine& engine, Mixer& mixer, const WindowOptions& options)
+        : engine_(engine), mixer_(mixer), options_(options) {}
+    int Run();
+
+private:
+    void HandleEvent(const SDL_Event& e);
+    void ToggleFullscreen();
+
+    Engine& engine_;
+    Mixer& mixer_;
+    const WindowOptions& options_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlCanvas> canvas_;
+    std::set<SDL_FingerID> fingers_;
+    std::optional<SDL_FingerID> primaryFinger_;
+    bool mouseHeld_ = false;
+    bool quit_ = false;
+};
+
+void Window::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::HandleEvent(const SDL_Event& e) {
+    Input& input = engine_.GetInput();
+    switch (e.type) {
+        case SDL_QUIT: quit_ = true; break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.backDown = true;
+            if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+                ToggleFullscreen();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                mouseHeld_ = true;
+                input.Press(canvas_->WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
+                mouseHeld_ = false;
+                input.pointerPosition = canvas_->WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                input.Release();
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            {
+                const Vec2 p = canvas_->WindowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                if (mouseHeld_) input.drags.push_back({p, p - input.pointerPosition});
+                input.pointerPosition = p;
+            }
+            break;
+        case SDL_FINGERDOWN: {
+            fingers_.insert(e.tfinger.fingerId);
+            const Vec2 p = canvas_->NormalizedToLogical({e.tfinger.x, e.tfinger.y});
+            if (!primaryFinger_) {
+                primaryFinger_ = e.tfinger.fingerId;
+                input.Press(p);
+            }
+            input.touchCount = static_cast<int>(fingers_.size());
+            break;
+        }
+        case SDL_FINGERMOTION:
+            if (primaryFinger_ && *primaryFinger_ == e.tfinger.fingerId) {
+                const Vec2 p = canvas_->NormalizedToLogical({e.tfinger.x, e.tfinger.y});
+                input.drags.push_back({p, p - input.pointerPosition});
+                input.pointerPosition = p;
+            }
+            break;
+        case SDL_FINGERUP:
+            fingers_.erase(e.tfinger.fingerId);
+            if (primaryFinger_ && *primaryFinger_ == e.tfinger.fingerId) {
+                primaryFinger_.reset();
+                input.pointerPosition = canvas_->NormalizedToLogical({e.tfinger.x, e.tfinger.y});
+                input.Release();
+            }
+            input.touchCount = static_cast<int>(fingers_.size());
+            break;
+        case SDL_WINDOWEVENT:
+            // Minimised or hidden is the desktop's pause; a window merely behind another plays on.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                engine_.SetPaused(true);
+            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                        e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
+                       engine_.Paused()) {
+                engine_.SetPaused(false);
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: engine_.SetPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: engine_.SetPaused(false); break;
+        default: break;
+    }
+}
+
+int Window::Run() {
+    // Touches arrive as touches only: no doubled mouse clicks from fingers, nor the reverse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "looptrail: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Looptrail", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, flags);
+    if (window_ == nullptr) {
+        std::fprintf(stderr, "looptrail: cannot open a window: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    std::string error;
+    canvas_ = CreateWindowCanvas(window_, kLogicalScreen, &error);
+    if (!canvas_) {
+        std::fprintf(stderr, "looptrail: cannot draw in the window: %s\n", error.c_str());
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return 1;
+    }
+    SdlAudioDevice audio(mixer_);
+    audio.Open();
+
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quit_ && !engine_.QuitRequested()) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) HandleEvent(e);
+        const double elapsed = static_cast<double>(frameStart - last) / static_cast<double>(frequency);
+        last = frameStart;
+        // A long stall (a dragged window, a debugger) counts as one slow frame.
+        engine_.Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.1)));
+        canvas_->BeginFrame();
+        Renderer::Draw(engine_, *canvas_);
+        SDL_RenderPresent(canvas_->Renderer());
+
+        // 60 frames a second while a round runs, 30 otherwise; sleep out the rest of the frame.
+        const double budget = 1.0 / std::max(1, engine_.GetTime().targetFrameRate);
+        const double used = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(frequency);
+        if (used < budget) SDL_Delay(static_cast<Uint32>((budget - used) * 1000.0));
+    }
+    audio.Close();
+    canvas_.reset();
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return 0;
+}
+
+}  // namespace
+
+int RunWindow(Engine& engine, Mixer& mixer, const WindowOptions& options) {
+    Window window(engine, mixer, options);
+    return window.Run();
+}
+
+uint64_t ClockSeed() { return static_cast<uint64_t>(SDL_GetPerformanceCounter()); }
+
+// --- offscreen frames ----------------------------------------------------------------------
+
+struct OffscreenFrames::Impl {
+    Impl(int width, int height) : target(width, height, 4) {
+        if (target.Ok()) canvas = std::make_unique<SdlCanvas>(target.Renderer(), kLogicalScreen);
+    }
+    OffscreenTarget target;  // supersampled: the software renderer snaps to whole pixels
+    std::unique_ptr<SdlCanvas> canvas;
+};
+
+OffscreenFrames::OffscreenFrames(int width, int height) : impl_(std::make_unique<Impl>(width, height)) {}
+OffscreenFrames::~OffscreenFrames() = default;
+
+bool OffscreenFrames::Ok() const { return impl_->canvas != nullptr; }
+const std::string& OffscreenFrames::Error() const { return impl_->target.Error(); }
+
+std::string OffscreenFrames::FontProblem() const {
+    if (!impl_->canvas || impl_->canvas->HasFonts()) return "";
+    return impl_->canvas->FontError();
+}
+
+bool OffscreenFrames::Shoot(const Engine& engine, const std::string& file, std::string* error) {
+    impl_->canvas->BeginFrame();
+    Renderer::Draw(engine, *impl_->canvas);
+    return impl_->target.WritePng(file, error);
+}
+
+Canvas& OffscreenFrames::GetCanvas() { return *impl_->canvas; }
+
+}  // namespace lt

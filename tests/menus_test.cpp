@@ -1,0 +1,427 @@
+// The menus through the game's own start-up: boot and scene flow, the main menu's opening,
+// the level menu's settings, music and unlocking, the back key in every scene, the one mute.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/game.h"
+#include "levels/menu_order.h"
+#include "menus/main_script.h"
+#include "menus/mlvls.h"
+#include "platform/audio.h"
+#include "platform/audio_source.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "scoring/score_manager.h"
+
+namespace lt {
+namespace {
+
+class GameRig : public ::testing::Test {
+protected:
+    void Boot(const std::string& language = "") {
+        GameConfig config;
+        config.prefs = &prefs;
+        config.mixer = &mixer;
+        config.device.language = language;
+        std::string error;
+        game = Game::Create(config, error);
+        ASSERT_TRUE(game) << error;
+        game->Boot();
+    }
+    Engine& E() { return game->GetEngine(); }
+
+    // Steps at the game's own frame rate.
+    void Run(double seconds) {
+        const double until = E().GetTime().time + seconds;
+        while (E().GetTime().time + 1e-9 < until && !E().QuitRequested()) {
+            E().Step(1.0f / static_cast<float>(E().GetTime().targetFrameRate));
+        }
+    }
+    // Runs until the scene is active; the time it took, or -1.
+    double RunUntilActive(const std::string& scene, double limit = 20.0) {
+        const double start = E().GetTime().time;
+        while (E().GetTime().time - start < limit) {
+            if (E().ActiveScene() != nullptr && E().ActiveScene()->Name() == scene) return E().GetTime().time - start;
+            E().Step(1.0f / static_cast<float>(E().GetTime().targetFrameRate));
+        }
+        return -1.0;
+    }
+    Button* FindButton(const std::string& name) {
+        GameObject* o = E().Find(name);
+        return o != nullptr ? o->GetComponent<Button>() : nullptr;
+    }
+    // A finger down and up on the button's centre.
+    void Press(const std::string& name) {
+        Button* b = FindButton(name);
+        ASSERT_NE(b, nullptr) << name;
+        E().GetInput().Press(ScreenRectOf(b->GetTransform(), b->size, E().ScreenSize()).center);
+        Run(0.01);
+        E().GetInput().Release();
+        Run(0.01);
+    }
+    void Back() {
+        E().GetInput().backDown = true;
+        Run(0.01);
+    }
+    float Level(const char* group) {
+        float dB = 0.0f;
+        mixer.GetFloat(group, dB);
+        return dB;
+    }
+    template <class T>
+    T* Find() {
+        for (const auto& o : E().ActiveScene()->Objects()) {
+            if (auto* c = o->GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    void ToLevelMenu() {
+        ASSERT_GT(RunUntilActive("Main"), -1.0);
+        Press("Start");
+        ASSERT_GT(RunUntilActive("MenuLvls"), -1.0);
+        Run(0.1);
+    }
+
+    PrefStore prefs;
+    Mixer mixer;
+    std::unique_ptr<Game> game;
+};
+
+TEST_F(GameRig, BootShowsTheMainMenuAtOnceAndStaysLoaded) {
+    Boot();
+    EXPECT_EQ(E().ActiveScene()->Name(), "LogoFadeR");
+    const double toMain = RunUntilActive("Main");
+    EXPECT_GT(toMain, 0.0);
+    EXPECT_LT(toMain, 0.15);  // the asynchronous load, no wait for the logo
+    // The boot camera is never the main camera a swap destroys.
+    ASSERT_NE(E().MainCamera(), nullptr);
+    EXPECT_EQ(&E().MainCamera()->Object().GetScene(), E().FindScene("Main"));
+    Run(1.0);
+    GameObject* logo = E().Find("LogoCover");
+    EXPECT_TRUE(logo == nullptr || !logo->ActiveInHierarchy()) << "the logo fades once the menu is up";
+    // The ad manager sits on the boot scene's first root object.
+    ASSERT_NE(E().FindScene("LogoFadeR"), nullptr);
+    EXPECT_EQ(E().FindScene("LogoFadeR")->RootObjects().front()->Name(), "AdMngr");
+}
+
+TEST_F(GameRig, StartControlResetsPlayersAndTheOpeningLeadsToTheLevelMenuOnce) {
+    prefs.SetInt("Multi", 1);
+    Boot();
+    ASSERT_GT(RunUntilActive("Main"), -1.0);
+    Press("Start");
+    EXPECT_EQ(prefs.GetInt("Multi"), 0);
+    Press("Start");  // a second press neither restarts the opening nor the music
+    const double took = RunUntilActive("MenuLvls");
+    // 1 s, the lines' run of about a second, 1.3 s to the cover, 0.5 s to the swap.
+    EXPECT_GT(took, 1.0 + 0.8 + 1.3 + 0.5);
+    EXPECT_LT(took, 1.0 + 1.3 + 1.3 + 0.5);
+    Run(0.5);
+    int menus = 0;
+    for (int i = 0; i < E().SceneCount(); ++i) menus += E().SceneAt(i).Name() == "MenuLvls";
+    EXPECT_EQ(menus, 1) << "both lines reach the goal; the level menu is loaded once";
+    EXPECT_EQ(E().FindScene("Main"), nullptr);
+    int musicStarts = 0;
+    for (const TraceEvent& e : E().TraceEvents()) musicStarts += e.kind == "sound" && e.text.rfind("music", 0) == 0;
+    EXPECT_EQ(musicStarts, 2) << "the main menu's music once, then the level menu's";
+}
+
+TEST_F(GameRig, MusicOffInTheStoreKeepsTheMainMenuSilent) {
+    prefs.SetInt("Music", -80);
+    Boot();
+    ASSERT_GT(RunUntilActive("Main"), -1.0);
+    Press("Start");
+    Run(2.5);
+    EXPECT_EQ(Level("Music"), -80.0f);
+    for (const TraceEvent& e : E().TraceEvents()) EXPECT_NE(e.kind + e.text.substr(0, 5), "soundmusic");
+}
+
+struct BackCase {
+    const char* name;
+    bool inLevelMenu;
+    double secondPressAfter;
+    bool quits;
+};
+
+class BackKey : public GameRig, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(BackKey, ASecondPressWithinTheMessageQuits) {
+    const BackCase& c = GetParam();
+    Boot();
+    if (c.inLevelMenu) ToLevelMenu();
+    else ASSERT_GT(RunUntilActive("Main"), -1.0);
+    const std::string scene = E().ActiveScene()->Name();
+    Back();
+    GameObject* bottom = E().Find("BotText");
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(bottom->GetComponent<Text>()->text, "press again to quit");
+    Run(c.secondPressAfter);
+    Back();
+    EXPECT_EQ(E().QuitRequested(), c.quits);
+    if (!c.inLevelMenu) {
+        EXPECT_EQ(E().ActiveScene()->Name(), scene) << "the back key never leaves the main menu";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, BackKey,
+                         ::testing::Values(BackCase{"MainWithinTwoSeconds", false, 1.8, true},
+                                           BackCase{"MainAfterTwoSeconds", false, 2.1, false},
+                                           BackCase{"LevelMenuWithinOneAndAHalf", true, 1.4, true},
+                                           BackCase{"LevelMenuAfterTheMessage", true, 1.7, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(GameRig, FirstStartPicksTheLanguageFromTheDevice) {
+    Boot("tr");
+    ToLevelMenu();
+    EXPECT_EQ(prefs.GetInt("LangState"), 1);
+    EXPECT_EQ(E().Find("Title")->GetComponent<Text>()->text, "Bölümler");
+}
+
+struct SettingCase {
+    const char* name;
+    const char* button;
+    const char* key;
+    int before;
+    int after;
+};
+
+class Settings : public GameRig, public ::testing::WithParamInterface<SettingCase> {};
+
+TEST_P(Settings, EachControlTogglesItsStoredKey) {
+    const SettingCase& c = GetParam();
+    prefs.SetInt(c.key, c.before);
+    Boot();
+    ToLevelMenu();
+    Press("Options");
+    Run(0.3);
+    Press(c.button);
+    EXPECT_EQ(prefs.GetInt(c.key), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelMenu, Settings,
+    ::testing::Values(SettingCase{"LanguageToTurkish", "LanguageButton", "LangState", 2, 1},
+                      SettingCase{"LanguageToEnglish", "LanguageButton", "LangState", 1, 2},
+                      SettingCase{"SpeedTo2x", "SpeedButton", "SpeedState", 0, 1},
+                      SettingCase{"SpeedBackTo1x", "SpeedButton", "SpeedState", 1, 0},
+                      SettingCase{"SoundEffectsOff", "SoundButton", "sfx", 0, -80},
+                      SettingCase{"SoundEffectsOn", "SoundButton", "sfx", -80, 0},
+                      SettingCase{"TwoPlayers", "PlayersButton", "Multi", 0, 1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(GameRig, SoundEffectsSwitchTheMixerAtOnce) {
+    Boot();
+    ToLevelMenu();
+    Press("Options");
+    Run(0.3);
+    Press("SoundButton");
+    EXPECT_EQ(Level("sfxs"), -80.0f);
+}
+
+TEST_F(GameRig, MusicFadesOutAndBackInAndIsStoredAtTheEndOfEachFade) {
+    Boot();
+    ToLevelMenu();
+    EXPECT_EQ(Level("Music"), -6.0f);
+    Press("Options");
+    Run(0.3);
+    Press("MusicButton");
+    Run(1.0);
+    EXPECT_LT(Level("Music"), -20.0f);
+    EXPECT_EQ(prefs.GetInt("Music"), 0) << "stored only when the fade ends";
+    Run(1.0);
+    EXPECT_EQ(Level("Music"), -80.0f);
+    EXPECT_EQ(prefs.GetInt("Music"), -80);
+    Press("MusicButton");
+    Run(0.1);
+    EXPECT_GE(Level("Music"), -35.0f) << "from silence the music comes back from -35 dB";
+    EXPECT_LT(Level("Music"), -30.0f);
+    Run(1.6);
+    EXPECT_EQ(Level("Music"), -6.0f);
+    EXPECT_EQ(prefs.GetInt("Music"), -6);
+}
+
+TEST_F(GameRig, AChosenLevelStartsANewRunWithTheMusicLowerAndKeptPlaying) {
+    prefs.SetInt("RRow", 4);
+    prefs.SetFloat("csb", 1.0f);
+    Boot();
+    ToLevelMenu();
+    GameObject* music = E().Find("bgs(Clone)");
+    ASSERT_NE(music, nullptr);
+    Press("Level1");
+    EXPECT_EQ(Level("Music"), -9.0f);
+    EXPECT_EQ(prefs.GetInt("From"), 1);
+    EXPECT_EQ(prefs.GetInt("RRow"), 0);
+    EXPECT_EQ(prefs.GetFloat("csb"), 0.0f);
+    bool startSound = false;
+    for (const TraceEvent& e : E().TraceEvents()) startSound |= e.kind == "sound" && e.text.rfind("levelstart pitch 0.70", 0) == 0;
+    EXPECT_TRUE(startSound);
+    const double took = RunUntilActive("Lvl11");
+    EXPECT_NEAR(took, 1.85, 0.1);
+    EXPECT_EQ(E().Find("bgs(Clone)"), music) << "the same music object plays on in the level";
+    ASSERT_TRUE(music->GetComponent<AudioSource>()->IsPlaying());
+    Run(1.0);
+    Back();  // a level's first back press leaves for the level menu
+    const double back = RunUntilActive("MenuLvls");
+    EXPECT_NEAR(back, 0.4, 0.1);
+    Run(0.1);
+    EXPECT_EQ(E().Find("bgs(Clone)"), music) << "found again by its name";
+    EXPECT_EQ(Level("Music"), -6.0f);
+}
+
+TEST_F(GameRig, BackDuringTheWaitCancelsTheChosenLevel) {
+    Boot();
+    ToLevelMenu();
+    Press("Level1");
+    Run(0.5);
+    Back();
+    Run(2.5);
+    EXPECT_EQ(E().ActiveScene()->Name(), "MenuLvls");
+    EXPECT_EQ(Level("Music"), -9.0f);
+    EXPECT_FALSE(E().Find("LeavingCover") != nullptr) << "the cover is gone again";
+}
+
+TEST_F(GameRig, TheCoverTakesEveryTapWhileALevelLoads) {
+    Boot();
+    ToLevelMenu();
+    Press("Options");
+    Run(0.3);
+    Press("Level1");  // under the options panel: not reached
+    EXPECT_EQ(prefs.GetInt("From"), 0);
+    Press("CloseOptions");
+    Run(1.0);
+    Press("Level1");
+    Press("Options");  // under the cover now
+    EXPECT_NEAR(RunUntilActive("Lvl11"), 1.85, 0.1);
+}
+
+TEST_F(GameRig, BackToTheMainMenuFadesTheMusicAndEndsIt) {
+    Boot();
+    ToLevelMenu();
+    Press("Back");
+    const double took = RunUntilActive("Main");
+    // From -6 dB down to -40 dB at 30 dB a second, then the 1.85 s wait.
+    EXPECT_NEAR(took, 34.0 / 30.0 + 1.85, 0.15);
+    EXPECT_EQ(E().Find("bgs(Clone)"), nullptr);
+}
+
+TEST_F(GameRig, TwoPlayersChosenInTheLevelMenuReachTheLevel) {
+    Boot();
+    ToLevelMenu();
+    Press("Options");
+    Run(0.3);
+    Press("PlayersButton");
+    EXPECT_EQ(E().Find("BotText")->GetComponent<Text>()->text, "two player mode");
+    Press("CloseOptions");
+    Run(0.5);
+    Press("Level1");
+    ASSERT_GT(RunUntilActive("Lvl11"), -1.0);
+    Run(0.1);
+    ASSERT_NE(ScoreManager::sm, nullptr);
+    EXPECT_TRUE(ScoreManager::sm->multi);
+}
+
+TEST_F(GameRig, CompletedLevelsUnlockTheNextInMenuOrder) {
+    for (const char* key : {"Lvl11", "Lvl12", "Lvl13"}) prefs.SetInt(key, 3);
+    Boot();
+    ToLevelMenu();
+    for (int i = 1; i <= 8; ++i) {
+        Button* b = FindButton("Level" + std::to_string(i));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->interactable, i <= 4) << "level " << i;
+        GameObject* marker = E().Find("Level" + std::to_string(i) + ".Next");
+        EXPECT_EQ(marker != nullptr, i == 4) << "only the level after the last completed one is marked";
+        GameObject* done = E().Find("Level" + std::to_string(i) + ".Done");
+        EXPECT_EQ(done != nullptr, i <= 3);
+    }
+    Press("Level5");  // still locked
+    Run(2.5);
+    EXPECT_EQ(E().ActiveScene()->Name(), "MenuLvls");
+}
+
+TEST_F(GameRig, OneEndingOfSilenceNeverUnmutesAnother) {
+    Boot();
+    ToLevelMenu();
+    Silence& silence = E().GetSilence();
+    silence.Hold("tutorial");
+    E().SetPaused(true);
+    EXPECT_EQ(mixer.ListenerVolume(), 0.0f);
+    E().SetPaused(false);
+    EXPECT_EQ(mixer.ListenerVolume(), 0.0f) << "the tutorial still holds its silence";
+    silence.Release("tutorial");
+    EXPECT_EQ(mixer.ListenerVolume(), 1.0f);
+}
+
+TEST_F(GameRig, PauseInTheMenusMutesAndResumeRestores) {
+    Boot();
+    ASSERT_GT(RunUntilActive("Main"), -1.0);
+    E().SetPaused(true);
+    EXPECT_EQ(mixer.ListenerVolume(), 0.0f);
+    E().SetPaused(false);
+    EXPECT_EQ(mixer.ListenerVolume(), 1.0f);
+}
+
+// --- the menu order ---------------------------------------------------------------------------
+
+TEST(MenuOrder, AMissingLevelKeepsItsPlaceAndIsReported) {
+    const LevelSetLoad set = LoadLevelDir(LOOPTRAIL_TEST_DATA_DIR "/menu");
+    const MenuOrderLoad order = LoadMenuOrder(LOOPTRAIL_TEST_DATA_DIR "/menu/order.txt");
+    ASSERT_FALSE(order.error) << *order.error;
+    const MenuLevels menu = ArrangeMenu(order.keys, set);
+    ASSERT_EQ(menu.entries.size(), 3u);
+    EXPECT_TRUE(menu.entries[0].level);
+    EXPECT_FALSE(menu.entries[1].level) << "no file for the second key";
+    ASSERT_TRUE(menu.entries[2].level) << "the third level stays third";
+    EXPECT_EQ(menu.entries[0].level->nextScene, "") << "its next level is missing: the panel leads to the menu";
+    bool reported = false;
+    for (const std::string& p : menu.problems) reported |= p.find("\"Gone\"") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST(MenuOrder, TheLastLevelOfAPackLeadsToTheNextPack) {
+    LevelSetLoad set;
+    std::vector<std::string> keys;
+    const LevelData base = *LoadLevelFile(LOOPTRAIL_TEST_DATA_DIR "/menu/a.json").level;
+    for (int i = 0; i < 26; ++i) {
+        LevelData l = base;
+        l.key = l.scene = "K" + std::to_string(i);
+        set.levels.push_back(l);
+        keys.push_back(l.key);
+    }
+    const MenuLevels menu = ArrangeMenu(keys, set);
+    EXPECT_EQ(menu.entries[22].level->nextScene, "K23");
+    EXPECT_EQ(menu.entries[23].level->nextPack, 1);
+    EXPECT_EQ(menu.entries[23].level->nextScene, "");
+    EXPECT_EQ(menu.entries[24].level->nextPack, -1);
+}
+
+struct OrderFault {
+    const char* name;
+    const char* text;
+    const char* says;
+};
+
+class MenuOrderFaults : public ::testing::TestWithParam<OrderFault> {};
+
+TEST_P(MenuOrderFaults, ARefusedListNamesTheFileAndLine) {
+    const std::string file = ::testing::TempDir() + "order-" + GetParam().name + ".txt";
+    {
+        std::ofstream out(file);
+        out << GetParam().text;
+    }
+    const MenuOrderLoad load = LoadMenuOrder(file);
+    ASSERT_TRUE(load.error);
+    EXPECT_NE(load.error->find(file), std::string::npos) << *load.error;
+    EXPECT_NE(load.error->find(GetParam().says), std::string::npos) << *load.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuOrder, MenuOrderFaults,
+                         ::testing::Values(OrderFault{"Twice", "Lvl11\nLvl12\nLvl11\n", ":3: \"Lvl11\" is listed twice"},
+                                           OrderFault{"Empty", "# nothing\n\n", "lists no level"},
+                                           OrderFault{"TwoOnALine", "Lvl11 Lvl12\n", ":1: one level key per line"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace lt

@@ -1,0 +1,160 @@
+// The scripted offscreen run of the whole game, as reviewers and the other tests drive it:
+// the player's path from launch to a level and back, its timings in the report, settings
+// kept across launches, byte-for-byte reports, and the command line's refusals.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/looptrail_args.h"
+#include "app/offscreen.h"
+
+namespace lt {
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+OffscreenOptions Parse(const std::vector<std::string>& args) {
+    LooptrailArgs parsed;
+    std::string error;
+    EXPECT_TRUE(ParseLooptrailArgs(args, parsed, error)) << error;
+    return parsed.offscreen;
+}
+
+// The time of the first scene event of that kind for that scene at or after `from`.
+double SceneTime(const ordered_json& report, const std::string& event, const std::string& scene, double from = 0.0) {
+    for (const auto& e : report["scenes"]) {
+        if (e["event"] == event && e["scene"] == scene && e["time"].get<double>() >= from) return e["time"].get<double>();
+    }
+    return -1.0;
+}
+
+double PressTime(const ordered_json& report, const std::string& name) {
+    for (const auto& p : report["presses"]) {
+        if (p["name"] == name) return p["time"].get<double>();
+    }
+    return -1.0;
+}
+
+TEST(Offscreen, ThePathFromLaunchToALevelAndBackKeepsItsTimings) {
+    const OffscreenResult r = RunOffscreen(Parse({"--offscreen", "--press", "1:Start", "--press", "7:Level1", "--back",
+                                                  "11", "--press", "13:Back", "--back", "17", "--back", "18",
+                                                  "--until", "25"}),
+                                           nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const ordered_json& rep = r.report;
+    EXPECT_LT(SceneTime(rep, "active", "Main"), 0.15) << "the main menu is up right after boot";
+    const double start = PressTime(rep, "Start");
+    const double menu = SceneTime(rep, "active", "MenuLvls");
+    EXPECT_GT(menu - start, 1.0 + 0.8 + 1.3 + 0.5);
+    EXPECT_LT(menu - start, 1.0 + 1.3 + 1.3 + 0.5);
+    const double chosen = PressTime(rep, "Level1");
+    EXPECT_NEAR(SceneTime(rep, "active", "Lvl11") - chosen, 1.85, 0.1);
+    EXPECT_NEAR(SceneTime(rep, "active", "MenuLvls", 11.0) - 11.0, 0.4, 0.1);
+    // Back to the main menu: the music fades, then the 1.85 s wait.
+    const double main = SceneTime(rep, "active", "Main", 13.0);
+    EXPECT_GT(main - 13.0, 1.85);
+    EXPECT_LT(main - 13.0, 3.2);
+    EXPECT_TRUE(rep["quit"].get<bool>()) << "the second back press within 2 s quits the main menu";
+    EXPECT_NEAR(rep["quitTime"].get<double>(), 18.0, 0.05);
+    EXPECT_EQ(SceneTime(rep, "unloaded", "LogoFadeR"), -1.0) << "the boot scene stays loaded";
+    EXPECT_EQ(rep["prefs"]["Multi"], 0);
+    // The music: -6 dB in the menu, -9 dB from the moment the level is chosen.
+    bool menuLevel = false, levelLevel = false;
+    for (const auto& m : rep["mixer"]) {
+        if (m["group"] != "Music") continue;
+        menuLevel |= m["dB"] == -6.0;
+        levelLevel |= m["dB"] == -9.0 && m["time"].get<double>() >= chosen;
+    }
+    EXPECT_TRUE(menuLevel);
+    EXPECT_TRUE(levelLevel);
+}
+
+TEST(Offscreen, TheLevelMenuQuitsOnASecondBackWithinItsMessage) {
+    const OffscreenResult r =
+        RunOffscreen(Parse({"--offscreen", "--press", "1:Start", "--back", "7", "--back", "8.4", "--until", "12"}), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_TRUE(r.report["quit"].get<bool>());
+    EXPECT_NEAR(r.report["quitTime"].get<double>(), 8.4, 0.05);
+}
+
+TEST(Offscreen, SameArgumentsGiveTheSameReport) {
+    const std::vector<std::string> args{"--offscreen", "--seed", "5", "--press", "1:Start", "--press", "7:Level1",
+                                        "--tap", "10:540,1000", "--shot", "8:unused.png", "--until", "14"};
+    const OffscreenResult a = RunOffscreen(Parse(args), nullptr);
+    const OffscreenResult b = RunOffscreen(Parse(args), nullptr);
+    ASSERT_EQ(a.exitCode, 0) << a.error;
+    EXPECT_EQ(a.report.dump(2), b.report.dump(2));
+    ASSERT_EQ(a.report["shots"].size(), 1u);
+    EXPECT_FALSE(a.report["shots"][0]["buttons"].empty());
+}
+
+TEST(Offscreen, SettingsChosenInOneLaunchHoldInTheNext) {
+    const std::string prefs = ::testing::TempDir() + "offscreen-prefs.json";
+    std::remove(prefs.c_str());
+    const OffscreenResult first =
+        RunOffscreen(Parse({"--offscreen", "--prefs", prefs, "--press", "1:Start", "--press", "7:Options", "--press",
+                            "8:LanguageButton", "--press", "9:SpeedButton", "--until", "10"}),
+                     nullptr);
+    ASSERT_EQ(first.exitCode, 0) << first.error;
+    const OffscreenResult second =
+        RunOffscreen(Parse({"--offscreen", "--prefs", prefs, "--shot", "2:main.png", "--until", "2"}), nullptr);
+    ASSERT_EQ(second.exitCode, 0) << second.error;
+    EXPECT_EQ(second.report["prefs"]["LangState"], 1);
+    EXPECT_EQ(second.report["prefs"]["SpeedState"], 1);
+    bool turkish = false;
+    for (const auto& t : second.report["shots"][0]["texts"]) turkish |= t["text"] == "oyna";
+    EXPECT_TRUE(turkish) << "the main menu reads the stored language";
+    std::remove(prefs.c_str());
+}
+
+TEST(Offscreen, APressOfNoLiveButtonIsReportedAndChangesNothing) {
+    const OffscreenResult r = RunOffscreen(Parse({"--offscreen", "--press", "1:Nothing", "--until", "2"}), nullptr);
+    ASSERT_EQ(r.exitCode, 0);
+    ASSERT_EQ(r.report["presses"].size(), 1u);
+    EXPECT_FALSE(r.report["presses"][0]["found"].get<bool>());
+    EXPECT_TRUE(r.report["clicks"].empty());
+}
+
+TEST(Offscreen, ARefusedMenuOrderIsOneLine) {
+    OffscreenOptions o = Parse({"--offscreen", "--until", "1"});
+    o.menuOrderFile = ::testing::TempDir() + "no-such-order.txt";
+    const OffscreenResult r = RunOffscreen(o, nullptr);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.error.find("no-such-order.txt: cannot be read"), std::string::npos) << r.error;
+}
+
+struct BadArgs {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+};
+
+class LooptrailArgsRefused : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(LooptrailArgsRefused, WithOneLine) {
+    LooptrailArgs parsed;
+    std::string error;
+    EXPECT_FALSE(ParseLooptrailArgs(GetParam().args, parsed, error));
+    EXPECT_NE(error.find(GetParam().says), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offscreen, LooptrailArgsRefused,
+    ::testing::Values(BadArgs{"NoUntil", {"--offscreen"}, "--offscreen needs --until"},
+                      BadArgs{"UntilTooLong", {"--offscreen", "--until", "99999"}, "--until must be a time"},
+                      BadArgs{"TapWithoutComma", {"--offscreen", "--until", "1", "--tap", "1:540"}, "--tap needs X,Y"},
+                      BadArgs{"DragBackwards", {"--offscreen", "--until", "1", "--drag", "2:0,0:1:5,5"}, "--drag ends before"},
+                      BadArgs{"PressWithoutName", {"--offscreen", "--until", "1", "--press", "1:"}, "--press needs"},
+                      BadArgs{"ShotWithoutTime", {"--offscreen", "--until", "1", "--shot", "a.png"}, "--shot needs"},
+                      BadArgs{"UnknownLanguage", {"--offscreen", "--until", "1", "--lang", "de"}, "--lang needs tr or en"},
+                      BadArgs{"NegativeBack", {"--offscreen", "--until", "1", "--back", "-1"}, "--back must be a time"},
+                      BadArgs{"PressInTheWindow", {"--press", "1:Start"}, "--press belongs to --offscreen"},
+                      BadArgs{"ScreenshotWithoutAt", {"--screenshot", "a.png"}, "--screenshot needs --at"},
+                      BadArgs{"Unknown", {"--offscreen", "--until", "1", "--fly"}, "unknown argument \"--fly\""}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace lt

@@ -201,6 +201,9 @@ bool WayClone::PlaceWhite(int headA, int headB, int marker, bool first) {
     const Vec3 at{spotPosition.x, spotPosition.y, 0.0f};
     a->GetTransform().SetPosition(at);
     b->GetTransform().SetPosition(at);
+    // The spot is used up, as on turn-based levels: a second tap on it, a double tap say,
+    // finds nothing there and the second dot is still to place.
+    spot.SetActive(false);
     GameObject* dot = edot[marker];
     dot->GetTransform().SetPosition(at);
     // The player's markers wait hidden; the dot shows with its animation.

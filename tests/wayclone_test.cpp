@@ -156,6 +156,21 @@ TEST_F(WayCloneTest, ABlackDotInFrontOfASpotBlocksTheTap) {
     EXPECT_TRUE(way->second);
 }
 
+// An accidental double tap does not throw the round away: the spot white took is used up.
+TEST_F(WayCloneTest, ASpotWhiteTookCannotTakeTheSecondDot) {
+    BuildWay({{"W1", {0, 1, 0}}, {"W2", {0, -1, 0}}});
+    UntilTapsOpen();
+    Tap({0, 1, 0});
+    ASSERT_TRUE(way->second);
+    Tap({0, 1, 0});
+    EXPECT_TRUE(way->second) << "the second dot is still to place";
+    EXPECT_EQ(Events("place").size(), 4u);
+    EXPECT_FALSE(way->Object().GetScene().FindObject("W1")->ActiveSelf());
+    Tap({0, -1, 0});
+    EXPECT_FALSE(way->second);
+    EXPECT_EQ(Line(6).Object().GetTransform().Position(), (Vec3{0, -1, 0}));
+}
+
 struct WhiteRuleCase {
     int layer;
     std::string tag;

@@ -35,6 +35,9 @@ constexpr int kLayerPulse = 5;
 
 constexpr float kHeadRadius = 0.1f;  // trigger radius of a line head
 
+// A single-placement run is won with three round wins, and lost when black's ring fills.
+constexpr int kSinglePlacementRounds = 3;
+
 // Interface layout, logical pixels of the 1080 × 1920 screen from its centre, y up.
 constexpr float kTopRow = 830.0f;
 
@@ -403,6 +406,7 @@ void BuildSinglePlacementRound(Builder& b, Screen& screen) {
     round.floorMask = level.floorMask;
     round.floorMask2 = level.floorMask2;
     round.enemy = level.enemyMask;
+    round.rounds = kSinglePlacementRounds;
 
     std::map<std::string, GameObject*> spots;
     for (const LevelSpot& s : level.spots) spots[s.name] = &b.Spot(s);
@@ -453,8 +457,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     ScoreManager& sm = *screen.sm;
     DemoScriptDraw& view = *screen.view;
     Camera& camera = *screen.camera;
-    // Single-placement levels are completed on the third white win of a run.
-    const int rounds = turnBased ? level.turns : 3;
+    const int rounds = turnBased ? level.turns : kSinglePlacementRounds;
 
     // --- the interface ---
     GameObject& ui = b.Ui("Interface", nullptr, {});

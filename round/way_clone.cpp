@@ -220,10 +220,12 @@ bool WayClone::PlaceWhite(int headA, int headB, int marker, bool first) {
     return true;
 }
 
+// The round starts as a turn-based one does, through the score manager's round start: a
+// run is won with `rounds` round wins, and lost when black's ring fills first.
 void WayClone::Started() {
     for (size_t i = 0; i < lines.size() && i < 10; ++i) lines[i]->SetActive(true);
     if (ScoreManager::sm != nullptr) {
-        ScoreManager::sm->started = true;
+        ScoreManager::sm->StartCheck(rounds);
     } else {
         Log::Error("WayClone: no score manager to start the round");
     }

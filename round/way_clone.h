@@ -28,6 +28,7 @@ public:
     int floorMask = 0;                     // layer mask of first-floor spots
     int floorMask2 = 0;                    // layer mask of second-floor spots
     int enemy = 0;                         // layer mask of what blocks a tap (black's dots)
+    int rounds = 3;                        // round wins that complete the level; black's wins to lose it
     int ep = 0;
     int ep2 = 0;
     int ep3 = 0;

@@ -155,6 +155,48 @@ TEST_F(SimRun, ALostLevelClearsBlacksMeter) {
     EXPECT_EQ(r["prefs"]["Lvl12"], 0);
 }
 
+// A single-placement run is played like a turn-based one of three dots: three round wins
+// complete the level (a first completion counts once), a further run completes it again, and
+// the stored value stays within 0..5.
+TEST_F(SimRun, SinglePlacementRunsAreWonWithThreeRoundWins) {
+    const int expected[] = {1, 2, 3, 4, 5, 3};
+    for (int i = 0; i < 6; ++i) {
+        const ordered_json r = Round("lvl21.json", AutoPolicy::Best, static_cast<uint64_t>(i + 1),
+                                     i == 0 ? std::vector<std::pair<std::string, std::string>>{{"From", "1"}}
+                                            : std::vector<std::pair<std::string, std::string>>{});
+        ASSERT_EQ(r["result"], "white") << "round " << i;
+        EXPECT_EQ(r["prefs"]["Lvl21"], expected[i]) << "round " << i;
+        const bool completes = expected[i] == 3;
+        EXPECT_EQ(TimesOf(r, "fanfare", "white").size(), completes ? 1u : 0u) << "round " << i;
+        if (i >= 2) {
+            EXPECT_EQ(r["prefs"]["Compl"], 1) << "round " << i;
+        }
+    }
+}
+
+// Black's ring never holds more than the run's three wins: when it fills, the run is lost with
+// black's fanfare and the next round starts a new one.
+TEST_F(SimRun, SinglePlacementRunsAreLostWhenBlacksRingFills) {
+    int losses = 0;
+    double csb = 0.0;
+    for (int i = 1; i <= 14; ++i) {
+        const ordered_json r = Round("lvl21.json", AutoPolicy::Random, static_cast<uint64_t>(i),
+                                     i == 1 ? std::vector<std::pair<std::string, std::string>>{{"From", "1"}}
+                                            : std::vector<std::pair<std::string, std::string>>{});
+        const double before = csb;
+        csb = r["prefs"].contains("csb") ? r["prefs"]["csb"].get<double>() : 0.0;
+        EXPECT_LE(csb, 2.0) << "round " << i;
+        EXPECT_LE(r["prefs"]["Lvl21"].get<int>(), 2) << "round " << i;
+        const bool lost = r["result"] == "black" && before == 2.0;
+        EXPECT_EQ(TimesOf(r, "fanfare", "black").size(), lost ? 1u : 0u) << "round " << i;
+        if (lost) {
+            ++losses;
+            EXPECT_EQ(csb, 0.0) << "round " << i;
+        }
+    }
+    EXPECT_GE(losses, 2) << "the seeds were chosen to lose runs";
+}
+
 // Every shipped level ends its rounds, whoever plays where: no line is left running for ever.
 TEST(Sim, EveryShippedLevelEndsItsRoundsWhateverIsPlayed) {
     const LevelSetLoad set = LoadLevelDir(DefaultLevelDir());
@@ -183,7 +225,10 @@ TEST(Sim, SinglePlacementStartsAllTenHeadsTogether) {
     const std::vector<double> starts = TimesOf(r.report, "head", "starts");
     ASSERT_EQ(starts.size(), 10u);
     for (double t : starts) EXPECT_NEAR(t - secondTap, 1.3, 1e-3);
-    EXPECT_TRUE(TimesOf(r.report, "call", "StartFlow").empty()) << "these rounds start without StartCheck";
+    // The round starts as a turn-based one does, when the heads do.
+    const std::vector<double> flow = TimesOf(r.report, "call", "StartFlow");
+    ASSERT_EQ(flow.size(), 1u);
+    EXPECT_NEAR(flow[0], starts[0], 1e-6);
 }
 
 TEST(Sim, ReportsJunctionClaimsAndStarPickups) {

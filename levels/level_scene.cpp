@@ -38,6 +38,9 @@ constexpr float kHeadRadius = 0.1f;  // trigger radius of a line head
 // A single-placement run is won with three round wins, and lost when black's ring fills.
 constexpr int kSinglePlacementRounds = 3;
 
+// The leaving cover fades in over this long: within the shortest wait before a scene change.
+constexpr float kCoverFade = 0.3f;
+
 // Interface layout, logical pixels of the 1080 × 1920 screen from its centre, y up.
 constexpr float kTopRow = 830.0f;
 
@@ -591,6 +594,11 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     coverImage.picture = "cover";
     coverImage.color = palette::kCover;
     coverImage.blocksTaps = true;
+    // It takes taps from its first frame and fades in over the leaving zoom, so the zoom is
+    // seen; it is opaque before the next scene comes.
+    AnimationPlayer& coverFade = cover.AddComponent<AnimationPlayer>();
+    coverFade.playOnEnable = true;
+    coverFade.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
     cover.SetActive(false);
 
     sm.CItems = {&cover, &complete, &intro, &nextLevel, &roundOver};

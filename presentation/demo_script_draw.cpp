@@ -17,6 +17,7 @@ namespace {
 
 constexpr float kTurnStep = 45.0f;        // degrees per step of the view's turn
 constexpr float kZoomSpeed = 4.0f;        // world units of orthographic size per second
+constexpr float kZoomFloor = 0.3f;        // the zoom stops at this part of the size it began from
 constexpr float kFadeStep = 0.1f;
 constexpr float kFadeInterval = 0.04f;
 constexpr float kPreviewFade = 0.4f;
@@ -119,8 +120,11 @@ void DemoScriptDraw::Update() {
         }
     }
     if (res && ca != nullptr) {
-        // No lower bound: the scene is gone before the view could turn inside out.
-        ca->orthographicSize -= kZoomSpeed * GetEngine().GetTime().smoothDeltaTime;
+        // Held at a part of the size it began from: the longest wait before the next scene
+        // would otherwise zoom through zero and turn the view inside out.
+        if (zoomFrom_ <= 0.0f) zoomFrom_ = ca->orthographicSize;
+        const float floor = zoomFrom_ * kZoomFloor;
+        ca->orthographicSize = std::max(floor, ca->orthographicSize - kZoomSpeed * GetEngine().GetTime().smoothDeltaTime);
     }
 }
 

@@ -83,6 +83,7 @@ private:
     // where it was even under a parent.
     Vec3 originalLocalPos_;
     float originalLocalRot_ = 0.0f;
+    float zoomFrom_ = 0.0f;  // the camera size when the zoom of a level being left began
 
     void SetSilent(const char* reason, bool silent);
     void ApplyView(bool mirror);

@@ -167,13 +167,17 @@ TEST_F(CameraEffectsTest, StartFlowFadesThePreviewOutOverFourTenths) {
     EXPECT_EQ(rig.lvlpr->color.a, 0.0f);
 }
 
-TEST_F(CameraEffectsTest, ZoomShrinksTheViewByFourUnitsPerSecondWithoutLimit) {
+// The zoom of a level being left runs at four units a second, and holds before the view
+// could turn inside out in the longer waits.
+TEST_F(CameraEffectsTest, ZoomShrinksTheViewByFourUnitsPerSecondAndStaysPositive) {
     LoadLevel();
     const float start = rig.camera->orthographicSize;
     rig.view->res = true;
-    Seconds(2.2f);
-    EXPECT_NEAR(start - rig.camera->orthographicSize, 8.8f, 1e-3f);
-    EXPECT_LT(rig.camera->orthographicSize, 0.0f);
+    Seconds(0.4f);
+    EXPECT_NEAR(start - rig.camera->orthographicSize, 1.6f, 1e-3f);
+    Seconds(1.8f);
+    EXPECT_GT(rig.camera->orthographicSize, 0.0f);
+    EXPECT_NEAR(rig.camera->orthographicSize, start * 0.3f, 1e-4f);
 }
 
 TEST_F(CameraEffectsTest, ShakeRunsThirteenFramesIgnoresASecondRequestAndRestoresExactly) {

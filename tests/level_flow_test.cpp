@@ -87,6 +87,35 @@ TEST_F(LevelFlow, NextOnTheCompletePanelStartsTheNextLevelAnew) {
     EXPECT_EQ(ScoreManager::sm->cs, "Lvl12");
 }
 
+// Leaving, the cover fades in over the zoom instead of hiding it at once; it takes every tap
+// from its first frame and is opaque, light grey toward the level menu, before the swap.
+TEST_F(LevelFlow, TheLeavingCoverFadesInOverTheZoomAndTakesTapsAtOnce) {
+    const struct {
+        const char* exit;
+        bool grey;
+    } cases[] = {{"MenuLvls", true}, {"RestartLvl", false}};
+    for (const auto& c : cases) {
+        Frames(60);
+        const float size = engine->MainCamera()->orthographicSize;
+        ScoreManager::sm->LoadScene(c.exit);
+        Frames(1);
+        GameObject* cover = engine->ActiveScene()->FindObject("Cover");
+        ASSERT_NE(cover, nullptr);
+        const Image& image = *cover->GetComponent<Image>();
+        EXPECT_TRUE(cover->ActiveInHierarchy()) << c.exit;
+        EXPECT_LT(image.color.a, 0.2f) << c.exit << ": the zoom is seen";
+        EXPECT_TRUE(TapRouter::OverInterface(*engine, engine->ScreenSize() * 0.5f)) << c.exit;
+        Frames(20);  // a third of a second
+        EXPECT_EQ(image.color.a, 1.0f) << c.exit;
+        EXPECT_EQ(image.color.r == 225.0f / 255.0f, c.grey) << c.exit;
+        EXPECT_LT(engine->MainCamera()->orthographicSize, size - 1.0f) << c.exit;
+        EXPECT_GT(engine->MainCamera()->orthographicSize, 0.0f) << c.exit;
+        engine->UnloadScene("Lvl11");
+        Frames(1);
+        engine->SetActiveScene(*engine->LoadSceneNow("Lvl11"));
+    }
+}
+
 TEST_F(LevelFlow, AgainOnTheRoundOverPanelReplaysTheLevelInTheSameRun) {
     Frames(60);
     ASSERT_TRUE(Round()->Third());

@@ -4,7 +4,9 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/advertising.h"
 #include "platform/audio.h"
+#include "platform/game_services.h"
 #include "platform/log.h"
 
 namespace lt {
@@ -43,9 +45,22 @@ void Wait::await_suspend(Sequence::Handle handle) const {
 // --- Engine ------------------------------------------------------------------------------
 
 Engine::Engine(const EngineConfig& config)
-    : screenSize_(config.screenSize), random_(config.seed), prefs_(config.prefs), mixer_(config.mixer),
-      device_(config.device) {
+    : screenSize_(config.screenSize),
+      random_(config.seed),
+      prefs_(config.prefs),
+      mixer_(config.mixer),
+      device_(config.device),
+      gameServices_(config.gameServices),
+      ads_(config.ads) {
     silence_.SetMixer(mixer_);
+    if (gameServices_ == nullptr) {
+        noGameServices_ = std::make_unique<UnavailableGameServices>();
+        gameServices_ = noGameServices_.get();
+    }
+    if (ads_ == nullptr) {
+        noAds_ = std::make_unique<UnavailableAds>();
+        ads_ = noAds_.get();
+    }
     time_.fixedDeltaTime = config.fixedDeltaTime;
     layerNames_[0] = "Default";
     keepAlive_ = std::make_unique<Scene>(*this, "KeepAlive", -1);
@@ -77,6 +92,11 @@ void Engine::Step(float dt) {
 
     // With no sound device the mixer follows the game's clock, so sounds still end on time.
     if (mixer_ != nullptr && !mixer_->IsDeviceDriven()) mixer_->Advance(dt);
+
+    // On the main thread, at one known moment of the frame: what the services report
+    // reaches the game before any of this frame's steps.
+    gameServices_->Deliver(time_.time);
+    ads_->Deliver(time_.time);
 
     RunStarts();
 

@@ -2,7 +2,8 @@
 // input and the services the game reaches (random numbers, stored preferences, audio).
 //
 // One frame, Step(dt), in this order:
-//   1. time advances by dt (the smoothed frame time follows);
+//   1. time advances by dt (the smoothed frame time follows); the platform services (game
+//      services, then advertising) deliver the completions and events that are due;
 //   2. Start of every component that is live and not yet started, in creation order;
 //   3. fixed steps: while a whole fixed step of time is pending, FixedUpdate of every live
 //      component, then that step's trigger contacts (see physics.h);
@@ -38,6 +39,8 @@
 
 namespace lt {
 
+class AdPlatform;
+class GameServices;
 class Mixer;
 class PrefStore;
 
@@ -65,6 +68,9 @@ struct EngineConfig {
     PrefStore* prefs = nullptr;          // required by the game
     Mixer* mixer = nullptr;              // optional: no sound without it
     Device device;                       // what the device reports about itself
+    // Optional: without them the game is never signed in and no ad ever loads.
+    GameServices* gameServices = nullptr;
+    AdPlatform* ads = nullptr;
 };
 
 class Engine {
@@ -103,6 +109,8 @@ public:
     Silence& GetSilence() { return silence_; }
     const Silence& GetSilence() const { return silence_; }
     const Device& GetDevice() const { return device_; }
+    GameServices& Services() const { return *gameServices_; }
+    AdPlatform& Ads() const { return *ads_; }
 
     // --- layers (numbers 0 to 31, named by the game) ---
     void DefineLayer(int number, std::string name);
@@ -195,6 +203,10 @@ private:
     Silence silence_;
     Device device_;
     bool paused_ = false;
+    std::unique_ptr<GameServices> noGameServices_;
+    std::unique_ptr<AdPlatform> noAds_;
+    GameServices* gameServices_;
+    AdPlatform* ads_;
     bool quitRequested_ = false;
     float fixedAccumulator_ = 0.0f;
     std::vector<float> recentDeltas_;

@@ -30,6 +30,13 @@ struct Input {
         pointerPosition = position;
         if (touchCount == 0) touchCount = 1;
     }
+    // Uses up this frame's back-key press: an overlay that closes on it takes it, so that
+    // the scene under the overlay does not also act on it. True when there was one.
+    bool TakeBack() {
+        const bool was = backDown;
+        backDown = false;
+        return was;
+    }
     void Release() {
         pointerUp = true;
         pointerHeld = false;

@@ -46,6 +46,20 @@ float GroupAlpha(const Transform& transform) {
 
 namespace {
 
+// The last live overlay that takes taps, in scene order, or null.
+const Transform* TapTakingOverlay(const Engine& engine) {
+    const Transform* found = nullptr;
+    auto scene = [&](const Scene& s) {
+        for (const GameObject* root : s.RootObjects()) {
+            const Panel* p = root->GetComponent<Panel>();
+            if (p != nullptr && p->overlay && p->blocksTaps && p->IsLive()) found = &root->GetTransform();
+        }
+    };
+    for (int i = 0; i < engine.SceneCount(); ++i) scene(engine.SceneAt(i));
+    scene(engine.KeepAliveScene());
+    return found;
+}
+
 // The topmost live button under the point, or null; `blocked` says whether something that
 // takes taps lies under it.
 Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked, const Scene* only) {
@@ -78,6 +92,16 @@ Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked, const Scen
     auto scene = [&](const Scene& s) {
         for (const GameObject* root : s.RootObjects()) visit(visit, root->GetTransform());
     };
+    if (const Transform* overlay = TapTakingOverlay(engine)) {
+        // Only the overlay's own buttons, and only through its own scene's router.
+        if (only != nullptr && only != &overlay->Object().GetScene()) {
+            blocked = true;
+            return nullptr;
+        }
+        visit(visit, *overlay);
+        blocked = true;
+        return found;
+    }
     if (only != nullptr) {
         scene(*only);
         return found;

@@ -102,10 +102,14 @@ public:
 };
 
 // A group of widgets with one alpha; a panel that blocks taps takes every tap on the screen.
+// An overlay panel on a root object (an advertisement, the achievements screen) is drawn
+// over the interface of every scene; while it is live and blocks taps, its own buttons are
+// the only ones a tap can reach.
 class Panel : public Component {
 public:
     float alpha = 1.0f;
     bool blocksTaps = false;
+    bool overlay = false;
     const char* KindName() const override { return "Panel"; }
 };
 

@@ -185,6 +185,11 @@ void AnimatedTrail::Draw(Canvas& canvas, const DrawContext& context) const {
 
 namespace {
 
+bool IsOverlay(const Transform& root) {
+    const Panel* panel = root.Object().GetComponent<Panel>();
+    return panel != nullptr && panel->overlay && panel->Enabled();
+}
+
 void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform& t, bool backdrop) {
     const GameObject& o = t.Object();
     if (!o.ActiveInHierarchy()) return;
@@ -240,7 +245,17 @@ void Renderer::Draw(const Engine& engine, Canvas& canvas) {
             }
         }
         for (const Scene* s : scenes) {
-            for (const GameObject* root : s->RootObjects()) DrawScreenTree(canvas, context, root->GetTransform(), backdrop);
+            for (const GameObject* root : s->RootObjects()) {
+                if (!IsOverlay(root->GetTransform())) DrawScreenTree(canvas, context, root->GetTransform(), backdrop);
+            }
+        }
+    }
+    // Overlays last, over everything, each whole (its backdrop layers included).
+    for (const Scene* s : scenes) {
+        for (const GameObject* root : s->RootObjects()) {
+            if (!IsOverlay(root->GetTransform())) continue;
+            DrawScreenTree(canvas, context, root->GetTransform(), true);
+            DrawScreenTree(canvas, context, root->GetTransform(), false);
         }
     }
 }

@@ -180,6 +180,53 @@ void IconMenu(Canvas& c, Vec2 size, Color tint) {
     }
 }
 
+void IconClose(Canvas& c, Vec2 size, Color tint) {
+    const float k = Half(size) * 0.62f;
+    const Color one[] = {tint};
+    const std::vector<Vec2> a{{-k, -k}, {k, k}};
+    const std::vector<Vec2> b{{-k, k}, {k, -k}};
+    c.Polyline(a, k * 0.34f, one, false);
+    c.Polyline(b, k * 0.34f, one, false);
+}
+
+// A cup on a short stem: the achievements.
+void IconTrophy(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.FillArc({0.0f, -r * 0.35f}, 0.0f, r * 0.72f, 90.0f, 180.0f, tint);
+    c.FillRect({-r * 0.72f, -r * 0.75f, r * 1.44f, r * 0.42f}, tint);
+    c.StrokeCircle({-r * 0.78f, -r * 0.42f}, r * 0.28f, r * 0.13f, tint);
+    c.StrokeCircle({r * 0.78f, -r * 0.42f}, r * 0.28f, r * 0.13f, tint);
+    c.FillRect({-r * 0.12f, r * 0.3f, r * 0.24f, r * 0.4f}, tint);
+    c.FillRoundedRect({-r * 0.5f, r * 0.66f, r, r * 0.26f}, r * 0.08f, tint);
+}
+
+// A padlock: an achievement not yet unlocked.
+void IconLock(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.8f;
+    c.FillArc({0.0f, -r * 0.2f}, r * 0.38f, r * 0.6f, -90.0f, 180.0f, tint);
+    c.FillRect({-r * 0.6f, -r * 0.2f, r * 0.22f, r * 0.2f}, tint);
+    c.FillRect({r * 0.38f, -r * 0.2f, r * 0.22f, r * 0.2f}, tint);
+    c.FillRoundedRect({-r * 0.8f, 0.0f, r * 1.6f, r * 1.0f}, r * 0.16f, tint);
+}
+
+// The loop with a white and a black dot, each sending a line both ways round it: the
+// game in one picture, for the house card.
+void TipLoop(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.78f;
+    const float w = r * 0.12f;
+    c.StrokeCircle({}, r, w * 0.5f, palette::kGuide.WithAlpha(palette::kGuide.a * tint.a));
+    c.FillArc({}, r - w * 0.5f, r + w * 0.5f, 215.0f - 80.0f, 160.0f, palette::kWhiteTrail.WithAlpha(tint.a));
+    c.FillArc({}, r - w * 0.5f, r + w * 0.5f, 35.0f - 70.0f, 140.0f, palette::kBlackTrail.WithAlpha(tint.a));
+    auto at = [r](float degrees) {
+        const float a = degrees * kDegToRad;
+        return Vec2{std::sin(a) * r, -std::cos(a) * r};
+    };
+    c.FillCircle(at(215.0f), w * 1.5f, palette::kInk.WithAlpha(0.85f * tint.a));
+    c.FillCircle(at(215.0f), w * 1.25f, palette::kWhite.WithAlpha(tint.a));
+    c.FillCircle(at(35.0f), w * 1.5f, palette::kWhite.WithAlpha(0.85f * tint.a));
+    c.FillCircle(at(35.0f), w * 1.25f, palette::kBlack.WithAlpha(tint.a));
+}
+
 }  // namespace
 
 void RegisterGamePictures() {
@@ -199,6 +246,10 @@ void RegisterGamePictures() {
     Pictures::Register("icon_restart", IconRestart);
     Pictures::Register("icon_next", IconNext);
     Pictures::Register("icon_menu", IconMenu);
+    Pictures::Register("icon_close", IconClose);
+    Pictures::Register("icon_trophy", IconTrophy);
+    Pictures::Register("icon_lock", IconLock);
+    Pictures::Register("tip_loop", TipLoop);
 }
 
 }  // namespace lt

@@ -9,10 +9,12 @@
 #include "ads/ad_mngr.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
+#include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
+#include "scoring/achievements.h"
 
 namespace lt {
 
@@ -254,7 +256,10 @@ void ScoreManager::WhiteWin(float w) {
             StoreInt(cs, cstv - rnd);
             Activate(kRoundOver);
         } else {
-            if (cstv == rnd) ComplCheck();
+            // A first completion is one of a level not completed before, whichever round
+            // controller played it: on single-placement levels rnd stays 0 and the
+            // completing win finds cstv at 2, so "cstv == rnd" would never count them.
+            if (old < kCompletedBase) ComplCheck();
             StoreInt(cs, kCompletedBase);
             if (AdMan != nullptr && Ads == 1) {
                 Invoke("ShowAdNxt", kAdDelay);
@@ -413,11 +418,30 @@ Sequence ScoreManager::ProsDec(Slider* slider) {
 
 // --- achievement counters ------------------------------------------------------------------
 
-void ScoreManager::RoundCheck() { StoreInt("RoundT", GetEngine().Prefs().GetInt("RoundT") + 1); }
+// The counters count whether or not the player is signed in; only the reports need a
+// signed-in player. Reports are fire-and-forget.
 
-void ScoreManager::ComplCheck() { StoreInt("Compl", GetEngine().Prefs().GetInt("Compl") + 1); }
+void ScoreManager::RoundCheck() {
+    const int32_t n = GetEngine().Prefs().GetInt("RoundT") + 1;
+    StoreInt("RoundT", n);
+    if (!GetEngine().Services().IsSignedIn()) return;
+    for (const char* id : ReachedThresholds(RoundThresholds(), n)) ReportAchievement(GetEngine(), id);
+}
 
-void ScoreManager::RowCheck() { StoreInt("RRow", GetEngine().Prefs().GetInt("RRow") + 1); }
+void ScoreManager::ComplCheck() {
+    const int32_t n = GetEngine().Prefs().GetInt("Compl") + 1;
+    StoreInt("Compl", n);
+    if (!GetEngine().Services().IsSignedIn()) return;
+    for (const char* id : ReachedThresholds(LevelThresholds(), n)) ReportAchievement(GetEngine(), id);
+}
+
+void ScoreManager::RowCheck() {
+    const int32_t n = GetEngine().Prefs().GetInt("RRow");
+    StoreInt("RRow", n + 1);
+    // A streak that passes a threshold while nobody is signed in is not reported later.
+    if (!GetEngine().Services().IsSignedIn()) return;
+    for (const char* id : JustReachedThreshold(StreakThresholds(), n + 1)) ReportAchievement(GetEngine(), id);
+}
 
 // --- ways out ------------------------------------------------------------------------------
 

@@ -11,14 +11,18 @@
 #include <vector>
 
 #include "ads/ad_mngr.h"
+#include "ads/house_ad_card.h"
+#include "platform/advertising.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/trail.h"
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
+#include "scoring/achievements.h"
 #include "scoring/score_manager.h"
 
 namespace lt::testing {
@@ -68,17 +72,30 @@ protected:
     EngineConfig Config() {
         EngineConfig c;
         c.prefs = &prefs;
+        c.gameServices = &services;
+        c.ads = &house;
         return c;
     }
 
     // The boot scene, loaded first as in the game: its first root object carries the ad
-    // manager.
+    // manager, and the house interstitial's card follows.
     AdMngr& AddBootScene() {
         engine.RegisterScene("LogoFadeR", [this](Scene& s) {
-            adManager = &s.CreateObject("AdManager").AddComponent<AdMngr>();
+            AddAdObjects(s, &house);
+            for (const auto& o : s.Objects()) {
+                if (auto* m = o->GetComponent<AdMngr>()) adManager = m;
+                if (auto* c = o->GetComponent<HouseAdCard>()) card = c;
+            }
         });
         engine.LoadSceneNow("LogoFadeR");
         return *adManager;
+    }
+
+    // The local profile signs in as the level menu would have it, through its own delay.
+    void SignIn() {
+        services.SignIn({});
+        Frames(1);
+        ASSERT_TRUE(services.IsSignedIn());
     }
 
     void RegisterLevel(const LevelOptions& options = {}) {
@@ -208,9 +225,13 @@ protected:
     }
 
     PrefStore prefs;
+    // Signed out until a test signs in; in memory, no file.
+    LocalGameServices services{AchievementIdList(), "", {.signedIn = false, .signInDelay = 0.0}};
+    HouseAds house;
     Engine engine;
     LevelRig rig;
     AdMngr* adManager = nullptr;
+    HouseAdCard* card = nullptr;
 };
 
 }  // namespace lt::testing

@@ -1,0 +1,197 @@
+#include "ads/house_ad_card.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "ads/ad_mngr.h"
+#include "platform/advertising.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "presentation/palette.h"
+
+namespace lt {
+
+namespace {
+
+constexpr float kFadeIn = 0.25f;
+
+struct Tip {
+    const char* picture;
+    const char* title;
+    const char* body;
+};
+
+struct TipPair {
+    Tip english;
+    Tip turkish;
+};
+
+// One card a showing, in turn: what a player is glad to be told between two levels.
+const std::array<TipPair, 6> kTips{{
+    {{"tip_loop", "Two ways round",
+      "Every dot sends two lines round the loop,\none each way. The longer yours run,\nthe more of the shape is yours."},
+     {"tip_loop", "İki yöne birden",
+      "Her nokta döngüde iki yöne birer çizgi\ngönderir. Çizgilerin ne kadar uzun koşarsa\nşeklin o kadar çoğu senin olur."}},
+    {{"junction", "Junctions",
+      "The first line to reach a junction\nreleases new lines for its side.\nGet there before black does."},
+     {"junction", "Kavşaklar",
+      "Bir kavşağa ilk varan çizgi, kendi tarafı\niçin yeni çizgiler salar.\nOraya siyahtan önce var."}},
+    {{"spot_other", "Rings within rings",
+      "A spot with a ring inside sends\nyour dot's lines along another loop\nof the shape."},
+     {"spot_other", "Halka içinde halka",
+      "İçinde halka olan nokta, noktanın\nçizgilerini şeklin başka bir\ndöngüsüne gönderir."}},
+    {{"dots3", "The next pack",
+      "Complete level 24 to reach the second\npack, and level 48 for the third:\n72 levels are waiting."},
+     {"dots3", "Sıradaki paket",
+      "24. bölümü tamamla, ikinci paket açılsın;\n48. bölümle üçüncüsü gelir.\nSeni 72 bölüm bekliyor."}},
+    {{"dot", "Play a friend",
+      "Switch to two players in the level menu\nand hand the phone over: your friend\nplaces black's dots."},
+     {"dot", "Arkadaşınla oyna",
+      "Bölüm menüsünden iki oyunculu moda geç\nve telefonu uzat: siyahın noktalarını\narkadaşın koyar."}},
+    {{"star", "Keep the streak",
+      "Win rounds in a row for the streak\nachievements. A draw keeps your\nstreak going; a loss ends it."},
+     {"star", "Seriyi koru",
+      "Seri başarımları için üst üste kazan.\nBerabere seriyi bozmaz,\nyenilgi bitirir."}},
+}};
+
+GameObject& Widget(Scene& scene, const char* name, Transform* parent, Vec2 at) {
+    GameObject& o = scene.CreateObject(name, parent);
+    o.GetTransform().localPosition = {at.x, at.y, 0.0f};
+    return o;
+}
+
+Text& Label(Scene& scene, const char* name, Transform* parent, Vec2 at, float size, Color color, bool bold) {
+    Text& t = Widget(scene, name, parent, at).AddComponent<Text>();
+    t.fontSize = size;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+}  // namespace
+
+HouseAdCard::HouseAdCard(HouseAds& ads) : ads_(ads) {
+    RegisterOperation("Close", [this] { Close(); });
+}
+
+void HouseAdCard::Update() {
+    if (!open_ && ads_.Showing()) Open();
+    if (!open_) return;
+    if (!ads_.Showing()) {
+        Hide();  // ended by the platform
+        return;
+    }
+    if (GetEngine().GetInput().TakeBack()) {
+        Close();
+        return;
+    }
+    const double shown = GetEngine().GetTime().time - openedAt_;
+    const bool closable = shown >= closeDelay;
+    if (closeButton != nullptr && closeButton->Object().ActiveSelf() != closable) {
+        closeButton->Object().SetActive(closable);
+    }
+    const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
+    ShowHint(turkish, closable ? 0 : static_cast<int>(std::ceil(closeDelay - shown)));
+}
+
+void HouseAdCard::Open() {
+    open_ = true;
+    openedAt_ = GetEngine().GetTime().time;
+    shownSeconds_ = -1;
+    const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
+    const int shown = ads_.ShownCount();
+    const TipPair& pair = kTips[static_cast<size_t>(shown > 0 ? shown - 1 : 0) % kTips.size()];
+    const Tip& tip = turkish ? pair.turkish : pair.english;
+    if (header != nullptr) header->text = turkish ? "LOOPTRAIL İPUCU" : "LOOPTRAIL TIP";
+    if (title != nullptr) title->text = tip.title;
+    if (body != nullptr) body->text = tip.body;
+    if (picture != nullptr) picture->picture = tip.picture;
+    if (closeButton != nullptr) closeButton->Object().SetActive(false);
+    ShowHint(turkish, static_cast<int>(std::ceil(closeDelay)));
+    if (card != nullptr) {
+        card->SetActive(true);
+        if (auto* fade = card->GetComponent<AnimationPlayer>()) fade->Play();
+    }
+    GetEngine().Trace("ad", "house card shown: " + std::string(pair.english.title));
+}
+
+void HouseAdCard::ShowHint(bool turkish, int secondsLeft) {
+    if (hint == nullptr || secondsLeft == shownSeconds_) return;
+    shownSeconds_ = secondsLeft;
+    if (secondsLeft > 0) {
+        const std::string n = std::to_string(secondsLeft);
+        hint->text = turkish ? n + " saniye sonra kapatabilirsin" : "You can close this in " + n;
+    } else {
+        hint->text = turkish ? "Devam etmek için çarpıya dokun ya da geri tuşuna bas"
+                             : "Tap the cross or press back to go on";
+    }
+}
+
+void HouseAdCard::Close() {
+    if (!open_) return;
+    GetEngine().Trace("ad", "house card closed");
+    Hide();
+    ads_.Close();
+}
+
+void HouseAdCard::Hide() {
+    open_ = false;
+    if (card != nullptr) card->SetActive(false);
+}
+
+void AddAdObjects(Scene& boot, HouseAds* house) {
+    boot.CreateObject("AdManager").AddComponent<AdMngr>();
+    if (house == nullptr) return;
+
+    GameObject& controller = boot.CreateObject("HouseAdCard");
+    HouseAdCard& c = controller.AddComponent<HouseAdCard>(*house);
+    controller.AddComponent<TapRouter>();  // the card's close control is a button of this scene
+
+    GameObject& card = boot.CreateObject("HouseAd");
+    Panel& panel = card.AddComponent<Panel>();
+    panel.overlay = true;
+    panel.blocksTaps = true;
+    AnimationPlayer& fade = card.AddComponent<AnimationPlayer>();
+    fade.clip.name = "housead_in";
+    fade.clip.length = kFadeIn;
+    fade.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kFadeIn, 1.0f}}}};
+    Transform* root = &card.GetTransform();
+
+    Image& dim = Widget(boot, "Dim", root, {}).AddComponent<Image>();
+    dim.size = {1080.0f, 1920.0f};
+    dim.color = palette::kInk.WithAlpha(0.9f);
+    dim.blocksTaps = true;
+    Image& back = Widget(boot, "Card", root, {0.0f, 20.0f}).AddComponent<Image>();
+    back.size = {920.0f, 1380.0f};
+    back.shape = ShapeKind::RoundedRect;
+    back.cornerRadius = 56.0f;
+    back.color = palette::kBoard;
+    Image& board = Widget(boot, "CardGlow", root, {0.0f, 250.0f}).AddComponent<Image>();
+    board.size = {620.0f, 620.0f};
+    board.shape = ShapeKind::Circle;
+    board.color = palette::kBoardLight.WithAlpha(0.55f);
+
+    c.card = &card;
+    c.header = &Label(boot, "Header", root, {0.0f, 620.0f}, 40.0f, palette::kSpot, true);
+    c.picture = &Widget(boot, "Picture", root, {0.0f, 250.0f}).AddComponent<Image>();
+    c.picture->size = {380.0f, 380.0f};
+    c.picture->color = palette::kSpot;
+    c.title = &Label(boot, "Title", root, {0.0f, -110.0f}, 78.0f, palette::kWhite, true);
+    c.body = &Label(boot, "Body", root, {0.0f, -320.0f}, 44.0f, palette::kWhite.WithAlpha(0.92f), false);
+    c.hint = &Label(boot, "Hint", root, {0.0f, -585.0f}, 34.0f, palette::kWhite.WithAlpha(0.7f), false);
+
+    Button& close = Widget(boot, "Close", root, {365.0f, 610.0f}).AddComponent<Button>();
+    close.size = {130.0f, 130.0f};
+    close.target = &c;
+    close.operation = "Close";
+    close.icon = "icon_close";
+    close.color = palette::kWhite;
+    close.labelColor = palette::kInk;
+    c.closeButton = &close;
+    close.Object().SetActive(false);
+    card.SetActive(false);
+}
+
+}  // namespace lt

@@ -7,17 +7,22 @@
 #include <memory>
 #include <set>
 
+#include "ads/ad_mngr.h"
+#include "ads/house_ad_card.h"
 #include "app/cli.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/level_view.h"
+#include "platform/advertising.h"
 #include "platform/engine.h"
+#include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/prefs.h"
 #include "presentation/demo_script_draw.h"
 #include "round/turn_based_place.h"
 #include "round/way_clone.h"
+#include "scoring/achievements.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -58,6 +63,8 @@ public:
 
     // Forces the white side's choices (by spot name) for the first decisions.
     std::vector<std::string> forcedWhite;
+    // A trial round of --auto-white best: no services, no boot scene, nothing reported.
+    bool isTrial = false;
     // The store as the round found it, for trial rounds.
     std::vector<std::pair<std::string, PrefValue>> startPrefs;
 
@@ -78,10 +85,20 @@ private:
     ordered_json Report(const ScoreManager* sm, double resultTime, const std::string& result) const;
     ordered_json ViewReport() const;
 
+    void SetUpServices(EngineConfig& config);
+    void SetUpBootScene(Engine& engine);
+    // The player closes the house card a moment after its close control shows.
+    bool CloseTapDue(double now);
+
     const SimOptions& options_;
     const LevelData& level_;
     PrefStore& prefs_;
     Random choiceRandom_;
+    // Declared before the engine: the services outlive it.
+    std::unique_ptr<GameServices> services_;
+    std::unique_ptr<HouseAds> house_;
+    HouseAdCard* card_ = nullptr;
+    double cardOpenedAt_ = -1.0;
     std::unique_ptr<Engine> engine_;
     std::vector<std::string> whiteChoices_;
     TurnBasedPlace* turnRound_ = nullptr;
@@ -165,6 +182,7 @@ GameObject* Session::BestWhiteSpot() {
         trial.forcedWhite = whiteChoices_;
         trial.forcedWhite.push_back(candidate->Name());
         trial.startPrefs = startPrefs;
+        trial.isTrial = true;
         const SimResult r = trial.Run();
         if (r.exitCode != 0) continue;
         const double margin = r.report["shares"]["white"].get<double>() - r.report["shares"]["black"].get<double>();
@@ -179,13 +197,56 @@ GameObject* Session::BestWhiteSpot() {
     return best;
 }
 
+// Trial rounds run without services: they report nothing and show no ad.
+void Session::SetUpServices(EngineConfig& config) {
+    if (isTrial) return;
+    if (options_.services != ServicesMode::Failing) {
+        LocalProfileOptions profile;
+        profile.signedIn = options_.services == ServicesMode::SignedIn;
+        const std::string file = options_.prefsFile ? LocalGameServices::PathBeside(*options_.prefsFile) : "";
+        services_ = std::make_unique<LocalGameServices>(AchievementIdList(), file, profile);
+    }
+    if (options_.ads != AdsMode::None) {
+        HouseAdOptions house;
+        if (options_.ads == AdsMode::Fails) house.fill = HouseAdOptions::Fill::Fails;
+        if (options_.ads == AdsMode::Never) house.fill = HouseAdOptions::Fill::NeverLoads;
+        house_ = std::make_unique<HouseAds>(house);
+    }
+    config.gameServices = services_.get();
+    config.ads = house_.get();
+}
+
+// The boot scene as the game has it: the ad manager on its first root object, so that a
+// completion takes the ad path.
+void Session::SetUpBootScene(Engine& engine) {
+    if (house_ == nullptr) return;
+    engine.RegisterScene("LogoFadeR", [this](Scene& s) { AddAdObjects(s, house_.get()); });
+    Scene* boot = engine.LoadSceneNow("LogoFadeR");
+    for (const auto& o : boot->Objects()) {
+        if (auto* c = o->GetComponent<HouseAdCard>()) card_ = c;
+        if (auto* m = o->GetComponent<AdMngr>(); m != nullptr && options_.noads) m->Noads();
+    }
+}
+
+bool Session::CloseTapDue(double now) {
+    if (card_ == nullptr || !card_->IsOpen()) {
+        cardOpenedAt_ = -1.0;
+        return false;
+    }
+    if (cardOpenedAt_ < 0.0) cardOpenedAt_ = now;
+    return card_->closeButton != nullptr && card_->closeButton->Object().ActiveInHierarchy() &&
+           now + 1e-9 >= cardOpenedAt_ + options_.closeAdAfter;
+}
+
 SimResult Session::Run() {
     SimResult result;
     EngineConfig config;
     config.seed = options_.seed;
     config.prefs = &prefs_;
+    SetUpServices(config);
     engine_ = std::make_unique<Engine>(config);
     Engine& engine = *engine_;
+    SetUpBootScene(engine);
     DefineGameLayers(engine);
     RegisterLevelScene(engine, level_, GameAssets{});
     Scene* scene = engine.LoadSceneNow(level_.scene);
@@ -223,8 +284,14 @@ SimResult Session::Run() {
             input.Release();
             releaseNext = false;
         }
+        if (!releaseNext && CloseTapDue(engine.GetTime().time)) {
+            const Button& close = *card_->closeButton;
+            input.Press(ScreenRectOf(close.GetTransform(), close.size, engine.ScreenSize()).center);
+            releaseNext = true;
+        }
         // The first tap whose time this frame reaches: through the camera, as a finger would.
         for (auto it = taps.begin(); it != taps.end(); ++it) {
+            if (releaseNext) break;
             if (it->time > frameTime + 1e-9) break;
             if (Camera* cam = engine.MainCamera()) {
                 input.Press(cam->WorldToScreen(it->world));
@@ -263,8 +330,11 @@ SimResult Session::Run() {
         }
 
         const double now = engine.GetTime().time;
-        // After the result, let the meters and the fanfare play out before reporting.
-        if (resultTime >= 0.0 && now >= resultTime + 2.5) break;
+        // After the result, let the meters and the fanfare play out, and the ad path run to
+        // its end (the card shown and closed, the next ad requested and answered).
+        const ScoreManager* current = ScoreManager::sm;
+        const bool adPathOver = (current == nullptr || !current->IsInvoking()) && (house_ == nullptr || !house_->Busy());
+        if (resultTime >= 0.0 && now >= resultTime + 2.5 && adPathOver) break;
         if (now >= options_.maxSeconds) {
             if (resultTime >= 0.0) break;
             result.exitCode = 4;
@@ -316,6 +386,21 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
         }
         r[std::string(kind) + "s"] = list;
     }
+    // What the game services were told and answered, and what the advertising did, when.
+    ordered_json achievements = ordered_json::array();
+    ordered_json ads = ordered_json::array();
+    for (const TraceEvent& e : engine_->TraceEvents()) {
+        if (e.kind == "achievement") {
+            const size_t space = e.text.rfind(' ');
+            achievements.push_back({{"time", Round6(e.time)},
+                                    {"id", e.text.substr(0, space)},
+                                    {"success", e.text.substr(space + 1) == "reported"}});
+        } else if (e.kind == "ad") {
+            ads.push_back({{"time", Round6(e.time)}, {"event", e.text}});
+        }
+    }
+    r["achievements"] = achievements;
+    r["ads"] = ads;
     r["events"] = events;
     ordered_json stored = ordered_json::object();
     for (const auto& [key, value] : prefs_.Entries()) {
@@ -357,7 +442,8 @@ ordered_json Session::ViewReport() const {
 std::string SimUsage() {
     return "usage: looptrail-sim LEVEL_FILE [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
            "[--set KEY=VALUE]... [--tap SECONDS:X,Y]... [--auto-white first|random|best] "
-           "[--auto-black first|random] [--turn DEGREES] [--mirror] [--fps 60] [--max-seconds S]\n"
+           "[--auto-black first|random] [--turn DEGREES] [--mirror] [--game-services signed-in|signed-out|failing] "
+           "[--ads loads|fails|never|none] [--noads] [--close-ad SECONDS] [--fps 60] [--max-seconds S]\n"
            "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.";
 }
 
@@ -399,6 +485,23 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
                        false;
             }
             (a == "--auto-white" ? o.autoWhite : o.autoBlack) = p;
+        } else if (a == "--game-services") {
+            if (!value(i, a, v)) return false;
+            if (v == "signed-in") o.services = ServicesMode::SignedIn;
+            else if (v == "signed-out") o.services = ServicesMode::SignedOut;
+            else if (v == "failing") o.services = ServicesMode::Failing;
+            else return error = "--game-services must be signed-in, signed-out or failing", false;
+        } else if (a == "--ads") {
+            if (!value(i, a, v)) return false;
+            if (v == "loads") o.ads = AdsMode::Loads;
+            else if (v == "fails") o.ads = AdsMode::Fails;
+            else if (v == "never") o.ads = AdsMode::Never;
+            else if (v == "none") o.ads = AdsMode::None;
+            else return error = "--ads must be loads, fails, never or none", false;
+        } else if (a == "--noads") {
+            o.noads = true;
+        } else if (a == "--close-ad") {
+            if (!value(i, a, v) || !cli::ParseSeconds(a, v, o.closeAdAfter, error)) return false;
         } else if (a == "--turn") {
             if (!value(i, a, v)) return false;
             if (!cli::ParseWholeNumber(a, v, 0, 315, n, error) || n % 45 != 0) {

@@ -16,6 +16,13 @@ namespace lt {
 
 enum class AutoPolicy { First, Random, Best };
 
+// The local game services of a headless run: a profile signed in from the start, one that
+// is signed out (nothing signs it in: no level menu runs), or no platform at all.
+enum class ServicesMode { SignedIn, SignedOut, Failing };
+// The advertising of a headless run: the house interstitial that loads, fails with a
+// message or never loads, or no ad manager in the boot scene.
+enum class AdsMode { Loads, Fails, Never, None };
+
 struct ScriptedTap {
     double time = 0.0;  // seconds since the level started
     Vec2 world;         // where the finger lands, in world units
@@ -33,6 +40,10 @@ struct SimOptions {
     std::optional<AutoPolicy> autoBlack;  // two-player mode: taps for the second player
     std::optional<int> turn;  // degrees, a multiple of 45: the view a replay would show
     bool mirror = false;       // and mirrored
+    ServicesMode services = ServicesMode::SignedIn;
+    AdsMode ads = AdsMode::Loads;
+    bool noads = false;          // the no-ads control was pressed before the level
+    double closeAdAfter = 2.5;   // the player taps the card's close control this long after it opens
     int fps = 60;
     double maxSeconds = 120.0;
     double thinkSeconds = 0.5;  // an automatic player taps this long after its turn comes

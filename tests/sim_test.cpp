@@ -14,6 +14,8 @@
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "platform/log.h"
+#include "platform/game_services.h"
+#include "scoring/achievements.h"
 
 namespace lt {
 namespace {
@@ -102,10 +104,17 @@ protected:
                                                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json")) {
         fs::remove(path_);
     }
-    ~SimRun() override { fs::remove(path_); }
+    ~SimRun() override {
+        fs::remove(path_);
+        fs::remove(Achievements());
+    }
 
-    ordered_json Round(const char* level, AutoPolicy white, uint64_t seed, std::vector<std::pair<std::string, std::string>> sets = {}) {
+    std::string Achievements() const { return LocalGameServices::PathBeside(path_.string()); }
+
+    ordered_json Round(const char* level, AutoPolicy white, uint64_t seed, std::vector<std::pair<std::string, std::string>> sets = {},
+                       ServicesMode services = ServicesMode::SignedIn) {
         SimOptions o = Options(level, white, seed);
+        o.services = services;
         o.prefsFile = path_.string();
         o.sets = std::move(sets);
         const SimResult r = RunSim(o);
@@ -195,6 +204,62 @@ TEST_F(SimRun, SinglePlacementRunsAreLostWhenBlacksRingFills) {
         }
     }
     EXPECT_GE(losses, 2) << "the seeds were chosen to lose runs";
+}
+
+TEST_F(SimRun, OneMoreRoundAfter99UnlocksTheHundredthInTheFileAndTheReport) {
+    ordered_json r = Round("lvl11.json", AutoPolicy::First, 9, {{"RoundT", "99"}});
+    EXPECT_EQ(r["prefs"]["RoundT"], 100);
+    ASSERT_EQ(r["achievements"].size(), 1u);
+    EXPECT_EQ(r["achievements"][0]["id"], "achievement_round_100");
+    EXPECT_EQ(r["achievements"][0]["success"], true);
+    const LocalGameServices saved(AchievementIdList(), Achievements());
+    EXPECT_EQ(saved.Unlocked().count("achievement_round_100"), 1u);
+
+    // Signed out, the next round counts and reports nothing.
+    r = Round("lvl11.json", AutoPolicy::First, 9, {}, ServicesMode::SignedOut);
+    EXPECT_EQ(r["prefs"]["RoundT"], 101);
+    EXPECT_TRUE(r["achievements"].empty());
+}
+
+std::vector<std::string> AdEvents(const ordered_json& report) {
+    std::vector<std::string> out;
+    for (const auto& e : report["ads"]) out.push_back(e["event"]);
+    return out;
+}
+
+double AdTime(const ordered_json& report, const std::string& event) {
+    for (const auto& e : report["ads"]) {
+        if (e["event"] == event) return e["time"].get<double>();
+    }
+    return -1.0;
+}
+
+TEST(Sim, ASinglePlayerCompletionShowsTheHouseCardTwoSecondsAfterTheResultAndItsCloseRequestsTheNext) {
+    SimOptions o = Options("lvl16.json", AutoPolicy::Best, 3);
+    o.sets = {{"From", "1"}};
+    SimResult r = RunSim(o);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    ASSERT_EQ(r.report["result"], "white");
+    const std::vector<std::string> expected{"request",
+                                            "HandleInterstitialLoaded",
+                                            "show",
+                                            "HandleInterstitialOpened",
+                                            "house card shown: Two ways round",
+                                            "house card closed",
+                                            "HandleInterstitialClosed",
+                                            "request",
+                                            "HandleInterstitialLoaded"};
+    EXPECT_EQ(AdEvents(r.report), expected);
+    const double result = r.report["resultTime"].get<double>();
+    EXPECT_NEAR(AdTime(r.report, "show") - result, 2.0, 1.0 / 60 + 1e-6);
+    EXPECT_NEAR(AdTime(r.report, "request"), 1.0, 1.0 / 60 + 1e-6) << "the first request a second after the start";
+
+    // With a house that cannot fill, the level-complete panel comes alone.
+    o.ads = AdsMode::Fails;
+    r = RunSim(o);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_EQ(AdEvents(r.report), (std::vector<std::string>{"request", "HandleInterstitialFailedToLoad: No house card to show",
+                                                             "not loaded, nothing shown"}));
 }
 
 // Every shipped level ends its rounds, whoever plays where: no line is left running for ever.
@@ -300,6 +365,9 @@ TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {
         {{"a.json", "--bogus"}, "unknown option"},
         {{"a.json", "--turn", "30"}, "--turn"},
         {{"a.json", "--turn", "360"}, "--turn"},
+        {{"a.json", "--ads", "sometimes"}, "--ads"},
+        {{"a.json", "--game-services", "maybe"}, "--game-services"},
+        {{"a.json", "--close-ad", "-1"}, "--close-ad"},
     };
     for (const Case& c : cases) {
         SimOptions o;

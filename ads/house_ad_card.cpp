@@ -28,32 +28,32 @@ struct TipPair {
     Tip turkish;
 };
 
-// One card a showing, in turn: what a player is glad to be told between two levels.
+// Lines of at most about 36 letters fit the card. One card a showing, in turn: what a player is glad to be told between two levels.
 const std::array<TipPair, 6> kTips{{
     {{"tip_loop", "Two ways round",
-      "Every dot sends two lines round the loop,\none each way. The longer yours run,\nthe more of the shape is yours."},
+      "Every dot sends two lines round the\nloop, one each way. The longer yours\nrun, the more of the shape is yours."},
      {"tip_loop", "İki yöne birden",
-      "Her nokta döngüde iki yöne birer çizgi\ngönderir. Çizgilerin ne kadar uzun koşarsa\nşeklin o kadar çoğu senin olur."}},
+      "Her nokta döngüde iki yöne birer\nçizgi gönderir. Çizgilerin ne kadar\nuzun koşarsa şeklin o kadar çoğu\nsenin olur."}},
     {{"junction", "Junctions",
       "The first line to reach a junction\nreleases new lines for its side.\nGet there before black does."},
      {"junction", "Kavşaklar",
-      "Bir kavşağa ilk varan çizgi, kendi tarafı\niçin yeni çizgiler salar.\nOraya siyahtan önce var."}},
+      "Bir kavşağa ilk varan çizgi, kendi\ntarafı için yeni çizgiler salar.\nOraya siyahtan önce var."}},
     {{"spot_other", "Rings within rings",
-      "A spot with a ring inside sends\nyour dot's lines along another loop\nof the shape."},
+      "A spot with a ring inside sends\nyour dot's lines along another\nloop of the shape."},
      {"spot_other", "Halka içinde halka",
       "İçinde halka olan nokta, noktanın\nçizgilerini şeklin başka bir\ndöngüsüne gönderir."}},
     {{"dots3", "The next pack",
-      "Complete level 24 to reach the second\npack, and level 48 for the third:\n72 levels are waiting."},
+      "Complete level 24 to reach the\nsecond pack, and level 48 for the\nthird: 72 levels are waiting."},
      {"dots3", "Sıradaki paket",
-      "24. bölümü tamamla, ikinci paket açılsın;\n48. bölümle üçüncüsü gelir.\nSeni 72 bölüm bekliyor."}},
+      "24. bölümü tamamla, ikinci paket\naçılsın; 48. bölümle üçüncüsü\ngelir. Seni 72 bölüm bekliyor."}},
     {{"dot", "Play a friend",
-      "Switch to two players in the level menu\nand hand the phone over: your friend\nplaces black's dots."},
+      "Switch to two players in the level\nmenu and hand the phone over: your\nfriend places black's dots."},
      {"dot", "Arkadaşınla oyna",
-      "Bölüm menüsünden iki oyunculu moda geç\nve telefonu uzat: siyahın noktalarını\narkadaşın koyar."}},
+      "Bölüm menüsünden iki oyunculu\nmoda geç ve telefonu uzat: siyahın\nnoktalarını arkadaşın koyar."}},
     {{"star", "Keep the streak",
       "Win rounds in a row for the streak\nachievements. A draw keeps your\nstreak going; a loss ends it."},
      {"star", "Seriyi koru",
-      "Seri başarımları için üst üste kazan.\nBerabere seriyi bozmaz,\nyenilgi bitirir."}},
+      "Seri başarımları için üst üste\nkazan. Berabere seriyi bozmaz,\nyenilgi bitirir."}},
 }};
 
 GameObject& Widget(Scene& scene, const char* name, Transform* parent, Vec2 at) {
@@ -124,7 +124,7 @@ void HouseAdCard::ShowHint(bool turkish, int secondsLeft) {
         const std::string n = std::to_string(secondsLeft);
         hint->text = turkish ? n + " saniye sonra kapatabilirsin" : "You can close this in " + n;
     } else {
-        hint->text = turkish ? "Devam etmek için çarpıya dokun ya da geri tuşuna bas"
+        hint->text = turkish ? "Devam etmek için çarpıya dokun\nya da geri tuşuna bas"
                              : "Tap the cross or press back to go on";
     }
 }
@@ -164,7 +164,7 @@ void AddAdObjects(Scene& boot, HouseAds* house) {
     dim.color = palette::kInk.WithAlpha(0.9f);
     dim.blocksTaps = true;
     Image& back = Widget(boot, "Card", root, {0.0f, 20.0f}).AddComponent<Image>();
-    back.size = {920.0f, 1380.0f};
+    back.size = {960.0f, 1380.0f};
     back.shape = ShapeKind::RoundedRect;
     back.cornerRadius = 56.0f;
     back.color = palette::kBoard;
@@ -179,10 +179,10 @@ void AddAdObjects(Scene& boot, HouseAds* house) {
     c.picture->size = {380.0f, 380.0f};
     c.picture->color = palette::kSpot;
     c.title = &Label(boot, "Title", root, {0.0f, -110.0f}, 78.0f, palette::kWhite, true);
-    c.body = &Label(boot, "Body", root, {0.0f, -320.0f}, 44.0f, palette::kWhite.WithAlpha(0.92f), false);
+    c.body = &Label(boot, "Body", root, {0.0f, -330.0f}, 42.0f, palette::kWhite.WithAlpha(0.92f), false);
     c.hint = &Label(boot, "Hint", root, {0.0f, -585.0f}, 34.0f, palette::kWhite.WithAlpha(0.7f), false);
 
-    Button& close = Widget(boot, "Close", root, {365.0f, 610.0f}).AddComponent<Button>();
+    Button& close = Widget(boot, "Close", root, {380.0f, 610.0f}).AddComponent<Button>();
     close.size = {130.0f, 130.0f};
     close.target = &c;
     close.operation = "Close";

@@ -257,8 +257,9 @@ void ScoreManager::WhiteWin(float w) {
             Activate(kRoundOver);
         } else {
             // A first completion is one of a level not completed before, whichever round
-            // controller played it: on single-placement levels rnd stays 0 and the
-            // completing win finds cstv at 2, so "cstv == rnd" would never count them.
+            // controller played it and whatever round count it set: a round started
+            // without one (rnd 0) completes when it finds cstv at 2, which "cstv == rnd"
+            // would never count.
             if (old < kCompletedBase) ComplCheck();
             StoreInt(cs, kCompletedBase);
             if (AdMan != nullptr && Ads == 1) {

@@ -147,7 +147,7 @@ TEST_F(AchievementsTest, SignedOutTheCountersCountAndNothingIsReportedThenOrLate
 
 struct CompletionCase {
     const char* name;
-    int rounds;     // the level's round wins; 0: a single-placement level, whose round never sets it
+    int rounds;     // the level's round wins; 0: a round started without its round start, rnd never set
     int stored;     // the level's stored progress value
     bool twoPlayers;
     int counted;    // what "Compl" gains
@@ -164,7 +164,7 @@ TEST_P(CompletionTest, CountsEachLevelsFirstSinglePlayerCompletion) {
     if (c.rounds > 0) {
         rig.sm->StartCheck(c.rounds);
     } else {
-        rig.sm->started = true;  // as the single-placement controller starts its round
+        rig.sm->started = true;  // a controller that only sets the flag
     }
     FinishRound(0.7f, 0.3f);
     EXPECT_EQ(prefs.GetInt("Compl"), c.counted);
@@ -177,9 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CompletionCase{"ThreeRoundLevelOnItsThirdWin", 3, 2, false, 1, 3},
                       CompletionCase{"CompletedBeforeAndCompletedAgain", 1, 3, false, 0, 3},
                       CompletionCase{"TwoPlayers", 1, 0, true, 0, 0},
-                      CompletionCase{"SinglePlacementOnItsThirdWin", 0, 2, false, 1, 3},
-                      CompletionCase{"SinglePlacementCompletedBefore", 0, 3, false, 0, 4},
-                      CompletionCase{"SinglePlacementBeforeItsThirdWin", 0, 1, false, 0, 2}),
+                      CompletionCase{"NoRoundCountOnItsThirdWin", 0, 2, false, 1, 3},
+                      CompletionCase{"NoRoundCountCompletedBefore", 0, 3, false, 0, 4},
+                      CompletionCase{"NoRoundCountBeforeItsThirdWin", 0, 1, false, 0, 2}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // --- the pack check of the level menu --------------------------------------------------------

@@ -1,10 +1,9 @@
 #include "platform/prefs.h"
 
+#include "platform/files.h"
 #include "platform/log.h"
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -29,10 +28,10 @@ using nlohmann::ordered_json;
 namespace {
 
 constexpr int kFormatVersion = 1;
-// A real save is a few kilobytes; anything this large is not one of ours.
-constexpr off_t kMaxFileSize = 1 << 20;
+// A real save is a few kilobytes; anything larger than this is not one of ours, and the
+// store never writes a save it could not read back.
+constexpr size_t kMaxFileSize = 8u << 20;
 
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 uint32_t Bits(float f) {
     uint32_t u = 0;
@@ -101,7 +100,7 @@ bool JsonToFloat(const json& v, float& out) {
 // Reads one section of a save into `values`. Entries that are not what the section holds
 // are skipped one by one; the rest of the save is still good.
 void LoadSection(const json& doc, const std::string& name, std::map<std::string, PrefValue, std::less<>>& values,
-                 const std::function<void(const std::string&, const char*)>& skip) {
+                 const std::function<void(const std::string&, std::string)>& skip) {
     const auto section = doc.find(name);
     if (section == doc.end()) return;
     if (!section->is_object()) {
@@ -119,111 +118,34 @@ void LoadSection(const json& doc, const std::string& name, std::map<std::string,
     }
 }
 
-// Reads the whole file. Returns false with `why` when it cannot; a missing file is not an
-// error and gives `missing`.
-bool ReadFile(const std::string& path, std::string& text, bool& missing, bool& regular, std::string& why) {
-    missing = false;
-    regular = true;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // ENOTDIR: part of the directory is a file; there is no save, and writes will say why.
-        if (errno == ENOENT || errno == ENOTDIR) {
-            missing = true;
-            return true;
-        }
-        why = ErrnoText(errno);
-        regular = errno != EISDIR;
-        return false;
+// "big": not a 32-bit integer, "frac": ... (and 3 more)
+std::string ListSkipped(const std::vector<std::pair<std::string, std::string>>& skipped) {
+    constexpr size_t kShown = 5;
+    std::string list;
+    for (size_t i = 0; i < skipped.size() && i < kShown; ++i) {
+        if (i > 0) list += ", ";
+        list += "\"" + skipped[i].first + "\": " + skipped[i].second;
     }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (!ok) why = ErrnoText(errno);
-    if (ok && !S_ISREG(st.st_mode)) {
-        ok = false;
-        regular = false;
-        why = "not a regular file";
-    }
-    if (ok && st.st_size > kMaxFileSize) {
-        ok = false;
-        why = "too large to be a save (" + std::to_string(st.st_size) + " bytes)";
-    }
-    char buffer[4096];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<size_t>(n));
-            if (text.size() > static_cast<size_t>(kMaxFileSize)) {
-                ok = false;
-                why = "too large to be a save";
-            }
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ok = false;
-            why = ErrnoText(errno);
-        }
-    }
-    ::close(fd);
-    return ok;
+    if (skipped.size() > kShown) list += " (and " + std::to_string(skipped.size() - kShown) + " more)";
+    return list;
 }
 
-bool WriteAll(int fd, const std::string& text, std::string& why) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = ErrnoText(errno);
-            return false;
-        }
-        done += static_cast<size_t>(n);
+// The save as text: one line per key, written in one pass over the keys in order.
+std::string SaveText(const std::map<std::string, PrefValue, std::less<>>& values) {
+    std::string ints, floats;
+    for (const auto& [key, value] : values) {
+        std::string& out = std::holds_alternative<int32_t>(value) ? ints : floats;
+        out += out.empty() ? "\n    " : ",\n    ";
+        // A key that is not valid UTF-8 is written with replacement characters rather than
+        // making the whole save fail.
+        out += json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+        out += ": ";
+        if (const int32_t* i = std::get_if<int32_t>(&value)) out += std::to_string(*i);
+        else out += FloatToJson(std::get<float>(value)).dump();
     }
-    return true;
-}
-
-// Temporary file in the same directory, fsync, rename over the real file, fsync the
-// directory. Until the rename the real file is untouched; after it the new file is complete.
-bool WriteAtomically(const std::string& path, const std::string& text, std::string& why) {
-    const fs::path dir = fs::path(path).parent_path();
-    if (!dir.empty()) {
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec) {
-            why = "cannot create directory " + dir.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    std::string tmp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        why = "cannot create a temporary file beside it: " + ErrnoText(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, text, why);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = "fsync failed: " + ErrnoText(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = "close failed: " + ErrnoText(errno);
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = "cannot replace it: " + ErrnoText(errno);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Makes the rename itself durable; some file systems cannot sync a directory, and the
-    // new file is complete either way.
-    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    auto section = [](const std::string& body) { return body.empty() ? std::string("{}") : "{" + body + "\n  }"; };
+    return "{\n  \"version\": " + std::to_string(kFormatVersion) + ",\n  \"ints\": " + section(ints) +
+           ",\n  \"floats\": " + section(floats) + "\n}\n";
 }
 
 }  // namespace
@@ -336,92 +258,99 @@ void PrefStore::Set(std::string_view key, Value value) {
     }
 }
 
-void PrefStore::Load() {
-    std::string text;
-    bool missing = false;
-    bool regular = true;
-    std::string why;
-    if (!ReadFile(path_, text, missing, regular, why)) {
-        if (regular) {
-            SetAside(why);
-        } else {
-            writable_ = false;
-            Log::Warning("Preferences file " + path_ + " cannot be used (" + why +
-                         "); starting from defaults, and changes stay in memory only");
-        }
-        return;
-    }
-    if (missing) return;
-
+PrefsText ParsePrefsText(std::string_view text) {
+    PrefsText out;
     json doc;
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {
-        SetAside(e.what());
-        return;
+        out.unreadable = e.what();
+        return out;
     }
     if (!doc.is_object()) {
-        SetAside("not a JSON object");
-        return;
+        out.unreadable = "not a JSON object";
+        return out;
     }
     const auto version = doc.find("version");
     if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() != kFormatVersion) {
-        SetAside("no \"version\": " + std::to_string(kFormatVersion) + " in it");
-        return;
+        out.unreadable = "no \"version\": " + std::to_string(kFormatVersion) + " in it";
+        return out;
     }
-
+    const auto skip = [&out](const std::string& key, std::string why) { out.skipped.emplace_back(key, std::move(why)); };
     for (const auto& [name, entry] : doc.items()) {
-        if (name != "version" && name != "ints" && name != "floats") SkipEntry(name, "unknown entry");
+        if (name != "version" && name != "ints" && name != "floats") skip(name, "unknown entry");
     }
-    const auto skip = [this](const std::string& key, const char* reason) { SkipEntry(key, reason); };
-    LoadSection(doc, "ints", values_, skip);
-    LoadSection(doc, "floats", values_, skip);
+    LoadSection(doc, "ints", out.values, skip);
+    LoadSection(doc, "floats", out.values, skip);
+    return out;
 }
 
-void PrefStore::SkipEntry(const std::string& key, const char* why) const {
-    Log::Warning("Preferences file " + path_ + ": skipped \"" + key + "\" (" + why + ")");
+void PrefStore::Load() {
+    // Temporary files of writes that were killed; a fresh one may be another copy's write.
+    RemoveStaleTemporaries(path_);
+    FileRead file = ReadSmallFile(path_, kMaxFileSize);
+    switch (file.status) {
+        case FileStatus::Ok: break;
+        case FileStatus::Missing: return;  // a fresh installation
+        case FileStatus::TooLarge: SetAside(file.why); return;
+        case FileStatus::Denied:
+        case FileStatus::NotRegular:
+        case FileStatus::Failed:
+            // The save may be fine: it stays where it is, and nothing is written over it.
+            writable_ = false;
+            Log::Warning("Preferences file " + path_ + " " + file.why +
+                         "; it is left as it is, this run starts from defaults and keeps changes in memory only");
+            return;
+    }
+    PrefsText parsed = ParsePrefsText(file.text);
+    if (parsed.unreadable) {
+        SetAside(*parsed.unreadable);
+        return;
+    }
+    values_ = std::move(parsed.values);
+    if (!parsed.skipped.empty()) {
+        // The first save would drop these entries; it keeps the file as it was beside it first.
+        unusedText_ = std::move(file.text);
+        Log::Warning("Preferences file " + path_ + ": " + std::to_string(parsed.skipped.size()) +
+                     (parsed.skipped.size() == 1 ? " entry" : " entries") + " could not be used (" +
+                     ListSkipped(parsed.skipped) + "); the file as it is will be kept beside the next save");
+    }
 }
 
 // Keeps an unreadable save as <file>.corrupt-<n>, never over an earlier one, so that a bad
 // file costs the player nothing that could still be rescued by hand.
 void PrefStore::SetAside(const std::string& why) {
-    for (int n = 1; n <= 9999; ++n) {
-        const std::string aside = path_ + ".corrupt-" + std::to_string(n);
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        if (::rename(path_.c_str(), aside.c_str()) == 0) {
-            Log::Warning("Preferences file " + path_ + " could not be read (" + why + "); kept it as " + aside +
-                         " and started from defaults");
-            return;
-        }
-        const std::string renameWhy = ErrnoText(errno);
-        writable_ = false;
-        Log::Warning("Preferences file " + path_ + " could not be read (" + why + ") nor moved aside (" +
-                     renameWhy + "); starting from defaults, and changes stay in memory only");
+    std::string moveWhy;
+    if (const std::optional<std::string> aside = MoveAside(path_, "corrupt", moveWhy)) {
+        Log::Warning("Preferences file " + path_ + " could not be read (" + why + "); kept it as " + *aside +
+                     " and started from defaults");
         return;
     }
     writable_ = false;
-    Log::Warning("Preferences file " + path_ + " could not be read (" + why +
-                 ") and there is no free name to keep it under; changes stay in memory only");
+    Log::Warning("Preferences file " + path_ + " could not be read (" + why + ") nor moved aside (" + moveWhy +
+                 "); starting from defaults, and changes stay in memory only");
 }
 
 void PrefStore::Save() {
     if (path_.empty() || !writable_) return;
-    ordered_json ints = ordered_json::object();
-    ordered_json floats = ordered_json::object();
-    for (const auto& [key, value] : values_) {
-        if (const int32_t* i = std::get_if<int32_t>(&value)) ints[key] = *i;
-        else floats[key] = FloatToJson(std::get<float>(value));
-    }
-    ordered_json doc;
-    doc["version"] = kFormatVersion;
-    doc["ints"] = std::move(ints);
-    doc["floats"] = std::move(floats);
-    // A key that is not valid UTF-8 is written with replacement characters rather than
-    // making the whole save fail.
-    const std::string text = doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+    const std::string text = SaveText(values_);
     std::string why;
-    if (WriteAtomically(path_, text, why)) {
+    if (text.size() > kMaxFileSize) {
+        dirty_ = true;
+        ReportWriteFailure("it would be larger than " + std::to_string(kMaxFileSize) + " bytes, too large to read back");
+        return;
+    }
+    if (unusedText_) {
+        if (const std::optional<std::string> aside = WriteAside(path_, "skipped", *unusedText_, why)) {
+            Log::Warning("Preferences file " + path_ + ": kept it as it was, with the entries that could not be used, as " +
+                         *aside);
+        } else {
+            Log::Warning("Preferences file " + path_ + ": could not keep a copy with the entries that could not be used (" +
+                         why + ")");
+        }
+        unusedText_.reset();
+    }
+    if (WriteFileAtomically(path_, text, why)) {
         dirty_ = false;
     } else {
         dirty_ = true;

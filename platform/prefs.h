@@ -5,9 +5,14 @@
 // always atomically (temporary file in the same directory, fsync, rename), so a crash or a
 // kill leaves either the old save or the new one, never a torn or empty one.
 //
-// Nothing here throws: a save that cannot be read is moved aside and the store starts from
-// defaults; a save that cannot be written is reported once in the log and the game goes on
-// with the values in memory.
+// Nothing here throws: a save that is not a save (torn, not JSON, far too large) is moved
+// aside as <file>.corrupt-<n> and the store starts from defaults; a save that cannot be
+// opened (permissions, a directory, a pipe) is left where it is and the run keeps its changes
+// in memory; entries of the wrong type are skipped, and the first write keeps the old file
+// beside the new one as <file>.skipped-<n>; a save that cannot be written is reported once
+// in the log and the game goes on with the values in memory. A save that is a symbolic link
+// stays one: writes replace the file it leads to. Temporary files left by killed writes are
+// removed when the store opens.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +33,15 @@ using PrefValue = std::variant<int32_t, float>;
 // A value typed on a command line: a whole number within 32 bits, or a finite 32-bit float.
 // Nothing on anything else.
 std::optional<PrefValue> ParsePrefText(std::string_view text, bool asFloat);
+
+// A save's text, read: the values, and the entries that could not be used with the reason
+// for each; or, when the text is not a save at all, why.
+struct PrefsText {
+    std::map<std::string, PrefValue, std::less<>> values;
+    std::vector<std::pair<std::string, std::string>> skipped;
+    std::optional<std::string> unreadable;
+};
+PrefsText ParsePrefsText(std::string_view text);
 
 class PrefStore {
 public:
@@ -66,7 +80,6 @@ private:
     void Set(std::string_view key, Value value);
     void Load();
     void OpenFailed(std::string_view why) noexcept;
-    void SkipEntry(const std::string& key, const char* why) const;
     void SetAside(const std::string& why);
     void Save();
     void ReportWriteFailure(std::string_view why) noexcept;
@@ -76,6 +89,9 @@ private:
     bool dirty_ = false;      // values_ holds changes the file does not have yet
     bool writable_ = true;    // false when a save we could not read is still in the way
     bool warnedWrite_ = false;
+    // The save as read, while it holds entries the store could not use: the first write keeps
+    // it beside the new save, so that no value is lost unseen.
+    std::optional<std::string> unusedText_;
 };
 
 }  // namespace lt

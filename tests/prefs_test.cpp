@@ -1,12 +1,15 @@
 #include "platform/prefs.h"
 
 #include "platform/log.h"
+#include "tests/permissions.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,17 +92,6 @@ protected:
         Log::Clear();
     }
 
-    // Whether permission bits stop this process; they do not for root.
-    bool PermissionsBite() {
-        const fs::path probe = dir_ / "probe";
-        fs::create_directory(probe);
-        fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
-        const bool created = static_cast<bool>(std::ofstream(probe / "x"));
-        fs::permissions(probe, fs::perms::owner_all);
-        fs::remove_all(probe);
-        return !created;
-    }
-
     fs::path dir_;
     fs::path path_;
 };
@@ -159,13 +153,28 @@ TEST_F(PrefStoreTest, AbsentKeysReadZeroAndEachKeyHoldsOneType) {
     EXPECT_EQ(std::get<float>(entries[2].second), 2.5f);
 }
 
-TEST_F(PrefStoreTest, LeftoverTempFilesFromACrashDoNotBreakTheNextOpen) {
+void MakeOld(const fs::path& p) { fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(2)); }
+
+// Killed writes leave temporary files; the next open removes the old ones and leaves a fresh
+// one alone, which may be another copy of the game writing right now.
+TEST_F(PrefStoreTest, StaleTempFilesFromKilledWritesAreRemovedAtOpen) {
     PrefStore(path_.string()).SetInt("Lvl11", 4);
     WriteText(dir_ / "prefs.json.tmp-AbC123", "{\"version\": 1, \"ints\": {\"Lvl1");
     WriteText(dir_ / "prefs.json.tmp-000000", "");
+    WriteText(dir_ / "prefs.json.tmp-Fresh1", "");
+    WriteText(dir_ / "prefs.json.tmp-notours", "");  // not a name our writes make
+    WriteText(dir_ / "other.json.tmp-AbC123", "");
+    for (const char* name : {"prefs.json.tmp-AbC123", "prefs.json.tmp-000000", "prefs.json.tmp-notours",
+                             "other.json.tmp-AbC123"}) {
+        MakeOld(dir_ / name);
+    }
 
     PrefStore store(path_.string());
     EXPECT_EQ(store.GetInt("Lvl11"), 4);
+    std::vector<std::string> left = FilesStartingWith(dir_, "");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.json.tmp-AbC123", "prefs.json", "prefs.json.tmp-Fresh1",
+                                              "prefs.json.tmp-notours"}));
     store.SetInt("RRow", 2);
     EXPECT_EQ(Warnings(), 0);
     const PrefStore reopened(path_.string());
@@ -247,9 +256,8 @@ private:
 class PrefStoreWriteFailureTest : public PrefStoreTest, public ::testing::WithParamInterface<Breakage> {};
 
 TEST_P(PrefStoreWriteFailureTest, FailedWritesLeaveTheSaveWholeLogOnceAndKeepValuesInMemory) {
-    if (GetParam() == Breakage::ReadOnlyDirectory && !PermissionsBite()) {
-        GTEST_SKIP() << "permission bits do not stop this process; the file-size case covers it";
-    }
+    const PermissionsBite bite;
+    if (!bite.Ok()) GTEST_SKIP() << "this root process cannot lower its own powers";
     PrefStore store(path_.string());
     store.SetInt("Lvl11", 4);
     store.SetFloat("csb", 1.0f);
@@ -327,50 +335,122 @@ TEST_F(PrefStoreTest, CorruptSaveIsKeptAsideWithoutOverwritingEarlierCopies) {
     }
 }
 
-TEST_F(PrefStoreTest, UnreadableSaveIsKeptAside) {
-    if (!PermissionsBite()) GTEST_SKIP() << "permission bits do not stop this process";
+// A save the permissions keep us from reading is not corrupt: it stays where it is, as it is,
+// and the run goes on from memory with one warning.
+TEST_F(PrefStoreTest, SaveThatCannotBeReadForPermissionsIsLeftInPlace) {
     PrefStore(path_.string()).SetInt("Lvl11", 4);
-    fs::permissions(path_, fs::perms::none);
-    PrefStore store(path_.string());
-    EXPECT_EQ(store.GetInt("Lvl11"), 0);
-    EXPECT_EQ(Warnings(), 1);
-    EXPECT_TRUE(fs::exists(dir_ / "prefs.json.corrupt-1"));
+    const std::string saved = ReadText(path_);
+    {
+        const PermissionsBite bite;
+        if (!bite.Ok()) GTEST_SKIP() << "this root process cannot lower its own powers";
+        fs::permissions(path_, fs::perms::none);
+        PrefStore store(path_.string());
+        EXPECT_EQ(store.GetInt("Lvl11"), 0);
+        store.SetInt("Lvl11", 5);
+        store.SetInt("RRow", 1);
+        store.Flush();
+        EXPECT_EQ(store.GetInt("Lvl11"), 5);
+        EXPECT_EQ(Warnings(), 1);
+        EXPECT_TRUE(LogMentions("left as it is")) << Log::Lines().front().text;
+    }
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadText(path_), saved);
+    EXPECT_EQ(FilesStartingWith(dir_, "prefs.json"), std::vector<std::string>{"prefs.json"});
 }
 
-TEST_F(PrefStoreTest, SaveThatIsADirectoryIsLeftAloneAndValuesStayInMemory) {
-    fs::create_directories(path_ / "inside");
+// A save that is a link stays one: the file it leads to gets the new save, and a corrupt one
+// is kept aside beside that file.
+TEST_F(PrefStoreTest, SymlinkedSaveKeepsItsLink) {
+    const fs::path real = dir_ / "real" / "prefs.json";
+    fs::create_directories(real.parent_path());
+    fs::create_symlink("real/prefs.json", path_);  // relative, and dangling until the first save
+    {
+        PrefStore store(path_.string());
+        store.SetInt("Lvl11", 4);
+    }
+    ASSERT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(PrefStore(real.string()).GetInt("Lvl11"), 4);
+    PrefStore(path_.string()).SetFloat("csb", 0.5f);
+    ASSERT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(PrefStore(real.string()).GetFloat("csb"), 0.5f);
+
+    WriteText(real, "{ torn");
     PrefStore store(path_.string());
-    EXPECT_EQ(Warnings(), 1);
-    store.SetInt("Lvl11", 3);
-    store.Flush();
-    EXPECT_EQ(store.GetInt("Lvl11"), 3);
-    EXPECT_EQ(Warnings(), 1);
-    EXPECT_TRUE(fs::is_directory(path_ / "inside"));
+    EXPECT_TRUE(LogMentions(real.string() + ".corrupt-1"));
+    store.SetInt("Lvl11", 1);
+    ASSERT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(ReadText(real.string() + ".corrupt-1"), "{ torn");
+    EXPECT_EQ(PrefStore(real.string()).GetInt("Lvl11"), 1);
+    EXPECT_TRUE(FilesStartingWith(dir_, "prefs.json.").empty());
 }
 
-TEST_F(PrefStoreTest, IllTypedEntriesAreSkippedByNameAndTheRestIsKept) {
+// Special files and huge ones never hang the store nor fill its memory: a pipe, a device
+// and a directory are left alone; a file far too large to be a save is kept aside.
+TEST_F(PrefStoreTest, SpecialAndHugeFilesNeitherBlockNorFillMemory) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool keptAside;
+    };
+    const std::vector<Case> cases = {
+        {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, false},
+        {"device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, false},
+        {"directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }, false},
+        {"huge", [](const fs::path& p) { WriteText(p, ""); fs::resize_file(p, 1ull << 40); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::Clear();
+        const fs::path dir = dir_ / c.name;
+        const fs::path path = dir / "prefs.json";
+        fs::create_directories(dir);
+        c.make(path);
+        PrefStore store(path.string());
+        store.SetInt("Lvl11", 3);
+        store.Flush();
+        EXPECT_EQ(store.GetInt("Lvl11"), 3);
+        EXPECT_EQ(Warnings(), 1);
+        EXPECT_EQ(fs::exists(dir / "prefs.json.corrupt-1"), c.keptAside);
+    }
+}
+
+// Entries of the wrong type are skipped with one warning that names them; the first save
+// keeps the file as it was beside the new one, so that no value is lost unseen.
+TEST_F(PrefStoreTest, IllTypedEntriesAreSkippedAndKeptAsideByTheFirstSave) {
     const std::string text = R"({"version": 1,
         "ints": {"Lvl11": 4, "Music": -80, "big": 4294967296, "huge": 18446744073709551615,
                  "frac": 2.5, "text": "x", "list": [1]},
         "floats": {"csb": 0.5, "whole": 3, "nan": "nan", "Lvl11": 1.0, "flag": true, "far": 1e300, "word": "high"},
         "extra": {"a": 1}})";
     WriteText(path_, text);
-    const PrefStore store(path_.string());
-    EXPECT_EQ(store.GetInt("Lvl11"), 4);
-    EXPECT_EQ(store.GetInt("Music"), -80);
-    EXPECT_EQ(store.GetFloat("csb"), 0.5f);
-    EXPECT_EQ(store.GetFloat("whole"), 3.0f);
-    EXPECT_TRUE(std::isnan(store.GetFloat("nan")));
-    EXPECT_EQ(store.Entries().size(), 5u);
-    for (const char* key : {"big", "huge", "frac", "text", "list", "Lvl11", "flag", "far", "word", "extra"}) {
-        EXPECT_TRUE(LogMentions("\"" + std::string(key) + "\"")) << key;
-        if (std::string(key) != "Lvl11") {
+    {
+        PrefStore store(path_.string());
+        EXPECT_EQ(store.GetInt("Lvl11"), 4);
+        EXPECT_EQ(store.GetInt("Music"), -80);
+        EXPECT_EQ(store.GetFloat("csb"), 0.5f);
+        EXPECT_EQ(store.GetFloat("whole"), 3.0f);
+        EXPECT_TRUE(std::isnan(store.GetFloat("nan")));
+        EXPECT_EQ(store.Entries().size(), 5u);
+        for (const char* key : {"big", "huge", "frac", "text", "list", "flag", "far", "word", "extra"}) {
             EXPECT_FALSE(store.Has(key)) << key;
         }
+        EXPECT_EQ(Warnings(), 1);
+        EXPECT_TRUE(LogMentions("10 entries could not be used (\"extra\": unknown entry, \"big\": not a 32-bit integer"))
+            << Log::Lines().front().text;
+        EXPECT_TRUE(LogMentions("(and 5 more)"));
+        EXPECT_EQ(ReadText(path_), text);  // opening never rewrites the save
+        EXPECT_TRUE(FilesStartingWith(dir_, "prefs.json.").empty());
+
+        store.SetInt("RRow", 1);
+        store.SetInt("RRow", 2);
+        EXPECT_EQ(ReadText(dir_ / "prefs.json.skipped-1"), text);
+        EXPECT_EQ(Warnings(), 2);
     }
-    EXPECT_EQ(Warnings(), 10);
-    EXPECT_EQ(ReadText(path_), text);  // opening never rewrites the save
-    EXPECT_TRUE(FilesStartingWith(dir_, "prefs.json.corrupt").empty());
+    EXPECT_EQ(FilesStartingWith(dir_, "prefs.json.skipped"), std::vector<std::string>{"prefs.json.skipped-1"});
+    const PrefStore reopened(path_.string());
+    EXPECT_EQ(reopened.GetInt("RRow"), 2);
+    EXPECT_EQ(reopened.GetInt("Lvl11"), 4);
+    EXPECT_EQ(Warnings(), 2);
 }
 
 class ScopedEnv {

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <limits>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "levels/level_view.h"
+#include "platform/files.h"
+#include "platform/text.h"
 
 namespace lt {
 
@@ -26,7 +26,8 @@ const std::vector<std::string>& FixedStoreKeys() {
 std::string LevelError::Line() const {
     std::string line = file;
     if (!field.empty()) line += ": " + field;
-    return line + ": " + message;
+    // A file name can hold any bytes; the line goes to a terminal or a report.
+    return SanitizeUtf8(line + ": " + message);
 }
 
 namespace {
@@ -84,9 +85,61 @@ bool Bool(const json& v, const std::string& field) {
     return v.get<bool>();
 }
 
-// Coordinates stay within a generous box around the view: the view is 10 units high.
-constexpr double kWorldLimit = 50.0;
-constexpr size_t kMaxPathSamples = 20000;
+// The limits of a level file (the table in docs/levels.md). They are roomy for a hand-made
+// level and keep a hostile file from costing more than a moment and a few megabytes: every
+// count is checked before anything is built from it.
+constexpr double kWorldLimit = 50.0;  // coordinates: a generous box around the 10-unit view
+constexpr size_t kMaxPaths = 16;
+constexpr size_t kMaxPathPoints = 1000;
+constexpr size_t kMaxPathSamples = 20000;  // a smooth path's samples
+constexpr size_t kMaxSpots = 64;
+constexpr size_t kMaxStars = 32;
+constexpr size_t kMaxStarPositions = 32;
+constexpr size_t kMaxJunctions = 16;
+constexpr size_t kMaxJunctionHeads = 8;
+constexpr size_t kMaxNames = 16;  // path3, layer masks: short lists of names
+struct Range {
+    double min;
+    double max;
+};
+// A level may ask for a larger view than its shape needs, never for one so large that its
+// spots get hard to tap, nor so small that they fill the screen.
+constexpr Range kCameraSize{3.0, kMaxViewSize};
+// The area rate is kept as a float and multiplied by frame times and line counts: far below
+// this range it rounds to nothing (every round a draw), far above it the areas overflow.
+constexpr Range kFillP{0.001, 10.0};
+constexpr Range kSpacing{0.01, 10.0};
+constexpr Range kRadius{0.01, 5.0};
+constexpr Range kSpotSide{0.05, 10.0};
+
+size_t SampleCount(const LevelPath& path);
+
+std::string NumberText(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return buffer;
+}
+
+// A number within its range; the check comes before the cast, so a double beyond a float's
+// range never becomes an infinite float.
+float Bounded(const json& v, const std::string& field, Range range) {
+    const double d = Number(v, field);
+    if (d < range.min || d > range.max) {
+        Refuse(field, "must be from " + NumberText(range.min) + " to " + NumberText(range.max));
+    }
+    return static_cast<float>(d);
+}
+
+// A list whose length is checked before any of it is read.
+const json& List(const json& v, const std::string& field, size_t min, size_t max, const char* what) {
+    if (!v.is_array()) Refuse(field, std::string("must be a list of ") + what);
+    if (v.size() < min) Refuse(field, "must hold at least " + std::to_string(min) + " " + what);
+    if (v.size() > max) {
+        Refuse(field, "holds " + std::to_string(v.size()) + " " + what + ", more than the " + std::to_string(max) +
+                          " a level may have");
+    }
+    return v;
+}
 
 float Coordinate(const json& v, const std::string& field) {
     const double d = Number(v, field);
@@ -105,43 +158,14 @@ Vec3 Point(const json& v, const std::string& field) {
 
 Vec2 Size(const json& v, const std::string& field) {
     if (!v.is_array() || v.size() != 2) Refuse(field, "must be [width, height]");
-    const Vec2 s{static_cast<float>(Number(v[0], Index(field, 0))), static_cast<float>(Number(v[1], Index(field, 1)))};
-    if (s.x <= 0.0f || s.y <= 0.0f) Refuse(field, "must be positive");
-    return s;
+    return {Bounded(v[0], Index(field, 0), kSpotSide), Bounded(v[1], Index(field, 1), kSpotSide)};
 }
 
-std::vector<std::string> Strings(const json& v, const std::string& field) {
-    if (!v.is_array()) Refuse(field, "must be a list of texts");
+std::vector<std::string> Strings(const json& v, const std::string& field, size_t max = kMaxNames) {
+    List(v, field, 0, max, "texts");
     std::vector<std::string> out;
     for (size_t i = 0; i < v.size(); ++i) out.push_back(String(v[i], Index(field, i)));
     return out;
-}
-
-float PositiveFloat(const json& v, const std::string& field) {
-    const double d = Number(v, field);
-    if (d <= 0.0) Refuse(field, "must be greater than 0");
-    return static_cast<float>(d);
-}
-
-// The area rate is kept as a float and multiplied by frame times and line counts: far below
-// this range it rounds to nothing (every round a draw), far above it the areas overflow.
-constexpr double kMinFillRate = 0.001;
-constexpr double kMaxFillRate = 10.0;
-
-float FillRate(const json& v, const std::string& field) {
-    const double d = Number(v, field);
-    if (d < kMinFillRate || d > kMaxFillRate) Refuse(field, "must be between 0.001 and 10");
-    return static_cast<float>(d);
-}
-
-// A level may ask for a larger view than its shape needs, never for one so large that its
-// spots get hard to tap, nor so small that they fill the screen.
-constexpr double kSmallestCameraSize = 3.0;
-
-float CameraSize(const json& v, const std::string& field) {
-    const double d = Number(v, field);
-    if (d < kSmallestCameraSize || d > kMaxViewSize) Refuse(field, "must be between 3 and 7");
-    return static_cast<float>(d);
 }
 
 Color ColorOf(const json& v, const std::string& field) {
@@ -179,8 +203,7 @@ LevelPath ReadPath(const json& v, const std::string& field) {
     CheckKnownKeys(v, field, {"name", "points", "smooth", "spacing"});
     LevelPath p;
     p.name = String(Require(v, field, "name"), Join(field, "name"));
-    const json& pts = Require(v, field, "points");
-    if (!pts.is_array() || pts.size() < 3) Refuse(Join(field, "points"), "must hold at least 3 points");
+    const json& pts = List(Require(v, field, "points"), Join(field, "points"), 3, kMaxPathPoints, "points");
     for (size_t i = 0; i < pts.size(); ++i) {
         p.controlPoints.push_back(Point(pts[i], Index(Join(field, "points"), i)));
         if (i > 0 && p.controlPoints[i] == p.controlPoints[i - 1]) {
@@ -188,10 +211,12 @@ LevelPath ReadPath(const json& v, const std::string& field) {
         }
     }
     if (const json* s = Member(v, "smooth")) p.smooth = Bool(*s, Join(field, "smooth"));
-    if (const json* s = Member(v, "spacing")) p.spacing = PositiveFloat(*s, Join(field, "spacing"));
-    if (p.spacing < 0.01f) Refuse(Join(field, "spacing"), "must be at least 0.01");
+    if (const json* s = Member(v, "spacing")) p.spacing = Bounded(*s, Join(field, "spacing"), kSpacing);
+    // Counted before a single sample is made.
+    if (SampleCount(p) > kMaxPathSamples) {
+        Refuse(Join(field, "spacing"), "makes more than 20000 samples: use a larger spacing");
+    }
     p.points = SamplePath(p);
-    if (p.points.size() > kMaxPathSamples) Refuse(Join(field, "spacing"), "makes more than 20000 samples: use a larger spacing");
     return p;
 }
 
@@ -228,10 +253,9 @@ LevelJunction ReadJunction(const json& v, const std::string& field, const std::s
     j.kind = String(Require(v, field, "kind"), Join(field, "kind"));
     if (j.kind != "clone3" && j.kind != "clone4") Refuse(Join(field, "kind"), "must be \"clone3\" or \"clone4\"");
     j.position = Point(Require(v, field, "pos"), Join(field, "pos"));
-    if (const json* r = Member(v, "radius")) j.radius = PositiveFloat(*r, Join(field, "radius"));
+    if (const json* r = Member(v, "radius")) j.radius = Bounded(*r, Join(field, "radius"), kRadius);
     if (const json* e = Member(v, "entry2")) j.entry2 = Bool(*e, Join(field, "entry2"));
-    const json& heads = Require(v, field, "heads");
-    if (!heads.is_array()) Refuse(Join(field, "heads"), "must be a list");
+    const json& heads = List(Require(v, field, "heads"), Join(field, "heads"), 0, kMaxJunctionHeads, "heads");
     for (size_t i = 0; i < heads.size(); ++i) {
         const std::string hf = Index(Join(field, "heads"), i);
         const json& h = heads[i];
@@ -298,15 +322,14 @@ void ReadLevel(const json& root, LevelData& level) {
     if (const json* c = Member(root, "camera")) {
         if (!c->is_object()) Refuse("camera", "must be an object");
         CheckKnownKeys(*c, "camera", {"size"});
-        if (const json* s = Member(*c, "size")) level.cameraSize = CameraSize(*s, "camera.size");
+        if (const json* s = Member(*c, "size")) level.cameraSize = Bounded(*s, "camera.size", kCameraSize);
     }
-    level.fillP = FillRate(Require(root, "", "fillP"), "fillP");
+    level.fillP = Bounded(Require(root, "", "fillP"), "fillP", kFillP);
     level.Ads = Integer(Require(root, "", "Ads"), "Ads");
     if (level.Ads != 0 && level.Ads != 1) Refuse("Ads", "must be 0 or 1");
     if (const json* b = Member(root, "blackColor")) level.blackColor = ColorOf(*b, "blackColor");
 
-    const json& paths = Require(root, "", "paths");
-    if (!paths.is_array() || paths.empty()) Refuse("paths", "must be a list of at least one path");
+    const json& paths = List(Require(root, "", "paths"), "paths", 1, kMaxPaths, "paths");
     std::set<std::string> pathNames;
     for (size_t i = 0; i < paths.size(); ++i) {
         level.paths.push_back(ReadPath(paths[i], Index("paths", i)));
@@ -320,8 +343,7 @@ void ReadLevel(const json& root, LevelData& level) {
         }
     }
 
-    const json& spots = Require(root, "", "spots");
-    if (!spots.is_array() || spots.empty()) Refuse("spots", "must be a list of at least one spot");
+    const json& spots = List(Require(root, "", "spots"), "spots", 1, kMaxSpots, "spots");
     std::set<std::string> spotNames;
     for (size_t i = 0; i < spots.size(); ++i) {
         level.spots.push_back(ReadSpot(spots[i], Index("spots", i), single));
@@ -335,11 +357,11 @@ void ReadLevel(const json& root, LevelData& level) {
     };
 
     if (const json* j = Member(root, "junctions")) {
-        if (!j->is_array()) Refuse("junctions", "must be a list");
+        List(*j, "junctions", 0, kMaxJunctions, "junctions");
         for (size_t i = 0; i < j->size(); ++i) level.junctions.push_back(ReadJunction((*j)[i], Index("junctions", i), pathNames));
     }
     if (const json* s = Member(root, "stars")) {
-        if (!s->is_array()) Refuse("stars", "must be a list");
+        List(*s, "stars", 0, kMaxStars, "stars");
         for (size_t i = 0; i < s->size(); ++i) {
             const std::string f = Index("stars", i);
             const json& st = (*s)[i];
@@ -348,13 +370,15 @@ void ReadLevel(const json& root, LevelData& level) {
             LevelStar star;
             star.name = String(Require(st, f, "name"), Join(f, "name"));
             star.position = Point(Require(st, f, "pos"), Join(f, "pos"));
-            if (const json* r = Member(st, "radius")) star.radius = PositiveFloat(*r, Join(f, "radius"));
+            if (const json* r = Member(st, "radius")) star.radius = Bounded(*r, Join(f, "radius"), kRadius);
             level.stars.push_back(std::move(star));
         }
     }
 
     if (const json* h = Member(root, "heads")) {
-        if (!h->is_array()) Refuse("heads", "must be a list of head overrides");
+        // Never more than a level's heads: 12 for three dots a side (checked against the
+        // level's own number below).
+        List(*h, "heads", 0, 12, "head overrides");
         for (size_t i = 0; i < h->size(); ++i) {
             const std::string f = Index("heads", i);
             const json& hv = (*h)[i];
@@ -385,7 +409,7 @@ void ReadLevel(const json& root, LevelData& level) {
             Refuse("heads", "holds " + std::to_string(level.heads.size()) + " overrides for a level of " +
                                 std::to_string(4 * level.turns) + " heads");
         }
-        level.candidates = Strings(Require(root, "", "candidates"), "candidates");
+        level.candidates = Strings(Require(root, "", "candidates"), "candidates", kMaxSpots);
         std::set<std::string> seen;
         for (size_t i = 0; i < level.candidates.size(); ++i) {
             const LevelSpot* s = spotByName(level.candidates[i]);
@@ -416,10 +440,9 @@ void ReadLevel(const json& root, LevelData& level) {
                    "belongs to turn-based levels only");
         }
         if (level.heads.size() > 10) Refuse("heads", "holds more than the 10 heads of a single-placement level");
-        const json& sp = Require(root, "", "starPositions");
-        if (!sp.is_array() || sp.size() < 2) Refuse("starPositions", "must hold at least 2 points");
+        const json& sp = List(Require(root, "", "starPositions"), "starPositions", 2, kMaxStarPositions, "points");
         for (size_t i = 0; i < sp.size(); ++i) level.starPositions.push_back(Point(sp[i], Index("starPositions", i)));
-        level.enemySpots = Strings(Require(root, "", "enemySpots"), "enemySpots");
+        level.enemySpots = Strings(Require(root, "", "enemySpots"), "enemySpots", kMaxSpots);
         // Fewer than 4 would make the draw of black's spots loop for ever.
         if (level.enemySpots.size() < 4) Refuse("enemySpots", "must hold at least 4 spots");
         std::set<std::string> seen;
@@ -479,15 +502,30 @@ void CheckStopTagsCanBeMet(const LevelData& level) {
     }
 }
 
+// Samples of the curve between two control points: about `spacing` apart, at least one. The
+// cap keeps the cast in range whatever the loader let through.
+int SegmentSteps(const Vec3& from, const Vec3& to, float spacing) {
+    const float wanted = std::ceil(Distance(from, to) / spacing);
+    if (!(wanted >= 1.0f)) return 1;
+    return static_cast<int>(std::min(wanted, static_cast<float>(kMaxPathSamples + 1)));
+}
+
+// How many samples SamplePath makes, without making them.
+size_t SampleCount(const LevelPath& path) {
+    if (!path.smooth) return path.controlPoints.size();
+    const std::vector<Vec3>& c = path.controlPoints;
+    size_t total = 0;
+    for (size_t i = 0; i < c.size(); ++i) total += static_cast<size_t>(SegmentSteps(c[i], c[(i + 1) % c.size()], path.spacing));
+    return total;
+}
+
 // A closed Catmull-Rom curve through the control points, sampled about `spacing` apart.
 std::vector<Vec3> SampleSmooth(const std::vector<Vec3>& c, float spacing) {
     const size_t n = c.size();
     std::vector<Vec3> out;
     for (size_t i = 0; i < n; ++i) {
         const Vec3 p0 = c[(i + n - 1) % n], p1 = c[i], p2 = c[(i + 1) % n], p3 = c[(i + 2) % n];
-        // Points are bounded, so this stays small; the cap keeps a typo from eating memory.
-        const float wanted = std::ceil(Distance(p1, p2) / spacing);
-        const int steps = std::max(1, static_cast<int>(std::min(wanted, static_cast<float>(kMaxPathSamples + 1))));
+        const int steps = SegmentSteps(p1, p2, spacing);
         for (int s = 0; s < steps; ++s) {
             const float t = static_cast<float>(s) / static_cast<float>(steps);
             const float t2 = t * t, t3 = t2 * t;
@@ -623,15 +661,14 @@ LevelLoad ParseLevel(const std::string& text, const std::string& file) {
 }
 
 LevelLoad LoadLevelFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        LevelLoad load;
-        load.error = LevelError{path, "", "cannot be opened"};
-        return load;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseLevel(text.str(), path);
+    const FileRead file = ReadSmallFile(path, kMaxLevelFileBytes);
+    if (file.status == FileStatus::Ok) return ParseLevel(file.text, path);
+    LevelLoad load;
+    std::string message = file.why;
+    if (file.status == FileStatus::NotRegular) message += ", not a level file";
+    if (file.status == FileStatus::TooLarge) message += ": a level file is a few kilobytes";
+    load.error = LevelError{path, "", message};
+    return load;
 }
 
 LevelSetLoad LoadLevelDir(const std::string& dir) {

@@ -23,6 +23,10 @@ struct LevelLoad {
     std::optional<LevelError> error;
 };
 
+// A level file is a few kilobytes; larger files, and anything but a regular file, are refused
+// before they are read.
+constexpr size_t kMaxLevelFileBytes = 256 * 1024;
+
 LevelLoad LoadLevelFile(const std::string& path);
 LevelLoad ParseLevel(const std::string& text, const std::string& file);
 

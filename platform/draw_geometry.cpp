@@ -113,13 +113,15 @@ int Tessellator::CircleSegments(float radius) const {
     if (!(radius > tolerance_)) return 8;
     // Each chord may stray from the arc by at most the tolerance.
     const float step = 2.0f * std::acos(1.0f - tolerance_ / radius);
-    const int segments = static_cast<int>(std::ceil(kTwoPi / step));
-    return std::clamp(segments, 8, 1024);
+    // Clamped while still a float: a huge radius makes the step 0 and the count infinite.
+    const float segments = std::ceil(kTwoPi / step);
+    return segments >= 1024.0f ? 1024 : std::max(8, static_cast<int>(segments));
 }
 
 int Tessellator::ArcSegments(float radius, float radians) const {
-    const float share = std::fabs(radians) / kTwoPi;
-    return std::max(1, static_cast<int>(std::ceil(static_cast<float>(CircleSegments(radius)) * share)));
+    const float share = std::min(std::fabs(radians) / kTwoPi, 4.0f);  // NaN and huge angles stay in range
+    const float segments = std::ceil(static_cast<float>(CircleSegments(radius)) * share);
+    return segments >= 1.0f ? static_cast<int>(segments) : 1;
 }
 
 Tessellator::StrokeWidth Tessellator::WidthFor(float thickness) const {

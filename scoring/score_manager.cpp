@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -19,6 +21,9 @@
 namespace lt {
 
 namespace {
+
+// Counters only grow: one at its largest value stays there rather than wrapping to negative.
+int32_t OneMore(int32_t count) { return count < INT32_MAX ? count + 1 : count; }
 
 // Shares closer than this are a draw.
 constexpr float kWinMargin = 0.012f;
@@ -248,7 +253,7 @@ void ScoreManager::WhiteWin(float w) {
     PlayResultSound(endSW, kResultPitch, true);
 
     const int old = cstv;
-    cstv = old + 1;
+    cstv = OneMore(old);  // a stored value at its largest is no reason to wrap
     const bool completes = cstv == rnd || old == rnd + 2;
     if (completes) {
         if (cam != nullptr) cam->EndFlow();
@@ -423,25 +428,25 @@ Sequence ScoreManager::ProsDec(Slider* slider) {
 // signed-in player. Reports are fire-and-forget.
 
 void ScoreManager::RoundCheck() {
-    const int32_t n = GetEngine().Prefs().GetInt("RoundT") + 1;
+    const int32_t n = OneMore(GetEngine().Prefs().GetInt("RoundT"));
     StoreInt("RoundT", n);
     if (!GetEngine().Services().IsSignedIn()) return;
     for (const char* id : ReachedThresholds(RoundThresholds(), n)) ReportAchievement(GetEngine(), id);
 }
 
 void ScoreManager::ComplCheck() {
-    const int32_t n = GetEngine().Prefs().GetInt("Compl") + 1;
+    const int32_t n = OneMore(GetEngine().Prefs().GetInt("Compl"));
     StoreInt("Compl", n);
     if (!GetEngine().Services().IsSignedIn()) return;
     for (const char* id : ReachedThresholds(LevelThresholds(), n)) ReportAchievement(GetEngine(), id);
 }
 
 void ScoreManager::RowCheck() {
-    const int32_t n = GetEngine().Prefs().GetInt("RRow");
-    StoreInt("RRow", n + 1);
+    const int32_t n = OneMore(GetEngine().Prefs().GetInt("RRow"));
+    StoreInt("RRow", n);
     // A streak that passes a threshold while nobody is signed in is not reported later.
     if (!GetEngine().Services().IsSignedIn()) return;
-    for (const char* id : JustReachedThreshold(StreakThresholds(), n + 1)) ReportAchievement(GetEngine(), id);
+    for (const char* id : JustReachedThreshold(StreakThresholds(), n)) ReportAchievement(GetEngine(), id);
 }
 
 // --- ways out ------------------------------------------------------------------------------

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -15,6 +21,7 @@
 namespace lt {
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 
 json ValidLevel() {
@@ -83,7 +90,7 @@ TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
         {"tiny spacing", [](json& j) { j["paths"][1]["spacing"] = 0.001; }, "paths[1].spacing"},
         {"bad spot tag", [](json& j) { j["spots"][0]["tag"] = "Player"; }, "spots[0].tag"},
         {"bad layer", [](json& j) { j["spots"][1]["layer"] = "Floor3"; }, "spots[1].layer"},
-        {"zero size", [](json& j) { j["spots"][1]["size"] = {0, 1}; }, "spots[1].size"},
+        {"zero size", [](json& j) { j["spots"][1]["size"] = {0, 1}; }, "spots[1].size[0]"},
         {"duplicate spot", [](json& j) { j["spots"][2]["name"] = "S1"; }, "spots[2].name"},
         {"no spots", [](json& j) { j["spots"] = json::array(); }, "spots"},
         {"unknown candidate", [](json& j) { j["candidates"][1] = "S9"; }, "candidates[1]"},
@@ -123,6 +130,21 @@ TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
              j["paths"][1]["points"] = {{0, 50}, {50, 0}, {0, -50}, {-50, 0}};
              j["paths"][1]["spacing"] = 0.01;
          }, "paths[1].spacing"},
+        {"camera far too close", [](json& j) { j["camera"] = {{"size", 1e-9}}; }, "camera.size"},
+        {"camera beyond a float", [](json& j) { j["camera"] = {{"size", 1e39}}; }, "camera.size"},
+        {"fillP beyond a float", [](json& j) { j["fillP"] = 1e39; }, "fillP"},
+        {"spacing beyond a float", [](json& j) { j["paths"][1]["spacing"] = 1e39; }, "paths[1].spacing"},
+        {"star radius beyond a float", [](json& j) { j["stars"] = {{{"name", "St"}, {"pos", {0, 0}}, {"radius", 1e39}}}; }, "stars[0].radius"},
+        {"spot size beyond a float", [](json& j) { j["spots"][0]["size"] = {1, 1e39}; }, "spots[0].size[1]"},
+        {"too many paths", [](json& j) { for (int i = 0; i < 16; ++i) j["paths"].push_back(j["paths"][0]); }, "paths"},
+        {"too many path points", [](json& j) {
+             json& pts = j["paths"][0]["points"];
+             for (int i = 0; i < 1000; ++i) pts.push_back({std::cos(i * 0.1) * 2, std::sin(i * 0.1) * 2});
+         }, "paths[0].points"},
+        {"too many spots", [](json& j) { for (int i = 0; i < 60; ++i) j["spots"].push_back({{"name", "M" + std::to_string(i)}, {"pos", {1, 1}}}); }, "spots"},
+        {"too many stars", [](json& j) { j["stars"] = json::array(); for (int i = 0; i < 5000; ++i) j["stars"].push_back({{"name", "St"}, {"pos", {0, 0}}}); }, "stars"},
+        {"too many junctions", [](json& j) { j["junctions"] = json::array(); for (int i = 0; i < 17; ++i) j["junctions"].push_back(nullptr); }, "junctions"},
+        {"a list of names too long", [](json& j) { j["candidates"] = json::array(); for (int i = 0; i < 65; ++i) j["candidates"].push_back("S1"); }, "candidates"},
         {"a scene name of the game's", [](json& j) { j["scene"] = "MenuLvls"; }, "scene"},
         {"bad colour", [](json& j) { j["blackColor"] = "black"; }, "blackColor"},
         {"clone4 one head", [](json& j) { j["junctions"] = {{{"name", "J"}, {"kind", "clone4"}, {"pos", {0, 0}}, {"pathf", "A"},
@@ -176,6 +198,38 @@ TEST(LevelLoader, NotJsonAndMissingFilesAreRefused) {
     EXPECT_EQ(ParseLevel("{ \"format\": 1, ", "x.json").error->Line(), "x.json: is not valid JSON");
     EXPECT_EQ(ParseLevel("[1, 2]", "x.json").error->Line(), "x.json: must hold one JSON object");
     EXPECT_TRUE(LoadLevelFile("no/such/level.json").error.has_value());
+}
+
+// Only regular files of a few kilobytes are read: a pipe never blocks the loader and a device
+// or a huge file never fills its memory.
+TEST(LevelLoader, OnlySmallRegularFilesAreRead) {
+    const fs::path dir = fs::temp_directory_path() / ("looptrail-levels-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder.json");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    std::ofstream(dir / "huge.json").close();
+    fs::resize_file(dir / "huge.json", 1ull << 30);
+    std::ofstream(dir / "good.json") << ValidLevel().dump();
+    const struct {
+        std::string file;
+        std::string line;
+    } cases[] = {
+        {(dir / "folder.json").string(), "is a directory, not a level file"},
+        {(dir / "pipe.json").string(), "is a named pipe, not a level file"},
+        {"/dev/zero", "is a device, not a level file"},
+        {(dir / "huge.json").string(), "is larger than 262144 bytes (1073741824 bytes): a level file is a few kilobytes"},
+        {(dir / "missing.json").string(), "cannot be opened: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const LevelLoad load = LoadLevelFile(c.file);
+        ASSERT_TRUE(load.error) << c.file;
+        EXPECT_EQ(load.error->Line(), c.file + ": " + c.line);
+    }
+    EXPECT_TRUE(LoadLevelFile((dir / "good.json").string()).level);
+    const LevelSetLoad set = LoadLevelDir(dir.string());
+    EXPECT_EQ(set.levels.size(), 1u);
+    EXPECT_EQ(set.errors.size(), 3u);  // the folder, the pipe and the huge file
+    fs::remove_all(dir);
 }
 
 TEST(LevelLoader, SinglePlacementLevelsNeedFourEnemySpots) {

@@ -2,6 +2,8 @@
 // round, the pools and the ways out of a level.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -221,6 +223,19 @@ TEST_F(ScoreManagerTest, OrderOfStoredWritesOnACompletingWinThatDrainsBlack) {
     FinishRound(0.7f, 0.3f);
     EXPECT_EQ(TraceTexts("store"),
               (std::vector<std::string>{"RoundT=1", "Compl=1", std::string(kLevelKey) + "=3", "csb=0.0", "RRow=1"}));
+}
+
+// Counters stored at their largest value stay there: "RoundT" never goes backwards.
+TEST_F(ScoreManagerTest, CountersAtTheirLargestStayThere) {
+    prefs.SetInt("RoundT", INT32_MAX);
+    prefs.SetInt("RRow", INT32_MAX);
+    prefs.SetInt(kLevelKey, INT32_MAX);
+    LoadLevel();
+    rig.sm->StartCheck(3);
+    FinishRound(0.8f, 0.2f);
+    EXPECT_EQ(prefs.GetInt("RoundT"), INT32_MAX);
+    EXPECT_EQ(prefs.GetInt("RRow"), INT32_MAX);
+    EXPECT_GT(prefs.GetInt(kLevelKey), 2) << "still completed";
 }
 
 TEST_F(ScoreManagerTest, WinWithoutFullMetersLeavesBlacksMeterUnstored) {

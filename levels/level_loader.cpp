@@ -91,7 +91,7 @@ bool Bool(const json& v, const std::string& field) {
 constexpr double kWorldLimit = 50.0;  // coordinates: a generous box around the 10-unit view
 constexpr size_t kMaxPaths = 16;
 constexpr size_t kMaxPathPoints = 1000;
-constexpr size_t kMaxPathSamples = 20000;  // a smooth path's samples
+constexpr size_t kMaxPathSamples = 20000;  // a path's samples
 constexpr size_t kMaxSpots = 64;
 constexpr size_t kMaxStars = 32;
 constexpr size_t kMaxStarPositions = 32;
@@ -502,8 +502,8 @@ void CheckStopTagsCanBeMet(const LevelData& level) {
     }
 }
 
-// Samples of the curve between two control points: about `spacing` apart, at least one. The
-// cap keeps the cast in range whatever the loader let through.
+// Samples between two control points, of a curve or a straight segment: about `spacing`
+// apart, at least one. The cap keeps the cast in range whatever the loader let through.
 int SegmentSteps(const Vec3& from, const Vec3& to, float spacing) {
     const float wanted = std::ceil(Distance(from, to) / spacing);
     if (!(wanted >= 1.0f)) return 1;
@@ -512,7 +512,6 @@ int SegmentSteps(const Vec3& from, const Vec3& to, float spacing) {
 
 // How many samples SamplePath makes, without making them.
 size_t SampleCount(const LevelPath& path) {
-    if (!path.smooth) return path.controlPoints.size();
     const std::vector<Vec3>& c = path.controlPoints;
     size_t total = 0;
     for (size_t i = 0; i < c.size(); ++i) total += static_cast<size_t>(SegmentSteps(c[i], c[(i + 1) % c.size()], path.spacing));
@@ -546,8 +545,7 @@ std::vector<Vec3> SampleSegments(const std::vector<Vec3>& c, float spacing) {
     std::vector<Vec3> out;
     for (size_t i = 0; i < n; ++i) {
         const Vec3 from = c[i], to = c[(i + 1) % n];
-        const float wanted = std::ceil(Distance(from, to) / spacing);
-        const int steps = std::max(1, static_cast<int>(std::min(wanted, static_cast<float>(kMaxPathSamples + 1))));
+        const int steps = SegmentSteps(from, to, spacing);
         for (int s = 0; s < steps; ++s) out.push_back(Lerp(from, to, static_cast<float>(s) / static_cast<float>(steps)));
     }
     return out;

@@ -21,6 +21,7 @@ struct ParseCase {
 };
 
 std::string CaseName(const ::testing::TestParamInfo<ParseCase>& info) { return info.param.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
 
 class CliParse : public ::testing::TestWithParam<ParseCase> {};
 

@@ -1,21 +1,15 @@
 #include "platform/game_services.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace lt {
@@ -28,66 +22,7 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 // Sixteen achievements take a few hundred bytes; anything this large is not ours.
-constexpr std::uintmax_t kMaxFileSize = 1 << 20;
-
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
-bool WriteAll(int fd, const std::string& text, std::string& why) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = ErrnoText(errno);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// As the preference store writes its save: a temporary file beside the real one, fsync,
-// rename over it, fsync the folder. Until the rename the old file is untouched.
-bool WriteAtomically(const std::string& path, const std::string& text, std::string& why) {
-    const fs::path dir = fs::path(path).parent_path();
-    if (!dir.empty()) {
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec) {
-            why = "cannot create directory " + dir.string() + ": " + ec.message();
-            return false;
-        }
-    }
-    std::string tmp = path + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
-        why = "cannot create a temporary file beside it: " + ErrnoText(errno);
-        return false;
-    }
-    bool ok = WriteAll(fd, text, why);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = "fsync failed: " + ErrnoText(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = "close failed: " + ErrnoText(errno);
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = "cannot replace it: " + ErrnoText(errno);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
+constexpr size_t kMaxFileSize = 1 << 20;
 
 }  // namespace
 
@@ -176,36 +111,42 @@ bool LocalGameServices::UnlockNow(const std::string& id) {
     return false;
 }
 
-bool LocalGameServices::Save(std::string& why) const {
+bool LocalGameServices::Save(std::string& why) {
     ordered_json unlocked = ordered_json::object();
     for (const auto& [id, unlock] : unlocked_) unlocked[id] = unlock.time;
     ordered_json doc;
     doc["version"] = kFormatVersion;
     doc["unlocked"] = std::move(unlocked);
-    return WriteAtomically(file_, doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n", why);
+    if (unusedText_) {
+        std::string asideWhy;
+        if (const std::optional<std::string> aside = WriteAside(file_, "skipped", *unusedText_, asideWhy)) {
+            Log::Warning("Achievements file " + file_ + ": kept it as it was, with the entries that could not be used, as " +
+                         *aside);
+        } else {
+            Log::Warning("Achievements file " + file_ + ": could not keep a copy with the entries that could not be used (" +
+                         asideWhy + ")");
+        }
+        unusedText_.reset();
+    }
+    return WriteFileAtomically(file_, doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n", why);
 }
 
 void LocalGameServices::Load() {
-    std::error_code ec;
-    const fs::file_status status = fs::status(file_, ec);
-    if (ec || status.type() == fs::file_type::not_found) return;  // a first run
-    if (status.type() != fs::file_type::regular) {
-        writable_ = false;
-        Log::Warning("Achievements file " + file_ + " is not a regular file; no unlock can be saved");
-        return;
+    RemoveStaleTemporaries(file_);
+    FileRead file = ReadSmallFile(file_, kMaxFileSize);
+    switch (file.status) {
+        case FileStatus::Ok: break;
+        case FileStatus::Missing: return;  // a first run
+        case FileStatus::TooLarge: SetAside(file.why); return;
+        case FileStatus::Denied:
+        case FileStatus::NotRegular:
+        case FileStatus::Failed:
+            // The file may be fine: it stays where it is, and nothing is written over it.
+            writable_ = false;
+            Log::Warning("Achievements file " + file_ + " " + file.why + "; it is left as it is, and no unlock can be saved");
+            return;
     }
-    if (fs::file_size(file_, ec) > kMaxFileSize || ec) {
-        SetAside(ec ? ec.message() : "too large to be an achievements file");
-        return;
-    }
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        SetAside("cannot be read");
-        return;
-    }
-    json doc = json::parse(text.str(), nullptr, false);
+    json doc = json::parse(file.text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         SetAside("not a JSON object");
         return;
@@ -217,31 +158,30 @@ void LocalGameServices::Load() {
         SetAside("no \"version\": 1 and \"unlocked\" in it");
         return;
     }
+    size_t skipped = 0;
     for (const auto& [id, time] : unlocked->items()) {
         if (!time.is_string()) {
             Log::Warning("Achievements file " + file_ + ": skipped \"" + id + "\" (its time is not a text)");
+            ++skipped;
             continue;
         }
         // Ids this build does not know are kept: another build may know them.
         unlocked_[id] = {time.get<std::string>()};
     }
+    // The next save would drop what was skipped: it keeps the file as it was beside it first.
+    if (skipped > 0) unusedText_ = std::move(file.text);
 }
 
 // Keeps an unreadable file as <file>.corrupt-<n>, never over an earlier one.
 void LocalGameServices::SetAside(const std::string& why) {
-    for (int n = 1; n <= 9999; ++n) {
-        const std::string aside = file_ + ".corrupt-" + std::to_string(n);
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        if (::rename(file_.c_str(), aside.c_str()) == 0) {
-            Log::Warning("Achievements file " + file_ + " could not be read (" + why + "); kept it as " + aside);
-            return;
-        }
-        break;
+    std::string moveWhy;
+    if (const std::optional<std::string> aside = MoveAside(file_, "corrupt", moveWhy)) {
+        Log::Warning("Achievements file " + file_ + " could not be read (" + why + "); kept it as " + *aside);
+        return;
     }
     writable_ = false;
-    Log::Warning("Achievements file " + file_ + " could not be read (" + why +
-                 ") nor moved aside; no unlock can be saved");
+    Log::Warning("Achievements file " + file_ + " could not be read (" + why + ") nor moved aside (" + moveWhy +
+                 "); no unlock can be saved");
 }
 
 }  // namespace lt

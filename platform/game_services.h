@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,7 +100,7 @@ public:
 private:
     void Load();
     void SetAside(const std::string& why);
-    bool Save(std::string& why) const;
+    bool Save(std::string& why);
     // Unlocks now; false when the unlock could not be kept.
     bool UnlockNow(const std::string& id);
 
@@ -112,6 +113,9 @@ private:
     bool writable_ = true;       // false when an unreadable file is still in the way
     bool screenRequested_ = false;
     bool warnedWrite_ = false;
+    // The file as read, while it holds entries that could not be used: the next save keeps it
+    // beside the new file, so that nothing is lost unseen.
+    std::optional<std::string> unusedText_;
     std::map<std::string, Unlock, std::less<>> unlocked_;
     std::vector<Delivered> reports_;
 };

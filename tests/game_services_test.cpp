@@ -18,6 +18,10 @@
 
 #include "platform/log.h"
 
+#include <sys/stat.h>
+
+#include "tests/permissions.h"
+
 namespace lt {
 namespace {
 
@@ -140,6 +144,40 @@ TEST_F(LocalProfileTest, AnUnreadableFileIsKeptAsideAndTheProfileStartsEmpty) {
     double now = 0.0;
     EXPECT_EQ(Report(gs, "achievement_10_win_streak", now), true);
     EXPECT_NE(ReadAll(file_).find("achievement_10_win_streak"), std::string::npos);
+}
+
+// The achievements file gets the save's care: a pipe or a file the permissions keep us from
+// reading is left as it is, and an entry that could not be used is kept aside by the next save.
+TEST_F(LocalProfileTest, SpecialFilesAreLeftAloneAndUnusableEntriesKeptAside) {
+    ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+    {
+        LocalGameServices gs = Profile({.signedIn = true});  // must not block on the pipe
+        double now = 0.0;
+        EXPECT_EQ(Report(gs, "achievement_round_100", now), false);
+        EXPECT_TRUE(fs::is_fifo(file_));
+    }
+    fs::remove(file_);
+
+    const std::string text = R"({"version": 1, "unlocked": {"achievement_round_100": 7, "achievement_10_win_streak": "2025-01-01T00:00:00Z"}})";
+    std::ofstream(file_) << text;
+    {
+        const PermissionsBite bite;
+        if (bite.Ok()) {
+            fs::permissions(file_, fs::perms::none);
+            LocalGameServices gs = Profile({.signedIn = true});
+            double now = 0.0;
+            EXPECT_EQ(Report(gs, "achievement_round_100", now), false);
+            fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(ReadAll(file_), text);
+            EXPECT_FALSE(fs::exists(file_ + ".corrupt-1"));
+        }
+    }
+    LocalGameServices gs = Profile({.signedIn = true});
+    EXPECT_EQ(gs.Unlocked().size(), 1u);
+    double now = 0.0;
+    EXPECT_EQ(Report(gs, "achievement_round_100", now), true);
+    EXPECT_EQ(ReadAll(file_ + ".skipped-1"), text);
+    EXPECT_EQ(gs.Unlocked().size(), 2u);
 }
 
 TEST_F(LocalProfileTest, AnUnlockThatCannotBeSavedFailsAndIsTriedAgainByTheNextReport) {

@@ -8,6 +8,7 @@
 #include "platform/advertising.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/silence.h"
 #include "platform/ui.h"
 #include "presentation/palette.h"
 
@@ -16,6 +17,7 @@ namespace lt {
 namespace {
 
 constexpr float kFadeIn = 0.25f;
+constexpr const char* kSilenceReason = "interstitial";
 
 struct Tip {
     const char* picture;
@@ -114,6 +116,8 @@ void HouseAdCard::Open() {
         card->SetActive(true);
         if (auto* fade = card->GetComponent<AnimationPlayer>()) fade->Play();
     }
+    // The game is silent under an advertisement; its clock runs on.
+    GetEngine().GetSilence().Hold(kSilenceReason);
     GetEngine().Trace("ad", "house card shown: " + std::string(pair.english.title));
 }
 
@@ -139,15 +143,20 @@ void HouseAdCard::Close() {
 void HouseAdCard::Hide() {
     open_ = false;
     if (card != nullptr) card->SetActive(false);
+    GetEngine().GetSilence().Release(kSilenceReason);
+}
+
+void HouseAdCard::OnDestroy() {
+    if (open_) GetEngine().GetSilence().Release(kSilenceReason);
 }
 
 void AddAdObjects(Scene& boot, HouseAds* house) {
-    boot.CreateObject("AdManager").AddComponent<AdMngr>();
+    boot.CreateObject("AdMngr").AddComponent<AdMngr>();
     if (house == nullptr) return;
 
+    EnsureTapRouter(boot);  // the card's close control is a button of this scene
     GameObject& controller = boot.CreateObject("HouseAdCard");
     HouseAdCard& c = controller.AddComponent<HouseAdCard>(*house);
-    controller.AddComponent<TapRouter>();  // the card's close control is a button of this scene
 
     GameObject& card = boot.CreateObject("HouseAd");
     Panel& panel = card.AddComponent<Panel>();

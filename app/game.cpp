@@ -7,8 +7,10 @@
 #include "menus/menu_scenes.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/synth.h"
 #include "presentation/pictures.h"
+#include "scoring/achievements.h"
 
 namespace lt {
 
@@ -35,7 +37,16 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
     RegisterGamePictures();
     RegisterMenuPictures();
 
+    if (!config.withoutGameServices) {
+        const std::string& save = config.prefs->Path();
+        game->profile_ = std::make_unique<LocalGameServices>(
+            AchievementIdList(), save.empty() ? std::string() : LocalGameServices::PathBeside(save), config.profile);
+    }
+    game->house_ = std::make_unique<HouseAds>(config.houseAds);
+
     EngineConfig engineConfig;
+    engineConfig.gameServices = game->profile_.get();
+    engineConfig.ads = game->house_.get();
     engineConfig.seed = config.seed;
     engineConfig.screenSize = kLogicalScreen;
     engineConfig.prefs = config.prefs;
@@ -53,7 +64,7 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
             game->levels_.push_back(std::move(*entry.level));
         }
     }
-    RegisterMenuScenes(engine, std::move(slots), game->assets_);
+    RegisterMenuScenes(engine, std::move(slots), game->assets_, {game->house_.get(), game->profile_.get()});
     return game;
 }
 

@@ -11,7 +11,9 @@
 
 #include "levels/level_data.h"
 #include "levels/level_scene.h"
+#include "platform/advertising.h"
 #include "platform/device.h"
+#include "platform/game_services.h"
 
 namespace lt {
 
@@ -26,6 +28,11 @@ struct GameConfig {
     Device device;
     std::string levelDir;        // empty: the shipped levels
     std::string menuOrderFile;   // empty: the shipped menu order
+    // The game's own services: a local player profile, whose unlocked achievements are kept
+    // beside the save (in memory when the save is), and the house interstitial.
+    LocalProfileOptions profile;
+    HouseAdOptions houseAds;
+    bool withoutGameServices = false;  // a build with no game-services platform at all
 };
 
 class Game {
@@ -36,6 +43,9 @@ public:
     ~Game();
 
     Engine& GetEngine() { return *engine_; }
+    // Null when the game runs without game services.
+    LocalGameServices* Profile() { return profile_.get(); }
+    HouseAds& House() { return *house_; }
     const GameAssets& Assets() const { return assets_; }
     // Refused level files, keys of the menu order without a level, stray level files.
     const std::vector<std::string>& Problems() const { return problems_; }
@@ -52,6 +62,9 @@ private:
     Game() = default;
 
     GameAssets assets_;
+    // Before the engine: the services outlive it.
+    std::unique_ptr<LocalGameServices> profile_;
+    std::unique_ptr<HouseAds> house_;
     std::unique_ptr<Engine> engine_;
     std::vector<LevelData> levels_;
     std::vector<std::string> problems_;

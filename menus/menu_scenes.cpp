@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ads/ad_mngr.h"
+#include "ads/house_ad_card.h"
 #include "levels/menu_order.h"
 #include "menus/logo.h"
 #include "menus/main_script.h"
@@ -18,6 +19,7 @@
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
 #include "presentation/palette.h"
+#include "scoring/achievements_screen.h"
 
 namespace lt {
 
@@ -40,6 +42,23 @@ public:
 protected:
     void LateUpdate() override {
         if (button != nullptr && image != nullptr) image->color.a = button->interactable ? 0.0f : 1.0f;
+    }
+};
+
+// The no-ads control once it is pressed: it cannot be undone in this run, so it shows a
+// tick and takes no more taps.
+class NoAdsMark : public Component {
+public:
+    const AdMngr* ads = nullptr;
+    Button* button = nullptr;
+    GameObject* tick = nullptr;
+    const char* KindName() const override { return "NoAdsMark"; }
+
+protected:
+    void LateUpdate() override {
+        const bool on = ads != nullptr && ads->raInt != 0;
+        if (button != nullptr) button->interactable = ads != nullptr && !on;
+        if (tick != nullptr && tick->ActiveSelf() != on) tick->SetActive(on);
     }
 };
 
@@ -116,10 +135,12 @@ struct MenuBuilder {
 
 // --- the boot scene ----------------------------------------------------------------------
 
-void BuildBoot(Scene& scene, const GameAssets& assets) {
+void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& services) {
     MenuBuilder b{scene, assets, Language::English};
-    // The ad manager sits on the first root object, where the levels look for it.
-    scene.CreateObject("AdMngr").AddComponent<AdMngr>();
+    // The ad manager sits on the first root object, where the levels look for it; the
+    // house card and the achievements screen lie over every scene.
+    AddAdObjects(scene, services.house);
+    if (services.profile != nullptr) AddAchievementsScreen(scene, *services.profile);
     // The boot scene's own camera is never the main camera, which every swap destroys.
     GameObject& cam = scene.CreateObject("Boot Camera");
     cam.GetTransform().localPosition = {0.0f, 0.0f, -10.0f};
@@ -395,6 +416,10 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     options.icon = "icon_gear";
     options.color = palette::kWhite;
     options.labelColor = palette::kInk;
+    Button& achievements = b.UiButton("Achievements", top, {275.0f, 820.0f}, {130.0f, 130.0f}, &menu, "AchUI");
+    achievements.icon = "icon_trophy";
+    achievements.color = palette::kWhite;
+    achievements.labelColor = palette::kStar.WithAlpha(1.0f);
     b.UiText("PackLabel", top, {0.0f, 680.0f}, MenuText(Language::English, TextId::Pack) + " 1", 44.0f, kMuted, true);
 
     for (const MenuSlot& s : slots) menu.comst.push_back(s.key);
@@ -411,26 +436,40 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     }
 
     // The options panel.
-    GameObject& op = Card(b, "OptionsPanel", top, 1360.0f);
+    GameObject& op = Card(b, "OptionsPanel", top, 1480.0f);
     Transform* opT = &op.GetTransform();
-    Translated(b, parts, "OptionsTitle", opT, {0.0f, 580.0f}, TextId::Options, 64.0f, palette::kInk, true);
+    Translated(b, parts, "OptionsTitle", opT, {0.0f, 640.0f}, TextId::Options, 64.0f, palette::kInk, true);
     Image* sfxIcon = nullptr;
     Image* musicIcon = nullptr;
     Image* playersIcon = nullptr;
-    OptionRow(b, parts, "LanguageButton", opT, 430.0f, TextId::LanguageLabel, "icon_language", "Lang");
-    Translated(b, parts, "LanguageValue", opT, {300.0f, 430.0f}, TextId::LanguageValue, 46.0f, palette::kBoard, true,
+    OptionRow(b, parts, "LanguageButton", opT, 500.0f, TextId::LanguageLabel, "icon_language", "Lang");
+    Translated(b, parts, "LanguageValue", opT, {300.0f, 500.0f}, TextId::LanguageValue, 46.0f, palette::kBoard, true,
                HAlign::Right);
-    OptionRow(b, parts, "SpeedButton", opT, 280.0f, TextId::Speed, "icon_speed", "CheckSpd");
-    menu.spdtxt = &b.UiText("SpeedValue", opT, {300.0f, 280.0f}, "1x", 46.0f, palette::kBoard, true, HAlign::Right);
-    OptionRow(b, parts, "SoundButton", opT, 130.0f, TextId::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon);
-    OptionRow(b, parts, "MusicButton", opT, -20.0f, TextId::Music, "icon_music", "MusicOnf", &musicIcon);
-    OptionRow(b, parts, "PlayersButton", opT, -170.0f, TextId::PlayersValue, "icon_players", "MultiCheck", &playersIcon);
-    OptionRow(b, parts, "InfoButton", opT, -320.0f, TextId::HowToPlay, "icon_info", "OpenInfo");
-    Text& supp = b.UiText("Supp", opT, {0.0f, -430.0f}, MenuText(Language::English, TextId::OtherLanguageHint), 38.0f,
+    OptionRow(b, parts, "SpeedButton", opT, 355.0f, TextId::Speed, "icon_speed", "CheckSpd");
+    menu.spdtxt = &b.UiText("SpeedValue", opT, {300.0f, 355.0f}, "1x", 46.0f, palette::kBoard, true, HAlign::Right);
+    OptionRow(b, parts, "SoundButton", opT, 210.0f, TextId::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon);
+    OptionRow(b, parts, "MusicButton", opT, 65.0f, TextId::Music, "icon_music", "MusicOnf", &musicIcon);
+    OptionRow(b, parts, "PlayersButton", opT, -80.0f, TextId::PlayersValue, "icon_players", "MultiCheck", &playersIcon);
+    OptionRow(b, parts, "InfoButton", opT, -225.0f, TextId::HowToPlay, "icon_info", "OpenInfo");
+    // No ads for the rest of this run: a control bound to the boot scene's ad manager.
+    const Scene* boot = engine.FindScene("LogoFadeR");
+    const std::vector<GameObject*> bootRoots = boot != nullptr ? boot->RootObjects() : std::vector<GameObject*>{};
+    AdMngr* ads = bootRoots.empty() ? nullptr : bootRoots.front()->GetComponent<AdMngr>();
+    Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, -370.0f, TextId::NoAds, "icon_noads", "");
+    noAds.target = ads;
+    noAds.operation = "Noads";
+    Image& tick = b.UiImage("NoAdsButton.On", &noAds.Object().GetTransform(), {320.0f, 0.0f}, {64.0f, 64.0f},
+                            palette::kBoard, "done");
+    tick.Object().SetActive(false);
+    NoAdsMark& mark = noAds.Object().AddComponent<NoAdsMark>();
+    mark.ads = ads;
+    mark.button = &noAds;
+    mark.tick = &tick.Object();
+    Text& supp = b.UiText("Supp", opT, {0.0f, -480.0f}, MenuText(Language::English, TextId::OtherLanguageHint), 38.0f,
                           kMuted);
     menu.supp = &supp.Object();
     supp.Object().SetActive(false);
-    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -560.0f}, {420.0f, 120.0f}, &menu, "OpenOp");
+    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -610.0f}, {420.0f, 120.0f}, &menu, "OpenOp");
     close.color = palette::kBoard;
     close.labelColor = palette::kWhite;
     Translated(b, parts, "CloseOptions.Label", &close.Object().GetTransform(), {}, TextId::Close, 46.0f, palette::kWhite, true);
@@ -482,8 +521,8 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
 
 }  // namespace
 
-void RegisterMenuScenes(Engine& engine, std::vector<MenuSlot> slots, const GameAssets& assets) {
-    engine.RegisterScene("LogoFadeR", [assets](Scene& scene) { BuildBoot(scene, assets); });
+void RegisterMenuScenes(Engine& engine, std::vector<MenuSlot> slots, const GameAssets& assets, MenuServices services) {
+    engine.RegisterScene("LogoFadeR", [assets, services](Scene& scene) { BuildBoot(scene, assets, services); });
     engine.RegisterScene("Main", [assets](Scene& scene) { BuildMain(scene, assets); });
     auto shared = std::make_shared<const std::vector<MenuSlot>>(std::move(slots));
     engine.RegisterScene("MenuLvls", [assets, shared](Scene& scene) { BuildLevelMenu(scene, assets, *shared); });

@@ -10,6 +10,8 @@
 namespace lt {
 
 class Engine;
+class HouseAds;
+class LocalGameServices;
 
 // One place of the level menu, in menu order.
 struct MenuSlot {
@@ -17,7 +19,15 @@ struct MenuSlot {
     std::string scene;   // empty: the level's file is missing or was refused
 };
 
+// What the boot scene shows of the game's own services; either may be null (a vendor's
+// platform draws its own screens).
+struct MenuServices {
+    HouseAds* house = nullptr;             // the house interstitial's card
+    LocalGameServices* profile = nullptr;  // the local achievements screen
+};
+
 // Registers "LogoFadeR", "Main" and "MenuLvls".
-void RegisterMenuScenes(Engine& engine, std::vector<MenuSlot> slots, const GameAssets& assets);
+void RegisterMenuScenes(Engine& engine, std::vector<MenuSlot> slots, const GameAssets& assets,
+                        MenuServices services = {});
 
 }  // namespace lt

@@ -38,6 +38,7 @@ const Table& English() {
         "single player mode",
         "two player mode",
         " coming soon",
+        "No ads until\nthe game is closed",
     };
     return t;
 }
@@ -72,6 +73,7 @@ const Table& Turkish() {
         "tek oyunculu mod",
         "iki oyunculu mod",
         "çok yakında",
+        "Oyun kapanana\ndek reklam yok",
     };
     return t;
 }

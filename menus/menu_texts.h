@@ -42,6 +42,7 @@ enum class TextId {
     SinglePlayerMode,
     TwoPlayerMode,
     ComingSoon,     // Turkish: the whole message; English: follows the name
+    NoAds,          // the no-ads control: it lasts until the game is closed
     Count,
 };
 

@@ -8,9 +8,11 @@
 #include "platform/audio_source.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "scoring/achievements.h"
 
 namespace lt {
 
@@ -50,6 +52,7 @@ MLvls::MLvls() {
     RegisterOperation("MusicOnf", [this] { MusicOnf(); });
     RegisterOperation("MultiCheck", [this] { MultiCheck(); });
     RegisterOperationWithArgument("Soon", [this](std::string_view str) { Soon(str); });
+    RegisterOperation("AchUI", [this] { AchUI(); });
     RegisterOperation("ClearT", [this] { ClearT(); });
     RegisterOperation("Imf", [this] { Imf(); });
 }
@@ -123,6 +126,28 @@ void MLvls::Start() {
     }
     if (gspd == 1 && spdtxt != nullptr) spdtxt->text = "2x";
     FindBText();
+
+    // The pack achievements, now if the player is signed in, or after a sign-in that works.
+    GameServices& services = engine.Services();
+    if (services.IsSignedIn()) {
+        CompPCheck();
+    } else {
+        // The menu may be gone when the sign-in completes.
+        services.SignIn([this, alive = LifeToken()](bool ok) {
+            if (ok && !alive.expired()) CompPCheck();
+        });
+    }
+}
+
+// --- achievements --------------------------------------------------------------------------
+
+void MLvls::CompPCheck() { ReportPackAchievements(GetEngine(), comstates); }
+
+void MLvls::AchUI() {
+    GameServices& services = GetEngine().Services();
+    if (!services.IsSignedIn()) services.SignIn({});
+    CompPCheck();
+    services.ShowAchievementsUI();
 }
 
 void MLvls::FindBText() {

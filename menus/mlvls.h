@@ -63,6 +63,8 @@ public:
     void MusicOnf();
     void MultiCheck();
     void Soon(std::string_view str);
+    // The achievements screen of the game-services platform, for the achievements control.
+    void AchUI();
 
     // For reports and tests.
     bool MusicMuted() const { return mmuted; }
@@ -78,6 +80,8 @@ protected:
     void Update() override;
 
 private:
+    // Reports the pack achievements from the progress read at start, when signed in.
+    void CompPCheck();
     void CheckLang();
     void CheckExit();
     void ClearT();

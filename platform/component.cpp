@@ -14,6 +14,11 @@ Transform& Component::GetTransform() const { return object_->GetTransform(); }
 
 Engine& Component::GetEngine() const { return object_->GetEngine(); }
 
+std::weak_ptr<const void> Component::LifeToken() const {
+    if (!life_) life_ = std::make_shared<const int>(0);
+    return life_;
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

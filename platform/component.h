@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,10 @@ public:
     void StartSequence(Sequence sequence);
     void StopAllSequences();
 
+    // Expires when the component is destroyed: a completion of a platform service that
+    // arrives after its scene is gone checks it before calling back.
+    std::weak_ptr<const void> LifeToken() const;
+
     // A readable name for logs and reports: the component kind.
     virtual const char* KindName() const { return "Component"; }
 
@@ -96,6 +101,7 @@ private:
     bool destroyed_ = false;
     std::map<std::string, std::function<void()>, std::less<>> operations_;
     std::map<std::string, std::function<void(std::string_view)>, std::less<>> argumentOperations_;
+    mutable std::shared_ptr<const int> life_;  // made when first asked for
 };
 
 }  // namespace lt

@@ -135,6 +135,13 @@ void TapRouter::Update() {
     }
 }
 
+void EnsureTapRouter(Scene& scene) {
+    for (const auto& o : scene.Objects()) {
+        if (o->GetComponent<TapRouter>() != nullptr) return;
+    }
+    scene.CreateObject("TapRouter").AddComponent<TapRouter>();
+}
+
 // --- animation ---------------------------------------------------------------------------
 
 float Evaluate(const AnimationTrack& track, float time) {

@@ -15,6 +15,7 @@
 namespace lt {
 
 class Engine;
+class Scene;
 
 // A colour shared by several renderers: the look of a side ("the black side's material").
 struct Material {
@@ -159,6 +160,10 @@ protected:
 private:
     uint64_t pressed_ = 0;  // the id of the button the pointer went down on
 };
+
+// Gives the scene a tap router unless it has one: one router a scene, or a tap would click
+// its button twice.
+void EnsureTapRouter(Scene& scene);
 
 // Short clips defined in data: scale, alpha, position and rotation over time.
 enum class AnimatedProperty { Scale, ScaleX, ScaleY, Alpha, PositionX, PositionY, Rotation };

@@ -200,13 +200,14 @@ void IconTrophy(Canvas& c, Vec2 size, Color tint) {
     c.FillRoundedRect({-r * 0.5f, r * 0.66f, r, r * 0.26f}, r * 0.08f, tint);
 }
 
-// A padlock: an achievement not yet unlocked.
-void IconLock(Canvas& c, Vec2 size, Color tint) {
-    const float r = Half(size) * 0.8f;
-    c.FillArc({0.0f, -r * 0.2f}, r * 0.38f, r * 0.6f, -90.0f, 180.0f, tint);
-    c.FillRect({-r * 0.6f, -r * 0.2f, r * 0.22f, r * 0.2f}, tint);
-    c.FillRect({r * 0.38f, -r * 0.2f, r * 0.22f, r * 0.2f}, tint);
-    c.FillRoundedRect({-r * 0.8f, 0.0f, r * 1.6f, r * 1.0f}, r * 0.16f, tint);
+// A screen with a stroke through it: no advertisements.
+void IconNoAds(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.StrokeRoundedRect({-r, -r * 0.7f, 2.0f * r, 1.4f * r}, r * 0.2f, r * 0.16f, tint);
+    c.FillRoundedRect({-r * 0.45f, -r * 0.25f, r * 0.9f, r * 0.5f}, r * 0.1f, tint);
+    const Color one[] = {tint};
+    const std::vector<Vec2> stroke{{-r * 1.05f, r * 1.0f}, {r * 1.05f, -r * 1.0f}};
+    c.Polyline(stroke, r * 0.2f, one, false);
 }
 
 // The loop with a white and a black dot, each sending a line both ways round it: the
@@ -248,7 +249,7 @@ void RegisterGamePictures() {
     Pictures::Register("icon_menu", IconMenu);
     Pictures::Register("icon_close", IconClose);
     Pictures::Register("icon_trophy", IconTrophy);
-    Pictures::Register("icon_lock", IconLock);
+    Pictures::Register("icon_noads", IconNoAds);
     Pictures::Register("tip_loop", TipLoop);
 }
 

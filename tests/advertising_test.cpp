@@ -344,6 +344,13 @@ TEST_F(HouseCardTest, TheBackKeyClosesTheCardAndIsUsedUpThere) {
     EXPECT_TRUE(rig.sm->Stp());
 }
 
+TEST_F(HouseCardTest, TheGameIsSilentUnderTheCard) {
+    ShowCard();
+    EXPECT_TRUE(engine.GetSilence().Holds("interstitial"));
+    card->Close();
+    EXPECT_FALSE(engine.GetSilence().Silent());
+}
+
 TEST_F(HouseCardTest, TapsReachOnlyTheCardWhileItIsUp) {
     ShowCard();
     // A button of the level's panel, right under the card.

@@ -1,0 +1,214 @@
+#include "scoring/achievements_screen.h"
+
+#include <array>
+#include <cctype>
+
+#include "platform/engine.h"
+#include "platform/game_services.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "presentation/palette.h"
+#include "scoring/achievements.h"
+
+namespace lt {
+
+namespace {
+
+constexpr float kTopRow = 660.0f;
+constexpr float kRowStep = 94.0f;
+constexpr float kFadeIn = 0.2f;
+
+const Color kLocked = Color::FromBytes(150, 164, 176);
+
+struct ScreenTexts {
+    const char* title;
+    const char* summary;  // "%d of 16 unlocked"
+    const char* signedIn;
+    const char* signedOut;
+    const char* locked;
+    const char* back;
+};
+
+const ScreenTexts& TextsFor(bool turkish) {
+    static const ScreenTexts english{"Achievements", "{n} of {all} unlocked", "Local player on this device",
+                                     "Not signed in: unlocks wait until you are", "Locked", "Back"};
+    static const ScreenTexts turkish_{"Başarımlar", "{all} başarımdan {n} tanesi açıldı", "Bu cihazdaki yerel oyuncu",
+                                      "Giriş yapılmadı: açılanlar girişini bekler", "Kilitli", "Geri"};
+    return turkish ? turkish_ : english;
+}
+
+std::string Replace(std::string text, const std::string& what, const std::string& with) {
+    const size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+bool Digits(const std::string& s, size_t from, size_t count) {
+    if (s.size() < from + count) return false;
+    for (size_t i = from; i < from + count; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    }
+    return true;
+}
+
+GameObject& Widget(Scene& scene, const std::string& name, Transform* parent, Vec2 at) {
+    GameObject& o = scene.CreateObject(name, parent);
+    o.GetTransform().localPosition = {at.x, at.y, 0.0f};
+    return o;
+}
+
+Text& Label(Scene& scene, const std::string& name, Transform* parent, Vec2 at, float size, Color color, bool bold,
+            HAlign align = HAlign::Center) {
+    Text& t = Widget(scene, name, parent, at).AddComponent<Text>();
+    t.fontSize = size;
+    t.color = color;
+    t.bold = bold;
+    t.align = align;
+    return t;
+}
+
+}  // namespace
+
+std::string UnlockDate(const std::string& utc, bool turkish) {
+    static const std::array<const char*, 12> english{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const std::array<const char*, 12> turkishMonths{"Ocak", "Şubat", "Mart", "Nisan", "Mayıs", "Haziran",
+                                                           "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
+    if (!Digits(utc, 0, 4) || utc[4] != '-' || !Digits(utc, 5, 2) || utc[7] != '-' || !Digits(utc, 8, 2)) return utc;
+    const int month = std::stoi(utc.substr(5, 2));
+    const int day = std::stoi(utc.substr(8, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31) return utc;
+    const char* name = (turkish ? turkishMonths : english)[static_cast<size_t>(month - 1)];
+    return std::to_string(day) + " " + name + " " + utc.substr(0, 4);
+}
+
+AchievementsScreen::AchievementsScreen(LocalGameServices& services) : services_(services) {
+    RegisterOperation("Close", [this] { Close(); });
+}
+
+void AchievementsScreen::Update() {
+    if (services_.TakeScreenRequest()) Open();
+    if (!open_) return;
+    if (GetEngine().GetInput().TakeBack()) {
+        Close();
+        return;
+    }
+    // Unlocks reported while the screen is up (the pack check) show as they arrive.
+    const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
+    if (services_.Unlocked().size() != shownUnlocks_ || services_.IsSignedIn() != shownSignedIn_ ||
+        turkish != shownTurkish_) {
+        Fill();
+    }
+}
+
+void AchievementsScreen::Open() {
+    open_ = true;
+    Fill();
+    if (screen != nullptr) {
+        screen->SetActive(true);
+        if (auto* fade = screen->GetComponent<AnimationPlayer>()) fade->Play();
+    }
+    GetEngine().Trace("screen", "achievements opened");
+}
+
+void AchievementsScreen::Close() {
+    if (!open_) return;
+    open_ = false;
+    if (screen != nullptr) screen->SetActive(false);
+    GetEngine().Trace("screen", "achievements closed");
+}
+
+void AchievementsScreen::Fill() {
+    const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
+    const ScreenTexts& texts = TextsFor(turkish);
+    const auto table = AchievementTable();
+    size_t unlocked = 0;
+    for (size_t i = 0; i < table.size() && i < rows.size(); ++i) {
+        const Achievement& a = table[i];
+        const AchievementText& words = turkish ? a.turkish : a.english;
+        const auto found = services_.Unlocked().find(a.id);
+        const bool open = found != services_.Unlocked().end();
+        unlocked += open;
+        Row& row = rows[i];
+        if (row.name != nullptr) {
+            row.name->text = words.name;
+            row.name->color = open ? palette::kWhite : kLocked;
+        }
+        if (row.description != nullptr) row.description->text = words.description;
+        if (row.state != nullptr) {
+            row.state->text = open ? UnlockDate(found->second.time, turkish) : texts.locked;
+            row.state->color = open ? palette::kStar : kLocked;
+        }
+        if (row.icon != nullptr) {
+            row.icon->picture = open ? "icon_trophy" : "lock";
+            row.icon->color = open ? palette::kStar : kLocked;
+        }
+    }
+    if (title != nullptr) title->text = texts.title;
+    if (summary != nullptr) {
+        summary->text = Replace(Replace(texts.summary, "{n}", std::to_string(unlocked)), "{all}", std::to_string(table.size()));
+    }
+    if (profile != nullptr) profile->text = services_.IsSignedIn() ? texts.signedIn : texts.signedOut;
+    if (backButton != nullptr) backButton->label = texts.back;
+    shownUnlocks_ = services_.Unlocked().size();
+    shownSignedIn_ = services_.IsSignedIn();
+    shownTurkish_ = turkish;
+}
+
+void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
+    EnsureTapRouter(boot);
+    GameObject& controller = boot.CreateObject("AchievementsScreen");
+    AchievementsScreen& s = controller.AddComponent<AchievementsScreen>(services);
+
+    GameObject& screen = boot.CreateObject("Achievements");
+    Panel& panel = screen.AddComponent<Panel>();
+    panel.overlay = true;
+    panel.blocksTaps = true;
+    AnimationPlayer& fade = screen.AddComponent<AnimationPlayer>();
+    fade.clip.name = "achievements_in";
+    fade.clip.length = kFadeIn;
+    fade.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kFadeIn, 1.0f}}}};
+    Transform* root = &screen.GetTransform();
+
+    Image& back = Widget(boot, "Achievements.Back", root, {}).AddComponent<Image>();
+    back.size = {1080.0f, 1920.0f};
+    back.color = palette::kBoardDeep;
+    back.blocksTaps = true;
+    s.screen = &screen;
+    s.title = &Label(boot, "Achievements.Title", root, {0.0f, 870.0f}, 76.0f, palette::kWhite, true);
+    s.summary = &Label(boot, "Achievements.Summary", root, {0.0f, 790.0f}, 40.0f, palette::kSpot, true);
+    s.profile = &Label(boot, "Achievements.Profile", root, {0.0f, 735.0f}, 32.0f, palette::kWhite.WithAlpha(0.7f), false);
+
+    for (size_t i = 0; i < AchievementTable().size(); ++i) {
+        const std::string name = "Achievement" + std::to_string(i + 1);
+        const float y = kTopRow - kRowStep * static_cast<float>(i);
+        if (i % 2 == 0) {
+            Image& band = Widget(boot, name + ".Band", root, {0.0f, y}).AddComponent<Image>();
+            band.size = {1040.0f, kRowStep};
+            band.shape = ShapeKind::RoundedRect;
+            band.cornerRadius = 20.0f;
+            band.color = palette::kBoard.WithAlpha(0.35f);
+        }
+        AchievementsScreen::Row row;
+        row.icon = &Widget(boot, name + ".Icon", root, {-460.0f, y}).AddComponent<Image>();
+        row.icon->size = {60.0f, 60.0f};
+        row.name = &Label(boot, name + ".Name", root, {-405.0f, y + 18.0f}, 38.0f, palette::kWhite, true, HAlign::Left);
+        row.description =
+            &Label(boot, name + ".Description", root, {-405.0f, y - 22.0f}, 29.0f, palette::kWhite.WithAlpha(0.75f), false,
+                   HAlign::Left);
+        row.state = &Label(boot, name + ".State", root, {500.0f, y + 18.0f}, 30.0f, kLocked, true, HAlign::Right);
+        s.rows.push_back(row);
+    }
+
+    Button& close = Widget(boot, "AchievementsBack", root, {0.0f, -860.0f}).AddComponent<Button>();
+    close.size = {420.0f, 120.0f};
+    close.target = &s;
+    close.operation = "Close";
+    close.icon = "icon_back";
+    close.color = palette::kWhite;
+    close.labelColor = palette::kInk;
+    s.backButton = &close;
+    screen.SetActive(false);
+}
+
+}  // namespace lt

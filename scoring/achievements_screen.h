@@ -1,0 +1,67 @@
+// The achievements screen of the local player profile: the game draws it itself, over
+// everything, when the profile is asked to show its achievements (the level menu's
+// achievements control). All sixteen, each with its name and one-line description, locked
+// or unlocked with the date of the first unlock. The back control and the back key close
+// it; a back press that closes it is used up there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+
+namespace lt {
+
+class Button;
+class GameObject;
+class Image;
+class LocalGameServices;
+class Scene;
+class Text;
+
+class AchievementsScreen : public Component {
+public:
+    explicit AchievementsScreen(LocalGameServices& services);
+
+    struct Row {
+        Image* icon = nullptr;
+        Text* name = nullptr;
+        Text* description = nullptr;
+        Text* state = nullptr;  // the date of the unlock, or "Locked"
+    };
+
+    // Made by AddAchievementsScreen.
+    GameObject* screen = nullptr;
+    Text* title = nullptr;
+    Text* summary = nullptr;
+    Text* profile = nullptr;
+    std::vector<Row> rows;  // in the order of the achievement table
+    Button* backButton = nullptr;
+
+    const char* KindName() const override { return "AchievementsScreen"; }
+
+    bool IsOpen() const { return open_; }
+    void Close();
+
+protected:
+    void Update() override;
+
+private:
+    void Open();
+    void Fill();
+
+    LocalGameServices& services_;
+    bool open_ = false;
+    size_t shownUnlocks_ = 0;
+    bool shownSignedIn_ = false;
+    bool shownTurkish_ = false;
+};
+
+// "2025-03-14T09:26:53Z" as the screen shows it: "14 Mar 2025", or "14 Mart 2025" in
+// Turkish. A time that is not of that form is shown as it is.
+std::string UnlockDate(const std::string& utc, bool turkish);
+
+// Adds the screen to the boot scene, where it outlives every other scene.
+void AddAchievementsScreen(Scene& boot, LocalGameServices& services);
+
+}  // namespace lt

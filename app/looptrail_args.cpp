@@ -39,14 +39,16 @@ const char* LooptrailUsage() {
     return "usage: looptrail [--prefs FILE] [--seed N] [--fullscreen] [--size WxH]\n"
            "       looptrail --screenshot OUT.png --at SECONDS [--level FILE] [--tap SECONDS:X,Y]...\n"
            "                 [--seed N] [--prefs FILE] [--set KEY=VALUE]... [--size WxH]\n"
-           "       looptrail --offscreen --until SECONDS [--size WxH] [--prefs FILE] [--seed N] [--lang tr|en]\n"
-           "                 [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]... [--drag T0:X0,Y0:T1:X1,Y1]...\n"
-           "                 [--press T:NAME]... [--back T]... [--shot T:FILE.png]... [--report FILE.json]";
+           "       looptrail --offscreen --until SECONDS [--size WxH] [--prefs FILE] [--set KEY=VALUE]... [--seed N]\n"
+           "                 [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
+           "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--press T:NAME]... [--back T]... [--shot T:FILE.png]...\n"
+           "                 [--game-services signed-in|signed-out|failing] [--ads loads|fails|never] [--report FILE.json]";
 }
 
 bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, std::string& error) {
     OffscreenOptions& off = o.offscreen;
     bool sawUntil = false;
+    bool sawSet = false;
     std::vector<std::string> offscreenOnly;
     std::vector<std::string> screenshotOnly;
     std::vector<std::string> rawTaps;
@@ -97,7 +99,8 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
             cli::Setting setting;
             if (!next() || !cli::ParseSetting(a, v, setting, error)) return false;
             o.sets.emplace_back(setting.key, setting.value);
-            screenshotOnly.push_back(a);
+            off.sets.emplace_back(setting.key, setting.value);
+            sawSet = true;
         } else if (a == "--tap") {
             // Screenshots of a level take world points; the offscreen run takes screen pixels,
             // so the point is checked once the mode is known.
@@ -145,6 +148,20 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
             if (!next() || (v != "tr" && v != "en")) return error = "--lang needs tr or en", false;
             off.language = v;
             offscreenOnly.push_back(a);
+        } else if (a == "--game-services") {
+            if (!next()) return false;
+            if (v == "signed-in") off.services = OffscreenServices::SignedIn;
+            else if (v == "signed-out") off.services = OffscreenServices::SignedOut;
+            else if (v == "failing") off.services = OffscreenServices::Failing;
+            else return error = "--game-services needs signed-in, signed-out or failing (got " + cli::Quoted(v) + ")", false;
+            offscreenOnly.push_back(a);
+        } else if (a == "--ads") {
+            if (!next()) return false;
+            if (v == "loads") off.ads = HouseAdOptions::Fill::Loads;
+            else if (v == "fails") off.ads = HouseAdOptions::Fill::Fails;
+            else if (v == "never") off.ads = HouseAdOptions::Fill::NeverLoads;
+            else return error = "--ads needs loads, fails or never (got " + cli::Quoted(v) + ")", false;
+            offscreenOnly.push_back(a);
         } else if (a == "--device-model") {
             if (!next()) return false;
             off.deviceModel = v;
@@ -178,6 +195,9 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
     }
     if (o.mode != LooptrailMode::Screenshot && !screenshotOnly.empty()) {
         return error = screenshotOnly.front() + " belongs to --screenshot", false;
+    }
+    if (sawSet && o.mode != LooptrailMode::Screenshot && o.mode != LooptrailMode::Offscreen) {
+        return error = "--set belongs to --screenshot or --offscreen", false;
     }
     if (o.mode == LooptrailMode::Screenshot && o.at < 0) return error = "--screenshot needs --at", false;
     if (o.mode == LooptrailMode::Offscreen && !sawUntil) return error = "--offscreen needs --until", false;

@@ -7,10 +7,12 @@
 #include <memory>
 #include <set>
 
+#include "app/cli.h"
 #include "app/game.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/engine.h"
+#include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
@@ -197,8 +199,21 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     Log::Clear();
     std::unique_ptr<PrefStore> prefs =
         options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
+    for (const auto& [key, text] : options.sets) {
+        const std::optional<PrefValue> value = ParsePrefText(text, cli::IsFloatKey(key));
+        if (!value) {
+            result.exitCode = 2;
+            result.error = "--set " + key + " has no value to store (" + cli::Quoted(text) + ")";
+            return result;
+        }
+        if (std::holds_alternative<float>(*value)) prefs->SetFloat(key, std::get<float>(*value));
+        else prefs->SetInt(key, std::get<int32_t>(*value));
+    }
     Mixer mixer;  // no device: the engine advances it on the game's clock
     GameConfig config;
+    config.profile.signInFails = options.services == OffscreenServices::SignedOut;
+    config.withoutGameServices = options.services == OffscreenServices::Failing;
+    config.houseAds.fill = options.ads;
     config.prefs = prefs.get();
     config.mixer = &mixer;
     config.seed = options.seed;
@@ -328,6 +343,31 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     }
     r["sounds"] = sounds;
     r["clicks"] = clicks;
+    // What the game services were told and answered, and what the advertising did.
+    ordered_json achievements = ordered_json::array();
+    ordered_json ads = ordered_json::array();
+    ordered_json screens = ordered_json::array();
+    for (const TraceEvent& e : engine.TraceEvents()) {
+        if (e.kind == "achievement") {
+            const size_t space = e.text.rfind(' ');
+            achievements.push_back({{"time", Ms(e.time)},
+                                    {"id", e.text.substr(0, space)},
+                                    {"success", e.text.substr(space + 1) == "reported"}});
+        } else if (e.kind == "ad") {
+            ads.push_back({{"time", Ms(e.time)}, {"event", e.text}});
+        } else if (e.kind == "screen") {
+            screens.push_back({{"time", Ms(e.time)}, {"event", e.text}});
+        }
+    }
+    r["achievements"] = achievements;
+    r["ads"] = ads;
+    r["screens"] = screens;
+    // The local profile's unlocked achievements (their times are the wall clock's).
+    ordered_json unlocked = ordered_json::array();
+    if (const LocalGameServices* profile = game->Profile()) {
+        for (const auto& [id, unlock] : profile->Unlocked()) unlocked.push_back(id);
+    }
+    r["unlocked"] = unlocked;
     r["presses"] = presses;
     ordered_json stored = ordered_json::object();
     for (const auto& [key, value] : prefs->Entries()) {

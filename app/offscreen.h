@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/advertising.h"
 #include "platform/math.h"
 
 namespace lt {
@@ -40,11 +42,18 @@ struct OffscreenShot {
     std::string file;
 };
 
+// The game services of the run: the local profile signs in when the level menu asks, or
+// every sign-in fails (a player who stays signed out), or there is no platform at all.
+enum class OffscreenServices { SignedIn, SignedOut, Failing };
+
 struct OffscreenOptions {
     int width = 540;
     int height = 960;
     std::optional<std::string> prefsFile;
+    std::vector<std::pair<std::string, std::string>> sets;  // stored before the game starts
     uint64_t seed = 1;
+    OffscreenServices services = OffscreenServices::SignedIn;
+    HouseAdOptions::Fill ads = HouseAdOptions::Fill::Loads;
     std::string language;      // the device's system language; empty: none reported
     std::string deviceModel = "offscreen";
     std::string osName = "offscreen";

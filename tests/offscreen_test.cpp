@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,47 @@ struct BadArgs {
     const char* says;
 };
 
+// The services in the report: the ad manager's first request a second after launch, the
+// level menu's sign-in and pack check (a 72-place menu with the 24th level completed), the
+// achievements screen; a house that cannot fill and a player who stays signed out.
+TEST(Offscreen, TheReportListsTheAchievementsAndTheAdvertisingEvents) {
+    const std::string order = ::testing::TempDir() + "order72.txt";
+    {
+        std::ofstream out(order);
+        out << "First\n";
+        for (int i = 2; i <= 72; ++i) out << "K" << i << "\n";
+    }
+    OffscreenOptions o = Parse({"--offscreen", "--set", "K24=3", "--press", "1:Start", "--press", "6:Achievements",
+                                "--back", "7", "--until", "8"});
+    o.levelDir = LOOPTRAIL_TEST_DATA_DIR "/menu";
+    o.menuOrderFile = order;
+    OffscreenResult r = RunOffscreen(o, nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const ordered_json& rep = r.report;
+    ASSERT_EQ(rep["ads"].size(), 2u);
+    EXPECT_EQ(rep["ads"][0]["event"], "request");
+    EXPECT_NEAR(rep["ads"][0]["time"].get<double>(), 1.0, 0.05);
+    EXPECT_EQ(rep["ads"][1]["event"], "HandleInterstitialLoaded");
+    // Once after the menu's sign-in, once more by the achievements control.
+    ASSERT_EQ(rep["achievements"].size(), 2u);
+    for (const auto& a : rep["achievements"]) {
+        EXPECT_EQ(a["id"], "achievement_package_1");
+        EXPECT_EQ(a["success"], true);
+    }
+    EXPECT_EQ(rep["unlocked"], ordered_json::array({"achievement_package_1"}));
+    ASSERT_EQ(rep["screens"].size(), 2u);
+    EXPECT_EQ(rep["screens"][1]["event"], "achievements closed");
+    EXPECT_FALSE(rep["quit"].get<bool>()) << "the back key closed the screen and nothing else";
+
+    o.services = OffscreenServices::SignedOut;
+    o.ads = HouseAdOptions::Fill::Fails;
+    r = RunOffscreen(o, nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_TRUE(r.report["achievements"].empty());
+    EXPECT_EQ(r.report["ads"][1]["event"], "HandleInterstitialFailedToLoad: No house card to show");
+    std::remove(order.c_str());
+}
+
 class LooptrailArgsRefused : public ::testing::TestWithParam<BadArgs> {};
 
 TEST_P(LooptrailArgsRefused, WithOneLine) {
@@ -153,6 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"NegativeBack", {"--offscreen", "--until", "1", "--back", "-1"}, "--back must be a time"},
                       BadArgs{"PressInTheWindow", {"--press", "1:Start"}, "--press belongs to --offscreen"},
                       BadArgs{"ScreenshotWithoutAt", {"--screenshot", "a.png"}, "--screenshot needs --at"},
+                      BadArgs{"UnknownAds", {"--offscreen", "--until", "1", "--ads", "maybe"}, "--ads needs"},
+                      BadArgs{"UnknownServices", {"--offscreen", "--until", "1", "--game-services", "x"}, "--game-services needs"},
+                      BadArgs{"SetInTheWindow", {"--set", "RoundT=1"}, "--set belongs to"},
                       BadArgs{"Unknown", {"--offscreen", "--until", "1", "--fly"}, "unknown argument \"--fly\""}),
     [](const auto& param) { return std::string(param.param.name); });
 

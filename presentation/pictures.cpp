@@ -228,6 +228,15 @@ void TipLoop(Canvas& c, Vec2 size, Color tint) {
     c.FillCircle(at(35.0f), w * 1.25f, palette::kBlack.WithAlpha(tint.a));
 }
 
+// Two players: a white and a black dot side by side.
+void TipTwo(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.34f;
+    c.FillCircle({-r * 1.2f, 0.0f}, r * 1.1f, palette::kInk.WithAlpha(0.85f * tint.a));
+    c.FillCircle({-r * 1.2f, 0.0f}, r, palette::kWhite.WithAlpha(tint.a));
+    c.FillCircle({r * 1.2f, 0.0f}, r * 1.1f, palette::kWhite.WithAlpha(0.85f * tint.a));
+    c.FillCircle({r * 1.2f, 0.0f}, r, palette::kBlack.WithAlpha(tint.a));
+}
+
 }  // namespace
 
 void RegisterGamePictures() {
@@ -251,6 +260,7 @@ void RegisterGamePictures() {
     Pictures::Register("icon_trophy", IconTrophy);
     Pictures::Register("icon_noads", IconNoAds);
     Pictures::Register("tip_loop", TipLoop);
+    Pictures::Register("tip_two", TipTwo);
 }
 
 }  // namespace lt

@@ -112,6 +112,25 @@ TEST(HouseAds, AHandlerMayLetGoOfTheInterstitialItIsToldAbout) {
     EXPECT_EQ(later, 1) << "the sender lives until its event is delivered";
 }
 
+// An event whose handler starts a new load hears that load's event in the next delivery,
+// not inside the one that is running.
+TEST(HouseAds, EventsAreNeverDeliveredReentrantly) {
+    HouseAds house({.loadDelay = 0.0});
+    house.Initialize("app");
+    const std::shared_ptr<Interstitial> ad = house.CreateInterstitial("unit");
+    int loaded = 0;
+    ad->OnAdLoaded.Subscribe([&](const Interstitial&, const AdEventArgs&) {
+        ++loaded;
+        ad->LoadAd(AdRequest{});
+    });
+    ad->LoadAd(AdRequest{});
+    EXPECT_EQ(loaded, 0);
+    house.Deliver(0.0);
+    EXPECT_EQ(loaded, 1);
+    house.Deliver(0.0);
+    EXPECT_EQ(loaded, 2);
+}
+
 TEST(UnavailableAds, EveryLoadFailsInALaterDelivery) {
     UnavailableAds none;
     none.Initialize("app");

@@ -419,7 +419,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     Button& achievements = b.UiButton("Achievements", top, {275.0f, 820.0f}, {130.0f, 130.0f}, &menu, "AchUI");
     achievements.icon = "icon_trophy";
     achievements.color = palette::kWhite;
-    achievements.labelColor = palette::kStar.WithAlpha(1.0f);
+    achievements.labelColor = Color::FromBytes(214, 158, 40);  // a deeper gold than the stars: it reads on white
     b.UiText("PackLabel", top, {0.0f, 680.0f}, MenuText(Language::English, TextId::Pack) + " 1", 44.0f, kMuted, true);
 
     for (const MenuSlot& s : slots) menu.comst.push_back(s.key);

@@ -432,6 +432,33 @@ AudioClipPtr MakeTap() {
     return RenderEffect("tap", {click, body}, 0.4f);
 }
 
+// A tap that places nothing: a soft knock, low and short, that says "not there" without the
+// blocked spot's buzz. The game plays it quietly.
+AudioClipPtr MakeMiss() {
+    Tone knock;
+    knock.hz = MidiHz(57);
+    knock.hold = 0.04;
+    knock.env = {0.002, 0.035, 0.0, 0.05};
+    knock.partials = {{1.0, 1.0f, 0.0}, {2.76, 0.25f, 0.015}};
+    knock.glide = 1.2;
+    knock.glideTau = 0.01;
+    return RenderEffect("miss", {knock}, 0.45f);
+}
+
+// Two heads meet: a tiny glint, two high partials struck together, in the music's key (C).
+AudioClipPtr MakeMeet() {
+    Tone glint;
+    glint.hz = MidiHz(96);
+    glint.hold = 0.03;
+    glint.env = {0.001, 0.04, 0.0, 0.08};
+    glint.partials = {{1.0, 1.0f, 0.0}, {1.5, 0.4f, 0.03}};
+    glint.fmRatio = 2.0;
+    glint.fmIndex = 0.6f;
+    glint.fmIndexEnd = 0.0f;
+    glint.fmTau = 0.02;
+    return RenderEffect("meet", {glint}, 0.45f);
+}
+
 // --- music ---------------------------------------------------------------------------------
 
 // The menu music: F major at 96 beats a minute, eight bars of 2.5 s, soft pads over a sine
@@ -623,6 +650,8 @@ SoundBank SoundBank::Generate() {
     bank.Add(MakeShake());
     bank.Add(MakeLevelStart());
     bank.Add(MakeTap());
+    bank.Add(MakeMiss());
+    bank.Add(MakeMeet());
     bank.Add(MakeMusic());
     return bank;
 }

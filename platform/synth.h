@@ -10,6 +10,8 @@
 //   "shake"        a blocked spot is tapped: two low buzzing thuds
 //   "levelstart"   a level is chosen: a rising whoosh ending in a chime
 //   "tap"          a button is pressed: a short click
+//   "miss"         a tap that places nothing: a soft, low wooden knock
+//   "meet"         two line heads meet: a tiny high glint
 //   "music"        the calm menu music, a 20 s seamless loop
 //
 // The pitches are tuned so that the sounds agree with the music's key at the pitches the

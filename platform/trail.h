@@ -19,6 +19,10 @@ public:
     float width = 0.12f;             // world units
     Color startColor;                // at the trail's first point
     Color endColor;                  // at its newest point
+    // A casing drawn under the line, this wide on each side: where a line crosses one drawn
+    // before it, the casing parts them, so both stay readable.
+    float outlineWidth = 0.0f;       // world units
+    Color outlineColor;
 
     const char* KindName() const override { return "AnimatedTrail"; }
 

@@ -205,6 +205,9 @@ void AnimationPlayer::Apply(float t) {
             case AnimatedProperty::PositionX: tr.localPosition.x = basePosition_.x + v; break;
             case AnimatedProperty::PositionY: tr.localPosition.y = basePosition_.y + v; break;
             case AnimatedProperty::Rotation: tr.localRotation = baseRotation_ + v; break;
+            case AnimatedProperty::Fill:
+                if (auto* img = Object().GetComponent<Image>()) img->fillAmount = std::clamp(v, 0.0f, 1.0f);
+                break;
             case AnimatedProperty::Alpha: {
                 GameObject& o = Object();
                 if (auto* p = o.GetComponent<Panel>()) {

@@ -166,7 +166,8 @@ private:
 void EnsureTapRouter(Scene& scene);
 
 // Short clips defined in data: scale, alpha, position and rotation over time.
-enum class AnimatedProperty { Scale, ScaleX, ScaleY, Alpha, PositionX, PositionY, Rotation };
+// Fill moves an image's fill amount (a ring that sweeps round, a bar that grows).
+enum class AnimatedProperty { Scale, ScaleX, ScaleY, Alpha, PositionX, PositionY, Rotation, Fill };
 
 struct AnimationKey {
     float time = 0.0f;

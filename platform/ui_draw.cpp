@@ -179,6 +179,10 @@ void AnimatedTrail::Draw(Canvas& canvas, const DrawContext& context) const {
     pts.back() = from + (pts.back() - from) * Progress();
     std::vector<Color> colors(pts.size());
     const float last = static_cast<float>(pts.size() - 1);
+    if (outlineWidth > 0.0f) {
+        const std::vector<Color> casing(pts.size(), outlineColor);
+        canvas.Polyline(pts, width + 2.0f * outlineWidth, casing, false);
+    }
     for (size_t i = 0; i < pts.size(); ++i) colors[i] = Mix(startColor, endColor, static_cast<float>(i) / last);
     canvas.Polyline(pts, width, colors, false);
 }

@@ -142,6 +142,22 @@ void Burst(Canvas& c, Vec2 size, Color tint) {
     c.StrokeCircle({}, r * 0.4f, r * 0.1f, tint);
 }
 
+// Where a tap placed nothing: a thin ring that widens and fades.
+void Ripple(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.StrokeCircle({}, r * 0.85f, r * 0.12f, tint);
+}
+
+// Where two heads met: a small spark of six points round a bright centre.
+void Spark(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    for (int i = 0; i < 6; ++i) {
+        const float a = static_cast<float>(i) * 60.0f * kDegToRad;
+        c.FillCircle({std::sin(a) * r * 0.7f, std::cos(a) * r * 0.7f}, r * 0.11f, tint);
+    }
+    c.FillCircle({}, r * 0.22f, tint);
+}
+
 // Remaining dots of a side: three dots in a row (the fill shows how many are left).
 void Dots3(Canvas& c, Vec2 size, Color tint) {
     const float r = std::min(size.x / 6.0f, size.y * 0.5f) * 0.78f;
@@ -252,6 +268,8 @@ void RegisterGamePictures() {
     Pictures::Register("star", Star);
     Pictures::Register("burst", Burst);
     Pictures::Register("dots3", Dots3);
+    Pictures::Register("ripple", Ripple);
+    Pictures::Register("spark", Spark);
     Pictures::Register("cover", Cover);
     Pictures::Register("icon_restart", IconRestart);
     Pictures::Register("icon_next", IconNext);

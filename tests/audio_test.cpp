@@ -386,8 +386,8 @@ private:
 
 SoundBank* AudioSoundBank::bank_ = nullptr;
 
-const char* const kGameSounds[] = {"place", "place_black", "white", "black", "draw",
-                                   "shake", "levelstart", "tap",   "music"};
+const char* const kGameSounds[] = {"place", "place_black", "white", "black", "draw", "shake",
+                                   "levelstart", "tap", "miss", "meet", "music"};
 
 TEST_F(AudioSoundBank, EveryGameSoundIsThereSoundingCleanAndAtSaneLevels) {
     EXPECT_EQ(Bank().Names().size(), std::size(kGameSounds));

@@ -78,6 +78,7 @@ bool Game::StartLevel(const LevelData& given) {
     for (const LevelData& l : levels_) {
         if (l.key == level.key) {
             level.nextScene = l.nextScene;
+            level.nextTitle = l.nextTitle;
             level.nextPack = l.nextPack;
         }
     }

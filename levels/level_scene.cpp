@@ -13,12 +13,16 @@
 #include "platform/trail.h"
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
+#include "presentation/level_texts.h"
 #include "presentation/palette.h"
 #include "presentation/result_label.h"
+#include "presentation/round_feedback.h"
 #include "round/line_contacts.h"
 #include "round/player_demo.h"
 #include "round/turn_based_place.h"
+#include "round/turn_caption.h"
 #include "round/way_clone.h"
+#include "scoring/round_panel.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -34,6 +38,7 @@ constexpr int kLayerHeads = 4;
 constexpr int kLayerPulse = 5;
 
 constexpr float kHeadRadius = 0.1f;  // trigger radius of a line head
+constexpr float kTrailCasing = 0.035f;
 
 // A single-placement run is won with three round wins, and lost when black's ring fills.
 constexpr int kSinglePlacementRounds = 3;
@@ -41,21 +46,26 @@ constexpr int kSinglePlacementRounds = 3;
 // The leaving cover fades in over this long: within the shortest wait before a scene change.
 constexpr float kCoverFade = 0.3f;
 
-// Interface layout, logical pixels of the 1080 × 1920 screen from its centre, y up.
-constexpr float kTopRow = 830.0f;
+// Interface layout: logical pixels of the 1080 × 1920 screen from its centre, y up. The top
+// band holds the shares, the meters, the collected stars, the result rings and the level's
+// title; the bottom band whose turn it is, the remaining dots and the panels. Neither reaches
+// into the play area between them (levels/level_view.h), where the shape is.
+constexpr float kShareRow = 872.0f;
+constexpr float kMeterRow = 856.0f;
+constexpr float kStarRow = 800.0f;
+constexpr float kResultRow = 665.0f;   // rings of 170, 200 at the top of their blink
+constexpr float kResultX = 225.0f;
+constexpr float kTitleRow = 700.0f;
+constexpr float kTurnRow = -625.0f;
+constexpr float kDotsRow = -800.0f;
+constexpr float kPanelRow = -765.0f;
+constexpr Vec2 kPanelSize{1000.0f, 350.0f};
+constexpr Vec2 kButtonSize{460.0f, 130.0f};
+constexpr float kButtonX = 245.0f;
+constexpr float kButtonRow = -85.0f;   // within a panel
 
-struct Texts {
-    const char* again;
-    const char* levels;
-    const char* next;
-    const char* complete;
-};
-
-const Texts& TextsFor(int lang) {
-    static const Texts english{"Again", "Levels", "Next", "Level complete"};
-    static const Texts turkish{"Tekrar", "Bölümler", "Sonraki", "Bölüm tamam"};
-    return lang == 1 ? turkish : english;
-}
+// Panels ease in: they fade and rise into place.
+constexpr float kPanelEase = 0.3f;
 
 // Heads come in pairs, one per slot; slot pairs of white are 0, 3 and 5 (heads 0-1, 6-7, 10-11).
 bool IsWhiteHead(size_t index) {
@@ -67,9 +77,10 @@ struct Builder {
     Scene& scene;
     const LevelData& level;
     const GameAssets& assets;
-    const Texts& texts;
+    const LevelTexts& texts;
     std::shared_ptr<Material> whiteMaterial;
     std::shared_ptr<Material> blackMaterial;
+    RoundFeedback* feedback = nullptr;
 
     AudioSource& Sound(GameObject& o, const char* clip) {
         AudioSource& s = o.AddComponent<AudioSource>();
@@ -178,11 +189,16 @@ struct Builder {
         trail.secondsPerSegment = 0.05f;
         trail.startColor = (white ? palette::kWhiteTrail : palette::kBlackTrail).WithAlpha(0.95f);
         trail.endColor = white ? palette::kWhiteTrail : palette::kBlackTrail;
+        // The board's own colour as a casing: invisible on the board, a parting where a line
+        // runs over another.
+        trail.outlineWidth = kTrailCasing;
+        trail.outlineColor = palette::kBoardDeep;
         trails.push_back(&trail);
         SpriteRenderer& s = Sprite(o, "head", {kHeadSize, kHeadSize}, Color{}, kLayerHeads);
         s.sharedMaterial = white ? whiteMaterial : blackMaterial;
         PlayerDemo& head = o.AddComponent<PlayerDemo>();
         head.wayt = std::move(wayt);
+        head.feedback = feedback;
         o.SetActive(false);
         return o;
     }
@@ -207,6 +223,77 @@ struct Builder {
         o.AddComponent<BlinkScript>();
         o.SetActive(false);
         return o;
+    }
+
+    // A result panel of the bottom band: a headline, where the run stands, and the control
+    // that plays on ("Next round" or "Play again"). It fades and rises into place.
+    GameObject& ResultPanel(const std::string& name, Transform* parent, bool completion, ScoreManager& sm) {
+        GameObject& panel = Ui(name, parent, {0.0f, kPanelRow});
+        panel.AddComponent<Panel>();
+        AnimationPlayer& ease = panel.AddComponent<AnimationPlayer>();
+        ease.playOnEnable = true;
+        ease.clip = Clip("ease", kPanelEase,
+                         {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kPanelEase * 0.7f, 1.0f}}},
+                          {AnimatedProperty::PositionY, {{0.0f, -70.0f}, {kPanelEase * 0.5f, -14.0f}, {kPanelEase, 0.0f}}}});
+        Transform* t = &panel.GetTransform();
+        UiImage(name + "Back", t, {}, kPanelSize, palette::kPanel, ShapeKind::RoundedRect).cornerRadius = 48.0f;
+        RoundPanel& words = panel.AddComponent<RoundPanel>();
+        words.completion = completion;
+        words.headline = &UiText(name + "Headline", t, {0.0f, 112.0f}, "", 64.0f, palette::kPanelText, true);
+        words.status = &UiText(name + "Status", t, {0.0f, 40.0f}, "", 38.0f, palette::kPanelMuted);
+        // On the round-over panel playing on comes first; once the level is complete, the
+        // next level does.
+        words.playOn = &UiButton("Again", t, {-kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "RestartLvl",
+                                 texts.playAgain, "icon_restart", completion ? palette::kButtonQuiet : palette::kWhite,
+                                 completion ? palette::kPanelText : palette::kInk);
+        return panel;
+    }
+
+    // On to the next level, over the cover: the two sides' lines run round a loop and meet,
+    // under the next level's name. It lasts the wait before that level loads.
+    GameObject& NextLevelTransition(Transform* parent) {
+        GameObject& root = Ui("NextLevel", parent, {});
+        root.AddComponent<Panel>();
+        AnimationPlayer& fade = root.AddComponent<AnimationPlayer>();
+        fade.playOnEnable = true;
+        fade.clip = Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+        Transform* t = &root.GetTransform();
+        Image& back = UiImage("NextLevelCover", t, {}, {1080.0f, 1920.0f}, palette::kBoard);
+        back.picture = "cover";
+        back.blocksTaps = true;
+        UiText("NextCaption", t, {0.0f, 330.0f}, texts.nextLevel, 44.0f, palette::kPanelText);
+        if (!level.nextTitle.empty()) UiText("NextTitle", t, {0.0f, -330.0f}, level.nextTitle, 80.0f, palette::kWhite, true);
+        const float diameter = 320.0f;
+        UiImage("NextLoop", t, {}, {diameter, diameter}, palette::kGuide, ShapeKind::Ring).thickness = 10.0f;
+        // The lines set out together, one each way round, and meet at the bottom.
+        const float run = 0.3f, meet = 1.5f;
+        for (const bool white : {true, false}) {
+            const Color color = white ? palette::kWhite : palette::kBlack;
+            const std::string side = white ? "White" : "Black";
+            Image& arc = UiImage("Next" + side + "Line", t, {}, {diameter, diameter}, color, ShapeKind::Ring);
+            arc.thickness = 18.0f;
+            arc.fillMethod = FillMethod::Radial;
+            arc.fillClockwise = white;
+            arc.fillAmount = 0.0f;
+            AnimationPlayer& grow = arc.Object().AddComponent<AnimationPlayer>();
+            grow.playOnEnable = true;
+            grow.clip = Clip("grow", meet, {{AnimatedProperty::Fill, {{0.0f, 0.0f}, {run, 0.0f}, {meet, 0.5f}}}});
+            GameObject& turn = Ui("Next" + side + "Turn", t, {});
+            AnimationPlayer& spin = turn.AddComponent<AnimationPlayer>();
+            spin.playOnEnable = true;
+            spin.clip = Clip("spin", meet, {{AnimatedProperty::Rotation, {{0.0f, 0.0f}, {run, 0.0f}, {meet, white ? -180.0f : 180.0f}}}});
+            Image& head = UiImage("Next" + side + "Head", &turn.GetTransform(), {0.0f, diameter * 0.5f - 9.0f}, {44.0f, 44.0f}, color);
+            head.picture = "dot";
+        }
+        Image& spark = UiImage("NextSpark", t, {0.0f, -diameter * 0.5f + 9.0f}, {120.0f, 120.0f}, palette::kStar.WithAlpha(0.0f));
+        spark.picture = "spark";
+        AnimationPlayer& flash = spark.Object().AddComponent<AnimationPlayer>();
+        flash.playOnEnable = true;
+        flash.clip = Clip("spark", meet + 0.4f,
+                          {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {meet - 0.02f, 0.0f}, {meet, 1.0f}, {meet + 0.4f, 0.0f}}},
+                           {AnimatedProperty::Scale, {{0.0f, 0.4f}, {meet, 0.4f}, {meet + 0.4f, 1.5f}}}});
+        root.SetActive(false);
+        return root;
     }
 
     // The shape's guide: every path of the level, faint, in the preview image.
@@ -251,6 +338,41 @@ void StandardHead(bool white, bool forward, const std::string& path, std::string
     }
 }
 
+// Small, quiet answers on the board: a ring where a tap placed nothing, a spark where two
+// heads met. A few of each, reused in turn.
+RoundFeedback& BuildFeedback(Builder& b) {
+    Scene& scene = b.scene;
+    GameObject& o = scene.CreateObject("Feedback");
+    RoundFeedback& feedback = o.AddComponent<RoundFeedback>();
+    AudioSource& miss = b.Sound(scene.CreateObject("MissSound", &o.GetTransform()), "miss");
+    miss.volume = 0.5f;
+    feedback.missSound = &miss;
+    AudioSource& meet = b.Sound(scene.CreateObject("MeetSound", &o.GetTransform()), "meet");
+    meet.volume = 0.35f;
+    feedback.meetSound = &meet;
+    auto effect = [&](const std::string& name, const char* picture, float size, Color color, float length,
+                      float from, float to) {
+        GameObject& e = scene.CreateObject(name);
+        b.Sprite(e, picture, {size, size}, color, kLayerPulse);
+        AnimationPlayer& a = e.AddComponent<AnimationPlayer>();
+        a.playOnEnable = true;
+        a.clip = Builder::Clip(name, length,
+                               {{AnimatedProperty::Scale, {{0.0f, from}, {length, to}}},
+                                {AnimatedProperty::Alpha, {{0.0f, color.a}, {length, 0.0f}}}});
+        e.AddComponent<BlinkScript>();
+        e.SetActive(false);
+        return &e;
+    };
+    for (int i = 0; i < 3; ++i) {
+        feedback.ripples.push_back(
+            effect("Ripple" + std::to_string(i), "ripple", 0.5f, palette::kWhite.WithAlpha(0.7f), 0.35f, 0.5f, 1.3f));
+    }
+    for (int i = 0; i < 4; ++i) {
+        feedback.sparks.push_back(effect("Spark" + std::to_string(i), "spark", 0.5f, palette::kStar, 0.4f, 0.4f, 1.2f));
+    }
+    return feedback;
+}
+
 // What every level screen has, whatever its kind of round.
 struct Screen {
     ScoreManager* sm = nullptr;
@@ -290,6 +412,7 @@ Screen BuildStage(Builder& b) {
     SpriteRenderer& boardSprite = b.Sprite(board, "board", {viewH * 9.0f / 16.0f, viewH}, palette::kBoard, kLayerBoard);
     view.bgr = &board;
     view.sr = &boardSprite;
+    b.feedback = &BuildFeedback(b);
     return {&sm, &view, &camera};
 }
 
@@ -340,7 +463,7 @@ void BuildContacts(Builder& b, Screen& screen, Transform* ui) {
         starCont& star = o.AddComponent<starCont>();
         // White's collected stars line up under the share bar.
         const float x = (static_cast<float>(i) - static_cast<float>(level.stars.size() - 1) * 0.5f) * gap;
-        Image& uiStar = b.UiImage(s.name + ".Collected", ui, {x, kTopRow - 78.0f}, {60.0f, 60.0f}, palette::kStar);
+        Image& uiStar = b.UiImage(s.name + ".Collected", ui, {x, kStarRow}, {60.0f, 60.0f}, palette::kStar);
         uiStar.picture = "star";
         AnimationPlayer& pop = uiStar.Object().AddComponent<AnimationPlayer>();
         pop.playOnEnable = true;
@@ -383,11 +506,13 @@ void BuildTurnBasedRound(Builder& b, Screen& screen) {
     round.blRand = level.blRand;
     round.pathft = level.pathft;
 
+    round.feedback = b.feedback;
     std::map<std::string, GameObject*> spots;
     for (const LevelSpot& s : level.spots) {
         GameObject& o = b.Spot(s);
         spots[s.name] = &o;
         round.StarPosit.push_back(&o);
+        screen.view->spotSprites.push_back(o.GetComponent<SpriteRenderer>());
     }
     for (const std::string& name : level.candidates) round.EDotPosit.push_back(spots.at(name));
 
@@ -411,8 +536,12 @@ void BuildSinglePlacementRound(Builder& b, Screen& screen) {
     round.enemy = level.enemyMask;
     round.rounds = kSinglePlacementRounds;
 
+    round.feedback = b.feedback;
     std::map<std::string, GameObject*> spots;
-    for (const LevelSpot& s : level.spots) spots[s.name] = &b.Spot(s);
+    for (const LevelSpot& s : level.spots) {
+        spots[s.name] = &b.Spot(s);
+        screen.view->spotSprites.push_back(spots[s.name]->GetComponent<SpriteRenderer>());
+    }
     for (const std::string& name : level.enemySpots) round.EDotPosi.push_back(spots.at(name));
     for (size_t i = 0; i < level.starPositions.size(); ++i) {
         GameObject& anchor = scene.CreateObject("StarPosition" + std::to_string(i));
@@ -437,8 +566,9 @@ void BuildSinglePlacementRound(Builder& b, Screen& screen) {
         }
         round.edot.push_back(&m);
     }
+    // A small star, so that it never reads as a spot or a dot's halo.
     GameObject& between = scene.CreateObject("Dot5");
-    b.Sprite(between, "pulse", {kDotSize, kDotSize}, palette::kStar, kLayerDots);
+    b.Sprite(between, "star", {kDotSize * 0.7f, kDotSize * 0.7f}, palette::kStar.WithAlpha(0.85f), kLayerDots);
     between.SetActive(false);
     round.edot.push_back(&between);
 }
@@ -471,13 +601,13 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
 
     // The live shares: white grows from the left, black from the right.
     const Vec2 barSize{600.0f, 44.0f};
-    Image& barBack = b.UiImage("ShareBar", top, {0.0f, kTopRow}, barSize, palette::kInk.WithAlpha(0.35f), ShapeKind::RoundedRect);
+    Image& barBack = b.UiImage("ShareBar", top, {0.0f, kShareRow}, barSize, palette::kInk.WithAlpha(0.35f), ShapeKind::RoundedRect);
     barBack.cornerRadius = barSize.y * 0.5f;
-    Image& whiteShare = b.UiImage("WhiteShare", top, {0.0f, kTopRow}, barSize, palette::kWhite, ShapeKind::RoundedRect);
+    Image& whiteShare = b.UiImage("WhiteShare", top, {0.0f, kShareRow}, barSize, palette::kWhite, ShapeKind::RoundedRect);
     whiteShare.cornerRadius = barSize.y * 0.5f;
     whiteShare.fillMethod = FillMethod::Horizontal;
     whiteShare.fillAmount = 0.0f;
-    Image& blackShare = b.UiImage("BlackShare", top, {0.0f, kTopRow}, barSize, palette::kBlack, ShapeKind::RoundedRect);
+    Image& blackShare = b.UiImage("BlackShare", top, {0.0f, kShareRow}, barSize, palette::kBlack, ShapeKind::RoundedRect);
     blackShare.cornerRadius = barSize.y * 0.5f;
     blackShare.fillMethod = FillMethod::Horizontal;
     blackShare.fillFromEnd = true;
@@ -485,7 +615,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
 
     // The two progress meters, one ring per side, a mark per round to win.
     auto meter = [&](const char* name, float x, Color fill) -> Slider& {
-        Slider& s = b.Ui(name, top, {x, kTopRow}).AddComponent<Slider>();
+        Slider& s = b.Ui(name, top, {x, kMeterRow}).AddComponent<Slider>();
         s.size = {150.0f, 150.0f};
         s.thickness = 20.0f;
         s.maxValue = static_cast<float>(rounds);
@@ -497,9 +627,16 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     sm.procesSli = &meter("WhiteMeter", -420.0f, palette::kWhite);
     sm.blackSli = &meter("BlackMeter", 420.0f, palette::kBlack);
 
+    // Whose turn, while dots are placed.
+    Text& turnText = b.UiText("TurnCaption", top, {0.0f, kTurnRow}, "", 46.0f, palette::kWhite, true);
+    TurnCaption& turn = turnText.Object().AddComponent<TurnCaption>();
+    turn.text = &turnText;
+    turn.turnRound = turnRound;
+    turn.singleRound = turnRound == nullptr ? scene.FindObject("Round")->GetComponent<WayClone>() : nullptr;
+
     // Remaining dots of each side.
     auto preview = [&](const char* name, float x, Color color) -> Image& {
-        Image& img = b.UiImage(name, top, {x, -850.0f}, {230.0f, 70.0f}, color);
+        Image& img = b.UiImage(name, top, {x, kDotsRow}, {230.0f, 70.0f}, color);
         img.picture = "dots3";
         img.fillMethod = FillMethod::Horizontal;
         img.fillAmount = static_cast<float>(level.turns) / 3.0f;
@@ -510,9 +647,9 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
         turnRound->dPrevs.push_back(&preview("BlackDotsLeft", 300.0f, palette::kBlack));
     }
 
-    // Result rings with their percentages; each blinks for its side.
+    // Result rings with the shares the round ended on; each blinks for its side.
     auto resultRing = [&](const char* name, float x, Color color, AnimationPlayer*& blink) -> Image& {
-        Image& ring = b.UiImage(name, top, {x, 680.0f}, {170.0f, 170.0f}, color, ShapeKind::Ring);
+        Image& ring = b.UiImage(name, top, {x, kResultRow}, {170.0f, 170.0f}, color, ShapeKind::Ring);
         ring.thickness = 22.0f;
         ring.fillMethod = FillMethod::Radial;
         ring.fillAmount = 0.0f;
@@ -527,79 +664,70 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     };
     AnimationPlayer* whiteBlink = nullptr;
     AnimationPlayer* blackBlink = nullptr;
-    Image& whiteResult = resultRing("WhiteResult", -120.0f, palette::kWhite, whiteBlink);
-    Image& blackResult = resultRing("BlackResult", 120.0f, palette::kBlack, blackBlink);
+    Image& whiteResult = resultRing("WhiteResult", -kResultX, palette::kWhite, whiteBlink);
+    Image& blackResult = resultRing("BlackResult", kResultX, palette::kBlack, blackBlink);
     sm.ims = {&whiteShare, &blackShare, &whiteResult, &blackResult};
+    // Between them, on a draw, the word for it.
+    Text& drawText = b.UiText("DrawCaption", top, {0.0f, kResultRow}, "", 38.0f, palette::kWhite, true);
+    drawText.Object().AddComponent<ResultCaption>().text = &drawText;
 
-    // The level-end flash: a ring that sweeps out over the board.
-    Image& flash = b.UiImage("LevelEnd", top, {0.0f, 100.0f}, {600.0f, 600.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
+    // The level-end flash: a ring that sweeps outward from around the shape.
+    Image& flash = b.UiImage("LevelEnd", top, {}, {1160.0f, 1160.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
     flash.thickness = 24.0f;
     AnimationPlayer& endBlink = flash.Object().AddComponent<AnimationPlayer>();
     endBlink.clip = Builder::Clip("levelend", 1.4f,
-                                  {{AnimatedProperty::Scale, {{0.0f, 0.2f}, {1.4f, 2.4f}}},
-                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 1.0f}, {1.4f, 0.0f}}}});
+                                  {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.4f, 1.45f}}},
+                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 0.9f}, {1.4f, 0.0f}}}});
     sm.ResultBlink = {whiteBlink, blackBlink, &endBlink};
 
-    // Panels: CItems = cover, level complete, intro, next level, round over.
-    const Color light = palette::kWhite;
-    const Color ink = palette::kInk;
-    // The panels sit below the shape, over the spent remaining-dots previews.
-    GameObject& roundOver = b.Ui("RoundOver", top, {0.0f, -815.0f});
-    b.UiImage("RoundOverBack", &roundOver.GetTransform(), {}, {1000.0f, 230.0f}, palette::kPanel, ShapeKind::RoundedRect)
-        .cornerRadius = 48.0f;
-    b.UiButton("Again", &roundOver.GetTransform(), {-235.0f, 0.0f}, {420.0f, 140.0f}, &sm, "LoadScene", "RestartLvl",
-               b.texts.again, "icon_restart", light, ink);
-    b.UiButton("Levels", &roundOver.GetTransform(), {235.0f, 0.0f}, {420.0f, 140.0f}, &sm, "LoadScene", "MenuLvls",
-               b.texts.levels, "icon_menu", palette::kBoardLight, light);
-    roundOver.SetActive(false);
+    // Panels: CItems = cover, level complete, intro, next level, round over. Both result
+    // panels sit in the bottom band, over the spent remaining-dots previews.
     const bool hasNext = !level.nextScene.empty();
+    GameObject& roundOver = b.ResultPanel("RoundOver", top, false, sm);
+    b.UiButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
+               b.texts.levels, "icon_menu", palette::kButtonQuiet, palette::kPanelText);
+    roundOver.SetActive(false);
 
-    GameObject& complete = b.Ui("LevelComplete", top, {0.0f, -770.0f});
-    b.UiImage("CompleteBack", &complete.GetTransform(), {}, {1000.0f, 330.0f}, palette::kPanel, ShapeKind::RoundedRect)
-        .cornerRadius = 48.0f;
-    b.UiText("CompleteText", &complete.GetTransform(), {0.0f, 95.0f}, b.texts.complete, 60.0f, palette::kStar, true);
-    b.UiButton("Again", &complete.GetTransform(), {-235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadScene", "RestartLvl",
-               b.texts.again, "icon_restart", palette::kBoardLight, light);
+    GameObject& complete = b.ResultPanel("LevelComplete", top, true, sm);
     if (level.nextPack >= 0) {
         // The last level of a pack leads to the level menu's page of the next pack.
-        b.UiButton("Next", &complete.GetTransform(), {235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadNextPack",
-                   std::to_string(std::min(level.nextPack, 3)), b.texts.next, "icon_next", light, ink);
+        b.UiButton("Next", &complete.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadNextPack",
+                   std::to_string(std::min(level.nextPack, 3)), b.texts.next, "icon_next", palette::kWhite, palette::kInk);
     } else if (hasNext) {
-        b.UiButton("Next", &complete.GetTransform(), {235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadNext",
-                   level.nextScene, b.texts.next, "icon_next", light, ink);
+        b.UiButton("Next", &complete.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadNext",
+                   level.nextScene, b.texts.next, "icon_next", palette::kWhite, palette::kInk);
     } else {
-        b.UiButton("Levels", &complete.GetTransform(), {235.0f, -45.0f}, {420.0f, 140.0f}, &sm, "LoadScene", "MenuLvls",
-                   b.texts.levels, "icon_menu", light, ink);
+        b.UiButton("Levels", &complete.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
+                   b.texts.levels, "icon_menu", palette::kWhite, palette::kInk);
     }
     complete.SetActive(false);
 
-    // The intro: the level's name swells in and fades.
-    GameObject& intro = b.Ui("Intro", top, {0.0f, 200.0f});
+    // The intro: the level's name swells in and fades, in the top band above the shape.
+    GameObject& intro = b.Ui("Intro", top, {0.0f, kTitleRow});
     Panel& introPanel = intro.AddComponent<Panel>();
     introPanel.alpha = 0.0f;
-    b.UiText("IntroText", &intro.GetTransform(), {}, level.title.empty() ? level.key : level.title, 96.0f, light, true);
+    b.UiText("IntroText", &intro.GetTransform(), {}, level.title.empty() ? level.key : level.title, 88.0f,
+             palette::kWhite, true);
     AnimationPlayer& introAnim = intro.AddComponent<AnimationPlayer>();
     introAnim.clip = Builder::Clip("intro", 1.6f,
                                    {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.1f, 1.0f}, {1.6f, 0.0f}}},
                                     {AnimatedProperty::Scale, {{0.0f, 0.7f}, {0.25f, 1.0f}, {1.6f, 1.08f}}}});
 
-    GameObject& nextLevel = b.Ui("NextLevel", top, {});
-    Image& nextCover = b.UiImage("NextLevelCover", &nextLevel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoard);
-    nextCover.picture = "cover";
-    nextLevel.SetActive(false);
-
+    // The leaving cover takes taps from its first frame and fades in over the leaving zoom,
+    // so the zoom is seen; it is opaque before the next scene comes.
     GameObject& cover = b.Ui("Cover", top, {});
     Image& coverImage = cover.AddComponent<Image>();
     coverImage.size = {1080.0f, 1920.0f};
     coverImage.picture = "cover";
     coverImage.color = palette::kCover;
     coverImage.blocksTaps = true;
-    // It takes taps from its first frame and fades in over the leaving zoom, so the zoom is
-    // seen; it is opaque before the next scene comes.
     AnimationPlayer& coverFade = cover.AddComponent<AnimationPlayer>();
     coverFade.playOnEnable = true;
     coverFade.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
     cover.SetActive(false);
+
+    // On to the next level, drawn over the cover.
+    GameObject& nextLevel = b.NextLevelTransition(top);
 
     sm.CItems = {&cover, &complete, &intro, &nextLevel, &roundOver};
 }
@@ -617,6 +745,7 @@ void RegisterLevelScene(Engine& engine, const LevelData& level, const GameAssets
 void RegisterLevelScenes(Engine& engine, std::vector<LevelData> levels, const GameAssets& assets) {
     for (size_t i = 0; i < levels.size(); ++i) {
         levels[i].nextScene = i + 1 < levels.size() ? levels[i + 1].scene : std::string();
+        levels[i].nextTitle = i + 1 < levels.size() ? levels[i + 1].title : std::string();
         RegisterLevelScene(engine, levels[i], assets);
     }
 }

@@ -73,12 +73,14 @@ MenuLevels ArrangeMenu(const std::vector<std::string>& keys, const LevelSetLoad&
         std::optional<LevelData>& level = menu.entries[i].level;
         if (!level) continue;
         level->nextScene.clear();
+        level->nextTitle.clear();
         level->nextPack = -1;
         const size_t position = i + 1;
         if (position % kLevelsPerPack == 0) {
             level->nextPack = static_cast<int>(position / kLevelsPerPack);
         } else if (i + 1 < menu.entries.size() && menu.entries[i + 1].level) {
             level->nextScene = menu.entries[i + 1].level->scene;
+            level->nextTitle = menu.entries[i + 1].level->title;
         }
     }
     return menu;

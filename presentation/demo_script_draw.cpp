@@ -1,6 +1,7 @@
 #include "presentation/demo_script_draw.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/audio.h"
 #include "platform/audio_source.h"
@@ -21,6 +22,7 @@ constexpr float kZoomFloor = 0.3f;        // the zoom stops at this part of the 
 constexpr float kFadeStep = 0.1f;
 constexpr float kFadeInterval = 0.04f;
 constexpr float kPreviewFade = 0.4f;
+constexpr float kUntakenSpotAlpha = 0.35f;
 constexpr float kBlinkTime = 0.5f;
 constexpr float kRadToDeg = 180.0f / kPi;
 
@@ -134,6 +136,7 @@ void DemoScriptDraw::StartFlow() {
     GetEngine().Trace("call", "DemoScriptDraw.StartFlow");
     rendr = true;
     if (lvlpr != nullptr) StartSequence(FadePreview());
+    if (!spotSprites.empty()) StartSequence(FadeSpots());
 }
 
 void DemoScriptDraw::EndFlow() {
@@ -202,6 +205,21 @@ Sequence DemoScriptDraw::FadePreview() {
         co_await NextFrame();
     }
     lvlpr->color = lvlpr->color.WithAlpha(0.0f);
+}
+
+Sequence DemoScriptDraw::FadeSpots() {
+    Engine& engine = GetEngine();
+    std::vector<std::pair<SpriteRenderer*, float>> fading;
+    for (SpriteRenderer* s : spotSprites) {
+        if (s != nullptr && s->Object().ActiveInHierarchy()) fading.emplace_back(s, s->color.a);
+    }
+    const double begin = engine.GetTime().time;
+    for (;;) {
+        const float t = std::min(1.0f, static_cast<float>(engine.GetTime().time - begin) / kPreviewFade);
+        for (auto& [sprite, from] : fading) sprite->color.a = from + (kUntakenSpotAlpha * from - from) * t;
+        if (t >= 1.0f) break;
+        co_await NextFrame();
+    }
 }
 
 // --- sound while away ----------------------------------------------------------------------

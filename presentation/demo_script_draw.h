@@ -30,6 +30,9 @@ public:
     bool rendr = false;
     bool res = false;
     Image* lvlpr = nullptr;
+    // The spots' drawings: those still untaken fade back when the lines start, so the lines
+    // are what the eye follows.
+    std::vector<SpriteRenderer*> spotSprites;
 
     // A view to show instead of a replay's random one, on any level (the headless runner
     // and tests look at every turn this way): 45° steps, and the mirror.
@@ -61,6 +64,7 @@ private:
     Sequence ProcessShake();
     Sequence Fade();
     Sequence FadePreview();
+    Sequence FadeSpots();
 
     CamFlip* cf = nullptr;
     ScoreManager* scm = nullptr;

@@ -18,6 +18,10 @@ inline const Color kSpot = Color::FromBytes(255, 200, 87);
 inline const Color kSpotUpper = Color::FromBytes(150, 232, 214);
 inline const Color kBlocked = Color::FromBytes(170, 176, 184);
 inline const Color kPanel = Color::FromBytes(24, 34, 44, 235);
+// Text on the panels, and the panels' quieter control: each reads at 4.5 : 1 or better.
+inline const Color kPanelText = Color::FromBytes(236, 241, 245);
+inline const Color kPanelMuted = Color::FromBytes(176, 194, 208);
+inline const Color kButtonQuiet = Color::FromBytes(58, 84, 102);
 inline const Color kInk = Color::FromBytes(24, 28, 36);
 inline const Color kCover = Color::FromBytes(40, 58, 72);
 inline const Color kStar = Color::FromBytes(255, 214, 102);

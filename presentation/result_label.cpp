@@ -11,8 +11,8 @@ namespace lt {
 void ResultLabel::LateUpdate() {
     if (text_ == nullptr) text_ = Object().GetComponent<Text>();
     if (text_ == nullptr || source == nullptr) return;
-    const float fill = source->fillAmount;
-    text_->text = fill > 0.0f ? std::to_string(static_cast<int>(std::lround(fill * 100.0f))) + "%" : std::string();
+    if (shown_ <= 0.0f) shown_ = source->fillAmount;
+    text_->text = shown_ > 0.0f ? std::to_string(static_cast<int>(std::lround(shown_ * 100.0f))) + "%" : std::string();
 }
 
 }  // namespace lt

@@ -1,5 +1,6 @@
-// The percentage written on a result ring: it follows the fill of the ring's image and
-// stays empty while the ring is.
+// The percentage written on a result ring: the share the round ended on, taken from the
+// ring's fill when the result shows it. When the level's fanfare fills the ring whole, the
+// number stays: the share did not change. Empty while the ring is.
 #pragma once
 
 #include "platform/component.h"
@@ -19,6 +20,7 @@ protected:
 
 private:
     Text* text_ = nullptr;
+    float shown_ = 0.0f;
 };
 
 }  // namespace lt

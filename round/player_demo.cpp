@@ -5,6 +5,8 @@
 #include "platform/path_follower.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/trail.h"
+#include "presentation/round_feedback.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -13,6 +15,10 @@ HeadSide SideOfTag(const std::string& tag) {
     if (tag == "Player" || tag == "PlayerR" || tag == "Finish" || tag == "FinishR") return HeadSide::White;
     if (tag == "Enemy" || tag == "EnemyR" || tag == "EnemyS" || tag == "EnemySR") return HeadSide::Black;
     return HeadSide::None;
+}
+
+bool RunsUpstairs(const std::string& tag) {
+    return tag == "Finish" || tag == "FinishR" || tag == "EnemyS" || tag == "EnemySR";
 }
 
 bool RunsForward(const std::string& tag) {
@@ -36,6 +42,9 @@ void PlayerDemo::OnEnable() {
     // A head without a line tag neither moves nor counts.
     if (side == HeadSide::None) return;
     bsli = side == HeadSide::White;
+    // A line of the second floor, or one a junction let out over the loop, is drawn over the
+    // first floor's lines.
+    if (auto* trail = Object().GetComponent<AnimatedTrail>()) trail->sortingOrder = RunsUpstairs(tag) ? 1 : 0;
     PathFollower::Follow(*tr, wayt[0], lspeed, RunsForward(tag));
     ScoreManager* sm = ScoreManager::sm;
     if (sm != nullptr) {
@@ -66,6 +75,7 @@ void PlayerDemo::Stop() {
     PathFollower::Stop(*tr);
     stopped_ = true;
     GetEngine().Trace("head", Object().Name() + " stops");
+    if (feedback != nullptr) feedback->Meet(tr->Position());
     // Only a head that was counted takes itself off the count: a head without a line tag
     // that others run over must not end the round while the other side still runs.
     ScoreManager* sm = ScoreManager::sm;

@@ -11,12 +11,14 @@
 namespace lt {
 
 class Collider2D;
+class RoundFeedback;
 class Transform;
 
 class PlayerDemo : public Component {
 public:
     int enter = 0;                                   // stop-tag contacts so far; 2 stops the head
     std::vector<std::string> wayt{"", "", ""};       // [0] path name; [1], [2] the stop tags
+    RoundFeedback* feedback = nullptr;               // shows where the head met the one that stopped it
 
     const char* KindName() const override { return "PlayerDemo"; }
 
@@ -49,5 +51,7 @@ private:
 enum class HeadSide { None, White, Black };
 HeadSide SideOfTag(const std::string& tag);
 bool RunsForward(const std::string& tag);
+// The second floor's tags, also given to heads a junction releases.
+bool RunsUpstairs(const std::string& tag);
 
 }  // namespace lt

@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
+#include "presentation/round_feedback.h"
 #include "round/placement_text.h"
 #include "round/player_demo.h"
 #include "scoring/score_manager.h"
@@ -206,7 +207,12 @@ bool TurnBasedPlace::TapSlot(const Slot& slot) {
     Collider2D* first = engine.OverlapPoint(p, LayerBit(floorMaskt));
     Collider2D* second = engine.OverlapPoint(p, LayerBit(floorMask2t));
     Collider2D* hit = first != nullptr ? first : second;
-    if (hit == nullptr) return false;
+    if (hit == nullptr) {
+        // Beside every spot, or on one already taken: a small answer, once per press (the
+        // Black 2 row also looks at frames where a finger is only held down).
+        if (feedback != nullptr && engine.GetInput().pointerDown) feedback->Miss({p.x, p.y, 0.0f});
+        return false;
+    }
     GameObject& spot = hit->Object();
     if (spot.tag == "NonPlable") {
         engine.Trace("shake", spot.Name());

@@ -14,6 +14,7 @@ namespace lt {
 
 class GameObject;
 class Image;
+class RoundFeedback;
 
 class TurnBasedPlace : public Component {
 public:
@@ -32,6 +33,7 @@ public:
     float sDelay = 0.0f;                 // kept for the level data; nothing reads it
     bool multiMode = false;              // two players: black taps instead of the computer
     std::vector<Image*> dPrevs;          // remaining-dots previews: [0] white's, [1] black's
+    RoundFeedback* feedback = nullptr;   // answers a tap that places nothing
 
     const char* KindName() const override { return "TurnBasedPlace"; }
 

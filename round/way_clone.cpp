@@ -9,6 +9,7 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
+#include "presentation/round_feedback.h"
 #include "round/placement_text.h"
 #include "round/player_demo.h"
 #include "scoring/score_manager.h"
@@ -128,6 +129,8 @@ void WayClone::PlaceBlack(int spot, int headA, int headB, int marker) {
     a->GetTransform().SetPosition(at);
     b->GetTransform().SetPosition(at);
     edot[marker]->GetTransform().SetPosition(at);
+    // The dot covers the spot; black's dot itself now turns taps away there.
+    s.SetActive(false);
     GetEngine().Trace("place", std::string(kNames[marker]) + " on " + s.Name() + " at " + FormatPosition(at));
 }
 
@@ -168,8 +171,13 @@ bool WayClone::PlaceWhite(int headA, int headB, int marker, bool first) {
         return false;
     }
     const Ray ray = camera->ScreenPointToRay(screen);
+    // A tap on one of black's dots, or beside every spot, places nothing: a small answer.
+    auto missed = [&] {
+        if (feedback != nullptr) feedback->Miss(ray.origin);
+        return false;
+    };
     // Black's dots shield the spots under them.
-    if (engine.Raycast(ray, kRayLength, enemy)) return false;
+    if (engine.Raycast(ray, kRayLength, enemy)) return missed();
     GameObject* a = lines[headA];
     GameObject* b = lines[headB];
     std::optional<RaycastHit> hit = engine.Raycast(ray, kRayLength, floorMask);
@@ -182,7 +190,7 @@ bool WayClone::PlaceWhite(int headA, int headB, int marker, bool first) {
         }
     } else {
         hit = engine.Raycast(ray, kRayLength, floorMask2);
-        if (!hit) return false;
+        if (!hit) return missed();
         const std::string& tag = hit->collider->Object().tag;
         if (tag == "trfloor") {
             SetPath(a, b, pathf[1]);

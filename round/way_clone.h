@@ -13,6 +13,7 @@ namespace lt {
 
 class DemoScriptDraw;
 class GameObject;
+class RoundFeedback;
 class Transform;
 
 class WayClone : public Component {
@@ -29,6 +30,7 @@ public:
     int floorMask2 = 0;                    // layer mask of second-floor spots
     int enemy = 0;                         // layer mask of what blocks a tap (black's dots)
     int rounds = 3;                        // round wins that complete the level; black's wins to lose it
+    RoundFeedback* feedback = nullptr;     // answers a tap that places nothing
     int ep = 0;
     int ep2 = 0;
     int ep3 = 0;

@@ -50,6 +50,9 @@ constexpr size_t kIntro = 2;
 constexpr size_t kNextLevel = 3;
 constexpr size_t kRoundOver = 4;
 
+// Whole meter values as the panels count them.
+int Rounds(float meter) { return static_cast<int>(std::lround(meter)); }
+
 std::string FormatFloat(float v) {
     char buf[32];
     // Whole meter values read best as "1.0"; anything else keeps its digits.
@@ -248,6 +251,14 @@ void ScoreManager::EndCheck() {
 }
 
 void ScoreManager::WhiteWin(float w) {
+    // The outcome first: the panels shown below read it.
+    {
+        const float whiteMeter = ValueOf(procesSli) + 1.0f;
+        const float blackMeter = ValueOf(blackSli) - 1.0f;
+        const bool gives = blackMeter >= 0.0f && blackMeter + whiteMeter == static_cast<float>(rnd);
+        outcome_ = {Outcome::Winner::White, Rounds(whiteMeter), Rounds(gives ? blackMeter : ValueOf(blackSli)), rnd,
+                    cstv + 1 == rnd || cstv == rnd + 2, false};
+    }
     if (Image* result = ShareImage(2)) result->fillAmount = w;
     if (AnimationPlayer* blink = Blink(0)) blink->Play();
     PlayResultSound(endSW, kResultPitch, true);
@@ -291,6 +302,13 @@ void ScoreManager::WhiteWin(float w) {
 }
 
 void ScoreManager::BlackWin(float b) {
+    {
+        const float blackMeter = ValueOf(blackSli) + 1.0f;
+        const float whiteMeter = ValueOf(procesSli) - 1.0f;
+        const bool gives = whiteMeter >= 0.0f && whiteMeter + blackMeter == static_cast<float>(rnd);
+        outcome_ = {Outcome::Winner::Black, Rounds(gives ? whiteMeter : ValueOf(procesSli)), Rounds(blackMeter), rnd,
+                    false, blackMeter == static_cast<float>(rnd)};
+    }
     if (Image* result = ShareImage(3)) result->fillAmount = b;
     if (AnimationPlayer* blink = Blink(1)) blink->Play();
     PlayResultSound(endSB, kResultPitch, true);
@@ -323,6 +341,7 @@ void ScoreManager::BlackWin(float b) {
 }
 
 void ScoreManager::DrawResult() {
+    outcome_ = {Outcome::Winner::Draw, Rounds(ValueOf(procesSli)), Rounds(ValueOf(blackSli)), rnd, false, false};
     ShowShares(0.5f, 0.5f);
     if (Image* result = ShareImage(2)) result->fillAmount = shareW_;
     if (Image* result = ShareImage(3)) result->fillAmount = shareB_;

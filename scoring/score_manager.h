@@ -78,6 +78,18 @@ public:
     void RestartLvl();
     void MenuLvls();
 
+    // How the round just decided ended: what the panels and the result rings say.
+    struct Outcome {
+        enum class Winner { None, White, Black, Draw };
+        Winner winner = Winner::None;
+        int whiteRounds = 0;     // white's meter once it has moved
+        int blackRounds = 0;     // black's
+        int rounds = 0;          // round wins that complete the level
+        bool completed = false;  // white completed the level with this round
+        bool lost = false;       // black's meter filled: the run is lost
+    };
+    const Outcome& RoundOutcome() const { return outcome_; }
+
     // Read-only views for reports and tests.
     bool LastAnim() const { return lastAnim; }
     bool Stp() const { return stp; }
@@ -133,6 +145,7 @@ private:
     // the images being present.
     float shareW_ = 0.0f;
     float shareB_ = 0.0f;
+    Outcome outcome_;
 };
 
 }  // namespace lt

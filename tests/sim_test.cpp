@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -294,6 +296,20 @@ TEST(Sim, SinglePlacementStartsAllTenHeadsTogether) {
     const std::vector<double> flow = TimesOf(r.report, "call", "StartFlow");
     ASSERT_EQ(flow.size(), 1u);
     EXPECT_NEAR(flow[0], starts[0], 1e-6);
+}
+
+// Two heads that stop each other meet once: one spark and one sound for the pair, in the
+// frame they stop.
+TEST(Sim, HeadsThatMeetGiveOneSparkAPair) {
+    const SimResult r = RunSim(Options("lvl12.json", AutoPolicy::Random, 4));
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const std::vector<double> stops = TimesOf(r.report, "head", "stops");
+    const std::vector<double> meets = TimesOf(r.report, "feedback", "meet");
+    ASSERT_FALSE(meets.empty());
+    EXPECT_LT(meets.size(), stops.size()) << "both heads of a meeting stop, one spark shows";
+    for (double t : meets) {
+        EXPECT_TRUE(std::any_of(stops.begin(), stops.end(), [&](double s) { return std::fabs(s - t) < 1e-6; })) << t;
+    }
 }
 
 TEST(Sim, ReportsJunctionClaimsAndStarPickups) {

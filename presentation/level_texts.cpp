@@ -1,0 +1,62 @@
+#include "presentation/level_texts.h"
+
+namespace lt {
+
+namespace {
+
+const LevelTexts kEnglish{
+    .youWin = "You win",
+    .whiteWins = "White wins",
+    .blackWins = "Black wins",
+    .draw = "Draw",
+    .roundsWon = "{won} of {of} rounds won",
+    .runLost = "Black filled its ring: the run starts over",
+    .levelComplete = "Level complete",
+    .nextRound = "Next round",
+    .playAgain = "Play again",
+    .levels = "Levels",
+    .next = "Next",
+    .nextLevel = "Next level",
+    .whiteTurn = "White's turn",
+    .blackTurn = "Black's turn",
+    .placeTwo = "Place 2 dots",
+    .placeOne = "Place 1 more dot",
+};
+
+const LevelTexts kTurkish{
+    .youWin = "Kazandın",
+    .whiteWins = "Beyaz kazandı",
+    .blackWins = "Siyah kazandı",
+    .draw = "Berabere",
+    .roundsWon = "Kazanılan tur: {won} / {of}",
+    .runLost = "Siyah halkasını doldurdu: seri baştan başlıyor",
+    .levelComplete = "Bölüm tamamlandı",
+    .nextRound = "Sonraki tur",
+    .playAgain = "Tekrar oyna",
+    .levels = "Bölümler",
+    .next = "Sonraki",
+    .nextLevel = "Sonraki bölüm",
+    .whiteTurn = "Sıra beyazda",
+    .blackTurn = "Sıra siyahta",
+    .placeTwo = "2 nokta koy",
+    .placeOne = "1 nokta daha koy",
+};
+
+void Replace(std::string& text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+        text.replace(at, key.size(), value);
+    }
+}
+
+}  // namespace
+
+const LevelTexts& TextsFor(int langState) { return langState == 1 ? kTurkish : kEnglish; }
+
+std::string RoundsText(const char* pattern, int won, int of) {
+    std::string text = pattern;
+    Replace(text, "{won}", std::to_string(won));
+    Replace(text, "{of}", std::to_string(of));
+    return text;
+}
+
+}  // namespace lt

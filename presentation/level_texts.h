@@ -1,0 +1,39 @@
+// Every text the level screen shows, one table per language. The stored "LangState" picks
+// the table: 1 Turkish, anything else English.
+#pragma once
+
+#include <string>
+
+namespace lt {
+
+struct LevelTexts {
+    // The result of a round, as the round-over panel's headline.
+    const char* youWin;      // one player: white is the player
+    const char* whiteWins;   // two players
+    const char* blackWins;
+    const char* draw;
+    // Where the run stands after it: "{won}" and "{of}" are filled in.
+    const char* roundsWon;
+    const char* runLost;
+    const char* levelComplete;
+    // The controls of the panels.
+    const char* nextRound;
+    const char* playAgain;
+    const char* levels;
+    const char* next;
+    // The move to the next level.
+    const char* nextLevel;
+    // Whose turn it is: two players on one device, or the dots still to place on a
+    // single-placement level.
+    const char* whiteTurn;
+    const char* blackTurn;
+    const char* placeTwo;
+    const char* placeOne;
+};
+
+const LevelTexts& TextsFor(int langState);
+
+// A text with "{won}" and "{of}" filled in.
+std::string RoundsText(const char* pattern, int won, int of);
+
+}  // namespace lt

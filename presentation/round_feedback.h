@@ -1,0 +1,41 @@
+// The board's small answers: a faint ring where a tap placed nothing while a dot was awaited,
+// and a spark where two line heads met. Each comes with a soft sound, and stays quiet: a few
+// reused objects, no more than one sound of a kind in the same instant.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace lt {
+
+class AudioSource;
+class GameObject;
+
+class RoundFeedback : public Component {
+public:
+    // World objects that show themselves (an animation played on activation) and hide again;
+    // used in turn.
+    std::vector<GameObject*> ripples;
+    std::vector<GameObject*> sparks;
+    AudioSource* missSound = nullptr;
+    AudioSource* meetSound = nullptr;
+
+    const char* KindName() const override { return "RoundFeedback"; }
+
+    // A tap at this world point placed nothing.
+    void Miss(Vec3 at);
+    // Two heads met here; both call it, and the second of the same meeting is left out.
+    void Meet(Vec3 at);
+
+private:
+    void Show(std::vector<GameObject*>& pool, size_t& next, Vec3 at);
+
+    size_t nextRipple_ = 0;
+    size_t nextSpark_ = 0;
+    double lastMeetTime_ = -1.0;
+    Vec3 lastMeet_;
+};
+
+}  // namespace lt

@@ -1,0 +1,73 @@
+#include "scoring/round_panel.h"
+
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "presentation/level_texts.h"
+#include "presentation/palette.h"
+#include "scoring/score_manager.h"
+
+namespace lt {
+
+namespace {
+
+using Winner = ScoreManager::Outcome::Winner;
+
+const LevelTexts& Texts(const Component& c) { return TextsFor(c.GetEngine().Prefs().GetInt("LangState")); }
+
+}  // namespace
+
+void RoundPanel::OnEnable() { Refresh(); }
+
+// The outcome is set before the panel shows; refreshed each frame so a panel shown by other
+// means (a tutorial, a test) still reads right.
+void RoundPanel::LateUpdate() { Refresh(); }
+
+void RoundPanel::Refresh() {
+    const ScoreManager* sm = ScoreManager::sm;
+    if (sm == nullptr) return;
+    const ScoreManager::Outcome& o = sm->RoundOutcome();
+    const LevelTexts& t = Texts(*this);
+    const bool over = o.completed || o.lost;
+    if (headline != nullptr) {
+        if (completion) {
+            headline->text = t.levelComplete;
+            headline->color = palette::kStar;
+        } else {
+            switch (o.winner) {
+                case Winner::White:
+                    headline->text = sm->multi ? t.whiteWins : t.youWin;
+                    headline->color = palette::kStar;
+                    break;
+                case Winner::Black:
+                    headline->text = t.blackWins;
+                    headline->color = palette::kPanelText;
+                    break;
+                case Winner::Draw:
+                case Winner::None:
+                    headline->text = t.draw;
+                    headline->color = palette::kPanelMuted;
+                    break;
+            }
+        }
+    }
+    if (status != nullptr) {
+        if (o.lost) {
+            status->text = t.runLost;
+        } else if (o.completed && !completion) {
+            status->text = t.levelComplete;
+        } else {
+            status->text = RoundsText(t.roundsWon, o.whiteRounds, o.rounds);
+        }
+    }
+    if (playOn != nullptr) playOn->label = over || completion ? t.playAgain : t.nextRound;
+}
+
+void ResultCaption::LateUpdate() {
+    if (text == nullptr) return;
+    const ScoreManager* sm = ScoreManager::sm;
+    const bool draw = sm != nullptr && sm->RoundOutcome().winner == Winner::Draw;
+    text->text = draw ? Texts(*this).draw : "";
+}
+
+}  // namespace lt

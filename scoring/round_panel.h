@@ -1,0 +1,41 @@
+// The words of a level's panels: what the round came to and how far the run is, and what
+// the control that plays on does. They are filled in from the score manager's outcome when
+// a panel shows, in the language of the stored setting.
+#pragma once
+
+#include "platform/component.h"
+
+namespace lt {
+
+class Button;
+class Text;
+
+class RoundPanel : public Component {
+public:
+    Text* headline = nullptr;  // "You win", "Black wins", "Draw", or "Level complete"
+    Text* status = nullptr;    // "1 of 2 rounds won", or why the run is over
+    Button* playOn = nullptr;  // "Next round" while the run goes on, "Play again" after it
+    bool completion = false;   // the level-complete panel
+
+    const char* KindName() const override { return "RoundPanel"; }
+
+protected:
+    void OnEnable() override;
+    void LateUpdate() override;
+
+private:
+    void Refresh();
+};
+
+// The word between the result rings on a draw, where both rings show the same half.
+class ResultCaption : public Component {
+public:
+    Text* text = nullptr;
+
+    const char* KindName() const override { return "ResultCaption"; }
+
+protected:
+    void LateUpdate() override;
+};
+
+}  // namespace lt

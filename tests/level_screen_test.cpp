@@ -1,0 +1,370 @@
+// What the player reads on the level screen: the result in words in both languages, where
+// the run stands and what the control that plays on does; text that stands out from the
+// panels; and an interface that keeps to its bands, off the shape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "levels/level_dir.h"
+#include "levels/level_loader.h"
+#include "levels/level_scene.h"
+#include "levels/level_view.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "platform/trail.h"
+#include "presentation/palette.h"
+#include "round/player_demo.h"
+#include "scoring/score_manager.h"
+
+namespace lt {
+namespace {
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(Color c) {
+    auto channel = [](float v) {
+        const double d = v;
+        return d <= 0.04045 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+double Contrast(Color a, Color b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour with alpha laid over an opaque one.
+Color Over(Color top, Color under) { return Mix(under, top, top.a).WithAlpha(1.0f); }
+
+class LevelScreen : public ::testing::Test {
+protected:
+    void Load(const char* file, int lang, bool twoPlayers = false, float csb = 0.0f) {
+        prefs = std::make_unique<PrefStore>();
+        prefs->SetInt("LangState", lang);
+        prefs->SetInt("Multi", twoPlayers ? 1 : 0);
+        prefs->SetFloat("csb", csb);
+        EngineConfig config;
+        config.seed = 5;
+        config.prefs = prefs.get();
+        engine = std::make_unique<Engine>(config);
+        DefineGameLayers(*engine);
+        const LevelData level = *LoadLevelFile(DefaultLevelDir() + "/" + file).level;
+        RegisterLevelScenes(*engine, {level}, {});
+        engine->SetActiveScene(*engine->LoadSceneNow(level.scene));
+        Frames(1);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Step(1.0f / 60.0f);
+    }
+
+    // Ends the round with these areas, as the last line's stop would, and lets the panel
+    // ease in.
+    void Finish(int rounds, float im, float imr) {
+        ScoreManager& sm = *ScoreManager::sm;
+        sm.StartCheck(rounds);
+        sm.im = im;
+        sm.imr = imr;
+        sm.EndCheck();
+        Frames(30);
+    }
+
+    // A finger down at a world point and up again, a frame each.
+    void Tap(Vec2 world) {
+        engine->GetInput().Press(engine->MainCamera()->WorldToScreen(world));
+        Frames(1);
+        engine->GetInput().Release();
+        Frames(1);
+    }
+
+    size_t Count(const std::string& kind, const std::string& text) const {
+        size_t n = 0;
+        for (const TraceEvent& e : engine->TraceEvents()) n += e.kind == kind && e.text == text;
+        return n;
+    }
+
+    GameObject* Find(const std::string& name) const { return engine->ActiveScene()->FindObject(name); }
+    std::string TextOf(const std::string& name) const { return Find(name)->GetComponent<Text>()->text; }
+    std::string LabelOf(const std::string& panel, const std::string& button) const {
+        for (Transform* child : Find(panel)->GetTransform().Children()) {
+            if (child->Object().Name() == button) return child->Object().GetComponent<Button>()->label;
+        }
+        return "";
+    }
+
+    std::unique_ptr<PrefStore> prefs;
+    std::unique_ptr<Engine> engine;
+};
+
+struct WordsCase {
+    const char* what;
+    int lang;
+    bool twoPlayers;
+    float im, imr;
+    const char* headline;
+    const char* status;
+    const char* playOn;
+};
+
+// Lvl12 takes two round wins; each round here is the first of a run.
+TEST_F(LevelScreen, TheRoundOverPanelSaysWhatHappenedAndWhatPlaysOn) {
+    const WordsCase cases[] = {
+        {"a white win", 2, false, 0.6f, 0.4f, "You win", "1 of 2 rounds won", "Next round"},
+        {"a black win", 2, false, 0.4f, 0.6f, "Black wins", "0 of 2 rounds won", "Next round"},
+        {"a draw", 2, false, 0.5f, 0.5f, "Draw", "0 of 2 rounds won", "Next round"},
+        {"white's win between two people", 2, true, 0.6f, 0.4f, "White wins", "1 of 2 rounds won", "Next round"},
+        {"a white win in Turkish", 1, false, 0.6f, 0.4f, "Kazandın", "Kazanılan tur: 1 / 2", "Sonraki tur"},
+        {"a black win in Turkish", 1, false, 0.4f, 0.6f, "Siyah kazandı", "Kazanılan tur: 0 / 2", "Sonraki tur"},
+        {"a draw in Turkish", 1, false, 0.5f, 0.5f, "Berabere", "Kazanılan tur: 0 / 2", "Sonraki tur"},
+        {"white's win between two people in Turkish", 1, true, 0.6f, 0.4f, "Beyaz kazandı", "Kazanılan tur: 1 / 2",
+         "Sonraki tur"},
+    };
+    for (const WordsCase& c : cases) {
+        Load("lvl12.json", c.lang, c.twoPlayers);
+        Finish(2, c.im, c.imr);
+        ASSERT_TRUE(Find("RoundOver")->ActiveInHierarchy()) << c.what;
+        EXPECT_EQ(TextOf("RoundOverHeadline"), c.headline) << c.what;
+        EXPECT_EQ(TextOf("RoundOverStatus"), c.status) << c.what;
+        EXPECT_EQ(LabelOf("RoundOver", "Again"), c.playOn) << c.what;
+        const bool draw = c.im == c.imr;
+        EXPECT_EQ(TextOf("DrawCaption"), draw ? (c.lang == 1 ? "Berabere" : "Draw") : "") << c.what;
+    }
+}
+
+TEST_F(LevelScreen, AfterARunIsOverTheControlPlaysAgain) {
+    // Black's ring was one short: this black win fills it and the run is lost.
+    Load("lvl12.json", 2, false, 1.0f);
+    Finish(2, 0.3f, 0.7f);
+    EXPECT_EQ(TextOf("RoundOverHeadline"), "Black wins");
+    EXPECT_EQ(TextOf("RoundOverStatus"), "Black filled its ring: the run starts over");
+    EXPECT_EQ(LabelOf("RoundOver", "Again"), "Play again");
+
+    // One dot a side: a white win completes the level.
+    Load("lvl11.json", 2);
+    Finish(1, 0.62f, 0.38f);
+    ASSERT_TRUE(Find("LevelComplete")->ActiveInHierarchy());
+    EXPECT_EQ(TextOf("LevelCompleteHeadline"), "Level complete");
+    EXPECT_EQ(TextOf("LevelCompleteStatus"), "1 of 1 rounds won");
+    EXPECT_EQ(LabelOf("LevelComplete", "Again"), "Play again");
+    // The fanfare fills white's ring whole; its number stays the share the round ended on.
+    Frames(120);
+    EXPECT_EQ(ScoreManager::sm->ims[2]->fillAmount, 1.0f) << "the fanfare has played";
+    EXPECT_EQ(TextOf("WhiteResultLabel"), "62%");
+}
+
+// Every text on a panel stands out from the panel at 4.5 : 1 or better, and every control's
+// label from the control, whatever the result.
+TEST_F(LevelScreen, PanelTextStandsOutFromThePanel) {
+    const struct {
+        const char* file;
+        int rounds;
+        float im, imr;
+        const char* panel;
+    } cases[] = {
+        {"lvl12.json", 2, 0.6f, 0.4f, "RoundOver"},
+        {"lvl12.json", 2, 0.4f, 0.6f, "RoundOver"},
+        {"lvl12.json", 2, 0.5f, 0.5f, "RoundOver"},
+        {"lvl11.json", 1, 0.6f, 0.4f, "LevelComplete"},
+    };
+    for (const auto& c : cases) {
+        Load(c.file, 2);
+        Finish(c.rounds, c.im, c.imr);
+        const Transform& panel = Find(c.panel)->GetTransform();
+        const Color back = Over(Find(std::string(c.panel) + "Back")->GetComponent<Image>()->color, palette::kBoard);
+        for (const Transform* child : panel.Children()) {
+            const GameObject& o = child->Object();
+            if (const Text* t = o.GetComponent<Text>()) {
+                EXPECT_GE(Contrast(t->color.WithAlpha(1.0f), back), 4.5) << c.panel << " " << o.Name() << " \"" << t->text << "\"";
+            }
+            if (const Button* b = o.GetComponent<Button>()) {
+                const Color face = Over(b->color, back);
+                EXPECT_GE(Contrast(b->labelColor, face), 4.5) << c.panel << " " << o.Name() << " \"" << b->label << "\"";
+            }
+        }
+    }
+}
+
+TEST_F(LevelScreen, WhoseTurnIsSaidWhileDotsArePlaced) {
+    // Two people on one device: the side that places next.
+    Load("lvl12.json", 2, true);
+    Frames(60);  // the spots are revealed
+    EXPECT_EQ(TextOf("TurnCaption"), "Black's turn");
+    Tap({0.0f, 2.9f});
+    EXPECT_EQ(TextOf("TurnCaption"), "White's turn");
+    Tap({2.5f, 0.0f});
+    EXPECT_EQ(TextOf("TurnCaption"), "Black's turn");
+
+    // One player against the computer: nothing to say.
+    Load("lvl12.json", 1);
+    Frames(60);
+    EXPECT_EQ(TextOf("TurnCaption"), "");
+
+    // A single-placement level: the dots still to place.
+    Load("lvl21.json", 1);
+    Frames(140);  // black's three dots are shown
+    EXPECT_EQ(TextOf("TurnCaption"), "2 nokta koy");
+    std::vector<Vec2> free;
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}) {
+        if (Find(name)->ActiveSelf()) free.push_back(Find(name)->GetTransform().Position().Xy());
+    }
+    ASSERT_GE(free.size(), 2u);
+    Tap(free[0]);
+    EXPECT_EQ(TextOf("TurnCaption"), "1 nokta daha koy");
+    Tap(free[1]);
+    EXPECT_EQ(TextOf("TurnCaption"), "");
+}
+
+// A tap that places nothing while a dot is awaited gets a small answer, once per press;
+// one while nothing is awaited, or one that places a dot, gets none.
+TEST_F(LevelScreen, ATapThatPlacesNothingIsAnsweredOncePerPress) {
+    Load("lvl12.json", 2);
+    Frames(20);
+    Tap({0.0f, 0.0f});  // the spots are still being revealed
+    EXPECT_EQ(Count("feedback", "miss"), 0u);
+    Frames(60);
+    Tap({0.0f, 0.0f});  // beside every spot
+    EXPECT_EQ(Count("feedback", "miss"), 1u);
+    EXPECT_TRUE(Find("Ripple0")->ActiveSelf());
+    // A finger held down beside the spots is one press.
+    engine->GetInput().Press(engine->MainCamera()->WorldToScreen({0.3f, 0.3f}));
+    Frames(10);
+    engine->GetInput().Release();
+    Frames(1);
+    EXPECT_EQ(Count("feedback", "miss"), 2u);
+    // On the spot black took.
+    for (const TraceEvent& e : engine->TraceEvents()) {
+        if (e.kind == "place" && e.text.rfind("Black 1 on ", 0) == 0) {
+            const std::string spot = e.text.substr(11, e.text.find(" at ") - 11);
+            Tap(Find(spot)->GetTransform().Position().Xy());
+        }
+    }
+    EXPECT_EQ(Count("feedback", "miss"), 3u);
+    Tap({2.5f, 0.0f});  // a dot
+    EXPECT_EQ(Count("feedback", "miss"), 3u);
+    Tap({0.0f, 0.0f});  // the computer's turn: nothing is awaited
+    EXPECT_EQ(Count("feedback", "miss"), 3u);
+}
+
+TEST_F(LevelScreen, UntakenSpotsFadeWhenTheLinesStart) {
+    Load("lvl12.json", 2);
+    Frames(60);
+    ScoreManager::sm->StartCheck(2);
+    Frames(30);
+    size_t faded = 0;
+    for (const char* name : {"N", "NE", "E", "SE", "S", "SW", "W", "NW", "LoopA", "LoopB"}) {
+        const GameObject& spot = *Find(name);
+        if (!spot.ActiveSelf()) continue;  // taken
+        EXPECT_NEAR(spot.GetComponent<SpriteRenderer>()->color.a, 0.35f, 0.01f) << name;
+        ++faded;
+    }
+    EXPECT_GE(faded, 8u);
+}
+
+// Every line is cased in the board's colour, so a line drawn over another parts from it; the
+// second floor's lines, and those a junction lets out, are drawn over the first floor's.
+TEST_F(LevelScreen, LinesAreCasedAndTheUpperOnesDrawnOver) {
+    Load("lvl13.json", 2);
+    for (const auto& [name, tag, order] : {std::tuple{"Head0", "Player", 0}, std::tuple{"Head1", "FinishR", 1},
+                                          std::tuple{"Head2", "EnemyS", 1}, std::tuple{"Head3", "EnemyR", 0}}) {
+        GameObject& head = *Find(name);
+        head.tag = tag;
+        head.SetActive(true);
+        const AnimatedTrail& trail = *head.GetComponent<AnimatedTrail>();
+        EXPECT_GT(trail.outlineWidth, 0.0f) << name;
+        EXPECT_EQ(trail.outlineColor, palette::kBoardDeep) << name;
+        EXPECT_EQ(trail.sortingOrder, order) << name << " " << tag;
+    }
+}
+
+// The way on to the next level is drawn over the cover and moves the whole wait through; it
+// takes every tap from its first frame.
+TEST_F(LevelScreen, TheNextLevelTransitionIsAnimatedOverTheCover) {
+    Load("lvl11.json", 2);
+    Frames(60);
+    ScoreManager::sm->LoadNext("Lvl12");
+    Frames(1);
+    const GameObject& next = *Find("NextLevel");
+    ASSERT_TRUE(next.ActiveInHierarchy());
+    EXPECT_LT(next.GetComponent<Panel>()->alpha, 0.3f);
+    EXPECT_TRUE(TapRouter::OverInterface(*engine, engine->ScreenSize() * 0.5f));
+    const auto& siblings = Find("Interface")->GetTransform().Children();
+    const auto at = [&](const char* name) {
+        return std::find_if(siblings.begin(), siblings.end(), [&](const Transform* t) { return t->Object().Name() == name; });
+    };
+    EXPECT_GT(at("NextLevel"), at("Cover")) << "drawn over the cover";
+    std::vector<Vec2> heads;
+    std::vector<float> lines;
+    for (const int frames : {20, 30, 30}) {
+        Frames(frames);
+        heads.push_back(Find("NextWhiteHead")->GetTransform().Position().Xy());
+        lines.push_back(Find("NextWhiteLine")->GetComponent<Image>()->fillAmount);
+    }
+    EXPECT_EQ(next.GetComponent<Panel>()->alpha, 1.0f);
+    EXPECT_LT(lines[0], lines[1]);
+    EXPECT_LT(lines[1], lines[2]);
+    EXPECT_GT(Length(heads[1] - heads[0]), 50.0f);
+    EXPECT_GT(Length(heads[2] - heads[1]), 50.0f);
+}
+
+// A rough box of a widget on the screen (pixels from the top-left): texts by their length.
+ScreenRect BoxOf(const GameObject& o, Vec2 screen) {
+    const Transform& t = o.GetTransform();
+    for (const auto& c : o.Components()) {
+        if (const auto* img = dynamic_cast<const Image*>(c.get())) return ScreenRectOf(t, img->size, screen);
+        if (const auto* b = dynamic_cast<const Button*>(c.get())) return ScreenRectOf(t, b->size, screen);
+        if (const auto* s = dynamic_cast<const Slider*>(c.get())) return ScreenRectOf(t, s->size, screen);
+        if (const auto* txt = dynamic_cast<const Text*>(c.get())) {
+            const size_t chars = std::max<size_t>(txt->text.size(), 16);  // an empty caption may fill up
+            return ScreenRectOf(t, {txt->fontSize * 0.6f * static_cast<float>(chars), txt->fontSize}, screen);
+        }
+    }
+    return {{-1e6f, -1e6f}, {0.0f, 0.0f}};
+}
+
+bool Overlaps(const ScreenRect& a, const ScreenRect& b) {
+    return std::fabs(a.center.x - b.center.x) < a.halfSize.x + b.halfSize.x &&
+           std::fabs(a.center.y - b.center.y) < a.halfSize.y + b.halfSize.y;
+}
+
+// With every panel, the title and the results showing, nothing of the interface reaches into
+// the play area where the shape is: not on any shipped level, in either language.
+TEST_F(LevelScreen, NothingOfTheInterfaceCoversTheShape) {
+    const ScreenRect play{kLogicalScreen * 0.5f, {kPlayHalfWidth, kPlayHalfHeight}};
+    for (const auto& entry : std::filesystem::directory_iterator(DefaultLevelDir())) {
+        if (entry.path().extension() != ".json") continue;
+        for (const int lang : {1, 2}) {
+            Load(entry.path().filename().string().c_str(), lang);
+            ScoreManager& sm = *ScoreManager::sm;
+            for (size_t i : {size_t{1}, size_t{2}, size_t{4}}) sm.CItems[i]->SetActive(true);
+            for (size_t i : {size_t{2}, size_t{3}}) sm.ims[i]->fillAmount = 0.5f;
+            Frames(30);
+            // The shape's own outline, the covers that hide the whole level as it is left,
+            // and the level-end flash, a ring that sweeps outward from around the shape.
+            const std::set<std::string> whole = {"Preview", "Cover", "NextLevel", "LevelEnd"};
+            const auto visit = [&](auto&& self, const Transform& t) -> void {
+                const GameObject& o = t.Object();
+                if (!o.ActiveInHierarchy() || whole.count(o.Name())) return;
+                const ScreenRect box = BoxOf(o, engine->ScreenSize());
+                EXPECT_FALSE(Overlaps(box, play)) << entry.path().filename() << " lang " << lang << ": " << o.Name();
+                for (const Transform* child : t.Children()) self(self, *child);
+            };
+            visit(visit, Find("Interface")->GetTransform());
+            // The flash starts outside every corner the shape can reach at any turn: the shape
+            // keeps within an octagon whose sides touch the play area's narrower half.
+            const Image& flash = *Find("LevelEnd")->GetComponent<Image>();
+            const float corner = std::min(kPlayHalfWidth, kPlayHalfHeight) / std::cos(22.5f * kDegToRad);
+            EXPECT_GT(flash.size.x * 0.5f - flash.thickness, corner);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lt

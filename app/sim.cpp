@@ -528,15 +528,20 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
 }
 
 SimResult RunSim(const SimOptions& options) {
-    SimResult result;
     // The report's log starts here, so that what the store says when it opens is in it.
     Log::Clear();
     LevelLoad load = LoadLevelFile(options.levelFile);
     if (load.error) {
+        SimResult result;
         result.exitCode = 3;
         result.error = load.error->Line();
         return result;
     }
+    return RunSimLevel(options, *load.level);
+}
+
+SimResult RunSimLevel(const SimOptions& options, const LevelData& level) {
+    SimResult result;
     std::unique_ptr<PrefStore> prefs =
         options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
     for (const auto& [key, text] : options.sets) {
@@ -552,7 +557,7 @@ SimResult RunSim(const SimOptions& options) {
     if (options.players) prefs->SetInt("Multi", *options.players == 2 ? 1 : 0);
     if (options.speed) prefs->SetInt("SpeedState", *options.speed == 2 ? 1 : 0);
 
-    Session session(options, *load.level, *prefs);
+    Session session(options, level, *prefs);
     session.startPrefs = prefs->Entries();
     return session.Run();
 }

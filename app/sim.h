@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "levels/level_data.h"
 #include "platform/math.h"
 
 namespace lt {
@@ -60,5 +61,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& options, std
 std::string SimUsage();
 
 SimResult RunSim(const SimOptions& options);
+// The same round on a level already read and checked (options.levelFile is not read).
+SimResult RunSimLevel(const SimOptions& options, const LevelData& level);
 
 }  // namespace lt

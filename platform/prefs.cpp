@@ -130,8 +130,10 @@ std::string ListSkipped(const std::vector<std::pair<std::string, std::string>>& 
     return list;
 }
 
+}  // namespace
+
 // The save as text: one line per key, written in one pass over the keys in order.
-std::string SaveText(const std::map<std::string, PrefValue, std::less<>>& values) {
+std::string PrefsSaveText(const std::map<std::string, PrefValue, std::less<>>& values) {
     std::string ints, floats;
     for (const auto& [key, value] : values) {
         std::string& out = std::holds_alternative<int32_t>(value) ? ints : floats;
@@ -147,8 +149,6 @@ std::string SaveText(const std::map<std::string, PrefValue, std::less<>>& values
     return "{\n  \"version\": " + std::to_string(kFormatVersion) + ",\n  \"ints\": " + section(ints) +
            ",\n  \"floats\": " + section(floats) + "\n}\n";
 }
-
-}  // namespace
 
 PrefStore::PrefStore() = default;
 
@@ -333,7 +333,7 @@ void PrefStore::SetAside(const std::string& why) {
 
 void PrefStore::Save() {
     if (path_.empty() || !writable_) return;
-    const std::string text = SaveText(values_);
+    const std::string text = PrefsSaveText(values_);
     std::string why;
     if (text.size() > kMaxFileSize) {
         dirty_ = true;

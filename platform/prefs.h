@@ -42,6 +42,8 @@ struct PrefsText {
     std::optional<std::string> unreadable;
 };
 PrefsText ParsePrefsText(std::string_view text);
+// The text of a save holding `values`, as the store writes it.
+std::string PrefsSaveText(const std::map<std::string, PrefValue, std::less<>>& values);
 
 class PrefStore {
 public:

@@ -7,7 +7,8 @@ common=(build-essential cmake pkg-config nlohmann-json3-dev libsdl2-dev libsdl2-
         zlib1g-dev fonts-dejavu-core)
 case "${1:-build}" in
   play)  wanted=("${common[@]}") ;;
-  test)  wanted=("${common[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc++-14-dev libc++abi-14-dev) ;;
+  test)  wanted=("${common[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc++-14-dev libc++abi-14-dev
+               libclang-rt-14-dev) ;;
   *)     wanted=("${common[@]}") ;;
 esac
 

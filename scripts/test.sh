@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Looptrail and runs every test: first with g++ and libstdc++, then with clang 14 and
-# libc++ 14 (the compiler of the web build), both with warnings as errors.
+# libc++ 14 (the compiler of the web build), both with warnings as errors; then the core tests,
+# a short soak of every level and a minute of fuzzing with clang 14 under the address and
+# undefined-behaviour sanitizers (scripts/fuzz.sh is the long run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -13,3 +15,7 @@ ctest --preset tests -j"$jobs"
 cmake --preset tests-clang
 cmake --build --preset tests-clang -j"$jobs"
 ctest --preset tests-clang -j"$jobs"
+
+cmake --preset sanitize
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"

@@ -39,7 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+#ifndef LOOPTRAIL_ASAN
 constexpr rlim_t kMemoryLimit = 256ull << 20;
+#endif
 // Far beyond the second or two a refusal takes: only a hang reaches it.
 constexpr auto kHangLimit = std::chrono::seconds(60);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
 #include "app/game.h"
 #include "app/looptrail_args.h"
 #include "app/offscreen.h"
@@ -16,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/text.h"
 #include "platform/sdl/front_end.h"
 
 namespace lt {
@@ -46,10 +48,11 @@ int RunOffscreenMode(const LooptrailArgs& args) {
     }
     const OffscreenResult result = RunOffscreen(args.offscreen, frames.get());
     if (result.exitCode != 0) {
-        std::fprintf(stderr, "looptrail: %s\n", result.error.c_str());
+        std::fprintf(stderr, "looptrail: %s\n", SanitizeUtf8(result.error).c_str());
         return result.exitCode;
     }
-    const std::string text = result.report.dump(2) + "\n";
+    // Device names and file names come from the command line: a stray byte is replaced, never an abort.
+    const std::string text = result.report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
     if (!args.offscreen.reportFile) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
@@ -60,13 +63,13 @@ int RunOffscreenMode(const LooptrailArgs& args) {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << text;
         if (!out.flush()) {
-            std::fprintf(stderr, "looptrail: cannot write the report %s\n", file.c_str());
+            std::fprintf(stderr, "looptrail: cannot write the report %s\n", SanitizeUtf8(file).c_str());
             std::remove(temp.c_str());
             return 1;
         }
     }
     if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        std::fprintf(stderr, "looptrail: cannot write the report %s\n", file.c_str());
+        std::fprintf(stderr, "looptrail: cannot write the report %s\n", SanitizeUtf8(file).c_str());
         std::remove(temp.c_str());
         return 1;
     }
@@ -78,8 +81,7 @@ int RunScreenshotMode(const LooptrailArgs& args) {
     std::unique_ptr<PrefStore> prefs =
         args.prefsFile ? std::make_unique<PrefStore>(*args.prefsFile) : std::make_unique<PrefStore>();
     for (const auto& [key, text] : args.sets) {
-        const bool isFloat = key == "csb" || key == "0" || key == "1" || key == "2";
-        const PrefValue value = *ParsePrefText(text, isFloat);  // checked while parsing
+        const PrefValue value = *ParsePrefText(text, cli::IsFloatKey(key));  // checked while parsing
         if (std::holds_alternative<float>(value)) prefs->SetFloat(key, std::get<float>(value));
         else prefs->SetInt(key, std::get<int32_t>(value));
     }
@@ -90,7 +92,7 @@ int RunScreenshotMode(const LooptrailArgs& args) {
     std::string error;
     std::unique_ptr<Game> game = Game::Create(config, error);
     if (!game) {
-        std::fprintf(stderr, "looptrail: %s\n", error.c_str());
+        std::fprintf(stderr, "looptrail: %s\n", SanitizeUtf8(error).c_str());
         return 3;
     }
     if (args.levelFile) {
@@ -164,10 +166,13 @@ int RunWindowMode(const LooptrailArgs& args) {
 
 int main(int argc, char** argv) {
     using namespace lt;
+    // Warnings (a save kept aside, a level refused) reach the player once; the window echoes
+    // the whole log besides.
+    Log::SetEchoWarnings(true);
     LooptrailArgs args;
     std::string error;
     if (!ParseLooptrailArgs(std::vector<std::string>(argv + 1, argv + argc), args, error)) {
-        std::fprintf(stderr, "looptrail: %s (see --help)\n", error.c_str());
+        std::fprintf(stderr, "looptrail: %s (see --help)\n", SanitizeUtf8(error).c_str());
         return 2;
     }
     switch (args.mode) {

@@ -3,35 +3,21 @@
 // with one clear line on stderr and an exit code below 128 (a crash or a kill is 128 and up).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "levels/level_dir.h"
 #include "platform/text.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define LOOPTRAIL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LOOPTRAIL_ASAN 1
-#endif
-#endif
+#include "tests/run_program.h"
 
 namespace lt {
 namespace {
@@ -39,59 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-#ifndef LOOPTRAIL_ASAN
-constexpr rlim_t kMemoryLimit = 256ull << 20;
-#endif
-// Far beyond the second or two a refusal takes: only a hang reaches it.
-constexpr auto kHangLimit = std::chrono::seconds(60);
-
-struct ProgramRun {
-    int exitCode = -1;  // 128 + signal for a process that was killed
-    std::string err;
-    double seconds = 0.0;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+ProgramRun RunSim(const std::vector<std::string>& args, const fs::path& errFile) {
+    return RunProgram(LOOPTRAIL_SIM_PATH, args, errFile);
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const fs::path& errFile) {
-    ProgramRun run;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-#ifndef LOOPTRAIL_ASAN  // the address sanitizer reserves far more address space than this
-        const rlimit limit{kMemoryLimit, kMemoryLimit};
-        ::setrlimit(RLIMIT_AS, &limit);
-#endif
-        const int out = ::open("/dev/null", O_WRONLY);
-        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv;
-        std::string program = LOOPTRAIL_SIM_PATH;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() - start > kHangLimit) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.err = ReadAll(errFile);
-    return run;
-}
+std::string ReadAll(const fs::path& p) { return ReadWholeFile(p); }
 
 std::string Level(const char* name) { return DefaultLevelDir() + "/" + name; }
 
@@ -121,7 +59,7 @@ protected:
 
 TEST_P(HostileInput, EndsWithOneClearLine) {
     const HostileCase& c = GetParam();
-    const ProgramRun run = RunProgram(c.make(dir_), dir_ / "stderr.txt");
+    const ProgramRun run = RunSim(c.make(dir_), dir_ / "stderr.txt");
     RecordProperty("seconds", std::to_string(run.seconds));
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_LT(run.exitCode, 128) << run.err;
@@ -229,7 +167,7 @@ TEST(HostileSave, CountersAtTheirLargestDoNotWrap) {
     const fs::path dir = fs::temp_directory_path() / ("looptrail-hostile-counters-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string prefs = Write(dir / "prefs.json", R"({"version": 1, "ints": {"RoundT": 2147483647}, "floats": {}})");
-    const ProgramRun run = RunProgram(Play(Level("lvl12.json"), {"--prefs", prefs}), dir / "stderr.txt");
+    const ProgramRun run = RunSim(Play(Level("lvl12.json"), {"--prefs", prefs}), dir / "stderr.txt");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(ReadAll(prefs).find("\"RoundT\": 2147483647"), std::string::npos) << ReadAll(prefs);
     fs::remove_all(dir);

@@ -198,7 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"UnknownAds", {"--offscreen", "--until", "1", "--ads", "maybe"}, "--ads needs"},
                       BadArgs{"UnknownServices", {"--offscreen", "--until", "1", "--game-services", "x"}, "--game-services needs"},
                       BadArgs{"SetInTheWindow", {"--set", "RoundT=1"}, "--set belongs to"},
-                      BadArgs{"Unknown", {"--offscreen", "--until", "1", "--fly"}, "unknown argument \"--fly\""}),
+                      BadArgs{"Unknown", {"--offscreen", "--until", "1", "--fly"}, "unknown argument \"--fly\""},
+                      BadArgs{"SizeWithJunk", {"--size", "540x960junk"}, "--size must be WIDTHxHEIGHT"},
+                      BadArgs{"SeedWithAnExponent", {"--seed", "1e20"}, "--seed must be a whole number"},
+                      BadArgs{"ScreenshotTapBeforeTheStart", {"--screenshot", "a.png", "--at", "2", "--tap", "-1:0,0"}, "--tap"},
+                      BadArgs{"ScreenshotAtEndless", {"--screenshot", "a.png", "--at", "1e12"}, "--at must be a time in seconds from 0 to 600"},
+                      BadArgs{"DragEndless", {"--offscreen", "--until", "1", "--drag", "0:0,0:1e9:5,5"}, "--drag must be a time"},
+                      BadArgs{"ShotEndless", {"--offscreen", "--until", "1", "--shot", "1e9:a.png"}, "--shot must be a time"},
+                      BadArgs{"OffscreenTapEndless", {"--offscreen", "--until", "1", "--tap", "1e9:540,960"}, "--tap must be a time"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -119,13 +121,44 @@ void Window::HandleEvent(const SDL_Event& e) {
     }
 }
 
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Without a display SDL falls back to a driver that draws nowhere, and the game would run
+// unseen until it is killed. A driver asked for by name (SDL_VIDEODRIVER) is what the caller
+// wants, whatever it is.
+bool NoDisplayNamed() { return !IsSet("SDL_VIDEODRIVER") && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"); }
+
+const char* HeadlessDriver() {
+    if (IsSet("SDL_VIDEODRIVER")) return nullptr;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return nullptr;
+    const std::string name = driver;
+    return name == "dummy" || name == "offscreen" ? driver : nullptr;
+}
+
 int Window::Run() {
     // Touches arrive as touches only: no doubled mouse clicks from fingers, nor the reverse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    constexpr const char* kNoDisplay =
+        "looptrail: no display was found (%s); use --offscreen for a scripted run or --screenshot for one frame, "
+        "or set SDL_VIDEODRIVER to choose a video driver\n";
+    if (NoDisplayNamed()) {
+        std::fprintf(stderr, kNoDisplay, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return 1;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "looptrail: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (const char* driver = HeadlessDriver()) {
+        const std::string why = std::string("SDL fell back to its \"") + driver + "\" video driver, which shows nothing";
+        std::fprintf(stderr, kNoDisplay, why.c_str());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -1,0 +1,79 @@
+// The game as a program: without a display it says so and ends, instead of running unseen
+// until it is killed (a video driver asked for by name is left to run), and what it reports
+// is valid UTF-8 whatever bytes the command line held.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/run_program.h"
+
+namespace lt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("looptrail-display-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        // A save of its own: the test never touches the player's.
+        options_.setEnv = {{"XDG_DATA_HOME", dir_.string()}, {"SDL_AUDIODRIVER", "dummy"}};
+        options_.killAfter = 30.0;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+    ProgramOptions options_;
+};
+
+TEST_F(GameProgram, TheGameSaysSoPointsAtTheHeadlessModesAndEnds) {
+    struct Case {
+        const char* name;
+        const char* display;  // DISPLAY, or none
+        const char* why;
+    };
+    const Case cases[] = {
+        {"nothing named", nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"a display that is not there", ":97", "video driver, which shows nothing"},
+    };
+    for (const Case& c : cases) {
+        ProgramOptions o = options_;
+        o.unsetEnv = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "DISPLAY"};
+        if (c.display != nullptr) o.setEnv.emplace_back("DISPLAY", c.display);
+        const ProgramRun run = RunProgram(LOOPTRAIL_GAME_PATH, {}, dir_ / "stderr.txt", o);
+        EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("looptrail: no display was found ("), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("--offscreen"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--screenshot"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(GameProgram, AVideoDriverAskedForByNameRuns) {
+    ProgramOptions o = options_;
+    o.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    o.setEnv.emplace_back("SDL_VIDEODRIVER", "dummy");
+    o.stopAfter = 1.5;
+    const ProgramRun run = RunProgram(LOOPTRAIL_GAME_PATH, {}, dir_ / "stderr.txt", o);
+    EXPECT_TRUE(run.stillRunningAtStop) << "ended early: " << run.err;
+    EXPECT_EQ(run.err.find("no display"), std::string::npos) << run.err;
+    EXPECT_LT(run.exitCode, 128) << run.err;
+}
+
+// Names typed on the command line can hold any bytes; the report replaces them, never aborts.
+TEST_F(GameProgram, AnOffscreenReportReplacesBytesThatAreNotUtf8) {
+    const fs::path report = dir_ / "report.json";
+    const ProgramRun run = RunProgram(LOOPTRAIL_GAME_PATH,
+                                      {"--offscreen", "--until", "2", "--press", "1:Start\xff", "--report", report.string()},
+                                      dir_ / "stderr.txt", options_);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(ReadWholeFile(report).find("\"name\": \"Start\xEF\xBF\xBD\""), std::string::npos) << ReadWholeFile(report);
+}
+
+}  // namespace
+}  // namespace lt

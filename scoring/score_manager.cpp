@@ -257,7 +257,7 @@ void ScoreManager::WhiteWin(float w) {
         const float blackMeter = ValueOf(blackSli) - 1.0f;
         const bool gives = blackMeter >= 0.0f && blackMeter + whiteMeter == static_cast<float>(rnd);
         outcome_ = {Outcome::Winner::White, Rounds(whiteMeter), Rounds(gives ? blackMeter : ValueOf(blackSli)), rnd,
-                    cstv + 1 == rnd || cstv == rnd + 2, false};
+                    OneMore(cstv) == rnd || cstv == rnd + 2, false};
     }
     if (Image* result = ShareImage(2)) result->fillAmount = w;
     if (AnimationPlayer* blink = Blink(0)) blink->Play();

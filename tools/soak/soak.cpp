@@ -12,10 +12,12 @@
 #include "app/sim.h"
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
+#include "platform/log.h"
 #include "platform/text.h"
 
 int main(int argc, char** argv) {
     using namespace lt;
+    Log::SetEchoWarnings(true);
     int64_t seeds = 3;
     int64_t firstSeed = 1;
     const std::vector<std::string> args(argv + 1, argv + argc);

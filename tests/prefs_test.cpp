@@ -188,6 +188,7 @@ TEST_F(PrefStoreTest, StaleTempFilesFromKilledWritesAreRemovedAtOpen) {
 TEST_F(PrefStoreTest, KilledWriterNeverLeavesATornSaveNorLosesProgress) {
     PrefStore(path_.string()).SetInt("RoundT", 0);
     int32_t seen = 0;
+    float seenCsb = 0.0f;
     for (const int delayUs : {500, 2000, 5000, 12000, 30000}) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -209,11 +210,16 @@ TEST_F(PrefStoreTest, KilledWriterNeverLeavesATornSaveNorLosesProgress) {
         ASSERT_EQ(Warnings(), 0) << Log::Lines().front().text;
         const int32_t rounds = store.GetInt("RoundT");
         EXPECT_GE(rounds, seen);
+        // Each round is two saves, "RoundT" then "csb": a kill between them leaves the float one
+        // round behind, or, when the kill came right after this writer's first save, as the
+        // writer before it left it.
+        const float csb = store.GetFloat("csb");
         if (rounds > 0) {
-            const float csb = store.GetFloat("csb");
-            EXPECT_TRUE(csb == static_cast<float>(rounds) || csb == static_cast<float>(rounds - 1)) << csb;
+            EXPECT_TRUE(csb == static_cast<float>(rounds) || csb == static_cast<float>(rounds - 1) || csb == seenCsb)
+                << "csb " << csb << " with RoundT " << rounds;
         }
         seen = rounds;
+        seenCsb = csb;
     }
     EXPECT_TRUE(FilesStartingWith(dir_, "prefs.json.corrupt").empty());
 }

@@ -4,9 +4,11 @@
 // real output. Colours are straight alpha. Every edge is anti-aliased.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/math.h"
 
@@ -127,11 +129,34 @@ public:
     // Restricts drawing to a rectangle of the logical screen (not affected by transforms);
     // nullopt draws everywhere again.
     virtual void SetClip(std::optional<Rect> clip) = 0;
+    // Nested clips: each push draws only inside its rectangle and every one pushed before it
+    // (a filled bar inside a scrolling list stays inside the list); a pop restores the one below.
+    void PushClip(const Rect& clip) {
+        clips_.push_back(clips_.empty() ? clip : Intersection(clips_.back(), clip));
+        SetClip(clips_.back());
+    }
+    void PopClip() {
+        if (!clips_.empty()) clips_.pop_back();
+        SetClip(clips_.empty() ? std::nullopt : std::optional<Rect>(clips_.back()));
+    }
+    // Forgets pushed clips (a new frame).
+    void ResetClips() { clips_.clear(); }
+
+    static Rect Intersection(const Rect& a, const Rect& b) {
+        const float x0 = std::max(a.x, b.x);
+        const float y0 = std::max(a.y, b.y);
+        const float x1 = std::min(a.x + a.w, b.x + b.w);
+        const float y1 = std::min(a.y + a.h, b.y + b.h);
+        return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    }
 
 protected:
     virtual void DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
                           FontWeight weight) = 0;
     virtual Vec2 Measure(std::string_view utf8, float pixelSize, FontWeight weight) = 0;
+
+private:
+    std::vector<Rect> clips_;
 };
 
 // Pushes a transform for the length of a scope.

@@ -742,6 +742,7 @@ void MeshCanvas::ResetState() {
     transforms_.clear();
     alphas_.clear();
     UpdateCurrent();
+    ResetClips();
     SetClip(std::nullopt);
 }
 

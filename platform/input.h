@@ -23,6 +23,9 @@ struct Input {
     int touchCount = 0;         // fingers (or the held mouse button) on the screen now
     bool backDown = false;      // the back key (Escape, the phone's back key) went down
     std::vector<Drag> drags;    // pointer movements while held, this frame
+    // Notches of the mouse wheel this frame, at pointerPosition; positive away from the
+    // player (scrolling toward the top of a list).
+    float wheel = 0.0f;
 
     void Press(Vec2 position) {
         pointerDown = true;
@@ -47,6 +50,7 @@ struct Input {
         pointerUp = false;
         backDown = false;
         drags.clear();
+        wheel = 0.0f;
     }
 };
 

@@ -171,6 +171,7 @@ void RecordingCanvas::Reset() {
     transforms_.clear();
     alphas_.clear();
     clip_.reset();
+    ResetClips();
 }
 
 int RecordingCanvas::Count(DrawKind kind) const {

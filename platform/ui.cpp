@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/scroll_view.h"
 
 namespace lt {
 
@@ -23,6 +24,9 @@ void Button::Click() {
     if (!interactable || target == nullptr || operation.empty()) return;
     GetEngine().Trace("button", label.empty() ? operation : label);
     target->CallOperation(operation, argument);
+    for (const ButtonCall& call : alsoCalls) {
+        if (call.target != nullptr && !call.operation.empty()) call.target->CallOperation(call.operation, call.argument);
+    }
 }
 
 bool ScreenRect::Contains(Vec2 p) const {
@@ -60,6 +64,13 @@ const Transform* TapTakingOverlay(const Engine& engine) {
     return found;
 }
 
+// A live scroll view that clips, on this object, and does not hold the point: nothing of
+// its content can be touched there.
+bool ClippedAway(const GameObject& o, Vec2 screen) {
+    const ScrollView* view = o.GetComponent<ScrollView>();
+    return view != nullptr && view->IsLive() && view->clip && !view->ViewRect().Contains(screen);
+}
+
 // The topmost live button under the point, or null; `blocked` says whether something that
 // takes taps lies under it.
 Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked, const Scene* only) {
@@ -67,7 +78,7 @@ Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked, const Scen
     Button* found = nullptr;
     auto visit = [&](auto&& self, const Transform& t) -> void {
         const GameObject& o = t.Object();
-        if (!o.ActiveInHierarchy()) return;
+        if (!o.ActiveInHierarchy() || ClippedAway(o, screen)) return;
         for (const auto& c : o.Components()) {
             if (!c->IsLive()) continue;
             if (auto* b = dynamic_cast<Button*>(c.get())) {
@@ -119,19 +130,157 @@ bool TapRouter::OverInterface(const Engine& engine, Vec2 screen) {
     return blocked;
 }
 
+bool TapRouter::InsideClips(const Transform& transform, Vec2 screen, Vec2 screenSize) {
+    for (const Transform* t = transform.Parent(); t != nullptr; t = t->Parent()) {
+        const ScrollView* view = t->Object().GetComponent<ScrollView>();
+        if (view != nullptr && view->IsLive() && view->clip &&
+            !ScreenRectOf(*t, view->size, screenSize).Contains(screen)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<ScrollView*> TapRouter::ViewsUnder(const Engine& engine, Vec2 screen, const Scene& scene) {
+    // As a tap would find it: the last thing under the point in drawing order is on top, and
+    // the drag goes to the views around it.
+    std::vector<ScrollView*> path;
+    std::vector<ScrollView*> found;
+    const Vec2 screenSize = engine.ScreenSize();
+    auto visit = [&](auto&& self, const Transform& t) -> void {
+        const GameObject& o = t.Object();
+        if (!o.ActiveInHierarchy() || ClippedAway(o, screen)) return;
+        ScrollView* own = o.GetComponent<ScrollView>();
+        if (own != nullptr && !own->IsLive()) own = nullptr;
+        if (own != nullptr) path.push_back(own);
+        bool hit = own != nullptr && own->ViewRect().Contains(screen);
+        for (const auto& c : o.Components()) {
+            if (!c->IsLive()) continue;
+            if (const auto* b = dynamic_cast<const Button*>(c.get())) {
+                hit |= ScreenRectOf(t, b->size, screenSize).Contains(screen);
+            } else if (const auto* img = dynamic_cast<const Image*>(c.get())) {
+                hit |= ScreenRectOf(t, img->size, screenSize).Contains(screen);
+            } else if (const auto* panel = dynamic_cast<const Panel*>(c.get())) {
+                hit |= panel->blocksTaps;
+            }
+        }
+        if (hit) found = path;
+        for (const Transform* child : t.Children()) self(self, *child);
+        if (own != nullptr) path.pop_back();
+    };
+    if (const Transform* overlay = TapTakingOverlay(engine)) {
+        if (&overlay->Object().GetScene() != &scene) return {};
+        visit(visit, *overlay);
+        return found;
+    }
+    for (const GameObject* root : scene.RootObjects()) visit(visit, root->GetTransform());
+    return found;
+}
+
+namespace {
+
+ScrollView* FindView(const Scene& scene, uint64_t objectId) {
+    if (objectId == 0) return nullptr;
+    for (const auto& o : scene.Objects()) {
+        if (o->Id() != objectId) continue;
+        ScrollView* view = o->GetComponent<ScrollView>();
+        return view != nullptr && view->IsLive() ? view : nullptr;
+    }
+    return nullptr;
+}
+
+// Every drag handler of the view's object, in component order.
+template <class F>
+void ForEachDragHandler(ScrollView& view, F&& f) {
+    for (const auto& c : view.Object().Components()) {
+        if (auto* h = dynamic_cast<DragHandler*>(c.get()); h != nullptr && c->IsLive()) f(*h);
+    }
+}
+
+}  // namespace
+
+ScrollView* TapRouter::DragTarget() const { return FindView(Object().GetScene(), dragView_); }
+
+void TapRouter::EndDrag(Vec2 at) {
+    if (ScrollView* view = DragTarget()) {
+        const PointerDrag drag{pressAt_, at, at - lastAt_};
+        ForEachDragHandler(*view, [&](DragHandler& h) { h.OnEndDrag(drag); });
+    }
+    dragView_ = 0;
+}
+
+void TapRouter::OnDisable() {
+    if (dragView_ != 0) EndDrag(lastAt_);
+    pressPending_ = false;
+    pressed_ = 0;
+}
+
 void TapRouter::Update() {
     const Input& input = GetEngine().GetInput();
-    const Scene* own = &Object().GetScene();
+    const Scene& own = Object().GetScene();
     bool blocked = false;
     if (input.pointerDown) {
-        const Button* b = ButtonUnder(GetEngine(), input.pointerPosition, blocked, own);
+        if (dragView_ != 0) EndDrag(lastAt_);  // a press without the release before it
+        const Button* b = ButtonUnder(GetEngine(), input.pointerPosition, blocked, &own);
         pressed_ = b != nullptr ? b->Id() : 0;
+        pressAt_ = lastAt_ = input.pointerPosition;
+        pressViews_.clear();
+        for (const ScrollView* v : ViewsUnder(GetEngine(), input.pointerPosition, own)) pressViews_.push_back(v->Object().Id());
+        pressPending_ = !pressViews_.empty();
     }
-    if (input.pointerUp && pressed_ != 0) {
-        Button* b = ButtonUnder(GetEngine(), input.pointerPosition, blocked, own);
-        const bool same = b != nullptr && b->Id() == pressed_;
-        pressed_ = 0;
-        if (same) b->Click();
+
+    // The finger's movement first, then its release, as they happened.
+    const Vec2 at = input.pointerPosition;
+    const bool moving = input.pointerHeld || input.pointerUp;
+    if (moving && pressPending_ && !input.pointerDown && Length(at - pressAt_) >= kDragThreshold) {
+        pressPending_ = false;
+        // The innermost view that scrolls along the drag's main direction takes it; failing
+        // that, the innermost view.
+        const Vec2 moved = at - pressAt_;
+        const bool sideways = std::fabs(moved.x) > std::fabs(moved.y);
+        ScrollView* chosen = nullptr;
+        for (auto id = pressViews_.rbegin(); id != pressViews_.rend() && chosen == nullptr; ++id) {
+            ScrollView* v = FindView(own, *id);
+            if (v != nullptr && (sideways ? v->ScrollsHorizontally() : v->ScrollsVertically())) chosen = v;
+        }
+        for (auto id = pressViews_.rbegin(); id != pressViews_.rend() && chosen == nullptr; ++id) chosen = FindView(own, *id);
+        if (chosen != nullptr) {
+            dragView_ = chosen->Object().Id();
+            pressed_ = 0;  // a drag is not a tap
+            const PointerDrag drag{pressAt_, at, at - lastAt_};
+            ForEachDragHandler(*chosen, [&](DragHandler& h) { h.OnBeginDrag(drag); });
+            ForEachDragHandler(*chosen, [&](DragHandler& h) { h.OnDrag(drag); });
+            lastAt_ = at;
+        }
+    } else if (moving && dragView_ != 0 && !(at == lastAt_)) {
+        if (ScrollView* view = DragTarget()) {
+            const PointerDrag drag{pressAt_, at, at - lastAt_};
+            ForEachDragHandler(*view, [&](DragHandler& h) { h.OnDrag(drag); });
+        } else {
+            dragView_ = 0;  // the view went away under the finger
+        }
+        lastAt_ = at;
+    }
+
+    if (input.pointerUp) {
+        pressPending_ = false;
+        if (dragView_ != 0) EndDrag(at);
+        if (pressed_ != 0) {
+            Button* b = ButtonUnder(GetEngine(), at, blocked, &own);
+            const bool same = b != nullptr && b->Id() == pressed_;
+            pressed_ = 0;
+            if (same) b->Click();
+        }
+    }
+
+    if (input.wheel != 0.0f) {
+        const std::vector<ScrollView*> views = ViewsUnder(GetEngine(), at, own);
+        for (auto v = views.rbegin(); v != views.rend(); ++v) {
+            if ((*v)->ScrollsVertically()) {
+                (*v)->OnScroll(input.wheel);
+                break;
+            }
+        }
     }
 }
 

@@ -114,7 +114,15 @@ public:
     const char* KindName() const override { return "Panel"; }
 };
 
-// A tappable rectangle bound to an operation of a component, with an optional argument.
+// One operation a button calls, with its optional argument.
+struct ButtonCall {
+    Component* target = nullptr;
+    std::string operation;
+    std::string argument;
+};
+
+// A tappable rectangle bound to an operation of a component, with an optional argument;
+// `alsoCalls` are called after it, in order, on the same click.
 class Button : public Drawable {
 public:
     Button() { space = DrawSpace::Screen; }
@@ -122,6 +130,7 @@ public:
     Component* target = nullptr;
     std::string operation;
     std::string argument;
+    std::vector<ButtonCall> alsoCalls;
     std::string label;
     std::string icon;                  // a named icon of the game ("restart", "next", "menu")
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
@@ -145,20 +154,40 @@ struct ScreenRect {
 ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, Vec2 screenSize);
 float GroupAlpha(const Transform& transform);
 
-// Sends taps to the buttons of its own scene: a button is clicked when the pointer goes up
-// over the same button it went down on. It also tells the game whether a tap belongs to
-// the interface of any scene.
+class ScrollView;
+
+// The pointer system of its own scene. Taps go to buttons: a button is clicked when the
+// pointer goes up over the same button it went down on. A press that moves further than
+// kDragThreshold becomes a drag of the scroll view it belongs to (see scroll_view.h) and
+// clicks nothing; the wheel scrolls the innermost vertical view under the pointer. Nothing
+// clipped away by a scroll view can be pressed. It also tells the game whether a tap
+// belongs to the interface of any scene.
 class TapRouter : public Component {
 public:
     const char* KindName() const override { return "TapRouter"; }
     // True when a live button or tap-blocking image/panel lies under the screen point.
     static bool OverInterface(const Engine& engine, Vec2 screen);
+    // The scroll views of the scene on the way to the topmost thing under the point,
+    // outermost first.
+    static std::vector<ScrollView*> ViewsUnder(const Engine& engine, Vec2 screen, const Scene& scene);
+    // Whether a point of the screen is inside every clipping view around the transform.
+    static bool InsideClips(const Transform& transform, Vec2 screen, Vec2 screenSize);
 
 protected:
     void Update() override;
+    void OnDisable() override;
 
 private:
+    ScrollView* DragTarget() const;
+    void EndDrag(Vec2 at);
+
     uint64_t pressed_ = 0;  // the id of the button the pointer went down on
+    // The press that may become a drag, and the drag it became.
+    bool pressPending_ = false;
+    Vec2 pressAt_;
+    Vec2 lastAt_;
+    std::vector<uint64_t> pressViews_;  // object ids of the views under the press
+    uint64_t dragView_ = 0;             // object id of the view being dragged; 0 none
 };
 
 // Gives the scene a tap router unless it has one: one router a scene, or a tap would click

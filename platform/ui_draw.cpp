@@ -1,11 +1,14 @@
 // How widgets, shapes and trails put themselves on the canvas, and the renderer's frame.
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "platform/camera.h"
 #include "platform/draw.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/scroll_view.h"
 #include "platform/trail.h"
 #include "platform/ui.h"
 
@@ -107,7 +110,7 @@ void Image::Draw(Canvas& canvas, const DrawContext& context) const {
             if (!fillFromEnd) part.y += part.h * (1.0f - fill);
             part.h *= fill;
         }
-        canvas.SetClip(ScreenBox(m, part));
+        canvas.PushClip(ScreenBox(m, part));
     }
     if (picture == "outline") {
         for (const auto& line : outline) {
@@ -117,7 +120,7 @@ void Image::Draw(Canvas& canvas, const DrawContext& context) const {
     } else if (picture.empty() || !Pictures::Draw(picture, canvas, size, color)) {
         DrawShape(canvas, shape, size, cornerRadius, thickness, color);
     }
-    if (clipped) canvas.SetClip(std::nullopt);
+    if (clipped) canvas.PopClip();
 }
 
 void Text::Draw(Canvas& canvas, const DrawContext& context) const {
@@ -194,9 +197,24 @@ bool IsOverlay(const Transform& root) {
     return panel != nullptr && panel->overlay && panel->Enabled();
 }
 
-void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform& t, bool backdrop) {
+// The part of the screen a clipping scroll view shows, within the clip around it.
+std::optional<Rect> ViewClip(const GameObject& o, const DrawContext& context, const std::vector<Rect>& clips) {
+    const ScrollView* view = o.GetComponent<ScrollView>();
+    if (view == nullptr || !view->IsLive() || !view->clip) return std::nullopt;
+    const ScreenRect r = ScreenRectOf(o.GetTransform(), view->size, context.screenSize);
+    Rect clip{r.center.x - r.halfSize.x, r.center.y - r.halfSize.y, r.halfSize.x * 2.0f, r.halfSize.y * 2.0f};
+    const Rect screen{0.0f, 0.0f, context.screenSize.x, context.screenSize.y};
+    clip = Canvas::Intersection(clip, clips.empty() ? screen : Canvas::Intersection(clips.back(), screen));
+    return clip;
+}
+
+void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform& t, bool backdrop,
+                    std::vector<Rect>& clips) {
     const GameObject& o = t.Object();
     if (!o.ActiveInHierarchy()) return;
+    const std::optional<Rect> clip = ViewClip(o, context, clips);
+    // A view scrolled wholly off the screen (another page) draws nothing at all.
+    if (clip && (clip->w <= 0.0f || clip->h <= 0.0f)) return;
     const Panel* panel = o.GetComponent<Panel>();
     const bool grouped = panel != nullptr && panel->Enabled();
     if (grouped) {
@@ -209,8 +227,21 @@ void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform&
             d->Draw(canvas, context);
         }
     }
-    for (const Transform* child : t.Children()) DrawScreenTree(canvas, context, *child, backdrop);
+    if (clip) {
+        clips.push_back(*clip);
+        canvas.PushClip(*clip);
+    }
+    for (const Transform* child : t.Children()) DrawScreenTree(canvas, context, *child, backdrop, clips);
+    if (clip) {
+        canvas.PopClip();
+        clips.pop_back();
+    }
     if (grouped) canvas.PopAlpha();
+}
+
+void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform& t, bool backdrop) {
+    std::vector<Rect> clips;
+    DrawScreenTree(canvas, context, t, backdrop, clips);
 }
 
 }  // namespace
@@ -222,6 +253,7 @@ void Renderer::Draw(const Engine& engine, Canvas& canvas) {
     context.screenSize = canvas.Size();
     if (camera != nullptr) context.worldToScreen = CameraAffine(*camera, context.screenSize);
     canvas.Clear(camera != nullptr ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f});
+    canvas.ResetClips();
 
     std::vector<const Scene*> scenes;
     for (int i = 0; i < engine.SceneCount(); ++i) scenes.push_back(&engine.SceneAt(i));

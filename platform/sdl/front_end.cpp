@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <set>
 #include <string>
 
+#include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/render.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
+#include "platform/sdl/sdl_input.h"
 
 namespace lt {
 
@@ -36,9 +37,7 @@ private:
     const WindowOptions& options_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlCanvas> canvas_;
-    std::set<SDL_FingerID> fingers_;
-    std::optional<SDL_FingerID> primaryFinger_;
-    bool mouseHeld_ = false;
+    std::unique_ptr<SdlInput> input_;
     bool quit_ = false;
 };
 
@@ -48,63 +47,13 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::HandleEvent(const SDL_Event& e) {
-    Input& input = engine_.GetInput();
+    if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+        (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+        ToggleFullscreen();
+    }
+    if (input_ && input_->Handle(e, engine_.GetInput())) return;
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
-        case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.backDown = true;
-            if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
-                ToggleFullscreen();
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                mouseHeld_ = true;
-                input.Press(canvas_->WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
-                mouseHeld_ = false;
-                input.pointerPosition = canvas_->WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                input.Release();
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            {
-                const Vec2 p = canvas_->WindowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-                if (mouseHeld_) input.drags.push_back({p, p - input.pointerPosition});
-                input.pointerPosition = p;
-            }
-            break;
-        case SDL_FINGERDOWN: {
-            fingers_.insert(e.tfinger.fingerId);
-            const Vec2 p = canvas_->NormalizedToLogical({e.tfinger.x, e.tfinger.y});
-            if (!primaryFinger_) {
-                primaryFinger_ = e.tfinger.fingerId;
-                input.Press(p);
-            }
-            input.touchCount = static_cast<int>(fingers_.size());
-            break;
-        }
-        case SDL_FINGERMOTION:
-            if (primaryFinger_ && *primaryFinger_ == e.tfinger.fingerId) {
-                const Vec2 p = canvas_->NormalizedToLogical({e.tfinger.x, e.tfinger.y});
-                input.drags.push_back({p, p - input.pointerPosition});
-                input.pointerPosition = p;
-            }
-            break;
-        case SDL_FINGERUP:
-            fingers_.erase(e.tfinger.fingerId);
-            if (primaryFinger_ && *primaryFinger_ == e.tfinger.fingerId) {
-                primaryFinger_.reset();
-                input.pointerPosition = canvas_->NormalizedToLogical({e.tfinger.x, e.tfinger.y});
-                input.Release();
-            }
-            input.touchCount = static_cast<int>(fingers_.size());
-            break;
         case SDL_WINDOWEVENT:
             // Minimised or hidden is the desktop's pause; a window merely behind another plays on.
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
@@ -179,6 +128,7 @@ int Window::Run() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return 1;
     }
+    input_ = std::make_unique<SdlInput>(*canvas_);
     SdlAudioDevice audio(mixer_);
     audio.Open();
 
@@ -202,6 +152,7 @@ int Window::Run() {
         if (used < budget) SDL_Delay(static_cast<Uint32>((budget - used) * 1000.0));
     }
     audio.Close();
+    input_.reset();
     canvas_.reset();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -216,6 +167,19 @@ int RunWindow(Engine& engine, Mixer& mixer, const WindowOptions& options) {
 }
 
 uint64_t ClockSeed() { return static_cast<uint64_t>(SDL_GetPerformanceCounter()); }
+
+namespace {
+
+class SdlAddressOpener : public AddressOpener {
+public:
+    void Open(const std::string& address) override {
+        if (SDL_OpenURL(address.c_str()) != 0) Log::Warning("Cannot open " + address + ": " + SDL_GetError());
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<AddressOpener> DesktopAddressOpener() { return std::make_unique<SdlAddressOpener>(); }
 
 // --- offscreen frames ----------------------------------------------------------------------
 

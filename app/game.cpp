@@ -52,6 +52,7 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
     engineConfig.prefs = config.prefs;
     engineConfig.mixer = config.mixer;
     engineConfig.device = config.device;
+    engineConfig.opener = config.opener;
     game->engine_ = std::make_unique<Engine>(engineConfig);
     Engine& engine = *game->engine_;
     DefineGameLayers(engine);

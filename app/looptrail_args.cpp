@@ -41,8 +41,9 @@ const char* LooptrailUsage() {
            "                 [--seed N] [--prefs FILE] [--set KEY=VALUE]... [--size WxH]\n"
            "       looptrail --offscreen --until SECONDS [--size WxH] [--prefs FILE] [--set KEY=VALUE]... [--seed N]\n"
            "                 [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
-           "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--press T:NAME]... [--back T]... [--shot T:FILE.png]...\n"
-           "                 [--game-services signed-in|signed-out|failing] [--ads loads|fails|never] [--report FILE.json]";
+           "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--wheel T:X,Y:NOTCHES]... [--press T:NAME]... [--back T]...\n"
+           "                 [--shot T:FILE.png]... [--game-services signed-in|signed-out|failing] [--ads loads|fails|never]\n"
+           "                 [--report FILE.json]";
 }
 
 bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, std::string& error) {
@@ -120,6 +121,21 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
             }
             if (d.to < d.from) return error = a + " ends before it starts (got " + cli::Quoted(v) + ")", false;
             off.drags.push_back(d);
+            offscreenOnly.push_back(a);
+        } else if (a == "--wheel") {
+            // T:X,Y:NOTCHES
+            OffscreenWheel w;
+            const char* form = "T:X,Y:NOTCHES";
+            if (!next() || !SplitTime(a, v, form, w.time, rest, error)) return false;
+            const size_t colon = rest.find(':');
+            if (colon == std::string::npos) return error = a + " needs " + form + " (got " + cli::Quoted(v) + ")", false;
+            double notches = 0.0;
+            if (!ParseScreenPoint(a, rest.substr(0, colon), w.at, error) ||
+                !cli::ParseNumber(a, rest.substr(colon + 1), -100.0, 100.0, notches, error)) {
+                return false;
+            }
+            w.notches = static_cast<float>(notches);
+            off.wheels.push_back(w);
             offscreenOnly.push_back(a);
         } else if (a == "--press") {
             if (!next() || !SplitTime(a, v, "SECONDS:NAME", t, rest, error)) return false;

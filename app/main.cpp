@@ -147,6 +147,8 @@ int RunWindowMode(const LooptrailArgs& args) {
     config.mixer = &mixer;
     config.seed = args.seed ? *args.seed : ClockSeed();
     config.device = DesktopDevice();
+    const std::unique_ptr<AddressOpener> opener = DesktopAddressOpener();
+    config.opener = opener.get();
     std::string error;
     std::unique_ptr<Game> game = Game::Create(config, error);
     if (!game) {

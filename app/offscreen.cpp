@@ -15,6 +15,7 @@
 #include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/scroll_view.h"
 #include "platform/ui.h"
 
 namespace lt {
@@ -31,10 +32,11 @@ double Ms(double seconds) { return Round(seconds, 0.001); }
 
 // One thing the finger or the back key does in one frame.
 struct Action {
-    enum class Kind { Press, Move, Release, Back, PressButton } kind;
+    enum class Kind { Press, Move, Release, Back, PressButton, Wheel } kind;
     double time;
     Vec2 at;
     std::string name;
+    float notches = 0.0f;
 };
 
 size_t CodePoints(const std::string& s) {
@@ -76,6 +78,12 @@ std::string LabelOf(const Button& b) {
     const Text* text = b.Object().GetComponentInChildren<Text>();
     return text != nullptr ? text->text : std::string();
 }
+
+// Addresses the game opens are kept for the report ("opened"), never handed to the system.
+class KeptAddresses : public AddressOpener {
+public:
+    void Open(const std::string& /*address*/) override {}
+};
 
 class Recorder {
 public:
@@ -139,6 +147,20 @@ private:
     std::optional<std::string> silence_;
 };
 
+// Whether any of the rectangle shows: on the screen and inside every clipping view around it.
+bool Shown(const Transform& t, const ScreenRect& r, Vec2 screen) {
+    Rect box{r.center.x - r.halfSize.x, r.center.y - r.halfSize.y, r.halfSize.x * 2.0f, r.halfSize.y * 2.0f};
+    box = Canvas::Intersection(box, Rect{0.0f, 0.0f, screen.x, screen.y});
+    for (const Transform* p = t.Parent(); p != nullptr && box.w > 0.0f && box.h > 0.0f; p = p->Parent()) {
+        const ScrollView* view = p->Object().GetComponent<ScrollView>();
+        if (view == nullptr || !view->IsLive() || !view->clip) continue;
+        const ScreenRect v = ScreenRectOf(*p, view->size, screen);
+        box = Canvas::Intersection(box, Rect{v.center.x - v.halfSize.x, v.center.y - v.halfSize.y, v.halfSize.x * 2.0f,
+                                             v.halfSize.y * 2.0f});
+    }
+    return box.w > 0.0f && box.h > 0.0f;
+}
+
 ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
     ordered_json buttons = ordered_json::array();
     ordered_json texts = ordered_json::array();
@@ -152,7 +174,8 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                 buttons.push_back({{"name", o.Name()},
                                    {"label", LabelOf(*b)},
                                    {"rect", RectJson(r.center, r.halfSize)},
-                                   {"interactable", b->interactable}});
+                                   {"interactable", b->interactable},
+                                   {"visible", Shown(t, r, screen)}});
             } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
                 if (text->text.empty() || text->color.a * GroupAlpha(t) <= 0.01f) continue;
                 const FontWeight weight = text->bold ? FontWeight::Bold : FontWeight::Regular;
@@ -165,6 +188,8 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                 ScreenRect r = ScreenRectOf(t, {}, screen);
                 if (text->align == HAlign::Left) r.center.x += half.x;
                 if (text->align == HAlign::Right) r.center.x -= half.x;
+                r.halfSize = half;
+                if (!Shown(t, r, screen)) continue;  // another page's, or scrolled out of its list
                 texts.push_back({{"name", o.Name()}, {"text", text->text}, {"rect", RectJson(r.center, half)}});
             }
         }
@@ -188,6 +213,7 @@ std::deque<Action> Script(const OffscreenOptions& o) {
         actions.push_back({Action::Kind::Release, p.time, {}, p.name});
     }
     for (const double b : o.backs) actions.push_back({Action::Kind::Back, b, {}, ""});
+    for (const OffscreenWheel& w : o.wheels) actions.push_back({Action::Kind::Wheel, w.time, w.at, "", w.notches});
     std::stable_sort(actions.begin(), actions.end(), [](const Action& a, const Action& b) { return a.time < b.time; });
     return {actions.begin(), actions.end()};
 }
@@ -210,10 +236,12 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
         else prefs->SetInt(key, std::get<int32_t>(*value));
     }
     Mixer mixer;  // no device: the engine advances it on the game's clock
+    KeptAddresses opener;
     GameConfig config;
     config.profile.signInFails = options.services == OffscreenServices::SignedOut;
     config.withoutGameServices = options.services == OffscreenServices::Failing;
     config.houseAds.fill = options.ads;
+    config.opener = &opener;
     config.prefs = prefs.get();
     config.mixer = &mixer;
     config.seed = options.seed;
@@ -256,6 +284,13 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
                 actions.pop_front();
                 continue;
             }
+            if (a.kind == Action::Kind::Wheel) {
+                // The mouse moves there (a finger that is down stays where it is) and turns the wheel.
+                if (!input.pointerHeld) input.pointerPosition = a.at;
+                input.wheel += a.notches;
+                actions.pop_front();
+                continue;
+            }
             if (fingerChanged) break;
             fingerChanged = true;
             switch (a.kind) {
@@ -267,6 +302,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
                         const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.ScreenSize());
                         entry["at"] = ordered_json::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
                         entry["interactable"] = b->interactable;
+                        entry["visible"] = Shown(b->GetTransform(), r, engine.ScreenSize());
                         input.Press(r.center);
                     } else {
                         Log::Warning("offscreen: no live button named \"" + a.name + "\" to press");
@@ -298,7 +334,8 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
                     }
                     input.Release();
                     break;
-                case Action::Kind::Back: break;
+                case Action::Kind::Back:
+                case Action::Kind::Wheel: break;
             }
             actions.pop_front();
         }
@@ -337,9 +374,11 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     r["silence"] = recorder.silences_;
     ordered_json sounds = ordered_json::array();
     ordered_json clicks = ordered_json::array();
+    ordered_json opened = ordered_json::array();
     for (const TraceEvent& e : engine.TraceEvents()) {
         if (e.kind == "sound") sounds.push_back({{"time", Ms(e.time)}, {"sound", e.text}});
         if (e.kind == "button") clicks.push_back({{"time", Ms(e.time)}, {"button", e.text}});
+        if (e.kind == "open") opened.push_back({{"time", Ms(e.time)}, {"address", e.text}});
     }
     r["sounds"] = sounds;
     r["clicks"] = clicks;
@@ -368,6 +407,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
         for (const auto& [id, unlock] : profile->Unlocked()) unlocked.push_back(id);
     }
     r["unlocked"] = unlocked;
+    r["opened"] = opened;
     r["presses"] = presses;
     ordered_json stored = ordered_json::object();
     for (const auto& [key, value] : prefs->Entries()) {

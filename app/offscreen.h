@@ -1,7 +1,8 @@
 // The scripted offscreen run of the whole game: from the boot scene on the game's own clock,
-// with no window and no sound device, taps, drags, button presses and back presses at given
-// times, frames written at given times, and one JSON report of what happened. The same
-// options give the same report, byte for byte.
+// with no window and no sound device, taps, drags, turns of the wheel, button presses and
+// back presses at given times, frames written at given times, and one JSON report of what
+// happened (addresses the game opens are listed there, not opened). The same options give
+// the same report, byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,12 @@ struct OffscreenPress {
     std::string name;  // the object name of a live button
 };
 
+struct OffscreenWheel {
+    double time = 0.0;
+    Vec2 at;               // where the mouse is, logical screen pixels
+    float notches = 0.0f;  // positive: away from the player, toward the top of a list
+};
+
 struct OffscreenShot {
     double time = 0.0;
     std::string file;
@@ -61,6 +68,7 @@ struct OffscreenOptions {
     std::vector<OffscreenDrag> drags;
     std::vector<OffscreenPress> presses;
     std::vector<double> backs;
+    std::vector<OffscreenWheel> wheels;
     std::vector<OffscreenShot> shots;
     double until = -1.0;
     std::optional<std::string> reportFile;

@@ -150,6 +150,71 @@ void NextMark(Canvas& c, Vec2 size, Color tint) {
     c.FillCircle({}, r * 0.55f, tint);
 }
 
+void Forward(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.8f;
+    const std::vector<Vec2> arrow{{-r * 0.35f, -r * 0.8f}, {r * 0.45f, 0.0f}, {-r * 0.35f, r * 0.8f}};
+    c.Polyline(arrow, r * 0.3f, std::vector<Color>{tint}, false);
+}
+
+// A pack's tab: a pill in the tint's grey with its name on it, dark on a light tab and
+// light on a dark one, so the lit tab and the others both read.
+void PackTab(Canvas& c, Vec2 size, Color tint, const char* name) {
+    const Rect r{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    c.FillRoundedRect(r, size.y * 0.5f, tint);
+    const bool light = tint.r > 0.65f;
+    const Color ink = light ? palette::kInk.WithAlpha(tint.a) : palette::kWhite.WithAlpha(0.9f * tint.a);
+    c.Text(name, {}, size.y * 0.46f, {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
+}
+
+// The "more" page's tab: three dots.
+void MoreTab(Canvas& c, Vec2 size, Color tint) {
+    const Rect r{-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
+    c.FillRoundedRect(r, size.y * 0.5f, tint);
+    const bool light = tint.r > 0.65f;
+    const Color ink = light ? palette::kInk.WithAlpha(tint.a) : palette::kWhite.WithAlpha(0.9f * tint.a);
+    const float d = size.y * 0.09f;
+    for (const float x : {-3.2f * d, 0.0f, 3.2f * d}) c.FillCircle({x, 0.0f}, d, ink);
+}
+
+void Mail(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    const Rect body{-r, -r * 0.66f, r * 2.0f, r * 1.32f};
+    c.StrokeRoundedRect(body, r * 0.14f, r * 0.14f, tint);
+    const std::vector<Vec2> flap{{-r * 0.78f, -r * 0.46f}, {0.0f, r * 0.12f}, {r * 0.78f, -r * 0.46f}};
+    c.Polyline(flap, r * 0.14f, std::vector<Color>{tint}, false);
+}
+
+// Follow us: a figure with a plus beside it.
+void Follow(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.FillCircle({-r * 0.25f, -r * 0.42f}, r * 0.3f, tint);
+    c.FillArc({-r * 0.25f, r * 0.75f}, 0.0f, r * 0.6f, -90.0f, 180.0f, tint);
+    c.FillRect({r * 0.5f, -r * 0.5f, r * 0.14f, r * 0.6f}, tint);
+    c.FillRect({r * 0.27f, -r * 0.27f, r * 0.6f, r * 0.14f}, tint);
+}
+
+// Our news: a speech bubble with lines of text.
+void News(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.StrokeRoundedRect({-r, -r * 0.8f, r * 2.0f, r * 1.3f}, r * 0.3f, r * 0.13f, tint);
+    const std::vector<Vec2> tail{{-r * 0.5f, r * 0.45f}, {-r * 0.7f, r * 0.95f}, {-r * 0.1f, r * 0.5f}};
+    c.FillPolygon(tail, tint);
+    c.FillRect({-r * 0.55f, -r * 0.38f, r * 1.1f, r * 0.12f}, tint);
+    c.FillRect({-r * 0.55f, -r * 0.08f, r * 0.7f, r * 0.12f}, tint);
+}
+
+// One of our other games: an app tile with a loop on it, in the tint.
+void GameTile(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.FillRoundedRect({-r, -r, r * 2.0f, r * 2.0f}, r * 0.45f, tint);
+    const Color white = palette::kWhite.WithAlpha(tint.a);
+    c.StrokeCircle({}, r * 0.48f, r * 0.16f, white);
+    c.FillCircle({r * 0.48f, 0.0f}, r * 0.2f, palette::kSpot.WithAlpha(tint.a));
+}
+
+// A page dot of the level menu's page selection.
+void PageDot(Canvas& c, Vec2 size, Color tint) { c.FillCircle({}, Half(size), tint); }
+
 }  // namespace
 
 void RegisterMenuPictures() {
@@ -166,6 +231,16 @@ void RegisterMenuPictures() {
     Pictures::Register("icon_info", Info);
     Pictures::Register("icon_language", Language);
     Pictures::Register("icon_speed", Speed);
+    Pictures::Register("icon_forward", Forward);
+    Pictures::Register("icon_mail", Mail);
+    Pictures::Register("icon_follow", Follow);
+    Pictures::Register("icon_news", News);
+    Pictures::Register("game_tile", GameTile);
+    Pictures::Register("page_dot", PageDot);
+    Pictures::Register("pack_tab_1", [](Canvas& c, Vec2 size, Color tint) { PackTab(c, size, tint, "1"); });
+    Pictures::Register("pack_tab_2", [](Canvas& c, Vec2 size, Color tint) { PackTab(c, size, tint, "2"); });
+    Pictures::Register("pack_tab_3", [](Canvas& c, Vec2 size, Color tint) { PackTab(c, size, tint, "3"); });
+    Pictures::Register("pack_tab_more", MoreTab);
 }
 
 }  // namespace lt

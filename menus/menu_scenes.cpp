@@ -1,19 +1,25 @@
 #include "menus/menu_scenes.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "ads/ad_mngr.h"
 #include "ads/house_ad_card.h"
 #include "levels/menu_order.h"
+#include "menus/links.h"
 #include "menus/logo.h"
+#include "menus/lvl_man.h"
 #include "menus/main_script.h"
 #include "menus/menu_texts.h"
 #include "menus/mlvls.h"
+#include "menus/scroll_snap_rect.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/scroll_view.h"
 #include "platform/synth.h"
 #include "platform/trail.h"
 #include "platform/ui.h"
@@ -289,9 +295,23 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
 
 // --- the level menu ----------------------------------------------------------------------
 
+// The pages of the level menu sit in a view between the header and the page dots.
+constexpr float kHeaderBottom = 470.0f;
+constexpr float kPagesBottom = -760.0f;
+constexpr float kPagesHeight = kHeaderBottom - kPagesBottom;
+constexpr float kPagesY = (kHeaderBottom + kPagesBottom) * 0.5f;
+constexpr int kPages = kPackCount + 1;  // the packs and "more"
+// On a pack page: the strip at the top, the list of levels under it.
+constexpr float kStripHeight = 105.0f;
+constexpr float kListHeight = kPagesHeight - kStripHeight;
 constexpr int kColumns = 4;
-constexpr float kCell = 232.0f;
-constexpr float kGridTop = 500.0f;
+constexpr float kCellSize = 196.0f;
+constexpr float kCellGap = 36.0f;
+constexpr float kListPaddingTop = 30.0f;
+constexpr float kListPaddingBottom = 40.0f;
+constexpr float kTabY = 600.0f;
+constexpr float kTabStep = 238.0f;
+constexpr float kDotsY = -808.0f;
 
 struct LevelMenuParts {
     MLvls* menu = nullptr;
@@ -305,27 +325,50 @@ Text& Translated(MenuBuilder& b, LevelMenuParts& parts, const std::string& name,
     return t;
 }
 
-// One pack's grid of level buttons: `count` levels of the menu order from `first` on.
-void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* parent, const std::vector<MenuSlot>& slots, size_t first,
-                    size_t count) {
+// The menu comes in from the light grey the way out of a level or the main menu ends in,
+// and meanwhile its pages settle on the page and places kept from the last visit.
+class MenuEntrance : public Component {
+public:
+    Image* cover = nullptr;
+    const char* KindName() const override { return "MenuEntrance"; }
+
+protected:
+    void Update() override {
+        t_ += GetEngine().GetTime().deltaTime;
+        const float a = t_ < kHold ? 1.0f : std::max(0.0f, 1.0f - (t_ - kHold) / kFade);
+        if (cover != nullptr) cover->color.a = a;
+        if (a <= 0.0f) Object().SetActive(false);
+    }
+
+private:
+    static constexpr float kHold = 0.22f;
+    static constexpr float kFade = 0.25f;
+    float t_ = 0.0f;
+};
+
+// One pack's list of level buttons: `count` levels of the menu order from `first` on, in
+// the grid `grid`; each button remembers its page and the list's place when it is chosen.
+void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSnapRect& pager, Transform* grid,
+                    const std::vector<MenuSlot>& slots, size_t first, size_t count, int page) {
     for (size_t n = 0; n < count && first + n < slots.size(); ++n) {
         const size_t i = first + n;
         const MenuSlot& slot = slots[i];
-        const float x = (static_cast<float>(n % kColumns) - (kColumns - 1) * 0.5f) * kCell;
-        const float y = kGridTop - static_cast<float>(n / kColumns) * kCell;
         const std::string number = std::to_string(i + 1);
         const std::string name = "Level" + number;
         if (slot.scene.empty()) {
             // A level whose file is missing keeps its place, plainly marked.
-            b.UiImage(name, parent, {x, y}, {196.0f, 196.0f}, kMenuLight, "", ShapeKind::RoundedRect).cornerRadius = 44.0f;
-            b.UiText(name + ".Missing", parent, {x, y + 10.0f}, "?", 80.0f, kMuted, true);
-            Translated(b, parts, name + ".Caption", parent, {x, y - 62.0f}, TextId::Missing, 30.0f, kMuted);
+            GameObject& cell = b.Ui(name, grid, {});
+            Transform* c = &cell.GetTransform();
+            b.UiImage(name + ".Card", c, {}, {kCellSize, kCellSize}, kMenuLight, "", ShapeKind::RoundedRect).cornerRadius = 44.0f;
+            b.UiText(name + ".Missing", c, {0.0f, 10.0f}, "?", 80.0f, kMuted, true);
+            Translated(b, parts, name + ".Caption", c, {0.0f, -62.0f}, TextId::Missing, 30.0f, kMuted);
             menu.Buttons.push_back(nullptr);
             menu.lvlimages.push_back(nullptr);
             menu.NextLvlDots.push_back(nullptr);
             continue;
         }
-        Button& button = b.UiButton(name, parent, {x, y}, {196.0f, 196.0f}, &menu, "LoadLvl", slot.scene);
+        Button& button = b.UiButton(name, grid, {}, {kCellSize, kCellSize}, &menu, "LoadLvl", slot.scene);
+        button.alsoCalls.push_back({&pager, "SetPa", std::to_string(page)});
         button.label = number;
         button.color = palette::kWhite;
         button.labelColor = palette::kInk;
@@ -351,6 +394,188 @@ void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transfor
         menu.NextLvlDots.push_back(&next.Object());
         menu.levelCaptions[slot.scene] = number;
     }
+}
+
+// A pack page: the strip (how far the pack has come, or its completion), and the list of
+// its levels, which scrolls up and down inside the page.
+void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSnapRect& pager, Transform* page, int k,
+                   const std::vector<MenuSlot>& slots) {
+    const std::string id = std::to_string(k + 1);
+    const size_t first = static_cast<size_t>(k) * kLevelsPerPack;
+    const size_t count = first < slots.size() ? std::min<size_t>(kLevelsPerPack, slots.size() - first) : 0;
+
+    GameObject& strip = b.Ui("Pack" + id + ".Strip", page, {0.0f, kPagesHeight * 0.5f - kStripHeight * 0.5f});
+    Transform* stripT = &strip.GetTransform();
+    PackStrip& packStrip = strip.AddComponent<PackStrip>();
+    for (size_t n = 0; n < count; ++n) packStrip.keys.push_back(slots[first + n].key);
+    GameObject& progress = b.Ui("Pack" + id + ".Progress", stripT, {});
+    Slider& bar = progress.AddComponent<Slider>();
+    bar.look = SliderLook::Bar;
+    bar.size = {600.0f, 22.0f};
+    bar.fillColor = palette::kBoard;
+    bar.backColor = kMuted.WithAlpha(0.25f);
+    progress.GetTransform().localPosition.x = -90.0f;
+    Text& progressCount = b.UiText("Pack" + id + ".Count", &progress.GetTransform(), {420.0f, 0.0f}, "", 40.0f, kMuted, true);
+    packStrip.progress = &progress;
+    packStrip.bar = &bar;
+    packStrip.count = &progressCount;
+    GameObject& completed = b.Ui("Pack" + id + ".Completed", stripT, {});
+    b.UiImage("Pack" + id + ".Ribbon", &completed.GetTransform(), {}, {820.0f, 84.0f}, palette::kBoard, "",
+              ShapeKind::RoundedRect)
+        .cornerRadius = 42.0f;
+    b.UiImage("Pack" + id + ".RibbonMark", &completed.GetTransform(), {-350.0f, 0.0f}, {56.0f, 56.0f}, palette::kSpot, "done");
+    Text& label = b.UiText("Pack" + id + ".CompletedText", &completed.GetTransform(), {20.0f, 0.0f}, "", 44.0f,
+                           palette::kWhite, true);
+    langtr& announce = label.Object().AddComponent<langtr>();
+    announce.lvlcot = &label;
+    announce.packn = k + 1;
+    packStrip.completed = &completed;
+    completed.SetActive(false);
+    progress.SetActive(false);
+
+    GameObject& listObject = b.Ui("List" + id, page, {0.0f, -kStripHeight * 0.5f});
+    ScrollView& list = listObject.AddComponent<ScrollView>();
+    list.size = {1080.0f, kListHeight};
+    list.horizontal = false;
+    list.vertical = true;
+    GameObject& grid = b.Ui("List" + id + ".Grid", &listObject.GetTransform(), {});
+    GridLayout& layout = grid.AddComponent<GridLayout>();
+    layout.columns = kColumns;
+    layout.cellSize = {kCellSize, kCellSize};
+    layout.spacing = {kCellGap, kCellGap};
+    layout.paddingTop = kListPaddingTop;
+    BuildLevelGrid(b, parts, menu, pager, &grid.GetTransform(), slots, first, count, k);
+    const size_t rows = (count + kColumns - 1) / kColumns;
+    const float height = kListPaddingTop + kListPaddingBottom + static_cast<float>(rows) * kCellSize +
+                         static_cast<float>(rows > 0 ? rows - 1 : 0) * kCellGap;
+    layout.size = {1080.0f, height};
+    list.content = &grid.GetTransform();
+    list.contentSize = layout.size;
+    grid.GetTransform().localPosition.y = list.MinPosition().y;  // the top of the list shows first
+    pager.lp.push_back(&grid.GetTransform());
+
+    if (count == 0) {
+        Translated(b, parts, "Pack" + id + ".Soon", page, {0.0f, 60.0f}, TextId::MoreLevelsSoon, 46.0f, kMuted);
+    }
+}
+
+// A wide row of the "more" page: an icon, a title and an optional line under it.
+Button& MoreRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* page, Vec2 at, Vec2 size,
+                const std::string& icon, TextId title, std::optional<TextId> hint, const std::string& operation) {
+    Button& row = b.UiButton(name, page, at, size, parts.menu, operation);
+    row.color = palette::kWhite;
+    row.cornerRadius = 36.0f;
+    Transform* r = &row.Object().GetTransform();
+    const float left = -size.x * 0.5f;
+    b.UiImage(name + ".Icon", r, {left + 90.0f, 0.0f}, {84.0f, 84.0f}, palette::kBoard, icon);
+    const float textX = left + 170.0f;
+    Translated(b, parts, name + ".Title", r, {textX, hint ? 24.0f : 0.0f}, title, 50.0f, palette::kInk, true, HAlign::Left);
+    if (hint) Translated(b, parts, name + ".Hint", r, {textX, -34.0f}, *hint, 36.0f, kMuted, false, HAlign::Left);
+    return row;
+}
+
+// The "more" page: a mail to us, our pages, our other games and the credits.
+void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
+    MoreRow(b, parts, "EmailUs", page, {0.0f, 480.0f}, {900.0f, 170.0f}, "icon_mail", TextId::WriteToUs,
+            TextId::WriteToUsHint, "EmailUs");
+    MoreRow(b, parts, "FollowUs", page, {0.0f, 315.0f}, {900.0f, 110.0f}, "icon_follow", TextId::FollowUs, std::nullopt,
+            "Rate");
+    MoreRow(b, parts, "OurNews", page, {0.0f, 180.0f}, {900.0f, 110.0f}, "icon_news", TextId::OurNews, std::nullopt, "Tw");
+    Translated(b, parts, "OtherGames", page, {0.0f, 75.0f}, TextId::OtherGames, 44.0f, kMuted, true);
+    const char* operations[4] = {"PromoA", "PromoB", "PromoC", "PromoD"};
+    const Color tiles[4] = {palette::kBoard, Color::FromBytes(214, 120, 92), Color::FromBytes(120, 170, 96),
+                            Color::FromBytes(132, 112, 176)};
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 at{i % 2 == 0 ? -227.5f : 227.5f, i < 2 ? -45.0f : -215.0f};
+        Button& tile = b.UiButton(operations[i], page, at, {435.0f, 140.0f}, parts.menu, operations[i]);
+        tile.color = palette::kWhite;
+        tile.cornerRadius = 36.0f;
+        Transform* t = &tile.Object().GetTransform();
+        b.UiImage(std::string(operations[i]) + ".Icon", t, {-160.0f, 0.0f}, {84.0f, 84.0f}, tiles[i], "game_tile");
+        // A long name is set smaller so that it stays on its tile.
+        const std::string title = Links::kStoreTitles[i];
+        size_t letters = 0;
+        for (const unsigned char c : title) letters += (c & 0xC0) != 0x80;
+        const float fit = 310.0f / (0.6f * static_cast<float>(std::max<size_t>(1, letters)));
+        b.UiText(std::string(operations[i]) + ".Title", t, {-100.0f, 0.0f}, title, std::min(40.0f, fit), palette::kInk, true,
+                 HAlign::Left);
+    }
+    MoreRow(b, parts, "Credits", page, {0.0f, -395.0f}, {900.0f, 150.0f}, "icon_music", TextId::CreditsLabel,
+            TextId::CreditsHint, "Credits");
+    b.UiText("Version", page, {0.0f, -530.0f}, "looptrail 0.1", 32.0f, kMuted);
+}
+
+// The pages side by side in a view that snaps, the pack tabs over them, the page dots and
+// arrows under them.
+void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top, const std::vector<MenuSlot>& slots) {
+    GameObject& pagesObject = b.Ui("Pages", top, {0.0f, kPagesY});
+    ScrollView& view = pagesObject.AddComponent<ScrollView>();
+    view.size = {1080.0f, kPagesHeight};
+    view.horizontal = true;
+    view.vertical = false;
+    view.inertia = false;  // the pager's own snap moves the pages once they are let go
+    ScrollSnapRect& pager = pagesObject.AddComponent<ScrollSnapRect>();
+    GameObject& content = b.Ui("Pages.Content", &pagesObject.GetTransform(), {});
+    view.content = &content.GetTransform();
+    view.contentSize = {1080.0f * kPages, kPagesHeight};
+    // Until the pager sets them itself, the pages lie side by side from the first.
+    content.GetTransform().localPosition.x = 1080.0f * (kPages - 1) * 0.5f;
+    for (int k = 0; k < kPages; ++k) {
+        const bool more = k == kPackCount;
+        GameObject& page = b.Ui(more ? "PageMore" : "Page" + std::to_string(k + 1), &content.GetTransform(),
+                                {1080.0f * (static_cast<float>(k) - (kPages - 1) * 0.5f), 0.0f});
+        if (more) BuildMorePage(b, parts, &page.GetTransform());
+        else BuildPackPage(b, parts, menu, pager, &page.GetTransform(), k, slots);
+    }
+
+    // The tabs and the current pack: a tab snaps to its page, and every settled page
+    // lights its tab.
+    LvlMan& packs = top->Object().AddComponent<LvlMan>();
+    Text& label = b.UiText("PackName", top, {0.0f, 722.0f}, "package 1", 46.0f, palette::kWhite.WithAlpha(0.8f), true);
+    packs.pacText = &label;
+    const char* tabPictures[kPages] = {"pack_tab_1", "pack_tab_2", "pack_tab_3", "pack_tab_more"};
+    for (int k = 0; k < kPages; ++k) {
+        const float x = (static_cast<float>(k) - (kPages - 1) * 0.5f) * kTabStep;
+        const std::string name = k == kPackCount ? "TabMore" : "Tab" + std::to_string(k + 1);
+        GameObject& tab = b.Ui(name, top, {x, kTabY});
+        Image& tabImage = tab.AddComponent<Image>();
+        tabImage.size = {210.0f, 92.0f};
+        tabImage.picture = tabPictures[k];
+        tabImage.color = Color::FromBytes(127, 127, 127, 255);
+        Button& press = tab.AddComponent<Button>();
+        press.size = tabImage.size;
+        press.color = Color{1.0f, 1.0f, 1.0f, 0.0f};
+        press.target = &pager;
+        press.operation = "CustomScreen";
+        press.argument = std::to_string(k);
+        Image& marker = b.UiImage(name + ".Marker", top, {x, kTabY - 64.0f}, {64.0f, 10.0f}, palette::kSpot, "",
+                                  ShapeKind::RoundedRect);
+        marker.cornerRadius = 5.0f;
+        marker.Object().SetActive(false);
+        packs.packImgs.push_back(&tabImage);
+        packs.Packs.push_back(&marker.Object());
+    }
+    pager.onPageChanged.push_back({&packs, "Pack"});
+
+    // The page dots, with arrows to either side.
+    GameObject& dots = b.Ui("PageDots", top, {0.0f, kDotsY});
+    for (int k = 0; k < kPages; ++k) {
+        b.UiImage("PageDot" + std::to_string(k + 1), &dots.GetTransform(), {(static_cast<float>(k) - 1.5f) * 60.0f, 0.0f},
+                  {20.0f, 20.0f}, kMuted.WithAlpha(0.6f), "page_dot");
+    }
+    pager.pageSelectionIcons = &dots.GetTransform();
+    pager.unselectedPage = {"page_dot", {20.0f, 20.0f}, kMuted.WithAlpha(0.6f)};
+    pager.selectedPage = {"page_dot", {30.0f, 30.0f}, palette::kBoard};
+    Button& previous = b.UiButton("PreviousPage", top, {-300.0f, kDotsY}, {104.0f, 104.0f}, &pager, "PreviousScreen");
+    previous.icon = "icon_back";
+    previous.color = palette::kWhite;
+    previous.labelColor = palette::kBoard;
+    Button& next = b.UiButton("NextPage", top, {300.0f, kDotsY}, {104.0f, 104.0f}, &pager, "NextScreen");
+    next.icon = "icon_forward";
+    next.color = palette::kWhite;
+    next.labelColor = palette::kBoard;
+    pager.prevButton = &previous;
+    pager.nextButton = &next;
 }
 
 // A row of the options panel: a wide button with an icon (tinted by the setting) and a label.
@@ -406,34 +631,27 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
         o.AddComponent<DontDest>();
     };
 
-    // The header: back to the main menu, the title, the options.
-    Button& back = b.UiButton("Back", top, {-430.0f, 820.0f}, {150.0f, 150.0f}, &menu, "LoadMain");
+    // The header on the board's deep colour: back to the main menu, the title, the options,
+    // the current pack and the tabs.
+    b.UiImage("Header", top, {0.0f, (960.0f + kHeaderBottom) * 0.5f}, {1080.0f, 960.0f - kHeaderBottom},
+              palette::kBoardDeep);
+    Button& back = b.UiButton("Back", top, {-430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "LoadMain");
     back.icon = "icon_back";
     back.color = palette::kWhite;
     back.labelColor = palette::kInk;
-    Translated(b, parts, "Title", top, {0.0f, 820.0f}, TextId::Levels, 84.0f, palette::kInk, true);
-    Button& options = b.UiButton("Options", top, {430.0f, 820.0f}, {150.0f, 150.0f}, &menu, "OpenOp");
+    Translated(b, parts, "Title", top, {0.0f, 850.0f}, TextId::Levels, 84.0f, palette::kWhite, true);
+    Button& options = b.UiButton("Options", top, {430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "OpenOp");
     options.icon = "icon_gear";
     options.color = palette::kWhite;
     options.labelColor = palette::kInk;
-    Button& achievements = b.UiButton("Achievements", top, {275.0f, 820.0f}, {130.0f, 130.0f}, &menu, "AchUI");
+    Button& achievements = b.UiButton("Achievements", top, {275.0f, 850.0f}, {130.0f, 130.0f}, &menu, "AchUI");
     achievements.icon = "icon_trophy";
     achievements.color = palette::kWhite;
     achievements.labelColor = Color::FromBytes(214, 158, 40);  // a deeper gold than the stars: it reads on white
-    b.UiText("PackLabel", top, {0.0f, 680.0f}, MenuText(Language::English, TextId::Pack) + " 1", 44.0f, kMuted, true);
 
     for (const MenuSlot& s : slots) menu.comst.push_back(s.key);
     menu.comstates.assign(slots.size(), 0);
-    BuildLevelGrid(b, parts, menu, top, slots, 0, static_cast<size_t>(kLevelsPerPack));
-
-    // The packs still to come.
-    if (slots.size() <= static_cast<size_t>(kLevelsPerPack)) {
-        Button& soon = b.UiButton("Pack2", top, {0.0f, -760.0f}, {600.0f, 120.0f}, &menu, "Soon", "Pack 2");
-        soon.label = MenuText(Language::English, TextId::Pack) + " 2";
-        soon.color = palette::kWhite;
-        soon.labelColor = kMuted;
-        soon.icon = "lock";
-    }
+    BuildPages(b, parts, menu, top, slots);
 
     // The options panel.
     GameObject& op = Card(b, "OptionsPanel", top, 1480.0f);
@@ -510,6 +728,12 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     menu.BText = &bottom.Object();
     menu.bottomTxt = &bottom;
     bottom.Object().SetActive(false);
+
+    GameObject& entrance = b.Ui("EnterCover", top, {});
+    Image& entranceImage = entrance.AddComponent<Image>();
+    entranceImage.size = {1080.0f, 1920.0f};
+    entranceImage.color = kMenuLight;
+    entrance.AddComponent<MenuEntrance>().cover = &entranceImage;
 
     menu.images = {&coverImage, sfxIcon, musicIcon, playersIcon};
     for (const auto& [text, id] : parts.texts) {

@@ -15,7 +15,6 @@ const Table& English() {
         "tap play to start",
         "press again to quit",
         "Levels",
-        "PACK",
         "Options",
         "Language",
         "English",
@@ -39,6 +38,14 @@ const Table& English() {
         "two player mode",
         " coming soon",
         "No ads until\nthe game is closed",
+        "More levels are on their way.",
+        "Write to us",
+        "feedback and suggestions",
+        "Follow us",
+        "Our news",
+        "Our other games",
+        "Credits",
+        "the composer of our music",
     };
     return t;
 }
@@ -50,7 +57,6 @@ const Table& Turkish() {
         "başlamak için oyna'ya dokun",
         "çıkmak için tekrar bas",
         "Bölümler",
-        "PACK",
         "Ayarlar",
         "Dil",
         "Türkçe",
@@ -74,6 +80,14 @@ const Table& Turkish() {
         "iki oyunculu mod",
         "çok yakında",
         "Oyun kapanana\ndek reklam yok",
+        "Yeni bölümler yolda.",
+        "Bize yazın",
+        "görüş ve önerileriniz",
+        "Bizi takip edin",
+        "Haberlerimiz",
+        "Diğer oyunlarımız",
+        "Emeği geçenler",
+        "müziğimizin bestecisi",
     };
     return t;
 }

@@ -19,7 +19,6 @@ enum class TextId {
     PressAgainToQuit,
     // level menu
     Levels,
-    Pack,
     Options,
     LanguageLabel,
     LanguageValue,
@@ -43,6 +42,15 @@ enum class TextId {
     TwoPlayerMode,
     ComingSoon,     // Turkish: the whole message; English: follows the name
     NoAds,          // the no-ads control: it lasts until the game is closed
+    // level-pack pages and the "more" page
+    MoreLevelsSoon,
+    WriteToUs,
+    WriteToUsHint,
+    FollowUs,
+    OurNews,
+    OtherGames,
+    CreditsLabel,
+    CreditsHint,
     Count,
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "menus/feedback_mail.h"
+#include "menus/links.h"
 #include "menus/menu_texts.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
@@ -53,6 +55,14 @@ MLvls::MLvls() {
     RegisterOperation("MultiCheck", [this] { MultiCheck(); });
     RegisterOperationWithArgument("Soon", [this](std::string_view str) { Soon(str); });
     RegisterOperation("AchUI", [this] { AchUI(); });
+    RegisterOperation("EmailUs", [this] { EmailUs(); });
+    RegisterOperation("Rate", [this] { Rate(); });
+    RegisterOperation("Tw", [this] { Tw(); });
+    RegisterOperation("PromoA", [this] { PromoA(); });
+    RegisterOperation("PromoB", [this] { PromoB(); });
+    RegisterOperation("PromoC", [this] { PromoC(); });
+    RegisterOperation("PromoD", [this] { PromoD(); });
+    RegisterOperation("Credits", [this] { Credits(); });
     RegisterOperation("ClearT", [this] { ClearT(); });
     RegisterOperation("Imf", [this] { Imf(); });
 }
@@ -218,6 +228,21 @@ void MLvls::ShowMessage(const std::string& text) {
     Show(BText, true);
     Invoke("ClearT", kMessageTime);
 }
+
+// --- outside the game ----------------------------------------------------------------------
+
+void MLvls::EmailUs() {
+    const Device& device = GetEngine().GetDevice();
+    GetEngine().OpenAddress(FeedbackMailLink(Links::kFeedbackMail, device.model, device.osName));
+}
+
+void MLvls::Rate() { GetEngine().OpenAddress(Links::kSocialPage1); }
+void MLvls::Tw() { GetEngine().OpenAddress(Links::kSocialPage2); }
+void MLvls::PromoA() { GetEngine().OpenAddress(Links::kStorePages[0]); }
+void MLvls::PromoB() { GetEngine().OpenAddress(Links::kStorePages[1]); }
+void MLvls::PromoC() { GetEngine().OpenAddress(Links::kStorePages[2]); }
+void MLvls::PromoD() { GetEngine().OpenAddress(Links::kStorePages[3]); }
+void MLvls::Credits() { GetEngine().OpenAddress(Links::kCreditPage); }
 
 // --- music ---------------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // The level menu "MenuLvls": which levels are completed and which one is next, the choice of
 // a level, the way back to the main menu, the settings (language, speed, sound effects,
 // music, one or two players), the options and info panels, the bottom message, the back key,
-// and the menu music that plays on, quieter, while a level is played.
+// the menu music that plays on, quieter, while a level is played, and the feedback mail and
+// the pages outside the game (ours, our other games', the composer's).
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,16 @@ public:
     void Soon(std::string_view str);
     // The achievements screen of the game-services platform, for the achievements control.
     void AchUI();
+    // Outside the game: the feedback mail, our two social pages, the store pages of our
+    // other games, the composer's page. The addresses are build settings (menus/links.h).
+    void EmailUs();
+    void Rate();
+    void Tw();
+    void PromoA();
+    void PromoB();
+    void PromoC();
+    void PromoD();
+    void Credits();
 
     // For reports and tests.
     bool MusicMuted() const { return mmuted; }

@@ -18,6 +18,19 @@ std::string LanguageOfLocale(const std::string& locale) {
     return code;
 }
 
+bool IsOpenableAddress(std::string_view address) {
+    bool known = false;
+    for (const std::string_view scheme : {"https:", "http:", "mailto:", "market:"}) {
+        known |= address.size() > scheme.size() && address.substr(0, scheme.size()) == scheme;
+    }
+    if (!known) return false;
+    for (const char c : address) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F) return false;
+    }
+    return true;
+}
+
 Device DesktopDevice() {
     Device d;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -29,8 +42,10 @@ Device DesktopDevice() {
     }
     utsname u{};
     if (uname(&u) == 0) d.osName = std::string(u.sysname) + " " + u.release;
+    // The machine's product name where the firmware gives one.
     std::ifstream product("/sys/devices/virtual/dmi/id/product_name");
     std::getline(product, d.model);
+    while (!d.model.empty() && std::isspace(static_cast<unsigned char>(d.model.back()))) d.model.pop_back();
     if (d.model.empty()) d.model = "desktop";
     return d;
 }

@@ -1,9 +1,12 @@
 // What the device tells the game about itself: its model, its operating system and the
 // language the player set for the system. The front end fills it in (from the desktop's
-// environment, or from the command line of a scripted run).
+// environment, or from the command line of a scripted run). The device also opens
+// addresses outside the game (web pages, store pages, mail links) with the application the
+// system has registered for them.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace lt {
 
@@ -15,6 +18,20 @@ struct Device {
 
     bool LanguageIsTurkish() const { return language == "tr"; }
 };
+
+// Opens an address with the application registered for it, without a shell. The game learns
+// nothing back; an opener that fails logs why.
+class AddressOpener {
+public:
+    virtual ~AddressOpener() = default;
+    virtual void Open(const std::string& address) = 0;
+};
+
+// Whether the game may hand an address to the system: a web, mail or store link
+// ("https:", "http:", "mailto:", "market:") of printable ASCII without spaces, so nothing in
+// it can be read as a second argument or as another kind of address (a local file, a
+// program).
+bool IsOpenableAddress(std::string_view address);
 
 // The language code of a POSIX locale name: "tr_TR.UTF-8" gives "tr", "C" and "POSIX" give "".
 std::string LanguageOfLocale(const std::string& locale);

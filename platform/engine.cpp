@@ -50,6 +50,7 @@ Engine::Engine(const EngineConfig& config)
       prefs_(config.prefs),
       mixer_(config.mixer),
       device_(config.device),
+      opener_(config.opener),
       gameServices_(config.gameServices),
       ads_(config.ads) {
     silence_.SetMixer(mixer_);
@@ -532,6 +533,16 @@ std::optional<RaycastHit> Engine::Raycast(const Ray& ray, float maxDistance, int
 }
 
 // --- timed event log ---------------------------------------------------------------------
+
+void Engine::OpenAddress(const std::string& address) {
+    if (!IsOpenableAddress(address)) {
+        Log::Error("Refused to open an address that is not a web, mail or store link");
+        return;
+    }
+    Trace("open", address);
+    if (opener_ != nullptr) opener_->Open(address);
+    else Log::Warning("No way to open addresses here: " + address);
+}
 
 void Engine::Trace(std::string kind, std::string text) {
     trace_.push_back({time_.time, time_.frameCount, std::move(kind), std::move(text)});

@@ -71,6 +71,8 @@ struct EngineConfig {
     // Optional: without them the game is never signed in and no ad ever loads.
     GameServices* gameServices = nullptr;
     AdPlatform* ads = nullptr;
+    // Optional: without it an address the game opens is only logged.
+    AddressOpener* opener = nullptr;
 };
 
 class Engine {
@@ -109,6 +111,9 @@ public:
     Silence& GetSilence() { return silence_; }
     const Silence& GetSilence() const { return silence_; }
     const Device& GetDevice() const { return device_; }
+    // Hands an address to the device's opener (traced as "open"); an address that is not a
+    // plain web, mail or store link is refused with a log line.
+    void OpenAddress(const std::string& address);
     GameServices& Services() const { return *gameServices_; }
     AdPlatform& Ads() const { return *ads_; }
 
@@ -202,6 +207,7 @@ private:
     Mixer* mixer_;
     Silence silence_;
     Device device_;
+    AddressOpener* opener_;
     bool paused_ = false;
     std::unique_ptr<GameServices> noGameServices_;
     std::unique_ptr<AdPlatform> noAds_;

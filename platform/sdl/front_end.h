@@ -9,6 +9,7 @@
 
 namespace lt {
 
+class AddressOpener;
 class Canvas;
 class Engine;
 class Mixer;
@@ -26,6 +27,10 @@ int RunWindow(Engine& engine, Mixer& mixer, const WindowOptions& options);
 
 // A seed that differs from run to run, for the game's random draws.
 uint64_t ClockSeed();
+
+// Opens addresses with the desktop's registered applications (SDL's URL opener, which runs
+// no shell); a failure is logged.
+std::unique_ptr<AddressOpener> DesktopAddressOpener();
 
 // Draws frames of the engine offscreen with SDL's software renderer, supersampled.
 class OffscreenFrames {

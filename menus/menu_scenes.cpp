@@ -509,12 +509,14 @@ void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
 // arrows under them.
 void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top, const std::vector<MenuSlot>& slots) {
     GameObject& pagesObject = b.Ui("Pages", top, {0.0f, kPagesY});
+    // The pager hears of a drag before the view moves the pages, so that it measures a swipe
+    // from where the pages were when the finger went down.
+    ScrollSnapRect& pager = pagesObject.AddComponent<ScrollSnapRect>();
     ScrollView& view = pagesObject.AddComponent<ScrollView>();
     view.size = {1080.0f, kPagesHeight};
     view.horizontal = true;
     view.vertical = false;
     view.inertia = false;  // the pager's own snap moves the pages once they are let go
-    ScrollSnapRect& pager = pagesObject.AddComponent<ScrollSnapRect>();
     GameObject& content = b.Ui("Pages.Content", &pagesObject.GetTransform(), {});
     view.content = &content.GetTransform();
     view.contentSize = {1080.0f * kPages, kPagesHeight};

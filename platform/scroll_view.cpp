@@ -85,7 +85,8 @@ Vec2 ScrollView::Clamp(Vec2 p) const {
 void ScrollView::OnBeginDrag(const PointerDrag& drag) {
     if (content == nullptr) return;
     dragging_ = true;
-    pointerStart_ = drag.position;
+    // From where the finger went down: the content stays under it all the way.
+    pointerStart_ = drag.pressPosition;
     contentStart_ = ContentPosition();
     velocity = {};
 }

@@ -142,8 +142,8 @@ bool TapRouter::InsideClips(const Transform& transform, Vec2 screen, Vec2 screen
 }
 
 std::vector<ScrollView*> TapRouter::ViewsUnder(const Engine& engine, Vec2 screen, const Scene& scene) {
-    // As a tap would find it: the last thing under the point in drawing order is on top, and
-    // the drag goes to the views around it.
+    // As a tap would find it: of the views, buttons and things that take taps under the point,
+    // the last in drawing order is on top, and the drag goes to the views around it.
     std::vector<ScrollView*> path;
     std::vector<ScrollView*> found;
     const Vec2 screenSize = engine.ScreenSize();
@@ -159,7 +159,7 @@ std::vector<ScrollView*> TapRouter::ViewsUnder(const Engine& engine, Vec2 screen
             if (const auto* b = dynamic_cast<const Button*>(c.get())) {
                 hit |= ScreenRectOf(t, b->size, screenSize).Contains(screen);
             } else if (const auto* img = dynamic_cast<const Image*>(c.get())) {
-                hit |= ScreenRectOf(t, img->size, screenSize).Contains(screen);
+                hit |= img->blocksTaps && ScreenRectOf(t, img->size, screenSize).Contains(screen);
             } else if (const auto* panel = dynamic_cast<const Panel*>(c.get())) {
                 hit |= panel->blocksTaps;
             }

@@ -10,6 +10,7 @@
 
 #include "app/looptrail_args.h"
 #include "app/offscreen.h"
+#include "menus/links.h"
 
 namespace lt {
 namespace {
@@ -126,6 +127,54 @@ TEST(Offscreen, ARefusedMenuOrderIsOneLine) {
     EXPECT_NE(r.error.find("no-such-order.txt: cannot be read"), std::string::npos) << r.error;
 }
 
+TEST(Offscreen, TheMorePageReportsTheMailAndTheLinksItOpens) {
+    const OffscreenResult r = RunOffscreen(
+        Parse({"--offscreen", "--device-model", "Pixel 7/Pro: ı", "--os-name", "Linux 6.1: x86_64", "--press", "1:Start",
+               "--press", "7:TabMore", "--shot", "8:more.png", "--press", "8.5:EmailUs", "--press", "9:FollowUs", "--press",
+               "9.5:OurNews", "--press", "10:PromoA", "--press", "10.5:PromoB", "--press", "11:PromoC", "--press",
+               "11.5:PromoD", "--press", "12:Credits", "--until", "12.5"}),
+        nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    std::vector<std::string> opened;
+    for (const auto& o : r.report["opened"]) opened.push_back(o["address"]);
+    const std::vector<std::string> expected{
+        std::string("mailto:") + Links::kFeedbackMail +
+            "?subject=FEEDBACK%2fSUGGESTION&body=Please%20Enter%20your%20message%20here%0a%0a%0a%0a________%0a%0a"
+            "Model%3a%20Pixel%207%2fPro%3a%20%c4%b1%0a%0aOS%3a%20Linux%206.1%3a%20x86_64%0a%0a________",
+        Links::kSocialPage1, Links::kSocialPage2, Links::kStorePages[0], Links::kStorePages[1], Links::kStorePages[2],
+        Links::kStorePages[3], Links::kCreditPage};
+    EXPECT_EQ(opened, expected);
+    // The more page's controls were on the screen when they were pressed.
+    for (const auto& p : r.report["presses"]) EXPECT_TRUE(p["visible"].get<bool>()) << p["name"];
+    bool listsGames = false;
+    for (const auto& t : r.report["shots"][0]["texts"]) listsGames |= t["text"] == Links::kStoreTitles[0];
+    EXPECT_TRUE(listsGames);
+}
+
+TEST(Offscreen, ButtonsOfOtherPagesAreListedAsNotVisibleAndCannotBePressed) {
+    const OffscreenResult r = RunOffscreen(
+        Parse({"--offscreen", "--press", "1:Start", "--shot", "7:menu.png", "--press", "7.5:EmailUs", "--until", "8"}), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    for (const auto& b : r.report["shots"][0]["buttons"]) {
+        if (b["name"] == "EmailUs") {
+            EXPECT_FALSE(b["visible"].get<bool>());
+        } else if (b["name"] == "Level1") {
+            EXPECT_TRUE(b["visible"].get<bool>());
+        }
+    }
+    for (const auto& t : r.report["shots"][0]["texts"]) EXPECT_NE(t["text"], "Write to us") << "another page's text";
+    EXPECT_FALSE(r.report["presses"].back()["visible"].get<bool>());
+    EXPECT_TRUE(r.report["opened"].empty());
+}
+
+TEST(Offscreen, AScriptedFlickTurnsThePage) {
+    const OffscreenResult r = RunOffscreen(Parse({"--offscreen", "--press", "1:Start", "--drag", "7:1000,1200:7.15:800,1200",
+                                                  "--until", "9"}),
+                                           nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    EXPECT_EQ(r.report["prefs"]["s"], 1) << "a quick flick went one page on";
+}
+
 struct BadArgs {
     const char* name;
     std::vector<std::string> args;
@@ -193,6 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"ShotWithoutTime", {"--offscreen", "--until", "1", "--shot", "a.png"}, "--shot needs"},
                       BadArgs{"UnknownLanguage", {"--offscreen", "--until", "1", "--lang", "de"}, "--lang needs tr or en"},
                       BadArgs{"NegativeBack", {"--offscreen", "--until", "1", "--back", "-1"}, "--back must be a time"},
+                      BadArgs{"WheelWithoutNotches", {"--offscreen", "--until", "1", "--wheel", "1:5,5"}, "--wheel needs"},
+                      BadArgs{"WheelTooFar", {"--offscreen", "--until", "1", "--wheel", "1:5,5:1000"}, "--wheel must be"},
                       BadArgs{"PressInTheWindow", {"--press", "1:Start"}, "--press belongs to --offscreen"},
                       BadArgs{"ScreenshotWithoutAt", {"--screenshot", "a.png"}, "--screenshot needs --at"},
                       BadArgs{"UnknownAds", {"--offscreen", "--until", "1", "--ads", "maybe"}, "--ads needs"},

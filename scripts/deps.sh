@@ -6,7 +6,8 @@ set -euo pipefail
 common=(build-essential cmake pkg-config nlohmann-json3-dev libsdl2-dev libsdl2-ttf-dev libpng-dev
         zlib1g-dev fonts-dejavu-core)
 case "${1:-build}" in
-  play)  wanted=("${common[@]}") ;;
+  # xdg-open, which opens our pages and the feedback mail with the desktop's applications.
+  play)  wanted=("${common[@]}" xdg-utils) ;;
   test)  wanted=("${common[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc++-14-dev libc++abi-14-dev
                libclang-rt-14-dev) ;;
   *)     wanted=("${common[@]}") ;;

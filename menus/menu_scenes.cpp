@@ -641,7 +641,8 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     back.icon = "icon_back";
     back.color = palette::kWhite;
     back.labelColor = palette::kInk;
-    Translated(b, parts, "Title", top, {0.0f, 850.0f}, TextId::Levels, 84.0f, palette::kWhite, true);
+    // A little left of the middle: the achievements cup stands between it and the options.
+    Translated(b, parts, "Title", top, {-30.0f, 850.0f}, TextId::Levels, 74.0f, palette::kWhite, true);
     Button& options = b.UiButton("Options", top, {430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "OpenOp");
     options.icon = "icon_gear";
     options.color = palette::kWhite;

@@ -177,10 +177,10 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                                    {"interactable", b->interactable},
                                    {"visible", Shown(t, r, screen)}});
             } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
-                if (text->text.empty() || text->color.a * GroupAlpha(t) <= 0.01f) continue;
+                if (text->text.empty() || text->color.a * text->Alpha() * GroupAlpha(t) <= 0.01f) continue;
                 const FontWeight weight = text->bold ? FontWeight::Bold : FontWeight::Regular;
                 const Vec2 size = measure != nullptr
-                                      ? measure->MeasureText(text->text, text->fontSize, weight)
+                                      ? measure->MeasureText(text->Lines(*measure), text->fontSize, weight)
                                       : Vec2{0.55f * text->fontSize * static_cast<float>(CodePoints(text->text)),
                                              1.2f * text->fontSize};
                 const Vec2 scale = t.LossyScale();

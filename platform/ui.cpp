@@ -14,6 +14,32 @@ Color SpriteRenderer::EffectiveColor() const {
     return {color.r * m.r, color.g * m.g, color.b * m.b, color.a * m.a};
 }
 
+float FadeAlpha::At(double now) const {
+    if (seconds_ <= 0.0f || now >= start_ + seconds_) return to_;
+    if (now <= start_) return from_;
+    const float t = static_cast<float>((now - start_) / seconds_);
+    return from_ + (to_ - from_) * t;
+}
+
+void FadeAlpha::Set(float alpha) {
+    from_ = alpha;
+    to_ = alpha;
+    seconds_ = 0.0f;
+}
+
+void FadeAlpha::FadeTo(float target, float seconds, double now) {
+    from_ = At(now);
+    to_ = target;
+    start_ = now;
+    seconds_ = seconds;
+}
+
+float Graphic::Alpha() const { return alpha_.At(GetEngine().GetTime().time); }
+
+void Graphic::CrossFadeAlpha(float target, float seconds) {
+    alpha_.FadeTo(target, seconds, GetEngine().GetTime().time);
+}
+
 float Slider::Normalized() const {
     const float span = maxValue - minValue;
     if (span <= 0.0f) return 0.0f;

@@ -42,13 +42,47 @@ public:
     void Draw(Canvas& canvas, const DrawContext& context) const override;
 };
 
-enum class FillMethod { None, Horizontal, Vertical, Radial };
+// Along: an outline picture draws each of its lines from its first point for the fill's
+// share of the line's length (a line that runs out along a path).
+enum class FillMethod { None, Horizontal, Vertical, Radial, Along };
+
+// A widget's own alpha, apart from its colour's: set at once, or cross-faded to a value over
+// seconds of the game's clock. The fade is worked out when the alpha is read, so a fading
+// widget costs nothing per frame and shows the same alpha at the same time in every run.
+class FadeAlpha {
+public:
+    float At(double now) const;
+    void Set(float alpha);
+    // From the alpha shown now to `target`, over `seconds` (0 or less: at once).
+    void FadeTo(float target, float seconds, double now);
+
+private:
+    float from_ = 1.0f;
+    float to_ = 1.0f;
+    double start_ = 0.0;
+    float seconds_ = 0.0f;
+};
+
+// A screen widget with a fading alpha (images and texts). The alpha multiplies the colour's.
+class Graphic : public Drawable {
+public:
+    Graphic() { space = DrawSpace::Screen; }
+    float Alpha() const;
+    void SetAlpha(float alpha) { alpha_.Set(alpha); }
+    void CrossFadeAlpha(float target, float seconds);
+
+protected:
+    // The colour as drawn now: the colour's alpha times the widget's.
+    Color Shown(Color color) const { return color.WithAlpha(color.a * Alpha()); }
+
+private:
+    FadeAlpha alpha_;
+};
 
 // A screen image: a plain or rounded rectangle, a circle or ring, or a named picture,
 // tinted, with an optional fill amount (share bars, remaining-dots previews).
-class Image : public Drawable {
+class Image : public Graphic {
 public:
-    Image() { space = DrawSpace::Screen; }
     ShapeKind shape = ShapeKind::Rect;
     Vec2 size{100.0f, 100.0f};
     float cornerRadius = 0.0f;
@@ -68,14 +102,18 @@ public:
 
 enum class HAlign { Left, Center, Right };
 
-class Text : public Drawable {
+class Text : public Graphic {
 public:
-    Text() { space = DrawSpace::Screen; }
     std::string text;
     float fontSize = 48.0f;
     Color color;
     HAlign align = HAlign::Center;
     bool bold = false;
+    // Above 0: the text breaks between words onto as many lines as keep it this wide.
+    float wrapWidth = 0.0f;
+
+    // The text as drawn: broken into lines when it is wider than wrapWidth.
+    std::string Lines(Canvas& canvas) const;
 
     const char* KindName() const override { return "Text"; }
     void Draw(Canvas& canvas, const DrawContext& context) const override;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/camera.h"
@@ -50,6 +51,27 @@ Rect ScreenBox(const Affine2& m, const Rect& local) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }
 
+// The first `share` of an open line's length, its last segment cut where the share ends.
+std::vector<Vec2> LeadingPart(const std::vector<Vec2>& line, float share) {
+    float total = 0.0f;
+    for (size_t i = 1; i < line.size(); ++i) total += Length(line[i] - line[i - 1]);
+    float left = total * std::clamp(share, 0.0f, 1.0f);
+    std::vector<Vec2> part;
+    if (line.empty()) return part;
+    part.push_back(line.front());
+    for (size_t i = 1; i < line.size() && left > 0.0f; ++i) {
+        const Vec2 step = line[i] - line[i - 1];
+        const float length = Length(step);
+        if (length <= left) {
+            part.push_back(line[i]);
+        } else {
+            part.push_back(line[i - 1] + step * (left / length));
+        }
+        left -= length;
+    }
+    return part;
+}
+
 }  // namespace
 
 void Pictures::Register(std::string name, PictureFunction draw) { PictureTable()[std::move(name)] = std::move(draw); }
@@ -89,6 +111,8 @@ void SpriteRenderer::Draw(Canvas& canvas, const DrawContext& context) const {
 }
 
 void Image::Draw(Canvas& canvas, const DrawContext& context) const {
+    const Color tint = Shown(color);
+    if (tint.a <= 0.0f) return;
     const Affine2 m = context.ObjectToScreen(GetTransform(), space);
     const ScopedTransform place(canvas, m);
     const float fill = std::clamp(fillAmount, 0.0f, 1.0f);
@@ -96,7 +120,7 @@ void Image::Draw(Canvas& canvas, const DrawContext& context) const {
         if (fill <= 0.0f) return;
         const float outer = std::min(size.x, size.y) * 0.5f;
         const float inner = shape == ShapeKind::Ring ? std::max(0.0f, outer - thickness) : 0.0f;
-        canvas.FillArc({}, inner, outer, 0.0f, (fillClockwise ? 360.0f : -360.0f) * fill, color);
+        canvas.FillArc({}, inner, outer, 0.0f, (fillClockwise ? 360.0f : -360.0f) * fill, tint);
         return;
     }
     const bool clipped = fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Vertical;
@@ -112,22 +136,55 @@ void Image::Draw(Canvas& canvas, const DrawContext& context) const {
         }
         canvas.PushClip(ScreenBox(m, part));
     }
-    if (picture == "outline") {
+    if (picture == "outline" && fillMethod == FillMethod::Along) {
+        if (fill <= 0.0f) return;
+        const Color one[] = {tint};
         for (const auto& line : outline) {
-            const Color one[] = {color};
+            const std::vector<Vec2> part = LeadingPart(line, fill);
+            if (part.size() >= 2) canvas.Polyline(part, thickness, one, false);
+        }
+    } else if (picture == "outline") {
+        for (const auto& line : outline) {
+            const Color one[] = {tint};
             canvas.Polyline(line, thickness, one, true);
         }
-    } else if (picture.empty() || !Pictures::Draw(picture, canvas, size, color)) {
-        DrawShape(canvas, shape, size, cornerRadius, thickness, color);
+    } else if (picture.empty() || !Pictures::Draw(picture, canvas, size, tint)) {
+        DrawShape(canvas, shape, size, cornerRadius, thickness, tint);
     }
     if (clipped) canvas.PopClip();
 }
 
+std::string Text::Lines(Canvas& canvas) const {
+    const FontWeight weight = bold ? FontWeight::Bold : FontWeight::Regular;
+    if (wrapWidth <= 0.0f || canvas.MeasureText(text, fontSize, weight).x <= wrapWidth) return text;
+    // Word by word: a line takes the next word while it still fits; a word wider than the
+    // whole line stands on a line of its own.
+    std::string out;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t gap = text.find(' ', at);
+        const size_t end = gap == std::string::npos ? text.size() : gap;
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && canvas.MeasureText(longer, fontSize, weight).x > wrapWidth) {
+            out += line + "\n";
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    return out + line;
+}
+
 void Text::Draw(Canvas& canvas, const DrawContext& context) const {
-    if (text.empty()) return;
+    const Color tint = Shown(color);
+    if (text.empty() || tint.a <= 0.0f) return;
     const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
     const AlignX x = align == HAlign::Left ? AlignX::Left : align == HAlign::Right ? AlignX::Right : AlignX::Center;
-    canvas.Text(text, {}, fontSize, {x, AlignY::Middle}, color, bold ? FontWeight::Bold : FontWeight::Regular);
+    canvas.Text(Lines(canvas), {}, fontSize, {x, AlignY::Middle}, tint, bold ? FontWeight::Bold : FontWeight::Regular);
 }
 
 void Slider::Draw(Canvas& canvas, const DrawContext& context) const {

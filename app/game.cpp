@@ -10,6 +10,7 @@
 #include "platform/prefs.h"
 #include "platform/synth.h"
 #include "presentation/pictures.h"
+#include "presentation/tutorial_pictures.h"
 #include "scoring/achievements.h"
 
 namespace lt {
@@ -36,6 +37,7 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
     game->assets_.sounds = std::make_shared<const SoundBank>(SoundBank::Generate());
     RegisterGamePictures();
     RegisterMenuPictures();
+    RegisterTutorialPictures();
 
     if (!config.withoutGameServices) {
         const std::string& save = config.prefs->Path();

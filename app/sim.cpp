@@ -89,6 +89,10 @@ private:
     void SetUpBootScene(Engine& engine);
     // The player closes the house card a moment after its close control shows.
     bool CloseTapDue(double now);
+    // And presses a tutorial's continue control a moment after each step shows it.
+    bool ContinueTapDue(double now);
+    // Whether something over the board (a tutorial) takes the taps meant for its spots.
+    bool BoardCovered() const;
 
     const SimOptions& options_;
     const LevelData& level_;
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<HouseAds> house_;
     HouseAdCard* card_ = nullptr;
     double cardOpenedAt_ = -1.0;
+    Button* continue_ = nullptr;  // the level's tutorial continue control, if it has one
+    double continueShownAt_ = -1.0;
     std::unique_ptr<Engine> engine_;
     std::vector<std::string> whiteChoices_;
     TurnBasedPlace* turnRound_ = nullptr;
@@ -238,6 +244,23 @@ bool Session::CloseTapDue(double now) {
            now + 1e-9 >= cardOpenedAt_ + options_.closeAdAfter;
 }
 
+bool Session::ContinueTapDue(double now) {
+    if (continue_ == nullptr || !continue_->IsLive()) {
+        continueShownAt_ = -1.0;
+        return false;
+    }
+    if (continueShownAt_ < 0.0) continueShownAt_ = now;
+    return now + 1e-9 >= continueShownAt_ + options_.continueAfter;
+}
+
+// A player waits while a tutorial covers the board: a finger on a free spot would not reach it.
+bool Session::BoardCovered() const {
+    const std::vector<GameObject*> spots = TappableSpots();
+    const Camera* cam = engine_->MainCamera();
+    if (spots.empty() || cam == nullptr) return false;
+    return TapRouter::OverInterface(*engine_, cam->WorldToScreen(spots.front()->GetTransform().Position().Xy()));
+}
+
 SimResult Session::Run() {
     SimResult result;
     EngineConfig config;
@@ -261,6 +284,7 @@ SimResult Session::Run() {
     for (const auto& o : scene->Objects()) {
         if (auto* r = o->GetComponent<TurnBasedPlace>()) turnRound_ = r;
         if (auto* r = o->GetComponent<WayClone>()) singleRound_ = r;
+        if (auto* b = o->GetComponent<Button>(); b != nullptr && b->operation == "CloseTutoria") continue_ = b;
         if (auto* v = o->GetComponent<DemoScriptDraw>(); v != nullptr && (options_.turn || options_.mirror)) {
             v->forcedView = DemoScriptDraw::ViewTurn{options_.turn.value_or(0) / 45, options_.mirror};
         }
@@ -288,6 +312,11 @@ SimResult Session::Run() {
             const Button& close = *card_->closeButton;
             input.Press(ScreenRectOf(close.GetTransform(), close.size, engine.ScreenSize()).center);
             releaseNext = true;
+        }
+        if (!releaseNext && ContinueTapDue(engine.GetTime().time)) {
+            input.Press(ScreenRectOf(continue_->GetTransform(), continue_->size, engine.ScreenSize()).center);
+            releaseNext = true;
+            continueShownAt_ = -1.0;
         }
         // The first tap whose time this frame reaches: through the camera, as a finger would.
         for (auto it = taps.begin(); it != taps.end(); ++it) {
@@ -318,7 +347,7 @@ SimResult Session::Run() {
             const bool whiteTurn = WhiteAwaited();
             const bool blackTurn = BlackAwaited();
             std::optional<AutoPolicy> policy = whiteTurn ? options_.autoWhite : blackTurn ? options_.autoBlack : std::nullopt;
-            if ((whiteTurn || blackTurn) && policy) {
+            if ((whiteTurn || blackTurn) && policy && !BoardCovered()) {
                 if (GameObject* spot = ChooseSpot(*policy, whiteTurn)) {
                     if (whiteTurn) whiteChoices_.push_back(spot->Name());
                     taps.push_back({engine.GetTime().time + options_.thinkSeconds, spot->GetTransform().Position().Xy(), false});
@@ -379,7 +408,7 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
     }
     r["placements"] = placements;
     // Which side claimed which junction, and who collected which star, when.
-    for (const char* kind : {"junction", "star"}) {
+    for (const char* kind : {"junction", "star", "tutorial"}) {
         ordered_json list = ordered_json::array();
         for (const TraceEvent& e : engine_->TraceEvents()) {
             if (e.kind == kind) list.push_back({{"time", Round6(e.time)}, {"text", e.text}});
@@ -443,7 +472,8 @@ std::string SimUsage() {
     return "usage: looptrail-sim LEVEL_FILE [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
            "[--set KEY=VALUE]... [--tap SECONDS:X,Y]... [--auto-white first|random|best] "
            "[--auto-black first|random] [--turn DEGREES] [--mirror] [--game-services signed-in|signed-out|failing] "
-           "[--ads loads|fails|never|none] [--noads] [--close-ad SECONDS] [--fps 60] [--max-seconds S]\n"
+           "[--ads loads|fails|never|none] [--noads] [--close-ad SECONDS] [--continue-after SECONDS] [--fps 60] "
+           "[--max-seconds S]\n"
            "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.";
 }
 
@@ -502,6 +532,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
             o.noads = true;
         } else if (a == "--close-ad") {
             if (!value(i, a, v) || !cli::ParseSeconds(a, v, o.closeAdAfter, error)) return false;
+        } else if (a == "--continue-after") {
+            if (!value(i, a, v) || !cli::ParseSeconds(a, v, o.continueAfter, error)) return false;
         } else if (a == "--turn") {
             if (!value(i, a, v)) return false;
             if (!cli::ParseWholeNumber(a, v, 0, 315, n, error) || n % 45 != 0) {

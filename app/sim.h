@@ -45,6 +45,7 @@ struct SimOptions {
     AdsMode ads = AdsMode::Loads;
     bool noads = false;          // the no-ads control was pressed before the level
     double closeAdAfter = 2.5;   // the player taps the card's close control this long after it opens
+    double continueAfter = 1.5;  // and a tutorial's continue control this long after it shows
     int fps = 60;
     double maxSeconds = 120.0;
     double thinkSeconds = 0.5;  // an automatic player taps this long after its turn comes

@@ -12,6 +12,9 @@ namespace lt {
 
 enum class LevelKind { TurnBased, SinglePlacement };
 
+// The tutorial a level carries: the guided first level, or the introduction of a stage.
+enum class LevelTutorial { None, FirstLevel, Stage2, Stage3 };
+
 struct LevelPath {
     std::string name;
     std::vector<Vec3> controlPoints;
@@ -74,6 +77,7 @@ struct LevelData {
     int blRand = 1;
     float fillP = 0.1f;
     int Ads = 0;
+    LevelTutorial tutorial = LevelTutorial::None;
     std::vector<std::string> pathft;
     std::vector<LevelPath> paths;
     std::vector<LevelSpot> spots;            // reveal order

@@ -289,6 +289,22 @@ LevelJunction ReadJunction(const json& v, const std::string& field, const std::s
     return j;
 }
 
+// A stage's introduction speaks of its dots and its round wins: "put 2 dots", "win 2 times".
+// It belongs on a turn-based level of that many dots a side.
+LevelTutorial TutorialOf(const json& v, const LevelData& level) {
+    const std::string name = String(v, "tutorial");
+    if (name == "first-level") return LevelTutorial::FirstLevel;
+    if (name != "stage-2" && name != "stage-3") {
+        Refuse("tutorial", "must be \"first-level\", \"stage-2\" or \"stage-3\"");
+    }
+    const int stage = name == "stage-2" ? 2 : 3;
+    if (level.kind != LevelKind::TurnBased || level.turns != stage) {
+        Refuse("tutorial", "\"" + name + "\" introduces " + std::to_string(stage) +
+                               " dots a side and needs a turn-based level of \"turns\": " + std::to_string(stage));
+    }
+    return stage == 2 ? LevelTutorial::Stage2 : LevelTutorial::Stage3;
+}
+
 void CheckStopTagsCanBeMet(const LevelData& level);
 void CheckSpotsLieOnTheirPaths(const LevelData& level);
 void FitTheView(LevelData& level);
@@ -297,7 +313,8 @@ void ReadLevel(const json& root, LevelData& level) {
     if (!root.is_object()) Refuse("", "must hold one JSON object");
     CheckKnownKeys(root, "", {"format", "kind", "key", "scene", "title", "camera", "turns", "blRand", "fillP", "Ads",
                               "pathft", "paths", "spots", "candidates", "heads", "junctions", "stars",
-                              "blackColor", "starPositions", "enemySpots", "floorMask", "floorMask2", "enemy"});
+                              "blackColor", "starPositions", "enemySpots", "floorMask", "floorMask2", "enemy",
+                              "tutorial"});
     if (Integer(Require(root, "", "format"), "format") != 1) Refuse("format", "must be 1");
     const std::string kind = String(Require(root, "", "kind"), "kind");
     if (kind == "turn-based") {
@@ -464,6 +481,7 @@ void ReadLevel(const json& root, LevelData& level) {
         }
         if (reachable < 2) Refuse("floorMask", "leaves fewer than 2 spots that white can tap");
     }
+    if (const json* t = Member(root, "tutorial")) level.tutorial = TutorialOf(*t, level);
     CheckStopTagsCanBeMet(level);
     CheckSpotsLieOnTheirPaths(level);
     FitTheView(level);

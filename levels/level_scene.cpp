@@ -5,6 +5,7 @@
 #include <map>
 
 #include "levels/level_view.h"
+#include "levels/tutorial_screen.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -601,17 +602,19 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
 
     // The live shares: white grows from the left, black from the right.
     const Vec2 barSize{600.0f, 44.0f};
+    // White's is drawn over black's: where two fills meet (the first level's tutorial races
+    // them past each other), white's shows.
     Image& barBack = b.UiImage("ShareBar", top, {0.0f, kShareRow}, barSize, palette::kInk.WithAlpha(0.35f), ShapeKind::RoundedRect);
     barBack.cornerRadius = barSize.y * 0.5f;
-    Image& whiteShare = b.UiImage("WhiteShare", top, {0.0f, kShareRow}, barSize, palette::kWhite, ShapeKind::RoundedRect);
-    whiteShare.cornerRadius = barSize.y * 0.5f;
-    whiteShare.fillMethod = FillMethod::Horizontal;
-    whiteShare.fillAmount = 0.0f;
     Image& blackShare = b.UiImage("BlackShare", top, {0.0f, kShareRow}, barSize, palette::kBlack, ShapeKind::RoundedRect);
     blackShare.cornerRadius = barSize.y * 0.5f;
     blackShare.fillMethod = FillMethod::Horizontal;
     blackShare.fillFromEnd = true;
     blackShare.fillAmount = 0.0f;
+    Image& whiteShare = b.UiImage("WhiteShare", top, {0.0f, kShareRow}, barSize, palette::kWhite, ShapeKind::RoundedRect);
+    whiteShare.cornerRadius = barSize.y * 0.5f;
+    whiteShare.fillMethod = FillMethod::Horizontal;
+    whiteShare.fillAmount = 0.0f;
 
     // The two progress meters, one ring per side, a mark per round to win.
     auto meter = [&](const char* name, float x, Color fill) -> Slider& {
@@ -642,9 +645,13 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
         img.fillAmount = static_cast<float>(level.turns) / 3.0f;
         return img;
     };
+    Image* whiteDotsLeft = nullptr;
+    Image* blackDotsLeft = nullptr;
     if (turnRound != nullptr) {
-        turnRound->dPrevs.push_back(&preview("WhiteDotsLeft", -300.0f, palette::kWhite));
-        turnRound->dPrevs.push_back(&preview("BlackDotsLeft", 300.0f, palette::kBlack));
+        whiteDotsLeft = &preview("WhiteDotsLeft", -300.0f, palette::kWhite);
+        blackDotsLeft = &preview("BlackDotsLeft", 300.0f, palette::kBlack);
+        turnRound->dPrevs.push_back(whiteDotsLeft);
+        turnRound->dPrevs.push_back(blackDotsLeft);
     }
 
     // Result rings with the shares the round ended on; each blinks for its side.
@@ -712,6 +719,11 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     introAnim.clip = Builder::Clip("intro", 1.6f,
                                    {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.1f, 1.0f}, {1.6f, 0.0f}}},
                                     {AnimatedProperty::Scale, {{0.0f, 0.7f}, {0.25f, 1.0f}, {1.6f, 1.08f}}}});
+
+    // The tutorial draws over the level screen and under the covers that leave it.
+    BuildTutorial(scene, level,
+                  {top, view.lvlpr, &whiteShare, &blackShare, sm.procesSli, sm.blackSli, whiteDotsLeft, blackDotsLeft, &intro,
+                   &camera});
 
     // The leaving cover takes taps from its first frame and fades in over the leaving zoom,
     // so the zoom is seen; it is opaque before the next scene comes.

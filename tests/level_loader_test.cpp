@@ -112,6 +112,12 @@ TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
         {"spot beside its loop", [](json& j) { j["spots"][0]["pos"] = {0, 2.5}; }, "spots[0].pos"},
         {"spot whose tag sends its lines to another loop", [](json& j) { j["spots"][1]["tag"] = "trfloor"; }, "spots[1].pos"},
         {"Ads 2", [](json& j) { j["Ads"] = 2; }, "Ads"},
+        {"unknown tutorial", [](json& j) { j["tutorial"] = "intro"; }, "tutorial"},
+        {"stage 3 tutorial on a level of 2 dots", [](json& j) { j["tutorial"] = "stage-3"; }, "tutorial"},
+        {"stage 2 tutorial on a level of 1 dot", [](json& j) {
+             j["turns"] = 1;
+             j["tutorial"] = "stage-2";
+         }, "tutorial"},
         {"too few takeable spots", [](json& j) {
              j["turns"] = 3;
              j["spots"].push_back({{"name", "S5"}, {"pos", {1, 1}}});

@@ -321,6 +321,22 @@ TEST(Sim, ReportsJunctionClaimsAndStarPickups) {
     EXPECT_FALSE(r.report["stars"].empty());
 }
 
+// A first visit of the stage 2 level: its introduction covers the board, the player waits,
+// presses on through both steps, and then plays the round (white's first dot of two is "White 2").
+TEST(Sim, TheStageIntroductionIsPressedThroughBeforeThePlayerTaps) {
+    SimOptions o = Options("lvl12.json", AutoPolicy::First, 4);
+    o.continueAfter = 1.0;
+    const SimResult r = RunSim(o);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    std::vector<std::string> steps;
+    for (const auto& t : r.report["tutorials"]) steps.push_back(t["text"]);
+    EXPECT_EQ(steps, (std::vector<std::string>{"open", "step 2", "close", "closed"}));
+    const auto& tutorials = r.report["tutorials"];
+    ASSERT_EQ(tutorials.size(), 4u);
+    EXPECT_GT(PlacementTime(r.report, "White 2"), tutorials[3]["time"].get<double>()) << "no dot under the backdrop";
+    EXPECT_EQ(r.report["prefs"]["tutos"], 1);
+}
+
 // A loop of straight sides plays the same whether its corners alone are given or its corners
 // and the middles of its sides: a dot in the middle of a side runs along that side either way.
 TEST(Sim, ASquareOfFourCornersPlaysAsTheSameSquareOfEightPoints) {
@@ -384,6 +400,7 @@ TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {
         {{"a.json", "--ads", "sometimes"}, "--ads"},
         {{"a.json", "--game-services", "maybe"}, "--game-services"},
         {{"a.json", "--close-ad", "-1"}, "--close-ad"},
+        {{"a.json", "--continue-after", "soon"}, "--continue-after"},
     };
     for (const Case& c : cases) {
         SimOptions o;

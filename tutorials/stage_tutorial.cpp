@@ -134,9 +134,7 @@ void StageTutorial::CloseTutoria() {
             GetEngine().Trace("tutorial", "close");
             StartSequence(EndTuto());
             Hide(At(tutos, kContinue));
-            // Closed for good: a first-step value here would let a stray press run the
-            // second step again over the closing.
-            sec = 2;
+            sec = 0;
             break;
         default: break;
     }

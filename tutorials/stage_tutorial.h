@@ -38,7 +38,7 @@ public:
     int Langua = 0;          // the stored language: 1 Turkish, anything else English
     float bv = 0.0f;
     float bc = 0.0f;
-    // 0 first step, 1 second step finished, 2 closed.
+    // 0 first step (and again once closed), 1 second step finished.
     int sec = 0;
     // Takes the board's taps from the moment the tutorial is due until it opens.
     GameObject* tapGuard = nullptr;

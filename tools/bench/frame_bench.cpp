@@ -75,9 +75,10 @@ const GameData& Game() {
     return game;
 }
 
-// One round of the level, set up as the game does it, from an empty store. It builds the
-// level and plays white's three dots through the camera, as a finger would, until the
-// lines run.
+// One round of the level, set up as the game does it, from a store that holds only the
+// stage 3 introduction as seen (the frames timed are the round's, not the tutorial's). It
+// builds the level and plays white's three dots through the camera, as a finger would,
+// until the lines run.
 class Round {
 public:
     explicit Round(const GameData& game) {
@@ -86,6 +87,7 @@ public:
         config.screenSize = kLogicalScreen;
         config.prefs = &prefs_;
         config.mixer = &mixer_;
+        prefs_.SetInt("tutot", 1);
         engine_ = std::make_unique<Engine>(config);
         DefineGameLayers(*engine_);
         RegisterLevelScenes(*engine_, game.levels, game.assets);

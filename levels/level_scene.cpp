@@ -722,8 +722,8 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
 
     // The tutorial draws over the level screen and under the covers that leave it.
     BuildTutorial(scene, level,
-                  {top, view.lvlpr, &whiteShare, &blackShare, sm.procesSli, sm.blackSli, whiteDotsLeft, blackDotsLeft, &intro,
-                   &camera});
+                  {top, view.lvlpr, &whiteShare, &blackShare, sm.procesSli, sm.blackSli, whiteDotsLeft, blackDotsLeft,
+                   &turnText.Object(), &camera});
 
     // The leaving cover takes taps from its first frame and fades in over the leaving zoom,
     // so the zoom is seen; it is opaque before the next scene comes.

@@ -231,12 +231,12 @@ void BuildFirstLevelTutorial(Maker& m, const LevelData& level, const LevelScreen
     legend.SetActive(false);
 
     // The third step points at the white ring.
-    GameObject& ringHalo = m.Halo("TutoRingHalo", top, PositionOf(parts.whiteMeter), {210.0f, 210.0f}, ShapeKind::Ring);
+    GameObject& ringHalo = m.Halo("TutoRingHalo", top, PositionOf(parts.whiteMeter), {186.0f, 186.0f}, ShapeKind::Ring);
 
     tutorial.bimas = {&backdrop,      parts.whiteShare,    parts.blackShare,   parts.preview,
                       &legendPicture, parts.whiteDotsLeft, parts.blackDotsLeft};
     tutorial.blues = parts.whiteMeter;
-    tutorial.tutos = {&ringHalo, &card, &next, parts.intro, &legend};
+    tutorial.tutos = {&ringHalo, &card, &next, parts.turnCaption, &legend};
     tutorial.ttext = &caption;
 }
 
@@ -311,12 +311,12 @@ void BuildStageTutorial(Maker& m, int stage, const LevelScreenParts& parts, int 
         glows.push_back(glow);
     }
     tokens.front()->SetActive(true);  // it comes and goes with its group
-    m.Halo("TutoRingHalo", &firstWin.GetTransform(), PositionOf(parts.whiteMeter), {210.0f, 210.0f}, ShapeKind::Ring)
+    m.Halo("TutoRingHalo", &firstWin.GetTransform(), PositionOf(parts.whiteMeter), {186.0f, 186.0f}, ShapeKind::Ring)
         .SetActive(true);
     firstWin.SetActive(false);
 
     tutorial.bimas = {&backdrop, glows.front(), glows.back(), &dotsPicture};
-    tutorial.tutos = {&dotsHalo, &card, &next, parts.intro, &title, &firstWin, tokens.back()};
+    tutorial.tutos = {&dotsHalo, &card, &next, parts.turnCaption, &title, &firstWin, tokens.back()};
     if (stage == 3) {
         tutorial.bimas.push_back(glows[1]);
         tutorial.tutos.push_back(tokens[1]);

@@ -23,7 +23,7 @@ struct LevelScreenParts {
     Slider* blackMeter = nullptr;
     Image* whiteDotsLeft = nullptr;     // the remaining-dots previews (turn-based levels)
     Image* blackDotsLeft = nullptr;
-    GameObject* intro = nullptr;        // the level's name at a new run
+    GameObject* turnCaption = nullptr;  // whose turn it is: put aside while a tutorial talks
     const Camera* camera = nullptr;     // the level's camera, as the preview was drawn with it
 };
 

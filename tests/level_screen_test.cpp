@@ -51,6 +51,9 @@ protected:
         prefs->SetInt("LangState", lang);
         prefs->SetInt("Multi", twoPlayers ? 1 : 0);
         prefs->SetFloat("csb", csb);
+        // The stage introductions already seen: these tests are of the level screen itself.
+        prefs->SetInt("tutos", 1);
+        prefs->SetInt("tutot", 1);
         EngineConfig config;
         config.seed = 5;
         config.prefs = prefs.get();

@@ -142,7 +142,7 @@ TEST_P(FirstLevelEntry, OpensOnlyOnANewRunOfAnUncompletedLevelBeforeTheRound) {
     EXPECT_EQ(Object("TutorialBackdrop")->ActiveSelf(), e.opens);
     // Nothing is put aside by a tutorial that does not come.
     EXPECT_EQ(ImageOf("WhiteDotsLeft")->Alpha(), e.opens ? 0.0f : 1.0f);
-    EXPECT_EQ(Object("Intro")->ActiveSelf(), !e.opens);
+    EXPECT_EQ(Object("TurnCaption")->ActiveSelf(), !e.opens);
     EXPECT_FALSE(Object("TutorialTapGuard")->ActiveSelf());
 }
 
@@ -222,7 +222,7 @@ TEST_P(FirstLevelSteps, ThreeCaptionsThenEverythingIsPutBack) {
     EXPECT_EQ(ImageOf("WhiteDotsLeft")->Alpha(), 1.0f);
     EXPECT_EQ(ImageOf("Preview")->Alpha(), 1.0f);
     EXPECT_EQ(ImageOf("Preview")->color.a, palette::kGuide.a) << "the preview has its own look again";
-    EXPECT_TRUE(Object("Intro")->ActiveSelf());
+    EXPECT_TRUE(Object("TurnCaption")->ActiveSelf());
     EXPECT_FALSE(Object("TutoCard")->ActiveSelf());
     EXPECT_EQ(prefs.Has("tutos"), false) << "the first level's tutorial stores nothing";
 }

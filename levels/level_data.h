@@ -68,7 +68,8 @@ struct LevelData {
     LevelKind kind = LevelKind::TurnBased;
     std::string key;           // the stored key of the level's progress
     std::string scene;         // the scene name (defaults to the key)
-    std::string title;
+    std::string title;         // shown when the level starts, in English
+    std::string titleTr;       // and in Turkish
     std::string nextScene;     // the level after this one in menu order (not in the file)
     std::string nextTitle;     // and its title, shown on the way there (not in the file)
     int nextPack = -1;         // a level that ends a pack: the level menu's page of the next one

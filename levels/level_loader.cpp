@@ -311,7 +311,7 @@ void FitTheView(LevelData& level);
 
 void ReadLevel(const json& root, LevelData& level) {
     if (!root.is_object()) Refuse("", "must hold one JSON object");
-    CheckKnownKeys(root, "", {"format", "kind", "key", "scene", "title", "camera", "turns", "blRand", "fillP", "Ads",
+    CheckKnownKeys(root, "", {"format", "kind", "key", "scene", "title", "titleTr", "camera", "turns", "blRand", "fillP", "Ads",
                               "pathft", "paths", "spots", "candidates", "heads", "junctions", "stars",
                               "blackColor", "starPositions", "enemySpots", "floorMask", "floorMask2", "enemy",
                               "tutorial"});
@@ -336,6 +336,7 @@ void ReadLevel(const json& root, LevelData& level) {
         if (level.scene == reserved) Refuse(Member(root, "scene") ? "scene" : "key", "\"" + level.scene + "\" is the name of one of the game's own scenes");
     }
     if (const json* t = Member(root, "title")) level.title = String(*t, "title");
+    if (const json* t = Member(root, "titleTr")) level.titleTr = String(*t, "titleTr");
     if (const json* c = Member(root, "camera")) {
         if (!c->is_object()) Refuse("camera", "must be an object");
         CheckKnownKeys(*c, "camera", {"size"});

@@ -68,6 +68,12 @@ constexpr float kButtonRow = -85.0f;   // within a panel
 // Panels ease in: they fade and rise into place.
 constexpr float kPanelEase = 0.3f;
 
+// The level's name in the player's language; the English one stands in for a missing one.
+const std::string& TitleFor(const LevelData& level, int lang) {
+    if (lang == 1 && !level.titleTr.empty()) return level.titleTr;
+    return level.title.empty() ? level.key : level.title;
+}
+
 // Heads come in pairs, one per slot; slot pairs of white are 0, 3 and 5 (heads 0-1, 6-7, 10-11).
 bool IsWhiteHead(size_t index) {
     const size_t pair = index / 2;
@@ -713,8 +719,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     GameObject& intro = b.Ui("Intro", top, {0.0f, kTitleRow});
     Panel& introPanel = intro.AddComponent<Panel>();
     introPanel.alpha = 0.0f;
-    b.UiText("IntroText", &intro.GetTransform(), {}, level.title.empty() ? level.key : level.title, 88.0f,
-             palette::kWhite, true);
+    b.UiText("IntroText", &intro.GetTransform(), {}, TitleFor(level, lang), 88.0f, palette::kWhite, true);
     AnimationPlayer& introAnim = intro.AddComponent<AnimationPlayer>();
     introAnim.clip = Builder::Clip("intro", 1.6f,
                                    {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.1f, 1.0f}, {1.6f, 0.0f}}},

@@ -16,8 +16,9 @@ struct LogState {
     std::set<std::string> echoed;  // warnings already on stderr
 };
 
+// One log per thread: a tool may run several engines side by side, one on each thread.
 LogState& State() {
-    static LogState state;
+    static thread_local LogState state;
     return state;
 }
 

@@ -1,7 +1,8 @@
 // The debug log. The game writes a few fixed texts to it ("YesADm", "NoADm", ...);
 // headless runs print it, the window build echoes it to stderr. Every program puts warnings
 // and errors on stderr too, each text once, so that the player learns that a save was kept
-// aside or a level refused. Lines are stored as valid UTF-8.
+// aside or a level refused. Lines are stored as valid UTF-8. Each thread has a log of its
+// own, settings included: a tool may run several engines side by side, one on each thread.
 #pragma once
 
 #include <string>

@@ -27,7 +27,6 @@ constexpr int kBlack3 = 4;
 constexpr int kWhite3 = 5;
 
 constexpr float kPreviewStep = 0.333f;
-constexpr float kBlackSpacing = 1.85f;
 constexpr float kComputerDelay = 1.0f;
 
 PlayerDemo* HeadOf(GameObject* object) { return object != nullptr ? object->GetComponent<PlayerDemo>() : nullptr; }

@@ -16,6 +16,10 @@ class GameObject;
 class Image;
 class RoundFeedback;
 
+// Black's later dots keep farther than this from its earlier ones while the computer's list
+// is long enough, in world units.
+inline constexpr float kBlackSpacing = 1.85f;
+
 class TurnBasedPlace : public Component {
 public:
     TurnBasedPlace();

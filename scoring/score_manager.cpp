@@ -95,7 +95,7 @@ void PlayResultSound(AudioSource* source, float pitch, bool setPitch) {
 
 }  // namespace
 
-ScoreManager* ScoreManager::sm = nullptr;
+thread_local ScoreManager* ScoreManager::sm = nullptr;
 
 ScoreManager::ScoreManager() {
     RegisterOperation("MenuLvls", [this] { MenuLvls(); });

@@ -25,8 +25,9 @@ public:
     ScoreManager();
     ~ScoreManager() override;
 
-    // The score manager of the level scene loaded last.
-    static ScoreManager* sm;
+    // The score manager of the level scene loaded last. One per thread: a tool may run
+    // several engines side by side, one on each thread.
+    static thread_local ScoreManager* sm;
 
     int Ads = 0;
     DemoScriptDraw* cam = nullptr;

@@ -210,4 +210,30 @@ bool OffscreenFrames::Shoot(const Engine& engine, const std::string& file, std::
 
 Canvas& OffscreenFrames::GetCanvas() { return *impl_->canvas; }
 
+struct OffscreenPicture::Impl {
+    Impl(int width, int height) : target(width, height, kSupersample) {
+        if (!target.Ok()) return;
+        canvas = std::make_unique<SdlCanvas>(target.Renderer(), Vec2{static_cast<float>(width), static_cast<float>(height)});
+        canvas->BeginFrame();
+    }
+    static constexpr int kSupersample = 2;
+    OffscreenTarget target;
+    std::unique_ptr<SdlCanvas> canvas;
+};
+
+OffscreenPicture::OffscreenPicture(int width, int height) : impl_(std::make_unique<Impl>(width, height)) {}
+OffscreenPicture::~OffscreenPicture() = default;
+
+bool OffscreenPicture::Ok() const { return impl_->canvas != nullptr; }
+const std::string& OffscreenPicture::Error() const { return impl_->target.Error(); }
+
+std::string OffscreenPicture::FontProblem() const {
+    if (!impl_->canvas || impl_->canvas->HasFonts()) return "";
+    return impl_->canvas->FontError();
+}
+
+Canvas& OffscreenPicture::GetCanvas() { return *impl_->canvas; }
+
+bool OffscreenPicture::WritePng(const std::string& file, std::string* error) { return impl_->target.WritePng(file, error); }
+
 }  // namespace lt

@@ -54,4 +54,25 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// One picture drawn with the game's canvas, at its own size (logical pixels are its pixels)
+// and supersampled, then written as a PNG: for tools that draw pictures of their own.
+class OffscreenPicture {
+public:
+    OffscreenPicture(int width, int height);
+    ~OffscreenPicture();
+    OffscreenPicture(const OffscreenPicture&) = delete;
+    OffscreenPicture& operator=(const OffscreenPicture&) = delete;
+
+    bool Ok() const;
+    const std::string& Error() const;
+    // Empty when the fonts are there; otherwise why text is left out.
+    std::string FontProblem() const;
+    Canvas& GetCanvas();
+    bool WritePng(const std::string& file, std::string* error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace lt

@@ -1,0 +1,291 @@
+#include "tools/levels/level_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "levels/level_loader.h"
+#include "levels/level_scene.h"
+#include "levels/level_view.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/recording_canvas.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "tools/levels/round_play.h"
+
+namespace lt {
+
+std::string CheckProblem::Line() const {
+    std::string line = file;
+    if (!field.empty()) line += ": " + field;
+    return line + ": " + message;
+}
+
+float MinimumSpotGap() { return 2.0f * kHeadSize; }
+
+namespace {
+
+std::string Index(const std::string& base, size_t i) { return base + "[" + std::to_string(i) + "]"; }
+
+std::string Fixed(double v, int decimals = 2) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string ViewName(int turn, bool mirrored) {
+    return "turned " + std::to_string(turn * 45) + "°" + (mirrored ? " and mirrored" : "");
+}
+
+// How many pixels of the logical screen a world unit takes at this camera size.
+float PixelsPerUnit(float size) { return kLogicalScreen.y * 0.5f / size; }
+
+// --- the play area at every view ----------------------------------------------------------
+
+void CheckPlayArea(const LevelData& level, std::vector<CheckProblem>& out) {
+    const float scale = PixelsPerUnit(level.cameraSize);
+    const Vec2 centre = kLogicalScreen * 0.5f;
+    std::map<std::string, bool> reported;
+    for (const ShapeItem& item : ShapeItems(level)) {
+        if (reported[item.field]) continue;
+        for (int turn = 0; turn < 8 && !reported[item.field]; ++turn) {
+            for (const bool mirrored : {false, true}) {
+                const Vec2 p = WorldToScreen(item.position, static_cast<float>(turn) * 45.0f, mirrored, level.cameraSize);
+                const float r = item.radius * scale;
+                const float overX = std::fabs(p.x - centre.x) + r - kPlayHalfWidth;
+                const float overY = std::fabs(p.y - centre.y) + r - kPlayHalfHeight;
+                if (overX <= 0.5f && overY <= 0.5f) continue;
+                out.push_back({level.file, item.field,
+                               "leaves the play area by " + Fixed(std::max(overX, overY), 0) + " px when the view is " +
+                                   ViewName(turn, mirrored)});
+                reported[item.field] = true;
+                break;
+            }
+        }
+    }
+}
+
+// --- spots apart from one another ---------------------------------------------------------
+
+bool UnderTapArea(const LevelSpot& over, Vec2 point) {
+    return std::fabs(point.x - over.position.x) <= over.size.x * 0.5f &&
+           std::fabs(point.y - over.position.y) <= over.size.y * 0.5f;
+}
+
+void CheckSpotGaps(const LevelData& level, std::vector<CheckProblem>& out) {
+    const float gap = MinimumSpotGap();
+    for (size_t j = 0; j < level.spots.size(); ++j) {
+        const LevelSpot& b = level.spots[j];
+        for (size_t i = 0; i < j; ++i) {
+            const LevelSpot& a = level.spots[i];
+            const float d = Length(a.position.Xy() - b.position.Xy());
+            if (a.layer == b.layer && d < gap) {
+                out.push_back({level.file, Index("spots", j) + ".pos",
+                               "lies " + Fixed(d) + " units from " + Index("spots", i) + " (\"" + a.name +
+                                   "\") on the same floor; spots of one floor keep " + Fixed(gap) + " apart"});
+                break;
+            }
+            // A tap looks at the first floor before the second: a spot whose centre lies under
+            // another's tap area cannot be tapped where it is drawn.
+            const auto hides = [](const LevelSpot& over, const LevelSpot& under) {
+                return (over.layer == "Floor" || over.layer == under.layer) && UnderTapArea(over, under.position.Xy());
+            };
+            if (hides(a, b)) {
+                out.push_back({level.file, Index("spots", j) + ".pos",
+                               "lies under the tap area of " + Index("spots", i) + " (\"" + a.name + "\"), which a tap finds first"});
+            } else if (hides(b, a)) {
+                out.push_back({level.file, Index("spots", i) + ".pos",
+                               "lies under the tap area of " + Index("spots", j) + " (\"" + b.name + "\"), which a tap finds first"});
+            }
+        }
+    }
+}
+
+// --- the interface over the shape ---------------------------------------------------------
+
+struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool Empty() const { return x1 < x0; }
+    void Add(Vec2 p, float r = 0.0f) {
+        x0 = std::min(x0, p.x - r);
+        y0 = std::min(y0, p.y - r);
+        x1 = std::max(x1, p.x + r);
+        y1 = std::max(y1, p.y + r);
+    }
+};
+
+// Where a recorded drawing lands on the screen.
+Box Bounds(RecordingCanvas& canvas, const DrawCall& c) {
+    Box box;
+    const float scale = c.transform.UniformScale();
+    switch (c.kind) {
+        case DrawKind::FillCircle:
+        case DrawKind::FillArc: box.Add(c.ScreenPoint(0), c.radius * scale); break;
+        case DrawKind::StrokeCircle: box.Add(c.ScreenPoint(0), (c.radius + c.thickness * 0.5f) * scale); break;
+        case DrawKind::Polyline:
+        case DrawKind::FillPolygon:
+        case DrawKind::FillShaded:
+            for (size_t i = 0; i < c.points.size(); ++i) box.Add(c.ScreenPoint(i), c.thickness * 0.5f * scale);
+            break;
+        case DrawKind::FillRect:
+        case DrawKind::FillRoundedRect:
+        case DrawKind::StrokeRoundedRect: {
+            const float t = c.kind == DrawKind::StrokeRoundedRect ? c.thickness * 0.5f : 0.0f;
+            for (const Vec2 corner : {Vec2{c.rect.x - t, c.rect.y - t}, Vec2{c.rect.x + c.rect.w + t, c.rect.y - t},
+                                      Vec2{c.rect.x - t, c.rect.y + c.rect.h + t},
+                                      Vec2{c.rect.x + c.rect.w + t, c.rect.y + c.rect.h + t}}) {
+                box.Add(c.transform.Apply(corner));
+            }
+            break;
+        }
+        case DrawKind::Text: {
+            const Vec2 size = canvas.MeasureText(c.text, c.pixelSize, c.weight);
+            const float dx = c.align.x == AlignX::Left ? 0.0f : c.align.x == AlignX::Center ? -0.5f : -1.0f;
+            const float dy = c.align.y == AlignY::Top ? 0.0f : c.align.y == AlignY::Middle ? -0.5f : -1.0f;
+            const Vec2 a = c.points.empty() ? Vec2{} : c.points[0];
+            const Vec2 from{a.x + dx * size.x, a.y + dy * size.y};
+            box.Add(c.transform.Apply(from));
+            box.Add(c.transform.Apply(from + size));
+            break;
+        }
+        case DrawKind::Clear: break;
+    }
+    if (c.clip && !box.Empty()) {
+        box.x0 = std::max(box.x0, c.clip->x);
+        box.y0 = std::max(box.y0, c.clip->y);
+        box.x1 = std::min(box.x1, c.clip->x + c.clip->w);
+        box.y1 = std::min(box.y1, c.clip->y + c.clip->h);
+    }
+    return box;
+}
+
+struct Shown {
+    std::string name;
+    Box box;
+};
+
+// The visible interface of the frame, one box per drawing object: the screen drawables of
+// the level scene that are not backdrops, under their panels' group alpha.
+void CollectInterface(const Engine& engine, std::map<std::string, Box>& seen) {
+    RecordingCanvas canvas(engine.ScreenSize());
+    DrawContext context;
+    context.camera = engine.MainCamera();
+    context.screenSize = engine.ScreenSize();
+    if (context.camera != nullptr) context.worldToScreen = CameraAffine(*context.camera, context.screenSize);
+    const float screenArea = context.screenSize.x * context.screenSize.y;
+
+    const std::function<void(const Transform&)> walk = [&](const Transform& t) {
+        const GameObject& o = t.Object();
+        if (!o.ActiveInHierarchy()) return;
+        const Panel* panel = o.GetComponent<Panel>();
+        const bool grouped = panel != nullptr && panel->Enabled();
+        if (grouped) {
+            if (panel->alpha <= 0.0f) return;
+            canvas.PushAlpha(panel->alpha);
+        }
+        for (const auto& c : o.Components()) {
+            const auto* d = dynamic_cast<const Drawable*>(c.get());
+            if (d == nullptr || d->space != DrawSpace::Screen || !d->IsLive() || d->sortingLayer < 0) continue;
+            const size_t before = canvas.Calls().size();
+            d->Draw(canvas, context);
+            Box box;
+            for (size_t i = before; i < canvas.Calls().size(); ++i) {
+                const DrawCall& call = canvas.Calls()[i];
+                if (call.EffectiveColor().a < 0.1f) continue;
+                const Box b = Bounds(canvas, call);
+                if (b.Empty()) continue;
+                box.Add({b.x0, b.y0});
+                box.Add({b.x1, b.y1});
+            }
+            if (box.Empty()) continue;
+            // A cover over the whole screen is meant to hide the board.
+            if ((box.x1 - box.x0) * (box.y1 - box.y0) >= 0.9f * screenArea) continue;
+            Box& all = seen[o.Name()];
+            all.Add({box.x0, box.y0});
+            all.Add({box.x1, box.y1});
+        }
+        for (const Transform* child : t.Children()) walk(*child);
+        if (grouped) canvas.PopAlpha();
+    };
+    const Scene* scene = engine.ActiveScene();
+    if (scene == nullptr) return;
+    for (const GameObject* root : scene->RootObjects()) walk(root->GetTransform());
+}
+
+bool Overlaps(const Box& box, Vec2 p, float r) {
+    const float cx = std::clamp(p.x, box.x0, box.x1);
+    const float cy = std::clamp(p.y, box.y0, box.y1);
+    return (cx - p.x) * (cx - p.x) + (cy - p.y) * (cy - p.y) < r * r;
+}
+
+void CheckInterface(const LevelData& level, std::vector<CheckProblem>& out) {
+    const WhiteChooser first = [](const WhiteTurn& turn) { return turn.open.front(); };
+    const float scale = PixelsPerUnit(level.cameraSize);
+    const std::vector<ShapeItem> items = ShapeItems(level);
+    std::map<std::string, bool> reported;
+    for (const int lang : {2, 1}) {
+        std::map<std::string, Box> seen;
+        int frame = 0;
+        const RoundOutcome r = PlayWatched(level, 1, first, {{"LangState", lang}, {"From", 1}}, [&](const Engine& engine) {
+            // Every other frame is enough: nothing of the interface moves faster.
+            if (frame++ % 2 == 0) CollectInterface(engine, seen);
+        });
+        if (r.result == Outcome::None) {
+            out.push_back({level.file, "", "a round with the first free spots gives no result: " + r.error});
+            return;
+        }
+        for (const auto& [name, box] : seen) {
+            if (box.x0 < -0.5f || box.x1 > kLogicalScreen.x + 0.5f) {
+                const std::string field = name == "IntroText" ? (lang == 1 ? "titleTr" : "title") : "";
+                if (!reported[field + name]) {
+                    out.push_back({level.file, field, "\"" + name + "\" runs off the screen (" + Fixed(box.x1 - box.x0, 0) +
+                                                          " px wide)" + (field.empty() ? "" : ": shorten it")});
+                    reported[field + name] = true;
+                }
+            }
+        }
+        for (const ShapeItem& item : items) {
+            if (reported[item.field]) continue;
+            for (int turn = 0; turn < 8 && !reported[item.field]; ++turn) {
+                for (const bool mirrored : {false, true}) {
+                    const Vec2 p = WorldToScreen(item.position, static_cast<float>(turn) * 45.0f, mirrored, level.cameraSize);
+                    for (const auto& [name, box] : seen) {
+                        if (!Overlaps(box, p, item.radius * scale)) continue;
+                        out.push_back({level.file, item.field,
+                                       "lies under the interface (\"" + name + "\") when the view is " + ViewName(turn, mirrored)});
+                        reported[item.field] = true;
+                        break;
+                    }
+                    if (reported[item.field]) break;
+                }
+            }
+        }
+    }
+}
+
+void CheckTitles(const LevelData& level, std::vector<CheckProblem>& out) {
+    if (level.title.empty()) out.push_back({level.file, "title", "is missing: every level has a title in English"});
+    if (level.titleTr.empty()) out.push_back({level.file, "titleTr", "is missing: every level has a title in Turkish"});
+}
+
+}  // namespace
+
+std::vector<CheckProblem> CheckLevel(const LevelData& level) {
+    std::vector<CheckProblem> out;
+    CheckTitles(level, out);
+    CheckPlayArea(level, out);
+    CheckSpotGaps(level, out);
+    CheckInterface(level, out);
+    return out;
+}
+
+std::vector<CheckProblem> CheckLevelFile(const std::string& file) {
+    const LevelLoad load = LoadLevelFile(file);
+    if (load.error) return {{load.error->file, load.error->field, load.error->message}};
+    return CheckLevel(*load.level);
+}
+
+}  // namespace lt

@@ -1,0 +1,32 @@
+// The checks a level must pass before it ships: the loader's own, and what a player sees of
+// it. Every spot, path, star and junction lies inside the play area at every turn and mirror
+// a replay can show; spots of one floor keep two heads apart, and no spot hides under
+// another's tap area; nothing of the shape lies under the interface while a round is
+// played; every level has its title in English and in Turkish.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "levels/level_data.h"
+
+namespace lt {
+
+struct CheckProblem {
+    std::string file;
+    std::string field;
+    std::string message;
+
+    std::string Line() const;  // "file: field: message"
+};
+
+// Spots of one floor keep at least this far apart, in world units: two heads' widths.
+float MinimumSpotGap();
+
+// Reads the file with the game's loader and checks what the loader has read.
+std::vector<CheckProblem> CheckLevelFile(const std::string& file);
+
+// The rules beyond the loader's, on a level it has read.
+std::vector<CheckProblem> CheckLevel(const LevelData& level);
+
+}  // namespace lt

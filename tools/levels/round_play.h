@@ -1,0 +1,76 @@
+// Rounds of a level played in this process, on the game's own components: the level scene
+// is built by the level template, taps go through the main camera as a finger's would, and
+// the score manager decides the round. A level tool plays thousands of these, so a round
+// ends as soon as it is decided.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "levels/level_data.h"
+#include "platform/math.h"
+
+namespace lt {
+
+class Engine;
+
+enum class Outcome { White, Black, Draw, None };
+
+const char* OutcomeName(Outcome outcome);
+
+struct PlacedDot {
+    std::string slot;  // "Black 1", "White 2", ...
+    std::string spot;
+};
+
+struct RoundOutcome {
+    Outcome result = Outcome::None;
+    double white = 0.0;  // the shares the round ended with
+    double black = 0.0;
+    std::vector<PlacedDot> dots;  // in the order they were placed
+    std::string error;            // why a round gave no result, when it gave none
+};
+
+// What the white player knows when its turn comes.
+struct WhiteTurn {
+    std::vector<std::string> black;       // black's spots so far, in slot order
+    std::vector<std::string> white;       // white's spots so far
+    std::vector<std::string> candidates;  // the computer's list as it stands (turn-based levels)
+    std::vector<std::string> open;        // the spots white can take now, in file order
+};
+
+// Chooses white's next spot by name; it must be one of `open`.
+using WhiteChooser = std::function<std::string(const WhiteTurn&)>;
+
+// Black as the game's computer, drawing with the engine's generator seeded with `seed`;
+// white as the chooser says.
+RoundOutcome PlayRound(const LevelData& level, uint64_t seed, const WhiteChooser& white);
+
+// Every dot given: black's spots in slot order (Black 1, 2, 3 as the level plays them) and
+// white's likewise. The computer still places black's dots, when and as it always does: on
+// a turn-based level its list holds just the given spot when it draws, and a
+// single-placement level takes black's three spots in place of the draw it makes at its
+// start. So a given round plays exactly as a round with those draws would.
+RoundOutcome PlayGiven(const LevelData& level, const std::vector<std::string>& black,
+                       const std::vector<std::string>& white);
+
+// Where the computer's distance rules measure from before a dot is placed: the black
+// markers' positions in a freshly built level scene (a level of 2 dots a side never places
+// Black 2, and its third dot keeps away from where that marker waits).
+struct MarkerStart {
+    Vec3 black1;
+    Vec3 black2;
+};
+MarkerStart BlackMarkerStart(const LevelData& level);
+
+// Runs one round with these stored settings (the language, say) and hands every frame's
+// engine to `frame`, from the first frame until the round is decided (or `maxSeconds` of
+// play): for tools that look at the screen as it plays.
+RoundOutcome PlayWatched(const LevelData& level, uint64_t seed, const WhiteChooser& white,
+                         const std::vector<std::pair<std::string, int>>& settings,
+                         const std::function<void(const Engine&)>& frame, double maxSeconds = 120.0);
+
+}  // namespace lt

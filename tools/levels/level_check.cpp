@@ -221,29 +221,45 @@ bool Overlaps(const Box& box, Vec2 p, float r) {
     return (cx - p.x) * (cx - p.x) + (cy - p.y) * (cy - p.y) < r * r;
 }
 
-void CheckInterface(const LevelData& level, std::vector<CheckProblem>& out) {
+}  // namespace
+
+InterfaceSeen InterfaceDuringRound(const LevelData& level, int lang) {
     const WhiteChooser first = [](const WhiteTurn& turn) { return turn.open.front(); };
+    std::map<std::string, Box> seen;
+    int frame = 0;
+    const RoundOutcome r = PlayWatched(level, 1, first, {{"LangState", lang}, {"From", 1}}, [&](const Engine& engine) {
+        // Every other frame is enough: nothing of the interface moves faster.
+        if (frame++ % 2 == 0) CollectInterface(engine, seen);
+    });
+    InterfaceSeen out;
+    if (r.result == Outcome::None) out.error = r.error;
+    for (const auto& [name, box] : seen) out.boxes.push_back({name, box.x0, box.y0, box.x1, box.y1});
+    return out;
+}
+
+namespace {
+
+void CheckInterface(const LevelData& level, std::vector<CheckProblem>& out) {
     const float scale = PixelsPerUnit(level.cameraSize);
     const std::vector<ShapeItem> items = ShapeItems(level);
     std::map<std::string, bool> reported;
     for (const int lang : {2, 1}) {
-        std::map<std::string, Box> seen;
-        int frame = 0;
-        const RoundOutcome r = PlayWatched(level, 1, first, {{"LangState", lang}, {"From", 1}}, [&](const Engine& engine) {
-            // Every other frame is enough: nothing of the interface moves faster.
-            if (frame++ % 2 == 0) CollectInterface(engine, seen);
-        });
-        if (r.result == Outcome::None) {
-            out.push_back({level.file, "", "a round with the first free spots gives no result: " + r.error});
+        const InterfaceSeen seen = InterfaceDuringRound(level, lang);
+        if (!seen.error.empty()) {
+            out.push_back({level.file, "", "a round with the first free spots gives no result: " + seen.error});
             return;
         }
-        for (const auto& [name, box] : seen) {
-            if (box.x0 < -0.5f || box.x1 > kLogicalScreen.x + 0.5f) {
-                const std::string field = name == "IntroText" ? (lang == 1 ? "titleTr" : "title") : "";
-                if (!reported[field + name]) {
-                    out.push_back({level.file, field, "\"" + name + "\" runs off the screen (" + Fixed(box.x1 - box.x0, 0) +
-                                                          " px wide)" + (field.empty() ? "" : ": shorten it")});
-                    reported[field + name] = true;
+        for (const InterfaceBox& box : seen.boxes) {
+            if (box.left < -0.5f || box.right > kLogicalScreen.x + 0.5f) {
+                // The level's own words are the one thing of the interface a level decides.
+                const bool title = box.name == "IntroText";
+                const std::string field = title ? (lang == 1 ? "titleTr" : "title") : "";
+                if (!reported[field + box.name]) {
+                    const std::string width = Fixed(box.right - box.left, 0) + " px wide on a screen of " + Fixed(kLogicalScreen.x, 0);
+                    out.push_back({level.file, field,
+                                   title ? "is too long to show: it runs " + width + "; shorten it"
+                                         : "the interface's \"" + box.name + "\" runs off the screen (" + width + ")"});
+                    reported[field + box.name] = true;
                 }
             }
         }
@@ -252,10 +268,10 @@ void CheckInterface(const LevelData& level, std::vector<CheckProblem>& out) {
             for (int turn = 0; turn < 8 && !reported[item.field]; ++turn) {
                 for (const bool mirrored : {false, true}) {
                     const Vec2 p = WorldToScreen(item.position, static_cast<float>(turn) * 45.0f, mirrored, level.cameraSize);
-                    for (const auto& [name, box] : seen) {
-                        if (!Overlaps(box, p, item.radius * scale)) continue;
+                    for (const InterfaceBox& box : seen.boxes) {
+                        if (!Overlaps({box.left, box.top, box.right, box.bottom}, p, item.radius * scale)) continue;
                         out.push_back({level.file, item.field,
-                                       "lies under the interface (\"" + name + "\") when the view is " + ViewName(turn, mirrored)});
+                                       "lies under the interface (\"" + box.name + "\") when the view is " + ViewName(turn, mirrored)});
                         reported[item.field] = true;
                         break;
                     }

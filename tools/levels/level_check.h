@@ -23,6 +23,23 @@ struct CheckProblem {
 // Spots of one floor keep at least this far apart, in world units: two heads' widths.
 float MinimumSpotGap();
 
+// What the interface shows while a round of the level is played, from its start until the
+// round is decided: a box on the logical screen (pixels, y down) for each object that draws
+// something visible, full-screen covers left out.
+struct InterfaceBox {
+    std::string name;
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+struct InterfaceSeen {
+    std::vector<InterfaceBox> boxes;
+    std::string error;  // the round gave no result
+};
+// `lang` as the store keeps it: 1 Turkish, 2 English.
+InterfaceSeen InterfaceDuringRound(const LevelData& level, int lang);
+
 // Reads the file with the game's loader and checks what the loader has read.
 std::vector<CheckProblem> CheckLevelFile(const std::string& file);
 

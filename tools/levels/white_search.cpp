@@ -77,6 +77,18 @@ std::vector<int> WhiteSearch::WhiteOptions(const State& s) const {
     return out;
 }
 
+// Spots that were white's best answer at this step elsewhere in the search come first: a good
+// answer found early lets the others be given up sooner.
+std::vector<int> WhiteSearch::OrderedOptions(const State& s) {
+    std::vector<int> options = WhiteOptions(s);
+    const std::map<int, int>& counts = history_[s.step];
+    std::stable_sort(options.begin(), options.end(), [&](int a, int b) {
+        const auto ia = counts.find(a), ib = counts.find(b);
+        return (ia == counts.end() ? 0 : ia->second) > (ib == counts.end() ? 0 : ib->second);
+    });
+    return options;
+}
+
 WhiteSearch::State WhiteSearch::After(const State& s, int spot, const std::vector<int>* list) const {
     State next = s;
     const Slot slot = order_[s.step];
@@ -115,11 +127,16 @@ double WhiteSearch::Eval(const State& s, double alpha) {
     bool exact = true;
     if (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3) {
         double best = -1.0;
-        for (int option : WhiteOptions(s)) {
+        int bestOption = -1;
+        for (int option : OrderedOptions(s)) {
             const double v = Eval(After(s, option, nullptr), std::max(alpha, best));
-            if (v > best) best = v;
+            if (v > best) {
+                best = v;
+                bestOption = option;
+            }
             if (best >= kBest) break;
         }
+        if (bestOption >= 0) ++history_[s.step][bestOption];
         value = best;
         exact = best > alpha;
     } else {

@@ -52,6 +52,7 @@ private:
     double Eval(const State& s, double alpha);
     double Leaf(const State& s);
     std::vector<int> WhiteOptions(const State& s) const;
+    std::vector<int> OrderedOptions(const State& s);
     std::string StateKey(const State& s) const;
     std::string LeafKey(const std::vector<int>& black, const std::vector<int>& white) const;
     State FromTurn(const WhiteTurn& turn) const;
@@ -69,6 +70,7 @@ private:
     };
     std::map<std::string, Memo> memo_;
     std::map<std::string, Outcome> leaves_;
+    std::map<size_t, std::map<int, int>> history_;  // by step: how often each spot was white's best
     int64_t roundsPlayed_ = 0;
     std::string problem_;
 };

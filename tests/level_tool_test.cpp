@@ -1,0 +1,305 @@
+// The level tool: what `check` refuses (a small fixture per rule), the computer's draws as
+// the strong player weighs them against the draws the game's computer makes, the strong and
+// the random player on a level whose answer is known, the rounds a run takes, and the
+// contact sheet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "levels/level_loader.h"
+#include "levels/level_view.h"
+#include "platform/random.h"
+#include "platform/recording_canvas.h"
+#include "presentation/pictures.h"
+#include "tools/levels/balance.h"
+#include "tools/levels/black_draws.h"
+#include "tools/levels/contact_sheet.h"
+#include "tools/levels/level_check.h"
+#include "tools/levels/level_tool.h"
+#include "tools/levels/round_play.h"
+
+namespace lt {
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(LOOPTRAIL_TEST_DATA_DIR) + "/level-tool/" + name; }
+
+LevelData LoadFixture(const std::string& name) {
+    LevelLoad load = LoadLevelFile(Fixture(name));
+    EXPECT_FALSE(load.error) << load.error->Line();
+    return load.level ? *load.level : LevelData{};
+}
+
+std::vector<std::string> Lines(const std::vector<CheckProblem>& problems) {
+    std::vector<std::string> lines;
+    for (const CheckProblem& p : problems) lines.push_back(p.Line());
+    return lines;
+}
+
+bool AnyContains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+// --- check -----------------------------------------------------------------------------------
+
+TEST(LevelCheck, APlainLevelPasses) {
+    const std::vector<std::string> lines = Lines(CheckLevelFile(Fixture("plain.json")));
+    EXPECT_TRUE(lines.empty()) << Joined(lines);
+}
+
+struct RuleCase {
+    const char* name;
+    const char* fixture;
+    const char* expected;  // a line naming the file and the field
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckRule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(CheckRule, RefusesWithALineNamingFileAndField) {
+    const RuleCase& c = GetParam();
+    const std::vector<std::string> lines = Lines(CheckLevelFile(Fixture(c.fixture)));
+    EXPECT_TRUE(AnyContains(lines, Fixture(c.fixture) + ": " + c.expected)) << Joined(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, CheckRule,
+    ::testing::Values(
+        RuleCase{"LoaderRefusal", "refused.json", "spots[0].pos: lies 0.50 units from path \"Ring\""},
+        RuleCase{"SpotsOfOneFloorTooClose", "crowded.json", "spots[6].pos: lies 0.28 units from spots[0] (\"S0\") on the same floor"},
+        RuleCase{"SpotUnderAnotherTapArea", "hidden.json", "spots[6].pos: lies under the tap area of spots[1] (\"S1\")"},
+        RuleCase{"NoTurkishTitle", "untitled.json", "titleTr: is missing"},
+        RuleCase{"TitleWiderThanTheScreen", "wordy.json", "title: is too long to show"}),
+    [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });
+
+// The loader fits the view to the shape, so a level it reads always fits; a view kept too
+// close shows what the rule catches.
+TEST(LevelCheck, FindsWhatLeavesThePlayAreaAtSomeTurn) {
+    LevelData level = LoadFixture("plain.json");
+    level.cameraSize = 4.0f;
+    const std::vector<std::string> lines = Lines(CheckLevel(level));
+    EXPECT_TRUE(AnyContains(lines, "spots[0].pos: leaves the play area by")) << Joined(lines);
+    EXPECT_TRUE(AnyContains(lines, "when the view is turned")) << Joined(lines);
+}
+
+// A spot where the interface draws over the play area, wherever the level screen puts it.
+TEST(LevelCheck, FindsASpotUnderTheInterface) {
+    LevelData level = LoadFixture("plain.json");
+    const InterfaceSeen seen = InterfaceDuringRound(level, 2);
+    ASSERT_TRUE(seen.error.empty()) << seen.error;
+    const Vec2 centre = kLogicalScreen * 0.5f;
+    const InterfaceBox* over = nullptr;
+    for (const InterfaceBox& b : seen.boxes) {
+        const Vec2 mid{(b.left + b.right) * 0.5f, (b.top + b.bottom) * 0.5f};
+        if (InPlayArea(mid)) over = &b;
+    }
+    if (over == nullptr) GTEST_SKIP() << "nothing of the level screen's interface draws over the play area";
+    const float perPixel = level.cameraSize / (kLogicalScreen.y * 0.5f);
+    const Vec2 mid{(over->left + over->right) * 0.5f, (over->top + over->bottom) * 0.5f};
+    LevelSpot spot;
+    spot.name = "UnderIt";
+    spot.position = {(mid.x - centre.x) * perPixel, (centre.y - mid.y) * perPixel, 0.0f};
+    level.spots.push_back(spot);
+    const std::vector<std::string> lines = Lines(CheckLevel(level));
+    EXPECT_TRUE(AnyContains(lines, "spots[6].pos: lies under the interface (\"" + over->name + "\") when the view is turned 0°"))
+        << Joined(lines);
+}
+
+TEST(LevelCheck, TheCommandRefusesKeysTwiceAndKeysOutsideTheMenuOrder) {
+    const std::string order = testing::TempDir() + "/level-tool-order.txt";
+    {
+        std::ofstream out(order);
+        out << "Plain\n";
+    }
+    std::ostringstream out, err;
+    const int code = RunLevelTool({"check", Fixture("plain.json"), Fixture("plain.json"), Fixture("untitled.json"), "--order", order},
+                                  out, err, {});
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.str().find("plain.json: key: \"Plain\" is already the key of"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("untitled.json: key: \"Untitled\" is not in the menu order"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("checked 3 levels"), std::string::npos) << out.str();
+}
+
+TEST(LevelCheck, TheCommandPassesAGoodLevelAndRefusesBadArguments) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunLevelTool({"check", Fixture("plain.json")}, out, err, {}), 0) << err.str();
+    EXPECT_NE(out.str().find("every one passes"), std::string::npos);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"weigh", "a.json"}, {"check"}, {"balance", "a.json", "--seeds", "0"}, {"sheet", "a.json"}}) {
+        std::ostringstream o, e;
+        EXPECT_EQ(RunLevelTool(args, o, e, {}), 2) << Joined(args);
+        EXPECT_NE(e.str().find("looptrail-levels: "), std::string::npos) << e.str();
+    }
+}
+
+// --- the computer's draws ------------------------------------------------------------------------
+
+int SpotIndex(const LevelData& level, const std::string& name) {
+    for (size_t i = 0; i < level.spots.size(); ++i) {
+        if (level.spots[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+const BlackDraw* Find(const std::vector<BlackDraw>& draws, int spot) {
+    for (const BlackDraw& d : draws) {
+        if (d.spot == spot) return &d;
+    }
+    return nullptr;
+}
+
+double Total(const std::vector<BlackDraw>& draws) {
+    double total = 0.0;
+    for (const BlackDraw& d : draws) total += d.chance;
+    return total;
+}
+
+// Every dot the game's computer places is one the weighed draws allow, from the list they
+// leave; the first draw comes out as often as its chance says.
+TEST(BlackDraws, FollowTheGamesComputer) {
+    const LevelData level = LoadFixture("spacing.json");
+    std::vector<int> list;
+    for (const std::string& c : level.candidates) list.push_back(SpotIndex(level, c));
+    std::map<int, int> firstDraws;
+    constexpr int kRounds = 300;
+    for (int seed = 1; seed <= kRounds; ++seed) {
+        Random choices(static_cast<uint64_t>(seed) * 13u);
+        const RoundOutcome r = PlayRound(level, static_cast<uint64_t>(seed), [&](const WhiteTurn& t) {
+            return t.open[static_cast<size_t>(choices.Range(0, static_cast<int>(t.open.size())))];
+        });
+        ASSERT_EQ(r.dots.size(), 6u) << r.error;
+        const int b1 = SpotIndex(level, r.dots[0].spot), w1 = SpotIndex(level, r.dots[1].spot);
+        const int b2 = SpotIndex(level, r.dots[2].spot), w2 = SpotIndex(level, r.dots[3].spot);
+        const int b3 = SpotIndex(level, r.dots[4].spot);
+        const std::vector<BlackDraw> first = Black1Draws(list, level.blRand);
+        const BlackDraw* d1 = Find(first, b1);
+        ASSERT_NE(d1, nullptr) << "seed " << seed << ": Black 1 on " << r.dots[0].spot;
+        ++firstDraws[b1];
+        const std::vector<BlackDraw> second =
+            Black2Draws(level, d1->list, level.blRand, SpotPosition(level, b1), TappedPosition(level, w1));
+        const BlackDraw* d2 = Find(second, b2);
+        ASSERT_NE(d2, nullptr) << "seed " << seed << ": Black 2 on " << r.dots[2].spot;
+        const std::vector<BlackDraw> third = Black3Draws(level, d2->list, level.blRand, SpotPosition(level, b1),
+                                                         SpotPosition(level, b2), TappedPosition(level, w2));
+        ASSERT_NE(Find(third, b3), nullptr) << "seed " << seed << ": Black 3 on " << r.dots[4].spot;
+        EXPECT_NEAR(Total(second), 1.0, 1e-9);
+        EXPECT_NEAR(Total(third), 1.0, 1e-9);
+        // The spacing rule: far from Black 1 while the list is long.
+        for (const BlackDraw& d : second) EXPECT_GT(Distance(SpotPosition(level, d.spot), SpotPosition(level, b1)), 1.85f);
+    }
+    const std::vector<BlackDraw> first = Black1Draws(list, level.blRand);
+    ASSERT_EQ(first.size(), static_cast<size_t>(level.blRand));
+    for (const BlackDraw& d : first) {
+        EXPECT_NEAR(static_cast<double>(firstDraws[d.spot]) / kRounds, d.chance, 0.07) << level.spots[static_cast<size_t>(d.spot)].name;
+    }
+}
+
+TEST(BlackDraws, SinglePlacementDrawsAreThreeDistinctSpotsFromTheirHalves) {
+    LevelData level = LoadFixture("plain.json");
+    level.kind = LevelKind::SinglePlacement;
+    level.enemySpots = {"S0", "S1", "S2", "S3", "S4", "S5"};
+    double total = 0.0;
+    for (const SingleDraw& d : SinglePlacementDraws(level)) {
+        total += d.chance;
+        EXPECT_LT(d.spots[0], 3);
+        EXPECT_GE(d.spots[2], 3);
+        EXPECT_NE(d.spots[0], d.spots[1]);
+        EXPECT_NE(d.spots[2], d.spots[1]);
+    }
+    EXPECT_NEAR(total, 1.0, 1e-9);
+}
+
+// --- balance -------------------------------------------------------------------------------------
+
+// One spot lies on the long loop: the strong white takes it whenever black has not, and wins.
+TEST(Balance, TheStrongWhiteFindsTheLongLoopAndARandomOneMostlyDoesNot) {
+    const LevelData level = LoadFixture("longway.json");
+    const LevelBalance b = BalanceLevel(level, 20);
+    EXPECT_TRUE(b.problem.empty()) << b.problem;
+    EXPECT_EQ(b.strong.rounds, 20);
+    // Black takes the long loop's one spot in one draw of five: white then loses.
+    EXPECT_EQ(b.strong.wins + b.strong.losses, 20);
+    EXPECT_GE(b.strong.wins, 12);
+    EXPECT_LT(b.random.WinRate(), b.strong.WinRate() - 0.2);
+    EXPECT_NEAR(b.strongExpected, 0.8, 1e-9);
+    EXPECT_EQ(b.disagreements, 0);
+    EXPECT_TRUE(b.whiteOnly.empty());
+    EXPECT_TRUE(b.blackOnly.empty());
+}
+
+TEST(Balance, FlagsASpotTheComputerNeverTakes) {
+    LevelData level = LoadFixture("longway.json");
+    level.candidates = {"In0", "In1", "In2", "In3"};
+    level.blRand = 4;
+    const LevelBalance b = BalanceLevel(level, 4);
+    EXPECT_EQ(b.whiteOnly, std::vector<std::string>{"Out"});
+    EXPECT_EQ(b.strong.wins, 4) << "white always has the long loop";
+}
+
+struct RunCase {
+    const char* name;
+    double win, draw, loss;
+    int roundsToWin;
+    double expected;  // < 0: never
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class RunLength : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunLength, IsTheExpectedNumberOfRounds) {
+    const RunCase& c = GetParam();
+    const std::optional<double> rounds = RoundsToComplete(c.win, c.draw, c.loss, c.roundsToWin);
+    if (c.expected < 0.0) {
+        EXPECT_FALSE(rounds.has_value());
+    } else {
+        ASSERT_TRUE(rounds.has_value());
+        EXPECT_NEAR(*rounds, c.expected, 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunLength,
+    ::testing::Values(RunCase{"AlwaysWinningOneRound", 1.0, 0.0, 0.0, 1, 1.0},
+                      RunCase{"AlwaysWinningThreeRounds", 1.0, 0.0, 0.0, 3, 3.0},
+                      RunCase{"HalfDrawsDoubleIt", 0.5, 0.5, 0.0, 1, 2.0},
+                      // Worked by hand: a loss with both rings full loses the run.
+                      RunCase{"EvenWinsAndLossesOverTwoRounds", 0.5, 0.0, 0.5, 2, 5.0},
+                      RunCase{"NeverWinning", 0.0, 0.5, 0.5, 2, -1.0}),
+    [](const ::testing::TestParamInfo<RunCase>& p) { return std::string(p.param.name); });
+
+// --- sheet ---------------------------------------------------------------------------------------
+
+TEST(ContactSheet, DrawsEveryLevelWithItsKeyUnderItsPack) {
+    RegisterGamePictures();
+    const LevelData a = LoadFixture("plain.json");
+    const LevelData b = LoadFixture("longway.json");
+    const std::vector<SheetGroup> groups = {{"pack 1", {&a}}, {"pack 2", {&b}}};
+    const Vec2 size = ContactSheetSize(groups);
+    RecordingCanvas canvas(size);
+    DrawContactSheet(canvas, groups);
+    const std::vector<std::string> texts = canvas.Texts();
+    for (const char* t : {"pack 1", "pack 2", "Plain  Plain", "LongWay  Long way", "Uzun yol"}) {
+        EXPECT_TRUE(std::find(texts.begin(), texts.end(), t) != texts.end()) << t;
+    }
+    for (const DrawCall& c : canvas.Calls()) {
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            const Vec2 p = c.ScreenPoint(i);
+            EXPECT_TRUE(p.x >= 0.0f && p.y >= 0.0f && p.x <= size.x && p.y <= size.y) << DrawKindName(c.kind);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lt

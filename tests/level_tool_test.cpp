@@ -93,26 +93,22 @@ TEST(LevelCheck, FindsWhatLeavesThePlayAreaAtSomeTurn) {
     EXPECT_TRUE(AnyContains(lines, "when the view is turned")) << Joined(lines);
 }
 
-// A spot where the interface draws over the play area, wherever the level screen puts it.
+// A spot drawn where the interface draws, wherever the level screen puts its parts.
 TEST(LevelCheck, FindsASpotUnderTheInterface) {
     LevelData level = LoadFixture("plain.json");
     const InterfaceSeen seen = InterfaceDuringRound(level, 2);
     ASSERT_TRUE(seen.error.empty()) << seen.error;
+    ASSERT_FALSE(seen.boxes.empty());
+    const InterfaceBox& over = seen.boxes.front();
     const Vec2 centre = kLogicalScreen * 0.5f;
-    const InterfaceBox* over = nullptr;
-    for (const InterfaceBox& b : seen.boxes) {
-        const Vec2 mid{(b.left + b.right) * 0.5f, (b.top + b.bottom) * 0.5f};
-        if (InPlayArea(mid)) over = &b;
-    }
-    if (over == nullptr) GTEST_SKIP() << "nothing of the level screen's interface draws over the play area";
     const float perPixel = level.cameraSize / (kLogicalScreen.y * 0.5f);
-    const Vec2 mid{(over->left + over->right) * 0.5f, (over->top + over->bottom) * 0.5f};
+    const Vec2 mid{(over.left + over.right) * 0.5f, (over.top + over.bottom) * 0.5f};
     LevelSpot spot;
     spot.name = "UnderIt";
     spot.position = {(mid.x - centre.x) * perPixel, (centre.y - mid.y) * perPixel, 0.0f};
     level.spots.push_back(spot);
     const std::vector<std::string> lines = Lines(CheckLevel(level));
-    EXPECT_TRUE(AnyContains(lines, "spots[6].pos: lies under the interface (\"" + over->name + "\") when the view is turned 0°"))
+    EXPECT_TRUE(AnyContains(lines, "spots[6].pos: lies under the interface (\"" + over.name + "\") when the view is turned 0°"))
         << Joined(lines);
 }
 

@@ -161,6 +161,29 @@ bool Shown(const Transform& t, const ScreenRect& r, Vec2 screen) {
     return box.w > 0.0f && box.h > 0.0f;
 }
 
+std::deque<Action> Script(const OffscreenOptions& o) {
+    std::vector<Action> actions;
+    for (const OffscreenTap& t : o.taps) {
+        actions.push_back({Action::Kind::Press, t.time, t.at, ""});
+        actions.push_back({Action::Kind::Release, t.time, t.at, ""});
+    }
+    for (const OffscreenDrag& d : o.drags) {
+        actions.push_back({Action::Kind::Press, d.from, d.start, ""});
+        actions.push_back({Action::Kind::Move, d.from, d.start, ""});  // glides until the release
+        actions.push_back({Action::Kind::Release, d.to, d.end, ""});
+    }
+    for (const OffscreenPress& p : o.presses) {
+        actions.push_back({Action::Kind::PressButton, p.time, {}, p.name});
+        actions.push_back({Action::Kind::Release, p.time, {}, p.name});
+    }
+    for (const double b : o.backs) actions.push_back({Action::Kind::Back, b, {}, ""});
+    for (const OffscreenWheel& w : o.wheels) actions.push_back({Action::Kind::Wheel, w.time, w.at, "", w.notches});
+    std::stable_sort(actions.begin(), actions.end(), [](const Action& a, const Action& b) { return a.time < b.time; });
+    return {actions.begin(), actions.end()};
+}
+
+}  // namespace
+
 ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
     ordered_json buttons = ordered_json::array();
     ordered_json texts = ordered_json::array();
@@ -196,29 +219,6 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
     });
     return {{"buttons", buttons}, {"texts", texts}};
 }
-
-std::deque<Action> Script(const OffscreenOptions& o) {
-    std::vector<Action> actions;
-    for (const OffscreenTap& t : o.taps) {
-        actions.push_back({Action::Kind::Press, t.time, t.at, ""});
-        actions.push_back({Action::Kind::Release, t.time, t.at, ""});
-    }
-    for (const OffscreenDrag& d : o.drags) {
-        actions.push_back({Action::Kind::Press, d.from, d.start, ""});
-        actions.push_back({Action::Kind::Move, d.from, d.start, ""});  // glides until the release
-        actions.push_back({Action::Kind::Release, d.to, d.end, ""});
-    }
-    for (const OffscreenPress& p : o.presses) {
-        actions.push_back({Action::Kind::PressButton, p.time, {}, p.name});
-        actions.push_back({Action::Kind::Release, p.time, {}, p.name});
-    }
-    for (const double b : o.backs) actions.push_back({Action::Kind::Back, b, {}, ""});
-    for (const OffscreenWheel& w : o.wheels) actions.push_back({Action::Kind::Wheel, w.time, w.at, "", w.notches});
-    std::stable_sort(actions.begin(), actions.end(), [](const Action& a, const Action& b) { return a.time < b.time; });
-    return {actions.begin(), actions.end()};
-}
-
-}  // namespace
 
 OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     OffscreenResult result;

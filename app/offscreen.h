@@ -94,4 +94,9 @@ struct OffscreenResult {
 
 OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink);
 
+// What is on the screen now, as a shot of the report lists it: the live buttons (object name,
+// label, [x, y, width, height] in logical screen pixels, interactable) and the visible texts.
+// Text sizes come from `measure`, or are estimated without one.
+nlohmann::ordered_json ScreenContents(const Engine& engine, Canvas* measure);
+
 }  // namespace lt

@@ -1,0 +1,246 @@
+// looptrail for the browser: the whole game on the page, saving in the browser's storage, with
+// the page's test hook (window.looptrail.call) for the browser tests:
+//   {"op": "state"}    the active scene, the clock, the stored values, the round (result and
+//                      shares) and what is on the screen (live buttons and texts)
+//   {"op": "replay", "level": "lvl11.json", "seed": 7, "taps": [[1.3, 0, 3], ...]}
+//                      plays one level as the headless runner does: a fresh game on a store in
+//                      memory, the level alone, a 1/60 s step per frame, each tap (seconds
+//                      since the level started, a world point) through the camera
+//   {"op": "advance", "frames": N}
+//                      N more fixed steps at once (a replay, or the game in fixed steps)
+//   {"op": "fixed", "on": true}
+//                      the game itself in fixed steps of 1/60 s per animation frame
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/game.h"
+#include "app/offscreen.h"
+#include "levels/level_dir.h"
+#include "levels/level_loader.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "platform/web/front_end.h"
+#include "scoring/score_manager.h"
+
+namespace lt {
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+constexpr float kFixedStep = 1.0f / 60.0f;
+
+double Round6(double v) { return std::round(v * 1e6) / 1e6; }
+
+struct Tap {
+    double time = 0.0;
+    Vec2 world;
+};
+
+// Fingers of a replay: each goes down in the first frame that reaches its time and comes up
+// in the next, through the camera, as on the glass.
+class TapScript {
+public:
+    explicit TapScript(std::vector<Tap> taps) : taps_(std::move(taps)) {
+        std::stable_sort(taps_.begin(), taps_.end(), [](const Tap& a, const Tap& b) { return a.time < b.time; });
+    }
+    void Feed(Engine& engine, float dt) {
+        Input& input = engine.GetInput();
+        if (releaseNext_) {
+            input.Release();
+            releaseNext_ = false;
+            return;
+        }
+        if (next_ >= taps_.size() || taps_[next_].time > engine.GetTime().time + dt + 1e-9) return;
+        if (Camera* cam = engine.MainCamera()) {
+            input.Press(cam->WorldToScreen(taps_[next_].world));
+            releaseNext_ = true;
+        }
+        ++next_;
+    }
+
+private:
+    std::vector<Tap> taps_;
+    size_t next_ = 0;
+    bool releaseNext_ = false;
+};
+
+class WebGame : public PageApp {
+public:
+    bool Start();
+
+    Engine& CurrentEngine() override { return replay_ ? replay_->game->GetEngine() : game_->GetEngine(); }
+    bool FixedSteps() const override { return replay_ != nullptr || fixed_; }
+    void BeforeStep(Engine& engine, float dt) override {
+        if (replay_ && &engine == &replay_->game->GetEngine()) replay_->taps.Feed(engine, dt);
+    }
+    std::string TestCall(std::string_view request) override;
+    Mixer& GetMixer() { return mixer_; }
+
+private:
+    struct Replay {
+        std::unique_ptr<PrefStore> prefs;
+        std::unique_ptr<Game> game;
+        TapScript taps;
+    };
+
+    ordered_json State();
+    ordered_json StartReplay(const json& request);
+    ordered_json Advance(const json& request);
+
+    Mixer mixer_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<Replay> replay_;
+    bool fixed_ = false;
+};
+
+bool WebGame::Start() {
+    Log::SetEcho(true);
+    prefs_ = std::make_unique<PrefStore>(OpenSaveFolder() + "/prefs.json");
+    GameConfig config;
+    config.prefs = prefs_.get();
+    config.mixer = &mixer_;
+    config.seed = PageSeed();
+    config.device = BrowserDevice();
+    std::string error;
+    game_ = Game::Create(config, error);
+    if (!game_) {
+        std::fprintf(stderr, "looptrail: %s\n", error.c_str());
+        return false;
+    }
+    game_->Boot();
+    return true;
+}
+
+ordered_json WebGame::State() {
+    Engine& engine = CurrentEngine();
+    ordered_json state;
+    state["scene"] = engine.ActiveScene() != nullptr ? engine.ActiveScene()->Name() : "";
+    state["time"] = Round6(engine.GetTime().time);
+    state["frame"] = engine.GetTime().frameCount;
+    state["frameRate"] = engine.GetTime().targetFrameRate;
+    state["fixedSteps"] = FixedSteps();
+    state["replay"] = replay_ != nullptr;
+    ordered_json stored = ordered_json::object();
+    for (const auto& [key, value] : engine.Prefs().Entries()) {
+        if (std::holds_alternative<int32_t>(value)) stored[key] = std::get<int32_t>(value);
+        else stored[key] = Round6(std::get<float>(value));
+    }
+    state["prefs"] = stored;
+    std::string result = "none";
+    double resultTime = -1.0;
+    for (const TraceEvent& e : engine.TraceEvents()) {
+        if (e.kind != "result") continue;
+        for (const char* side : {"white", "black", "draw"}) {
+            if (e.text.rfind(side, 0) == 0) result = side;
+        }
+        resultTime = Round6(e.time);
+        break;
+    }
+    ordered_json round = nullptr;
+    if (const ScoreManager* sm = ScoreManager::sm) {
+        double w = 0.0;
+        double b = 0.0;
+        if (sm->ims.size() >= 2 && sm->ims[0] != nullptr && sm->ims[1] != nullptr) {
+            w = sm->ims[0]->fillAmount;
+            b = sm->ims[1]->fillAmount;
+        }
+        round = {{"result", result}, {"resultTime", resultTime}, {"shares", {{"white", Round6(w)}, {"black", Round6(b)}}}};
+    }
+    state["round"] = round;
+    state["screen"] = ScreenContents(engine, nullptr);
+    return state;
+}
+
+ordered_json WebGame::StartReplay(const json& request) {
+    const std::string name = request.value("level", "");
+    // Only the shipped level files, by their names.
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+        return {{"error", "replay: \"level\" must name a file of the level folder, like \"lvl11.json\""}};
+    }
+    const LevelLoad load = LoadLevelFile(DefaultLevelDir() + "/" + name);
+    if (load.error) return {{"error", "replay: " + load.error->Line()}};
+    const json seed = request.value("seed", json(1));
+    if (!seed.is_number_unsigned()) return {{"error", "replay: \"seed\" must be a whole number from 0"}};
+    std::vector<Tap> taps;
+    for (const json& t : request.value("taps", json::array())) {
+        if (!t.is_array() || t.size() != 3 || !t[0].is_number() || !t[1].is_number() || !t[2].is_number()) {
+            return {{"error", "replay: each tap is [seconds, x, y]"}};
+        }
+        const double time = t[0].get<double>();
+        const float x = t[1].get<float>();
+        const float y = t[2].get<float>();
+        if (!(time >= 0.0 && time <= 600.0) || !(std::fabs(x) <= 50.0f) || !(std::fabs(y) <= 50.0f)) {
+            return {{"error", "replay: tap times lie from 0 to 600 s and points from -50 to 50"}};
+        }
+        taps.push_back({time, {x, y}});
+    }
+
+    auto replay = std::make_unique<Replay>(Replay{std::make_unique<PrefStore>(), nullptr, TapScript(std::move(taps))});
+    GameConfig config;
+    config.prefs = replay->prefs.get();
+    config.seed = seed.get<uint64_t>();
+    config.device = BrowserDevice();
+    std::string error;
+    // The old replay's scenes end before the new game's start.
+    replay_.reset();
+    replay->game = Game::Create(config, error);
+    if (!replay->game) return {{"error", "replay: " + error}};
+    if (!replay->game->StartLevel(*load.level)) return {{"error", "replay: the level scene could not be built"}};
+    replay_ = std::move(replay);
+    return State();
+}
+
+ordered_json WebGame::Advance(const json& request) {
+    const json frames = request.value("frames", json(1));
+    if (!frames.is_number_unsigned() || frames.get<uint64_t>() > 60 * 600) {
+        return {{"error", "advance: \"frames\" must be a whole number from 0 to 36000"}};
+    }
+    if (!FixedSteps()) return {{"error", "advance: only a replay or the game in fixed steps advances by frames"}};
+    Engine& engine = CurrentEngine();
+    for (uint64_t i = 0; i < frames.get<uint64_t>(); ++i) {
+        BeforeStep(engine, kFixedStep);
+        engine.Step(kFixedStep);
+    }
+    return State();
+}
+
+std::string WebGame::TestCall(std::string_view text) {
+    const json request = json::parse(text, nullptr, false);
+    ordered_json answer;
+    if (!request.is_object() || !request.contains("op") || !request["op"].is_string()) {
+        answer = {{"error", "a test call is a JSON object with an \"op\""}};
+    } else {
+        const std::string op = request["op"].get<std::string>();
+        if (op == "state") answer = State();
+        else if (op == "replay") answer = StartReplay(request);
+        else if (op == "advance") answer = Advance(request);
+        else if (op == "fixed") {
+            fixed_ = request.value("on", true);
+            answer = State();
+        } else answer = {{"error", "unknown op \"" + op + "\""}};
+    }
+    return answer.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+}  // namespace lt
+
+int main() {
+    // The game lives as long as the page: the frame loop goes on after main returns.
+    static lt::WebGame game;
+    if (!game.Start()) return 3;
+    lt::RunPage(game, game.GetMixer());
+    return 0;
+}

@@ -1,0 +1,160 @@
+#include "platform/web/front_end.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/web/page_calls.h"
+#include "platform/web/web_canvas.h"
+
+namespace lt {
+namespace {
+
+constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
+constexpr int kAudioBufferFrames = 2048;
+constexpr double kFixedStep = 1.0 / 60.0;
+
+// The page: one per document, alive from RunPage until the page goes away.
+class Page {
+public:
+    Page(PageApp& app, Mixer& mixer) : app_(app), mixer_(mixer), canvas_(kLogicalScreen) {}
+
+    void Frame(double milliseconds);
+    void Pointer(int kind, int id, Vec2 output, int touchCount);
+    void Back() { app_.CurrentEngine().GetInput().backDown = true; }
+    void Visibility(bool hidden);
+    void FillAudio(float* samples, int frames) { mixer_.Mix(samples, frames, 1); }
+    void TestCall(const char* request) { lt_web_test_answer(app_.TestCall(request != nullptr ? request : "").c_str()); }
+
+private:
+    bool StepDue(double now, const Engine& engine);
+
+    PageApp& app_;
+    Mixer& mixer_;
+    WebCanvas canvas_;
+    double last_ = -1.0;      // time of the last step, ms
+    std::optional<int> primary_;  // the pointer that taps: the first one down
+    bool quitting_ = false;
+};
+
+// 60 frames a second while a round runs, 30 otherwise: at 30 every other animation frame is
+// skipped. A frame that comes a little early (the display's own jitter) still counts.
+bool Page::StepDue(double now, const Engine& engine) {
+    if (last_ < 0.0) return true;
+    const double budget = 1000.0 / std::max(1, engine.GetTime().targetFrameRate);
+    return now - last_ >= budget - 4.0;
+}
+
+void Page::Frame(double milliseconds) {
+    if (quitting_) return;
+    Engine& engine = app_.CurrentEngine();
+    if (engine.QuitRequested()) {
+        // A page cannot close itself: quitting starts the game again from the boot scene.
+        quitting_ = true;
+        lt_web_reload();
+        return;
+    }
+    const bool fixed = app_.FixedSteps();
+    if (!fixed && !StepDue(milliseconds, engine)) return;
+
+    const bool sounding = lt_web_audio_running() != 0;
+    if (sounding != mixer_.IsDeviceDriven()) mixer_.SetDeviceDriven(sounding);
+
+    // A long stall (a tab in the background, a debugger) counts as one slow frame.
+    const double elapsed = last_ < 0.0 ? kFixedStep : (milliseconds - last_) / 1000.0;
+    last_ = milliseconds;
+    const float dt = static_cast<float>(fixed ? kFixedStep : std::clamp(elapsed, 0.001, 0.1));
+    app_.BeforeStep(engine, dt);
+    engine.Step(dt);
+    canvas_.BeginFrame();
+    Renderer::Draw(engine, canvas_);
+    canvas_.EndFrame();
+}
+
+void Page::Pointer(int kind, int id, Vec2 output, int touchCount) {
+    Input& input = app_.CurrentEngine().GetInput();
+    const Vec2 p = canvas_.OutputToLogical(output);
+    switch (kind) {
+        case 0:
+            if (!primary_) {
+                primary_ = id;
+                input.Press(p);
+            }
+            break;
+        case 1:
+            if (primary_ && *primary_ == id && input.pointerHeld) {
+                input.drags.push_back({p, p - input.pointerPosition});
+                input.pointerPosition = p;
+            } else if (!primary_) {
+                input.pointerPosition = p;
+            }
+            break;
+        case 2:
+        case 3:
+            if (primary_ && *primary_ == id) {
+                primary_.reset();
+                input.pointerPosition = p;
+                input.Release();
+            }
+            break;
+        default: return;
+    }
+    // Release sets the count to none; the other fingers still on the glass count again.
+    if (primary_ || touchCount > 0) input.touchCount = std::max(touchCount, primary_ ? 1 : 0);
+}
+
+void Page::Visibility(bool hidden) {
+    // A hidden tab is the application's pause, as minimising is on the desktop.
+    Engine& engine = app_.CurrentEngine();
+    if (hidden != engine.Paused()) engine.SetPaused(hidden);
+    lt_web_audio_suspend(hidden ? 1 : 0);
+    // The clock picks up again where it left off: a hidden stretch is not one long frame.
+    last_ = -1.0;
+}
+
+std::unique_ptr<Page> thePage;
+
+}  // namespace
+
+uint64_t PageSeed() { return static_cast<uint64_t>(lt_web_random_seed()); }
+
+void RunPage(PageApp& app, Mixer& mixer) {
+    thePage = std::make_unique<Page>(app, mixer);
+    lt_web_audio_init(kAudioSampleRate, kAudioBufferFrames);
+    lt_web_start_loop();
+}
+
+}  // namespace lt
+
+extern "C" {
+
+void lt_web_frame(double milliseconds) {
+    if (lt::thePage) lt::thePage->Frame(milliseconds);
+}
+
+void lt_web_pointer(int kind, int id, double x, double y, int touchCount) {
+    if (lt::thePage) lt::thePage->Pointer(kind, id, {static_cast<float>(x), static_cast<float>(y)}, touchCount);
+}
+
+void lt_web_back() {
+    if (lt::thePage) lt::thePage->Back();
+}
+
+void lt_web_visibility(int hidden) {
+    if (lt::thePage) lt::thePage->Visibility(hidden != 0);
+}
+
+void lt_web_audio_fill(float* samples, int frames) {
+    if (lt::thePage) lt::thePage->FillAudio(samples, frames);
+}
+
+void lt_web_test_call(const char* utf8) {
+    if (lt::thePage) lt::thePage->TestCall(utf8);
+}
+}

@@ -1,0 +1,48 @@
+// What the web front end offers the web program, without the browser in sight: the save
+// folder kept in the browser's storage, the device as the browser reports it, and the page's
+// frame loop. The program builds the game with its one start-up and hands the engine over;
+// only this folder knows it runs in a browser.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/device.h"
+
+namespace lt {
+
+class Engine;
+class Mixer;
+
+// The program's side of the page.
+class PageApp {
+public:
+    virtual ~PageApp() = default;
+    // The engine to step and draw now (a test may replace the game between frames).
+    virtual Engine& CurrentEngine() = 0;
+    // Each frame is one step of 1/60 s, whatever the clock says: the page plays like the
+    // headless runner.
+    virtual bool FixedSteps() const = 0;
+    // Just before each step, with its length: scripted taps go into the input here.
+    virtual void BeforeStep(Engine& engine, float dt) = 0;
+    // A call of the page's test hook: a JSON request, a JSON answer.
+    virtual std::string TestCall(std::string_view request) = 0;
+};
+
+// The folder whose files are kept in the browser's local storage, one key a file: it holds
+// what was stored when it opens, and every file renamed into it (the last step of an atomic
+// write) or out of it (a damaged save moved aside) is stored or removed at once.
+std::string OpenSaveFolder();
+
+// The device as the browser reports it: the language of the browser, its platform and model.
+Device BrowserDevice();
+
+// A seed that differs from page load to page load.
+uint64_t PageSeed();
+
+// Starts the page's frame loop on the animation frames and returns; the loop goes on after
+// main has returned. The app, the engines it hands out and the mixer outlive the page.
+void RunPage(PageApp& app, Mixer& mixer);
+
+}  // namespace lt

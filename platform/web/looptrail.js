@@ -1,0 +1,550 @@
+// The browser side of the web front end: drawing on WebGL, text in the game's font, pointer,
+// keys and the back navigation, Web Audio, the save folder kept in local storage, and the
+// test hook. Linked into the build with --js-library; page_calls.h lists every call.
+
+var LibraryLooptrail = {
+  $LT: {
+    canvas: null,
+    gl: null,
+    program: null,
+    loc: null,
+    triangles: null,
+    elements: null,
+    quad: null,
+    quadData: null,
+    textCanvas: null,
+    text: null,
+    lines: null,           // rendered lines: key -> {texture, width, height, last}
+    widths: null,          // measured lines: key -> width
+    metrics: null,         // key -> [lineHeight, lineSkip, ascent]
+    frame: 0,
+    audio: null,
+    hidden: false,
+    answer: '{}',
+    warned: {},
+
+    warnOnce: function(what, message) {
+      if (LT.warned[what]) return;
+      LT.warned[what] = true;
+      console.warn('looptrail: ' + message);
+    },
+
+    fontName: function(bold, pixels) {
+      return (bold ? 'bold ' : '') + pixels + 'px LooptrailSans, "DejaVu Sans", sans-serif';
+    },
+
+    setUpGl: function() {
+      var gl = LT.gl;
+      var vs = 'attribute vec2 a_pos; attribute vec4 a_color; attribute vec2 a_uv;' +
+               'uniform vec2 u_size; varying vec4 v_color; varying vec2 v_uv;' +
+               'void main() { vec2 c = a_pos / u_size * 2.0 - 1.0; gl_Position = vec4(c.x, -c.y, 0.0, 1.0);' +
+               ' v_color = a_color; v_uv = a_uv; }';
+      var fs = 'precision mediump float; varying vec4 v_color; varying vec2 v_uv;' +
+               'uniform sampler2D u_tex; uniform float u_textured;' +
+               'void main() { vec4 c = v_color; if (u_textured > 0.5) c.a *= texture2D(u_tex, v_uv).a;' +
+               ' gl_FragColor = c; }';
+      function shader(type, source) {
+        var s = gl.createShader(type);
+        gl.shaderSource(s, source);
+        gl.compileShader(s);
+        if (!gl.getShaderParameter(s, gl.COMPILE_STATUS)) throw new Error(gl.getShaderInfoLog(s));
+        return s;
+      }
+      var p = gl.createProgram();
+      gl.attachShader(p, shader(gl.VERTEX_SHADER, vs));
+      gl.attachShader(p, shader(gl.FRAGMENT_SHADER, fs));
+      gl.linkProgram(p);
+      if (!gl.getProgramParameter(p, gl.LINK_STATUS)) throw new Error(gl.getProgramInfoLog(p));
+      LT.program = p;
+      LT.loc = {
+        pos: gl.getAttribLocation(p, 'a_pos'),
+        color: gl.getAttribLocation(p, 'a_color'),
+        uv: gl.getAttribLocation(p, 'a_uv'),
+        size: gl.getUniformLocation(p, 'u_size'),
+        tex: gl.getUniformLocation(p, 'u_tex'),
+        textured: gl.getUniformLocation(p, 'u_textured'),
+      };
+      LT.triangles = gl.createBuffer();
+      LT.elements = gl.createBuffer();
+      LT.quad = gl.createBuffer();
+      gl.useProgram(p);
+      gl.uniform1i(LT.loc.tex, 0);
+      gl.disable(gl.DEPTH_TEST);
+      gl.disable(gl.CULL_FACE);
+      gl.enable(gl.BLEND);
+      // Colours come in straight alpha; the canvas itself is opaque.
+      gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+      gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+      LT.lines.clear();
+    },
+
+    // Ready to draw triangles: x, y, r, g, b, a per vertex (24 bytes).
+    bindTriangles: function() {
+      var gl = LT.gl;
+      gl.bindBuffer(gl.ARRAY_BUFFER, LT.triangles);
+      gl.enableVertexAttribArray(LT.loc.pos);
+      gl.enableVertexAttribArray(LT.loc.color);
+      gl.vertexAttribPointer(LT.loc.pos, 2, gl.FLOAT, false, 24, 0);
+      gl.vertexAttribPointer(LT.loc.color, 4, gl.FLOAT, false, 24, 8);
+      if (LT.loc.uv >= 0) {
+        gl.disableVertexAttribArray(LT.loc.uv);
+        gl.vertexAttrib2f(LT.loc.uv, 0, 0);
+      }
+      gl.uniform1f(LT.loc.textured, 0);
+    },
+
+    // The texture of one line of text, white on clear, made on first use.
+    line: function(text, bold, pixels) {
+      var key = (bold ? 'b' : 'r') + pixels + ':' + text;
+      var entry = LT.lines.get(key);
+      if (entry) {
+        entry.last = LT.frame;
+        return entry;
+      }
+      var m = LT.lineMetrics(bold, pixels);
+      var width = LT.width(text, bold, pixels);
+      entry = {texture: null, width: width, height: m[0], last: LT.frame};
+      LT.lines.set(key, entry);
+      if (width <= 0 || m[0] <= 0) return entry;
+      // The canvas takes the line's size (which clears it), and goes to the texture whole.
+      var c = LT.textCanvas;
+      c.width = width;
+      c.height = m[0];
+      var ctx = LT.text;
+      ctx.font = LT.fontName(bold, pixels);
+      ctx.textBaseline = 'alphabetic';
+      ctx.fillStyle = '#ffffff';
+      ctx.fillText(text, 0, m[2]);
+      var gl = LT.gl;
+      entry.texture = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, entry.texture);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, c);
+      return entry;
+    },
+
+    // [height of a line, distance between lines, baseline] in pixels, from the font's own
+    // ascent and descent.
+    lineMetrics: function(bold, pixels) {
+      var key = (bold ? 'b' : 'r') + pixels;
+      var m = LT.metrics.get(key);
+      if (m) return m;
+      var ctx = LT.text;
+      ctx.font = LT.fontName(bold, pixels);
+      var t = ctx.measureText('Hg');
+      var ascent = t.fontBoundingBoxAscent;
+      var descent = t.fontBoundingBoxDescent;
+      if (!(ascent > 0) || !(descent >= 0)) {
+        // Browsers without font-box metrics: the game's font's own proportions.
+        ascent = 0.928 * pixels;
+        descent = 0.236 * pixels;
+      }
+      m = [Math.ceil(ascent) + Math.ceil(descent), Math.ceil(ascent + descent), Math.ceil(ascent)];
+      LT.metrics.set(key, m);
+      return m;
+    },
+
+    width: function(text, bold, pixels) {
+      var key = (bold ? 'b' : 'r') + pixels + ':' + text;
+      var w = LT.widths.get(key);
+      if (w !== undefined) return w;
+      if (LT.widths.size > 4096) LT.widths.clear();
+      var ctx = LT.text;
+      ctx.font = LT.fontName(bold, pixels);
+      w = text.length === 0 ? 0 : Math.ceil(ctx.measureText(text).width);
+      LT.widths.set(key, w);
+      return w;
+    },
+
+    storage: function() {
+      try {
+        var s = window.localStorage;
+        s.getItem('looptrail:');
+        return s;
+      } catch (e) {
+        return null;
+      }
+    },
+
+    // Bytes of a file and the text local storage keeps them as, one character a byte.
+    bytesToText: function(bytes) {
+      var out = '';
+      for (var i = 0; i < bytes.length; i += 8192) {
+        out += String.fromCharCode.apply(null, bytes.subarray(i, Math.min(bytes.length, i + 8192)));
+      }
+      return out;
+    },
+    textToBytes: function(text) {
+      var bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 255;
+      return bytes;
+    },
+
+    startAudio: function() {
+      var a = LT.audio;
+      if (!a || a.failed || LT.hidden) return;
+      if (!a.context) {
+        var AC = window.AudioContext || window.webkitAudioContext;
+        if (!AC) return;
+        try {
+          a.context = new AC({sampleRate: a.rate});
+        } catch (e) {
+          try {
+            a.context = new AC();
+          } catch (e2) {
+            LT.warnOnce('audio', 'no sound: ' + e2);
+            return;
+          }
+        }
+        var ctx = a.context;
+        if (ctx.sampleRate !== a.rate) {
+          // A browser too old to open the context at the mixer's rate: the game plays silent.
+          LT.warnOnce('audio', 'no sound: the browser plays at ' + ctx.sampleRate + ' Hz only');
+          ctx.close();
+          a.context = null;
+          a.failed = true;
+          return;
+        }
+        var node = ctx.createScriptProcessor(a.frames, 0, 2);
+        a.buffer = _malloc(a.frames * 4);
+        node.onaudioprocess = function(ev) {
+          var left = ev.outputBuffer.getChannelData(0);
+          var right = ev.outputBuffer.getChannelData(1);
+          var n = Math.min(left.length, a.frames);
+          _lt_web_audio_fill(a.buffer, n);
+          var src = HEAPF32.subarray(a.buffer >> 2, (a.buffer >> 2) + n);
+          left.set(src);
+          right.set(src);
+        };
+        node.connect(ctx.destination);
+        a.node = node;
+      }
+      if (a.context.state === 'suspended') a.context.resume().catch(function() {});
+    },
+  },
+
+  lt_web_gl_init: function() {
+    var canvas = Module['canvas'] || document.getElementById('game');
+    LT.canvas = canvas;
+    LT.quadData = new Float32Array(32);
+    LT.lines = new Map();
+    LT.widths = new Map();
+    LT.metrics = new Map();
+    LT.textCanvas = document.createElement('canvas');
+    LT.textCanvas.width = 256;
+    LT.textCanvas.height = 64;
+    LT.text = LT.textCanvas.getContext('2d');
+    var attrs = {alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
+                 preserveDrawingBuffer: false};
+    LT.gl = canvas.getContext('webgl2', attrs) || canvas.getContext('webgl', attrs);
+    if (!LT.gl) return 0;
+    try {
+      LT.setUpGl();
+    } catch (e) {
+      console.error('looptrail: cannot set up WebGL: ' + e);
+      LT.gl = null;
+      return 0;
+    }
+    canvas.addEventListener('webglcontextlost', function(e) { e.preventDefault(); }, false);
+    canvas.addEventListener('webglcontextrestored', function() { LT.setUpGl(); }, false);
+    return 1;
+  },
+
+  lt_web_output_size: function(widthPtr, heightPtr) {
+    var c = LT.canvas;
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.max(1, Math.round(c.clientWidth * ratio));
+    var h = Math.max(1, Math.round(c.clientHeight * ratio));
+    if (c.width !== w) c.width = w;
+    if (c.height !== h) c.height = h;
+    HEAP32[widthPtr >> 2] = c.width;
+    HEAP32[heightPtr >> 2] = c.height;
+  },
+
+  lt_web_begin_frame: function() {
+    ++LT.frame;
+    var gl = LT.gl;
+    if (!gl) return;
+    gl.viewport(0, 0, LT.canvas.width, LT.canvas.height);
+    gl.useProgram(LT.program);
+    gl.uniform2f(LT.loc.size, LT.canvas.width, LT.canvas.height);
+    if (LT.frame % 60 !== 0 && LT.lines.size <= 512) return;
+    // Lines not drawn for ten seconds go, and beyond 512 the least recently drawn.
+    var old = [];
+    LT.lines.forEach(function(entry, key) { old.push([entry.last, key]); });
+    old.sort(function(a, b) { return a[0] - b[0]; });
+    var excess = LT.lines.size - 512;
+    for (var i = 0; i < old.length; ++i) {
+      if (!(LT.frame - old[i][0] > 600 || i < excess)) break;
+      var e = LT.lines.get(old[i][1]);
+      if (e.texture) gl.deleteTexture(e.texture);
+      LT.lines.delete(old[i][1]);
+    }
+  },
+
+  lt_web_clear: function(br, bg, bb, r, g, b, x, y, w, h) {
+    var gl = LT.gl;
+    if (!gl) return;
+    gl.disable(gl.SCISSOR_TEST);
+    gl.clearColor(br, bg, bb, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    gl.enable(gl.SCISSOR_TEST);
+    gl.scissor(x, LT.canvas.height - y - h, w, h);
+    gl.clearColor(r, g, b, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+  },
+
+  lt_web_scissor: function(x, y, w, h) {
+    var gl = LT.gl;
+    if (!gl) return;
+    gl.enable(gl.SCISSOR_TEST);
+    gl.scissor(x, LT.canvas.height - y - h, w, h);
+  },
+
+  lt_web_draw_triangles: function(vertices, vertexCount, indices, indexCount) {
+    var gl = LT.gl;
+    if (!gl) return;
+    LT.bindTriangles();
+    gl.bufferData(gl.ARRAY_BUFFER, HEAPF32.subarray(vertices >> 2, (vertices >> 2) + vertexCount * 6), gl.STREAM_DRAW);
+    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, LT.elements);
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount), gl.STREAM_DRAW);
+    gl.drawElements(gl.TRIANGLES, indexCount, gl.UNSIGNED_SHORT, 0);
+  },
+
+  lt_web_text_metrics: function(bold, pixels, heightPtr, skipPtr) {
+    var m = LT.lineMetrics(bold, pixels);
+    HEAP32[heightPtr >> 2] = m[0];
+    HEAP32[skipPtr >> 2] = m[1];
+  },
+
+  lt_web_text_width: function(text, length, bold, pixels) {
+    return LT.width(UTF8ToString(text, length), bold, pixels);
+  },
+
+  lt_web_draw_text: function(text, length, bold, pixels, quad, r, g, b, a) {
+    var gl = LT.gl;
+    if (!gl) return;
+    var entry = LT.line(UTF8ToString(text, length), bold, pixels);
+    if (!entry.texture) return;
+    var q = HEAPF32.subarray(quad >> 2, (quad >> 2) + 8);
+    var d = LT.quadData;
+    var uv = [0, 0, 1, 0, 1, 1, 0, 1];
+    for (var i = 0; i < 4; ++i) {
+      d[i * 8] = q[i * 2];
+      d[i * 8 + 1] = q[i * 2 + 1];
+      d[i * 8 + 2] = r;
+      d[i * 8 + 3] = g;
+      d[i * 8 + 4] = b;
+      d[i * 8 + 5] = a;
+      d[i * 8 + 6] = uv[i * 2];
+      d[i * 8 + 7] = uv[i * 2 + 1];
+    }
+    gl.bindBuffer(gl.ARRAY_BUFFER, LT.quad);
+    gl.bufferData(gl.ARRAY_BUFFER, d, gl.STREAM_DRAW);
+    gl.enableVertexAttribArray(LT.loc.pos);
+    gl.enableVertexAttribArray(LT.loc.color);
+    gl.enableVertexAttribArray(LT.loc.uv);
+    gl.vertexAttribPointer(LT.loc.pos, 2, gl.FLOAT, false, 32, 0);
+    gl.vertexAttribPointer(LT.loc.color, 4, gl.FLOAT, false, 32, 8);
+    gl.vertexAttribPointer(LT.loc.uv, 2, gl.FLOAT, false, 32, 24);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, entry.texture);
+    gl.uniform1f(LT.loc.textured, 1);
+    gl.drawArrays(gl.TRIANGLE_FAN, 0, 4);
+  },
+
+  lt_web_audio_init: function(rate, frames) {
+    LT.audio = {rate: rate, frames: frames, context: null};
+    // Browsers let a page sound only after the player has touched it.
+    var start = function() { LT.startAudio(); };
+    ['pointerdown', 'pointerup', 'keydown', 'touchend'].forEach(function(type) {
+      window.addEventListener(type, start, {capture: true, passive: true});
+    });
+  },
+
+  lt_web_audio_running: function() {
+    var a = LT.audio;
+    return a && a.context && a.context.state === 'running' && !LT.hidden ? 1 : 0;
+  },
+
+  lt_web_audio_suspend: function(suspended) {
+    LT.hidden = !!suspended;
+    var a = LT.audio;
+    if (!a || !a.context) return;
+    if (suspended) a.context.suspend().catch(function() {});
+    else a.context.resume().catch(function() {});
+  },
+
+  lt_web_save_open__deps: ['$FS'],
+  lt_web_save_open: function(folderPtr) {
+    var folder = UTF8ToString(folderPtr);
+    var prefix = 'looptrail:';
+    var storage = LT.storage();
+    try {
+      FS.mkdir(folder);
+    } catch (e) {
+    }
+    if (!storage) {
+      LT.warnOnce('storage', 'the browser keeps no local storage for this page; progress lasts until it is closed');
+      return;
+    }
+    for (var i = 0; i < storage.length; ++i) {
+      var key = storage.key(i);
+      if (key === null || key.indexOf(prefix) !== 0) continue;
+      var name = key.substring(prefix.length);
+      if (name.length === 0 || name.indexOf('/') >= 0 || name === '.' || name === '..') continue;
+      FS.writeFile(folder + '/' + name, LT.textToBytes(storage.getItem(key) || ''));
+    }
+    // The name of a file directly in the folder, or null.
+    var inFolder = function(path) {
+      path = String(path);
+      if (path.indexOf(folder + '/') !== 0) return null;
+      var name = path.substring(folder.length + 1);
+      return name.length > 0 && name.indexOf('/') < 0 ? name : null;
+    };
+    var rename = FS.rename;
+    FS.rename = function(oldPath, newPath) {
+      var from = inFolder(oldPath);
+      var to = inFolder(newPath);
+      if (to !== null) {
+        // Stored first: when the browser refuses (its quota is full), the rename fails as
+        // a full disk would, and the game keeps its values in memory and says so.
+        try {
+          storage.setItem(prefix + to, LT.bytesToText(FS.readFile(oldPath)));
+        } catch (e) {
+          throw new FS.ErrnoError(28);
+        }
+      }
+      rename(oldPath, newPath);
+      if (from !== null && from !== to) storage.removeItem(prefix + from);
+    };
+    var unlink = FS.unlink;
+    FS.unlink = function(path) {
+      unlink(path);
+      var name = inFolder(path);
+      if (name !== null) storage.removeItem(prefix + name);
+    };
+  },
+
+  lt_web_device: function(lang, langSize, os, osSize, model, modelSize) {
+    var language = String(navigator.language || '').toLowerCase().split(/[-_]/)[0];
+    if (!/^[a-z]{2,3}$/.test(language)) language = '';
+    var ua = String(navigator.userAgent || '');
+    var system = 'Web browser';
+    var device = 'Web browser';
+    var m;
+    if ((m = /Android ([0-9.]+)(?:; ([^;)]+))?/.exec(ua))) {
+      system = 'Android ' + m[1];
+      if (m[2] && m[2] !== 'K') device = m[2].replace(/ Build\/.*$/, '');
+    } else if ((m = /(iPhone|iPad)[^)]*OS ([0-9_]+)/.exec(ua))) {
+      system = 'iOS ' + m[2].replace(/_/g, '.');
+      device = m[1];
+    } else if (navigator.platform) {
+      system = String(navigator.platform);
+    }
+    stringToUTF8(language, lang, langSize);
+    stringToUTF8(system, os, osSize);
+    stringToUTF8(device, model, modelSize);
+  },
+
+  lt_web_random_seed: function() {
+    var words = new Uint32Array(2);
+    if (window.crypto && window.crypto.getRandomValues) window.crypto.getRandomValues(words);
+    else words[0] = Math.floor(Math.random() * 4294967296);
+    // 53 bits: as many as a double carries exactly.
+    return (words[0] & 0x1fffff) * 4294967296 + words[1];
+  },
+
+  lt_web_start_loop: function() {
+    var canvas = LT.canvas;
+    var pointers = new Map();  // pointer id -> pointer type, while down
+    var touches = function() {
+      var n = 0;
+      pointers.forEach(function(type) { if (type === 'touch') ++n; });
+      return n;
+    };
+    var at = function(e) {
+      var r = canvas.getBoundingClientRect();
+      return [(e.clientX - r.left) * canvas.width / Math.max(1, r.width),
+              (e.clientY - r.top) * canvas.height / Math.max(1, r.height)];
+    };
+    canvas.addEventListener('pointerdown', function(e) {
+      if (e.pointerType === 'mouse' && e.button !== 0) return;
+      e.preventDefault();
+      try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
+      pointers.set(e.pointerId, e.pointerType);
+      var p = at(e);
+      _lt_web_pointer(0, e.pointerId, p[0], p[1], touches());
+    });
+    canvas.addEventListener('pointermove', function(e) {
+      var p = at(e);
+      _lt_web_pointer(1, e.pointerId, p[0], p[1], touches());
+    });
+    var up = function(kind) {
+      return function(e) {
+        if (!pointers.has(e.pointerId)) return;
+        pointers.delete(e.pointerId);
+        var p = at(e);
+        _lt_web_pointer(kind, e.pointerId, p[0], p[1], touches());
+      };
+    };
+    canvas.addEventListener('pointerup', up(2));
+    canvas.addEventListener('pointercancel', up(3));
+    // No scrolling, zooming, text selection or menus while playing.
+    var stop = function(e) { e.preventDefault(); };
+    ['touchstart', 'touchmove', 'gesturestart', 'contextmenu', 'dblclick'].forEach(function(type) {
+      canvas.addEventListener(type, stop, {passive: false});
+    });
+    window.addEventListener('keydown', function(e) {
+      if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
+        e.preventDefault();
+        if (!e.repeat) _lt_web_back();
+      }
+    });
+    // The browser's back navigation is the game's back key: the page keeps one entry of
+    // its own in the history to come back to.
+    history.pushState({looptrail: true}, '');
+    window.addEventListener('popstate', function() {
+      history.pushState({looptrail: true}, '');
+      _lt_web_back();
+    });
+    document.addEventListener('visibilitychange', function() { _lt_web_visibility(document.hidden ? 1 : 0); });
+    if (document.hidden) _lt_web_visibility(1);
+
+    window['looptrail'] = {
+      call: function(request) {
+        var text = JSON.stringify(request);
+        var size = lengthBytesUTF8(text) + 1;
+        var p = _malloc(size);
+        stringToUTF8(text, p, size);
+        _lt_web_test_call(p);
+        _free(p);
+        return JSON.parse(LT.answer);
+      },
+    };
+    var failed = false;
+    var tick = function(t) {
+      if (failed) return;
+      requestAnimationFrame(tick);
+      try {
+        _lt_web_frame(t);
+      } catch (e) {
+        failed = true;
+        console.error('looptrail: the game stopped: ' + e);
+        if (Module['onGameStopped']) Module['onGameStopped'](String(e));
+      }
+    };
+    requestAnimationFrame(tick);
+    if (Module['onGameStarted']) Module['onGameStarted']();
+  },
+
+  lt_web_reload: function() { location.reload(); },
+
+  lt_web_test_answer: function(text) { LT.answer = UTF8ToString(text); },
+};
+
+autoAddDeps(LibraryLooptrail, '$LT');
+mergeInto(LibraryManager.library, LibraryLooptrail);

@@ -1,0 +1,54 @@
+// The calls between the C++ of the web front end and its JavaScript library (looptrail.js).
+// Positions are device pixels of the canvas element, origin top-left; colours are 0..1.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// ---- drawing (WebGL) ----
+int lt_web_gl_init();
+// Keeps the canvas at its CSS size times the device pixel ratio; gives that size.
+void lt_web_output_size(int* width, int* height);
+// A new frame: text textures not drawn for a while are let go.
+void lt_web_begin_frame();
+void lt_web_clear(float barR, float barG, float barB, float r, float g, float b, int x, int y, int w, int h);
+void lt_web_scissor(int x, int y, int w, int h);
+// x, y, r, g, b, a per vertex; three indices a triangle.
+void lt_web_draw_triangles(const float* vertices, int vertexCount, const uint16_t* indices, int indexCount);
+// The height of a line of text and the distance between lines, in pixels.
+void lt_web_text_metrics(int bold, int pixels, int* lineHeight, int* lineSkip);
+int lt_web_text_width(const char* utf8, int length, int bold, int pixels);
+// The line's texture on the quad (top-left, top-right, bottom-right, bottom-left).
+void lt_web_draw_text(const char* utf8, int length, int bold, int pixels, const float* quad, float r, float g,
+                      float b, float a);
+
+// ---- sound (Web Audio) ----
+// Prepares the audio graph; it starts on the first tap. The page calls lt_web_audio_fill
+// for every buffer while it plays.
+void lt_web_audio_init(int sampleRate, int bufferFrames);
+// Whether sound is reaching the speakers now.
+int lt_web_audio_running();
+void lt_web_audio_suspend(int suspended);
+
+// ---- the page ----
+void lt_web_save_open(const char* folder);
+// Writes the browser's language, platform and model into the buffers (NUL-terminated).
+void lt_web_device(char* language, int languageSize, char* os, int osSize, char* model, int modelSize);
+double lt_web_random_seed();
+// Starts the animation-frame loop: lt_web_frame is called with the frame's time in ms.
+void lt_web_start_loop();
+void lt_web_reload();
+// The test hook's answers are read by the page from this text.
+void lt_web_test_answer(const char* utf8);
+
+// ---- called by the page ----
+void lt_web_frame(double milliseconds);
+// kind: 0 down, 1 move, 2 up, 3 cancelled; touchCount: pointers of touch type held now.
+void lt_web_pointer(int kind, int id, double x, double y, int touchCount);
+void lt_web_back();
+void lt_web_visibility(int hidden);
+void lt_web_audio_fill(float* samples, int frames);
+// The test hook: a JSON request; the answer goes back through lt_web_test_answer.
+void lt_web_test_call(const char* utf8);
+}

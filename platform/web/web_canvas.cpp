@@ -1,0 +1,221 @@
+#include "platform/web/web_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/web/page_calls.h"
+
+namespace lt {
+namespace {
+
+float AlignFactor(AlignX align) {
+    switch (align) {
+        case AlignX::Left: return 0.0f;
+        case AlignX::Center: return 0.5f;
+        case AlignX::Right: return 1.0f;
+    }
+    return 0.0f;
+}
+
+float AlignFactor(AlignY align) {
+    switch (align) {
+        case AlignY::Top: return 0.0f;
+        case AlignY::Middle: return 0.5f;
+        case AlignY::Bottom: return 1.0f;
+    }
+    return 0.0f;
+}
+
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            visit(text.substr(start));
+            return;
+        }
+        visit(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// A batch holds at most this many vertices: their indices must fit 16 bits, which every
+// WebGL offers.
+constexpr size_t kMaxBatchVertices = 65535;
+constexpr int kFloatsPerVertex = 6;
+
+float Channel(float c) { return std::clamp(c, 0.0f, 1.0f); }
+
+}  // namespace
+
+WebCanvas::WebCanvas(Vec2 logicalSize) : logicalSize_(logicalSize) {
+    ok_ = lt_web_gl_init() != 0;
+    if (!ok_) Log::Error("the browser gives no WebGL context; nothing will be drawn");
+    SetFringeWidth(1.0f);
+    BeginFrame();
+}
+
+void WebCanvas::BeginFrame() {
+    int w = 0;
+    int h = 0;
+    lt_web_output_size(&w, &h);
+    letterbox_ = Letterbox::Fit(logicalSize_, {static_cast<float>(w), static_cast<float>(h)});
+    const Rect v = letterbox_.Viewport();
+    const int x0 = static_cast<int>(std::lround(v.x));
+    const int y0 = static_cast<int>(std::lround(v.y));
+    viewport_[0] = x0;
+    viewport_[1] = y0;
+    viewport_[2] = static_cast<int>(std::lround(v.x + v.w)) - x0;
+    viewport_[3] = static_cast<int>(std::lround(v.y + v.h)) - y0;
+    SetOutputTransform(letterbox_.Transform());
+    vertices_.clear();
+    indices_.clear();
+    lt_web_begin_frame();
+    ResetState();
+}
+
+void WebCanvas::EndFrame() { Flush(); }
+
+void WebCanvas::Flush() {
+    if (indices_.empty()) return;
+    lt_web_draw_triangles(vertices_.data(), static_cast<int>(vertices_.size() / kFloatsPerVertex), indices_.data(),
+                          static_cast<int>(indices_.size()));
+    vertices_.clear();
+    indices_.clear();
+}
+
+void WebCanvas::Clear(Color color) {
+    if (!ok_) return;
+    vertices_.clear();
+    indices_.clear();
+    lt_web_clear(barColor_.r, barColor_.g, barColor_.b, Channel(color.r), Channel(color.g), Channel(color.b),
+                 viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+    SetClip(Clip());
+}
+
+void WebCanvas::ApplyClip(std::optional<Rect> outputClip) {
+    Flush();
+    // Nothing is ever drawn on the bars.
+    int x0 = viewport_[0];
+    int y0 = viewport_[1];
+    int x1 = viewport_[0] + viewport_[2];
+    int y1 = viewport_[1] + viewport_[3];
+    if (outputClip) {
+        x0 = std::max(x0, static_cast<int>(std::lround(outputClip->x)));
+        y0 = std::max(y0, static_cast<int>(std::lround(outputClip->y)));
+        x1 = std::min(x1, static_cast<int>(std::lround(outputClip->x + outputClip->w)));
+        y1 = std::min(y1, static_cast<int>(std::lround(outputClip->y + outputClip->h)));
+    }
+    clipEmpty_ = x1 <= x0 || y1 <= y0;
+    if (!clipEmpty_ && ok_) lt_web_scissor(x0, y0, x1 - x0, y1 - y0);
+}
+
+void WebCanvas::SubmitMesh(const Mesh& mesh) {
+    if (clipEmpty_ || !ok_) return;
+    if (mesh.vertices.size() > kMaxBatchVertices) {
+        // Far larger than any shape of the game; drawn as its own batches of whole triangles.
+        Flush();
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            if (vertices_.size() / kFloatsPerVertex + 3 > kMaxBatchVertices) Flush();
+            for (size_t k = 0; k < 3; ++k) {
+                const MeshVertex& v = mesh.vertices[static_cast<size_t>(mesh.indices[t + k])];
+                indices_.push_back(static_cast<uint16_t>(vertices_.size() / kFloatsPerVertex));
+                vertices_.insert(vertices_.end(), {v.position.x, v.position.y, Channel(v.color.r), Channel(v.color.g),
+                                                   Channel(v.color.b), Channel(v.color.a)});
+            }
+        }
+        Flush();
+        return;
+    }
+    if (vertices_.size() / kFloatsPerVertex + mesh.vertices.size() > kMaxBatchVertices) Flush();
+    const size_t base = vertices_.size() / kFloatsPerVertex;
+    for (const MeshVertex& v : mesh.vertices) {
+        vertices_.insert(vertices_.end(), {v.position.x, v.position.y, Channel(v.color.r), Channel(v.color.g),
+                                           Channel(v.color.b), Channel(v.color.a)});
+    }
+    for (const int i : mesh.indices) indices_.push_back(static_cast<uint16_t>(base + static_cast<size_t>(i)));
+}
+
+// ---- Text ----
+
+bool WebCanvas::PrepareBlock(std::string_view utf8, float pixelSize, FontWeight weight, TextBlock& block) {
+    if (!ok_ || utf8.empty() || !std::isfinite(pixelSize) || !(pixelSize > 0.0f)) return false;
+    block.scale = CurrentTransform().UniformScale();
+    if (!std::isfinite(block.scale) || !(block.scale > 0.0f)) return false;
+    // The font is drawn at the size the text has on the output, texel for pixel.
+    const float pixels = std::min(pixelSize * block.scale, static_cast<float>(kMaxTextPixels));
+    block.pixels = std::max(1, static_cast<int>(std::lround(pixels)));
+    block.bold = weight == FontWeight::Bold;
+    lt_web_text_metrics(block.bold ? 1 : 0, block.pixels, &block.lineHeight, &block.lineSkip);
+    block.width = 0;
+    int lines = 0;
+    ForEachLine(utf8, [&](std::string_view line) {
+        block.width = std::max(block.width, lt_web_text_width(line.data(), static_cast<int>(line.size()),
+                                                              block.bold ? 1 : 0, block.pixels));
+        ++lines;
+    });
+    block.height = block.lineSkip * (lines - 1) + block.lineHeight;
+    return true;
+}
+
+void WebCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
+                         FontWeight weight) {
+    const float alpha = CurrentAlpha() * color.a;
+    if (!(alpha > 0.0f) || clipEmpty_) return;
+    TextBlock block;
+    if (!PrepareBlock(utf8, pixelSize, weight, block)) return;
+    const float width = static_cast<float>(block.width) / block.scale;
+    const float height = static_cast<float>(block.height) / block.scale;
+    const float ax = AlignFactor(align.x);
+    const Vec2 origin = anchor - Vec2{ax * width, AlignFactor(align.y) * height};
+    const Color shown = color.WithAlpha(alpha);
+    int index = 0;
+    ForEachLine(utf8, [&](std::string_view line) {
+        const int lineWidth =
+            lt_web_text_width(line.data(), static_cast<int>(line.size()), block.bold ? 1 : 0, block.pixels);
+        const float x = origin.x + ax * (width - static_cast<float>(lineWidth) / block.scale);
+        const float y = origin.y + static_cast<float>(index * block.lineSkip) / block.scale;
+        if (!line.empty()) DrawLine(line, lineWidth, {x, y}, block, shown);
+        ++index;
+    });
+}
+
+void WebCanvas::DrawLine(std::string_view line, int lineWidth, Vec2 topLeft, const TextBlock& block, Color color) {
+    const Affine2& m = CurrentTransform();
+    const float w = static_cast<float>(lineWidth);
+    const float h = static_cast<float>(block.lineHeight);
+    Vec2 corners[4];
+    const bool upright = m.IsAxisAligned() && m.a > 0.0f && m.d > 0.0f && std::fabs(m.a - m.d) <= 1e-3f * m.a;
+    if (upright) {
+        // Whole output pixels, texel for pixel: the sharpest text there is.
+        const Vec2 p = m.Apply(topLeft);
+        const Vec2 q{std::round(p.x), std::round(p.y)};
+        corners[0] = q;
+        corners[1] = q + Vec2{w, 0.0f};
+        corners[2] = q + Vec2{w, h};
+        corners[3] = q + Vec2{0.0f, h};
+    } else {
+        const float lw = w / block.scale;
+        const float lh = h / block.scale;
+        corners[0] = m.Apply(topLeft);
+        corners[1] = m.Apply(topLeft + Vec2{lw, 0.0f});
+        corners[2] = m.Apply(topLeft + Vec2{lw, lh});
+        corners[3] = m.Apply(topLeft + Vec2{0.0f, lh});
+    }
+    const float quad[8] = {corners[0].x, corners[0].y, corners[1].x, corners[1].y,
+                           corners[2].x, corners[2].y, corners[3].x, corners[3].y};
+    // Text and shapes keep their order on the screen.
+    Flush();
+    lt_web_draw_text(line.data(), static_cast<int>(line.size()), block.bold ? 1 : 0, block.pixels, quad,
+                     Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
+}
+
+Vec2 WebCanvas::Measure(std::string_view utf8, float pixelSize, FontWeight weight) {
+    TextBlock block;
+    if (!PrepareBlock(utf8, pixelSize, weight, block)) return {};
+    return {static_cast<float>(block.width) / block.scale, static_cast<float>(block.height) / block.scale};
+}
+
+}  // namespace lt

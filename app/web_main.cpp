@@ -23,10 +23,12 @@
 #include "app/offscreen.h"
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
+#include "levels/level_scene.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "platform/web/front_end.h"
@@ -160,6 +162,18 @@ ordered_json WebGame::State() {
     }
     state["round"] = round;
     state["screen"] = ScreenContents(engine, nullptr);
+    // The spots a finger could take now, where they are on the logical screen.
+    ordered_json spots = ordered_json::array();
+    const Camera* camera = engine.MainCamera();
+    if (engine.ActiveScene() != nullptr && camera != nullptr) {
+        for (const auto& o : engine.ActiveScene()->Objects()) {
+            if (!o->ActiveInHierarchy() || o->GetComponent<Collider2D>() == nullptr || o->tag == "NonPlable") continue;
+            if (o->layer != kLayerFloor && o->layer != kLayerFloor2) continue;
+            const Vec2 at = camera->WorldToScreen(o->GetTransform().Position().Xy());
+            spots.push_back({{"name", o->Name()}, {"at", {Round6(at.x), Round6(at.y)}}});
+        }
+    }
+    state["spots"] = spots;
     return state;
 }
 

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Looptrail needs, once: packages already there are left alone.
-# Usage: scripts/deps.sh build|play|test
+# Usage: scripts/deps.sh build|play|test|web
 set -euo pipefail
 
 common=(build-essential cmake pkg-config nlohmann-json3-dev libsdl2-dev libsdl2-ttf-dev libpng-dev
         zlib1g-dev fonts-dejavu-core)
+# The web build: Debian's emscripten, the font tools that cut the web fonts, and the system's
+# Chromium for the browser tests (driven from Node; nothing downloads a browser).
+web=(emscripten fonttools python3-fonttools python3-brotli chromium)
 case "${1:-build}" in
   # xdg-open, which opens our pages and the feedback mail with the desktop's applications.
   play)  wanted=("${common[@]}" xdg-utils) ;;
   test)  wanted=("${common[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc++-14-dev libc++abi-14-dev
-               libclang-rt-14-dev) ;;
+               libclang-rt-14-dev "${web[@]}") ;;
+  web)   wanted=(build-essential cmake nlohmann-json3-dev fonts-dejavu-core "${web[@]}") ;;
   *)     wanted=("${common[@]}") ;;
 esac
+# Node and npm run the browser tests; a Node from elsewhere than Debian (with its own npm) does too.
+if [ "${1:-build}" = test ] || [ "${1:-build}" = web ]; then
+  command -v node >/dev/null && command -v npm >/dev/null || wanted+=(nodejs npm)
+fi
 
 missing=()
 for p in "${wanted[@]}"; do

@@ -2,7 +2,8 @@
 # Builds Looptrail and runs every test: first with g++ and libstdc++, then with clang 14 and
 # libc++ 14 (the compiler of the web build), both with warnings as errors; then the core tests,
 # a short soak of every level and a minute of fuzzing with clang 14 under the address and
-# undefined-behaviour sanitizers (scripts/fuzz.sh is the long run).
+# undefined-behaviour sanitizers (scripts/fuzz.sh is the long run); then builds the web game
+# and plays it in the system's Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
@@ -19,3 +20,9 @@ ctest --preset tests-clang -j"$jobs"
 cmake --preset sanitize
 cmake --build --preset sanitize -j"$jobs"
 ctest --preset sanitize -j"$jobs"
+
+# The web build, played in the system's Chromium at a phone's size (tests/web/): the same
+# rounds as the headless runner built above, tap for tap.
+bash scripts/build-web.sh
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+LOOPTRAIL_SIM=build/tests/looptrail-sim node --test tests/web/browser.test.mjs

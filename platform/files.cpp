@@ -226,12 +226,29 @@ int RemoveStaleTemporaries(const std::string& path, double minAgeSeconds) {
     return removed;
 }
 
+namespace {
+
+// A rename that never replaces an existing name; -1 with errno set, ENOSYS where the C library
+// has no such rename.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+}  // namespace
+
 std::optional<std::string> MoveAside(const std::string& path, std::string_view tag, std::string& why) {
     const std::string target = WriteTarget(path);
     for (int n = 1; n <= kMaxAsideCopies; ++n) {
         const std::string aside = target + "." + std::string(tag) + "-" + std::to_string(n);
         // Never over an earlier copy: the rename refuses a name that is taken.
-        if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        if (RenameNoReplace(target, aside) == 0) {
             SyncDirectory(fs::path(target).parent_path());
             return aside;
         }
@@ -263,6 +280,15 @@ std::optional<std::string> WriteAside(const std::string& path, std::string_view 
             return aside;
         }
         if (errno == EEXIST) continue;
+        if (errno == EMLINK || errno == EPERM || errno == ENOSYS || errno == EOPNOTSUPP) {
+            // A file system without hard links (FAT, the browser's): look first, then rename.
+            std::error_code ec;
+            if (fs::exists(fs::symlink_status(aside, ec))) continue;
+            if (::rename(tmp->c_str(), aside.c_str()) == 0) {
+                SyncDirectory(fs::path(target).parent_path());
+                return aside;
+            }
+        }
         why = ErrnoText(errno);
         break;
     }

@@ -102,6 +102,7 @@ private:
 
     Mixer mixer_;
     std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<AddressOpener> opener_ = PageAddressOpener();
     std::unique_ptr<Game> game_;
     std::unique_ptr<Replay> replay_;
     bool fixed_ = false;
@@ -113,6 +114,7 @@ bool WebGame::Start() {
     GameConfig config;
     config.prefs = prefs_.get();
     config.mixer = &mixer_;
+    config.opener = opener_.get();
     config.seed = PageSeed();
     config.device = BrowserDevice();
     std::string error;

@@ -1,6 +1,7 @@
 #include "platform/web/front_end.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ public:
     void Frame(double milliseconds);
     void Pointer(int kind, int id, Vec2 output, int touchCount);
     void Back() { app_.CurrentEngine().GetInput().backDown = true; }
+    void Wheel(Vec2 output, float notches);
     void Visibility(bool hidden);
     void FillAudio(float* samples, int frames) { mixer_.Mix(samples, frames, 1); }
     void TestCall(const char* request) { lt_web_test_answer(app_.TestCall(request != nullptr ? request : "").c_str()); }
@@ -109,6 +111,13 @@ void Page::Pointer(int kind, int id, Vec2 output, int touchCount) {
     if (primary_ || touchCount > 0) input.touchCount = std::max(touchCount, primary_ ? 1 : 0);
 }
 
+void Page::Wheel(Vec2 output, float notches) {
+    Input& input = app_.CurrentEngine().GetInput();
+    if (!std::isfinite(notches)) return;
+    if (!primary_) input.pointerPosition = canvas_.OutputToLogical(output);
+    input.wheel += notches;
+}
+
 void Page::Visibility(bool hidden) {
     // A hidden tab is the application's pause, as minimising is on the desktop.
     Engine& engine = app_.CurrentEngine();
@@ -144,6 +153,10 @@ void lt_web_pointer(int kind, int id, double x, double y, int touchCount) {
 
 void lt_web_back() {
     if (lt::thePage) lt::thePage->Back();
+}
+
+void lt_web_wheel(double x, double y, double notches) {
+    if (lt::thePage) lt::thePage->Wheel({static_cast<float>(x), static_cast<float>(y)}, static_cast<float>(notches));
 }
 
 void lt_web_visibility(int hidden) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ std::string OpenSaveFolder();
 
 // The device as the browser reports it: the language of the browser, its platform and model.
 Device BrowserDevice();
+
+// Opens outside addresses in a new tab of the browser (mail links in the mail program).
+std::unique_ptr<AddressOpener> PageAddressOpener();
 
 // A seed that differs from page load to page load.
 uint64_t PageSeed();

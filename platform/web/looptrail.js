@@ -491,6 +491,13 @@ var LibraryLooptrail = {
         _lt_web_pointer(kind, e.pointerId, p[0], p[1], touches());
       };
     };
+    canvas.addEventListener('wheel', function(e) {
+      e.preventDefault();
+      // Notches as a mouse wheel counts them, positive away from the player.
+      var notches = e.deltaMode === 1 ? -e.deltaY / 3 : e.deltaMode === 2 ? -e.deltaY * 10 : -e.deltaY / 100;
+      var p = at(e);
+      _lt_web_wheel(p[0], p[1], notches);
+    }, {passive: false});
     canvas.addEventListener('pointerup', up(2));
     canvas.addEventListener('pointercancel', up(3));
     // No scrolling, zooming, text selection or menus while playing.
@@ -525,12 +532,25 @@ var LibraryLooptrail = {
         return JSON.parse(LT.answer);
       },
     };
+    // What each animation frame cost the page, for the benchmark: the time to the first frame
+    // and the work of the last frames, in milliseconds.
+    var costs = [];
+    window['looptrail']['firstFrame'] = null;
+    window['looptrail']['takeFrameCosts'] = function() {
+      var taken = costs;
+      costs = [];
+      return taken;
+    };
     var failed = false;
     var tick = function(t) {
       if (failed) return;
       requestAnimationFrame(tick);
       try {
+        var begin = performance.now();
         _lt_web_frame(t);
+        var end = performance.now();
+        if (window['looptrail']['firstFrame'] === null) window['looptrail']['firstFrame'] = end;
+        if (costs.length < 36000) costs.push([t, end - begin]);
       } catch (e) {
         failed = true;
         console.error('looptrail: the game stopped: ' + e);
@@ -542,6 +562,17 @@ var LibraryLooptrail = {
   },
 
   lt_web_reload: function() { location.reload(); },
+
+  lt_web_open: function(address) {
+    var url = UTF8ToString(address);
+    // Outside pages open in a new tab beside the game; a mail link goes to the mail program.
+    if (/^mailto:/i.test(url)) {
+      location.href = url;
+      return 1;
+    }
+    var tab = window.open(url, '_blank', 'noopener,noreferrer');
+    return tab || /^https?:/i.test(url) ? 1 : 0;
+  },
 
   lt_web_test_answer: function(text) { LT.answer = UTF8ToString(text); },
 };

@@ -1,4 +1,7 @@
+#include <memory>
 #include <string>
+
+#include "platform/log.h"
 
 #include "platform/web/front_end.h"
 #include "platform/web/page_calls.h"
@@ -22,5 +25,18 @@ Device BrowserDevice() {
     device.model = model;
     return device;
 }
+
+namespace {
+
+class TabOpener : public AddressOpener {
+public:
+    void Open(const std::string& address) override {
+        if (lt_web_open(address.c_str()) == 0) Log::Warning("The browser did not open " + address);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<AddressOpener> PageAddressOpener() { return std::make_unique<TabOpener>(); }
 
 }  // namespace lt

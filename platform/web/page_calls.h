@@ -39,6 +39,8 @@ double lt_web_random_seed();
 // Starts the animation-frame loop: lt_web_frame is called with the frame's time in ms.
 void lt_web_start_loop();
 void lt_web_reload();
+// Opens an outside address (a new tab, or the mail program); 0 when the browser refused.
+int lt_web_open(const char* address);
 // The test hook's answers are read by the page from this text.
 void lt_web_test_answer(const char* utf8);
 
@@ -47,6 +49,7 @@ void lt_web_frame(double milliseconds);
 // kind: 0 down, 1 move, 2 up, 3 cancelled; touchCount: pointers of touch type held now.
 void lt_web_pointer(int kind, int id, double x, double y, int touchCount);
 void lt_web_back();
+void lt_web_wheel(double x, double y, double notches);
 void lt_web_visibility(int hidden);
 void lt_web_audio_fill(float* samples, int frames);
 // The test hook: a JSON request; the answer goes back through lt_web_test_answer.

@@ -1,0 +1,106 @@
+// The web build's start-up and frame cost in the system's Chromium, against a bare page that
+// only clears its canvas each frame. Not a test: it prints figures.
+//   bash scripts/build-web.sh && (cd tests/web && npm ci) && node tests/web/bench.mjs [--loads 5]
+// Start-up: from the start of the navigation to the end of the first animation frame drawn.
+// Frame cost: the page's own work in each animation frame (the game's step and its drawing
+// calls) during a round whose lines are running, and the spacing of the animation frames.
+import {execFileSync} from 'node:child_process';
+import {copyFileSync, existsSync} from 'node:fs';
+import path from 'node:path';
+
+import {call, openBrowser, phonePage, repo, webDir} from './harness.mjs';
+
+const args = process.argv.slice(2);
+const loadsAt = args.indexOf('--loads');
+const loads = loadsAt >= 0 ? Number(args[loadsAt + 1]) : 5;
+if (!Number.isInteger(loads) || loads < 1 || loads > 50) {
+  console.error('bench: --loads must be a whole number from 1 to 50');
+  process.exit(2);
+}
+if (!existsSync(path.join(webDir, 'index.html'))) {
+  console.error('bench: no web build; build it first: bash scripts/build-web.sh');
+  process.exit(1);
+}
+copyFileSync(path.join(repo, 'tests', 'web', 'bare.html'), path.join(webDir, 'bare.html'));
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const quantile = (values, q) => {
+  const v = [...values].sort((a, b) => a - b);
+  return v.length === 0 ? NaN : v[Math.min(v.length - 1, Math.floor(q * v.length))];
+};
+const ms = (x) => `${x.toFixed(2)} ms`;
+
+function simTaps(level, seed) {
+  const sim = ['tests', 'release', 'debug'].map((b) => path.join(repo, 'build', b, 'looptrail-sim')).find(existsSync);
+  if (!sim) throw new Error('looptrail-sim is not built (cmake --build --preset release --target looptrail-sim)');
+  const report = JSON.parse(execFileSync(sim, [path.join(repo, 'levels', 'data', level), '--seed', String(seed),
+                                                '--auto-white', 'first'], {encoding: 'utf8'}));
+  return report.placements.filter((p) => p.slot.startsWith('White')).map((p) => {
+    const [x, y] = p.position.replace(/[()]/g, '').split(',').map(Number);
+    return [p.time, x, y];
+  });
+}
+
+async function startUp(browser, url) {
+  const times = [];
+  for (let i = 0; i < loads; ++i) {
+    const page = await phonePage(browser.browser);
+    await page.goto(url);
+    await page.waitForFunction(() => window.looptrail && window.looptrail.firstFrame !== null, {timeout: 60000});
+    times.push(await page.evaluate(() => window.looptrail.firstFrame));
+    await page.close();
+  }
+  return times;
+}
+
+// Frame costs and spacing over `seconds` of animation frames.
+async function frames(page, seconds) {
+  await page.evaluate(() => window.looptrail.takeFrameCosts());
+  await sleep(seconds * 1000);
+  const taken = await page.evaluate(() => window.looptrail.takeFrameCosts());
+  const costs = taken.map((f) => f[1]);
+  const gaps = taken.slice(1).map((f, i) => f[0] - taken[i][0]);
+  return {costs, gaps};
+}
+
+function line(name, {costs, gaps}) {
+  console.log(`  ${name.padEnd(32)} cost median ${ms(quantile(costs, 0.5))}, p95 ${ms(quantile(costs, 0.95))}; ` +
+              `frames every ${ms(quantile(gaps, 0.5))} (p95 ${ms(quantile(gaps, 0.95))}), ${costs.length} frames`);
+}
+
+const browser = await openBrowser();
+try {
+  console.log(`Chromium headless, ${loads} loads each, a 390 x 844 phone screen at 3 device pixels a pixel`);
+  const game = await startUp(browser, browser.url);
+  const bare = await startUp(browser, browser.url + 'bare.html');
+  console.log('Start-up to the first frame:');
+  console.log(`  the game                         median ${ms(quantile(game, 0.5))}, max ${ms(Math.max(...game))}`);
+  console.log(`  the bare canvas page             median ${ms(quantile(bare, 0.5))}, max ${ms(Math.max(...bare))}`);
+
+  console.log('Frames:');
+  const barePage = await phonePage(browser.browser);
+  await barePage.goto(browser.url + 'bare.html');
+  await barePage.waitForFunction(() => window.looptrail.firstFrame !== null);
+  line('the bare canvas page', await frames(barePage, 3));
+  await barePage.close();
+
+  const page = await phonePage(browser.browser);
+  await page.goto(browser.url);
+  await page.waitForFunction(() => window.looptrail && window.looptrail.call);
+  await sleep(4000);
+  line('the main menu (30 a second)', await frames(page, 3));
+  // A round of three dots a side, replayed one step an animation frame, from its running lines.
+  const taps = simTaps('lvl13.json', 5);
+  let state = await call(page, {op: 'replay', level: 'lvl13.json', seed: 5, taps});
+  if (state.error) throw new Error(state.error);
+  const until = Date.now() + 60000;
+  while (state.frameRate !== 60 && Date.now() < until) {
+    await sleep(100);
+    state = await call(page, {op: 'state'});
+  }
+  if (state.frameRate !== 60) throw new Error('the round never ran its lines');
+  line('a running round (lvl13, 60 a second)', await frames(page, 3));
+  await page.close();
+} finally {
+  await browser.close();
+}

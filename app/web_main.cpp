@@ -49,21 +49,30 @@ struct Tap {
     Vec2 world;
 };
 
-// Fingers of a replay: each goes down in the first frame that reaches its time and comes up
-// in the next, through the camera, as on the glass.
+// Fingers of a replay, as the headless runner moves them: each goes down in the first frame
+// that reaches its time and comes up in the next, through the camera; a tutorial's continue
+// control is pressed 1.5 s after it shows.
 class TapScript {
 public:
     explicit TapScript(std::vector<Tap> taps) : taps_(std::move(taps)) {
         std::stable_sort(taps_.begin(), taps_.end(), [](const Tap& a, const Tap& b) { return a.time < b.time; });
     }
+    void SetContinue(const Button* control) { continue_ = control; }
+
     void Feed(Engine& engine, float dt) {
         Input& input = engine.GetInput();
+        const double now = engine.GetTime().time;
         if (releaseNext_) {
             input.Release();
             releaseNext_ = false;
+        }
+        if (ContinueDue(now)) {
+            input.Press(ScreenRectOf(continue_->GetTransform(), continue_->size, engine.ScreenSize()).center);
+            releaseNext_ = true;
+            continueShownAt_ = -1.0;
             return;
         }
-        if (next_ >= taps_.size() || taps_[next_].time > engine.GetTime().time + dt + 1e-9) return;
+        if (next_ >= taps_.size() || taps_[next_].time > now + dt + 1e-9) return;
         if (Camera* cam = engine.MainCamera()) {
             input.Press(cam->WorldToScreen(taps_[next_].world));
             releaseNext_ = true;
@@ -72,9 +81,22 @@ public:
     }
 
 private:
+    static constexpr double kContinueAfter = 1.5;
+
+    bool ContinueDue(double now) {
+        if (continue_ == nullptr || !continue_->IsLive()) {
+            continueShownAt_ = -1.0;
+            return false;
+        }
+        if (continueShownAt_ < 0.0) continueShownAt_ = now;
+        return now + 1e-9 >= continueShownAt_ + kContinueAfter;
+    }
+
     std::vector<Tap> taps_;
     size_t next_ = 0;
     bool releaseNext_ = false;
+    const Button* continue_ = nullptr;
+    double continueShownAt_ = -1.0;
 };
 
 class WebGame : public PageApp {
@@ -214,6 +236,13 @@ ordered_json WebGame::StartReplay(const json& request) {
     replay->game = Game::Create(config, error);
     if (!replay->game) return {{"error", "replay: " + error}};
     if (!replay->game->StartLevel(*load.level)) return {{"error", "replay: the level scene could not be built"}};
+    if (const Scene* scene = replay->game->GetEngine().ActiveScene()) {
+        for (const auto& o : scene->Objects()) {
+            if (const auto* b = o->GetComponent<Button>(); b != nullptr && b->operation == "CloseTutoria") {
+                replay->taps.SetContinue(b);
+            }
+        }
+    }
     replay_ = std::move(replay);
     return State();
 }

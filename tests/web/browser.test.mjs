@@ -96,11 +96,17 @@ describe('the web game on a phone', () => {
     await tap(page, buttonCentre(state, 'Level1'));
     state = await waitFor(page, 'the first level', (s) => s.scene === 'Lvl11' && s.round !== null);
 
-    // White taps the free spots in turn until the round is decided; the computer plays black.
+    // White reads the tutorial on, and taps the free spots in turn until the round is decided;
+    // the computer plays black.
     let running = false;
-    for (let i = 0; i < 400; ++i) {
+    for (let i = 0, end = Date.now() + 120000; Date.now() < end; ++i) {
       state = await call(page, {op: 'state'});
       if (state.round && state.round.result !== 'none') break;
+      if (state.screen.buttons.some((b) => b.name === 'Continue' && b.interactable)) {
+        await tap(page, buttonCentre(state, 'Continue'));
+        await sleep(700);
+        continue;
+      }
       if (state.frameRate === 60 && !running) {
         running = true;
         await sleep(1200);  // the lines are well on their way
@@ -118,9 +124,9 @@ describe('the web game on a phone', () => {
     await page.screenshot({path: path.join(shots, 'result.png')});
 
     state = await call(page, {op: 'state'});
-    assert.ok('Lvl11' in state.prefs, `the level's progress is not stored: ${JSON.stringify(state.prefs)}`);
+    assert.ok(state.prefs.RoundT >= 1, `the round is not counted in the store: ${JSON.stringify(state.prefs)}`);
     const stored = await page.evaluate(() => localStorage.getItem('looptrail:prefs.json'));
-    assert.ok(stored && stored.includes('"Lvl11"'), 'the save is not in the browser\'s storage');
+    assert.ok(stored && stored.includes('"RoundT"'), 'the save is not in the browser\'s storage');
 
     await page.reload();
     await gameStarted(page);

@@ -36,7 +36,7 @@ private:
     Mixer& mixer_;
     const WindowOptions& options_;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<SdlCanvas> canvas_;
+    SdlCanvas* canvas_ = nullptr;
     std::unique_ptr<SdlInput> input_;
     bool quit_ = false;
 };
@@ -88,54 +88,111 @@ const char* HeadlessDriver() {
     return name == "dummy" || name == "offscreen" ? driver : nullptr;
 }
 
+// Video, the window and its renderer, and the frame pacing every window loop shares.
+class WindowBase {
+public:
+    explicit WindowBase(const WindowOptions& options) : options_(options) {}
+    ~WindowBase() { Close(); }
+    WindowBase(const WindowBase&) = delete;
+    WindowBase& operator=(const WindowBase&) = delete;
+
+    // False (with a line on stderr) when no window opens. A bare window gets the renderer
+    // the game would, without the game's canvas (nor its fonts).
+    bool Open(bool bare = false) {
+        constexpr const char* kNoDisplay =
+            "looptrail: no display was found (%s); use --offscreen for a scripted run or --screenshot for one "
+            "frame, or set SDL_VIDEODRIVER to choose a video driver\n";
+        if (NoDisplayNamed()) {
+            std::fprintf(stderr, kNoDisplay, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "looptrail: cannot open a window: %s\n", SDL_GetError());
+            return false;
+        }
+        videoUp_ = true;
+        if (const char* driver = HeadlessDriver()) {
+            const std::string why = std::string("SDL fell back to its \"") + driver + "\" video driver, which shows nothing";
+            std::fprintf(stderr, kNoDisplay, why.c_str());
+            return false;
+        }
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow("Looptrail", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                                   options_.height, flags);
+        if (window_ == nullptr) {
+            std::fprintf(stderr, "looptrail: cannot open a window: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, 180, 320);
+        std::string error;
+        if (bare) bareRenderer_ = CreateWindowRenderer(window_, &error);
+        else canvas_ = CreateWindowCanvas(window_, kLogicalScreen, &error);
+        if (!canvas_ && !bareRenderer_) {
+            std::fprintf(stderr, "looptrail: cannot draw in the window: %s\n", error.c_str());
+            return false;
+        }
+        if (options_.watcher != nullptr) {
+            SDL_RendererInfo info;
+            const char* renderer = SDL_GetRendererInfo(Renderer(), &info) == 0 ? info.name : "";
+            const char* driver = SDL_GetCurrentVideoDriver();
+            options_.watcher->Opened(driver != nullptr ? driver : "", renderer != nullptr ? renderer : "");
+        }
+        return true;
+    }
+
+    SDL_Renderer* Renderer() const { return canvas_ ? canvas_->Renderer() : bareRenderer_.get(); }
+
+    void Close() {
+        canvas_.reset();
+        bareRenderer_.reset();
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        videoUp_ = false;
+    }
+
+    void Present() {
+        SDL_RenderPresent(Renderer());
+        if (options_.watcher != nullptr) options_.watcher->Presented();
+    }
+
+    // Sleeps out the rest of a frame that began at frameStart (performance counter).
+    static void SleepOutFrame(Uint64 frameStart, int frameRate) {
+        const double budget = 1.0 / std::max(1, frameRate);
+        const double used = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+        if (used < budget) SDL_Delay(static_cast<Uint32>((budget - used) * 1000.0));
+    }
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlCanvas> canvas_;
+    RendererPtr bareRenderer_;
+
+private:
+    const WindowOptions& options_;
+    bool videoUp_ = false;
+};
+
 int Window::Run() {
     // Touches arrive as touches only: no doubled mouse clicks from fingers, nor the reverse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    constexpr const char* kNoDisplay =
-        "looptrail: no display was found (%s); use --offscreen for a scripted run or --screenshot for one frame, "
-        "or set SDL_VIDEODRIVER to choose a video driver\n";
-    if (NoDisplayNamed()) {
-        std::fprintf(stderr, kNoDisplay, "neither DISPLAY nor WAYLAND_DISPLAY is set");
-        return 1;
-    }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "looptrail: cannot open a window: %s\n", SDL_GetError());
-        return 1;
-    }
-    if (const char* driver = HeadlessDriver()) {
-        const std::string why = std::string("SDL fell back to its \"") + driver + "\" video driver, which shows nothing";
-        std::fprintf(stderr, kNoDisplay, why.c_str());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return 1;
-    }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Looptrail", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                               options_.height, flags);
-    if (window_ == nullptr) {
-        std::fprintf(stderr, "looptrail: cannot open a window: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return 1;
-    }
-    SDL_SetWindowMinimumSize(window_, 180, 320);
-    std::string error;
-    canvas_ = CreateWindowCanvas(window_, kLogicalScreen, &error);
-    if (!canvas_) {
-        std::fprintf(stderr, "looptrail: cannot draw in the window: %s\n", error.c_str());
-        SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        return 1;
-    }
+    WindowBase base(options_);
+    if (!base.Open()) return 1;
+    window_ = base.window_;
+    canvas_ = base.canvas_.get();
     input_ = std::make_unique<SdlInput>(*canvas_);
     SdlAudioDevice audio(mixer_);
     audio.Open();
 
+    WindowWatcher* watcher = options_.watcher;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     while (!quit_ && !engine_.QuitRequested()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (watcher != nullptr && !watcher->BeforeFrame(&engine_)) break;
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         const double elapsed = static_cast<double>(frameStart - last) / static_cast<double>(frequency);
@@ -144,18 +201,15 @@ int Window::Run() {
         engine_.Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.1)));
         canvas_->BeginFrame();
         Renderer::Draw(engine_, *canvas_);
-        SDL_RenderPresent(canvas_->Renderer());
+        base.Present();
 
         // 60 frames a second while a round runs, 30 otherwise; sleep out the rest of the frame.
-        const double budget = 1.0 / std::max(1, engine_.GetTime().targetFrameRate);
-        const double used = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(frequency);
-        if (used < budget) SDL_Delay(static_cast<Uint32>((budget - used) * 1000.0));
+        WindowBase::SleepOutFrame(frameStart, engine_.GetTime().targetFrameRate);
     }
     audio.Close();
     input_.reset();
-    canvas_.reset();
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    canvas_ = nullptr;
+    window_ = nullptr;
     return 0;
 }
 
@@ -164,6 +218,43 @@ int Window::Run() {
 int RunWindow(Engine& engine, Mixer& mixer, const WindowOptions& options) {
     Window window(engine, mixer, options);
     return window.Run();
+}
+
+int RunBareWindow(const WindowOptions& options, int frameRate) {
+    WindowBase base(options);
+    if (!base.Open(true)) return 1;
+    SDL_Renderer* renderer = base.Renderer();
+    bool quit = false;
+    while (!quit) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        if (options.watcher != nullptr && !options.watcher->BeforeFrame(nullptr)) break;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) quit = quit || e.type == SDL_QUIT;
+        SDL_SetRenderDrawColor(renderer, 24, 26, 34, 255);
+        SDL_RenderClear(renderer);
+        base.Present();
+        WindowBase::SleepOutFrame(frameStart, frameRate);
+    }
+    return 0;
+}
+
+bool HasDisplay(std::string* why) {
+    if (NoDisplayNamed()) {
+        if (why != nullptr) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why != nullptr) *why = std::string("no video: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver != nullptr ? driver : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (name.empty() || name == "dummy" || name == "offscreen") {
+        if (why != nullptr) *why = "no display (SDL video driver \"" + name + "\")";
+        return false;
+    }
+    return true;
 }
 
 uint64_t ClockSeed() { return static_cast<uint64_t>(SDL_GetPerformanceCounter()); }

@@ -14,16 +14,46 @@ class Canvas;
 class Engine;
 class Mixer;
 
+// Watches and steers the window loop: benchmarks and scripted checks of the real window.
+class WindowWatcher {
+public:
+    virtual ~WindowWatcher() = default;
+    // The window and its renderer are up (SDL's names of the video driver and the renderer).
+    virtual void Opened(const std::string& videoDriver, const std::string& renderer) {
+        (void)videoDriver;
+        (void)renderer;
+    }
+    // At the start of every frame, before its input and step (the engine is null in a bare
+    // window); false ends the loop as closing the window does.
+    virtual bool BeforeFrame(Engine* engine) {
+        (void)engine;
+        return true;
+    }
+    // Right after a frame was presented.
+    virtual void Presented() {}
+};
+
 struct WindowOptions {
     int width = 540;
     int height = 960;
     bool fullscreen = false;
+    WindowWatcher* watcher = nullptr;  // optional
 };
 
 // Opens the window and runs the game's frame loop until the game quits or the window is
 // closed: input to the engine, a step at the game's frame rate, the drawing, the sound
 // device on the mixer. Returns the exit code (1, with a line on stderr, when no window opens).
 int RunWindow(Engine& engine, Mixer& mixer, const WindowOptions& options);
+
+// A window that only clears and presents, at `frameRate` frames a second, paced as the
+// game's window is: the floor under every frame of the game, for benchmarks. Runs until the
+// watcher ends it or the window is closed; returns 1 (with a line on stderr) when no window
+// opens.
+int RunBareWindow(const WindowOptions& options, int frameRate);
+
+// Whether a window would show on a display: false, with the reason, when video cannot
+// start or only SDL's headless video drivers (dummy, offscreen) are there.
+bool HasDisplay(std::string* why);
 
 // A seed that differs from run to run, for the game's random draws.
 uint64_t ClockSeed();

@@ -1,0 +1,59 @@
+// looptrail-bench: what a frame of the game costs, offscreen and in a window, against the
+// floor every frame pays, and how soon the game shows its first frame. Google Benchmark's
+// options apply; besides them:
+//   --frames=N    frames measured of each moment (default 600)
+//   --launches=N  launches timed to their first frame (default 10)
+// After the benchmarks a table sets each figure of the game beside its floor.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/bench/bench_support.h"
+
+namespace lt {
+int FirstFrameChild(const std::string& what);
+}
+
+namespace {
+
+// Takes `--name=N` out of the arguments; false for a value that is not a count from 1 to max.
+bool TakeCount(std::vector<char*>& args, const char* name, int max, int* value) {
+    const std::string prefix = std::string("--") + name + "=";
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (std::strncmp(args[i], prefix.c_str(), prefix.size()) != 0) continue;
+        char* end = nullptr;
+        const long n = std::strtol(args[i] + prefix.size(), &end, 10);
+        if (end == args[i] + prefix.size() || *end != '\0' || n < 1 || n > max) {
+            std::fprintf(stderr, "looptrail-bench: %s wants a count from 1 to %d\n", prefix.c_str(), max);
+            return false;
+        }
+        *value = static_cast<int>(n);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+        --i;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--first-frame=", 14) == 0) return lt::FirstFrameChild(argv[1] + 14);
+    std::vector<char*> args(argv, argv + argc);
+    int frames = 600;
+    int launches = 10;
+    if (!TakeCount(args, "frames", 1000000, &frames) || !TakeCount(args, "launches", 1000, &launches)) return 2;
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    lt::RegisterOffscreenBenchmarks(frames);
+    lt::RegisterWindowBenchmarks(frames, launches);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    lt::PrintSummary();
+    return 0;
+}

@@ -74,6 +74,21 @@ struct TextAlign {
 
 enum class FontWeight { Regular, Bold };
 
+// A picture of a canvas's whole output that the canvas keeps and can put back at once: the
+// part of a frame that stays the same from frame to frame, drawn once.
+class CanvasLayer {
+public:
+    virtual ~CanvasLayer() = default;
+    // Drawing goes into the layer from here on, instead of the output. False when the layer
+    // cannot be made (nothing changes then).
+    virtual bool BeginLayer() = 0;
+    // Drawing goes to the output again; the layer keeps what was drawn into it.
+    virtual void EndLayer() = 0;
+    // Puts the whole layer on the output, replacing what was there. False when the layer is
+    // gone (the output changed size, or none was made).
+    virtual bool DrawLayer() = 0;
+};
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
@@ -149,6 +164,10 @@ public:
         const float y1 = std::min(a.y + a.h, b.y + b.h);
         return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
     }
+
+    // The canvas's kept layer, where keeping one is cheaper than drawing again; null where
+    // it is not (or the canvas has none).
+    virtual CanvasLayer* Layer() { return nullptr; }
 
 protected:
     virtual void DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,

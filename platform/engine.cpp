@@ -146,12 +146,17 @@ void Engine::RunFixedStep() {
 }
 
 void Engine::DeliverContacts() {
-    std::vector<Collider2D*> live;
+    // The lists are the engine's, kept from step to step: a running round's contacts
+    // allocate nothing once they have grown.
+    std::vector<Collider2D*>& live = contactLive_;
+    std::vector<std::pair<uint64_t, uint64_t>>& now = contactNow_;
+    std::vector<std::pair<Collider2D*, Collider2D*>>& began = contactBegan_;
+    live.clear();
+    now.clear();
+    began.clear();
     for (Collider2D* c : colliders2D_) {
         if (c->IsLive()) live.push_back(c);
     }
-    std::vector<std::pair<uint64_t, uint64_t>> now;
-    std::vector<std::pair<Collider2D*, Collider2D*>> began;
     for (size_t i = 0; i < live.size(); ++i) {
         for (size_t j = i + 1; j < live.size(); ++j) {
             if (&live[i]->Object() == &live[j]->Object()) continue;
@@ -161,7 +166,7 @@ void Engine::DeliverContacts() {
             if (!std::binary_search(overlaps_.begin(), overlaps_.end(), key)) began.emplace_back(live[i], live[j]);
         }
     }
-    overlaps_ = std::move(now);  // ids ascend in `live`, so the list is sorted
+    overlaps_.swap(now);  // ids ascend in `live`, so the list is sorted
 
     for (auto [a, b] : began) {
         for (int side = 0; side < 2; ++side) {

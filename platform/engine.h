@@ -237,6 +237,9 @@ private:
     std::vector<RunningSequence> sequences_;
     uint64_t nextSequenceOrder_ = 0;
     std::vector<std::pair<uint64_t, uint64_t>> overlaps_;  // collider ids, sorted
+    std::vector<Collider2D*> contactLive_;                  // scratch of DeliverContacts
+    std::vector<std::pair<uint64_t, uint64_t>> contactNow_;
+    std::vector<std::pair<Collider2D*, Collider2D*>> contactBegan_;
 
     std::string layerNames_[32];
     std::vector<TraceEvent> trace_;

@@ -132,6 +132,10 @@ void RecordingCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSi
 }
 
 Vec2 RecordingCanvas::Measure(std::string_view utf8, float pixelSize, FontWeight weight) {
+    return EstimateTextSize(utf8, pixelSize, weight);
+}
+
+Vec2 EstimateTextSize(std::string_view utf8, float pixelSize, FontWeight weight) {
     if (utf8.empty() || !(pixelSize > 0.0f)) return {};
     const float advance = (weight == FontWeight::Bold ? kBoldAdvancePerEm : kAdvancePerEm) * pixelSize;
     size_t widest = 0;

@@ -28,6 +28,9 @@ enum class DrawKind {
 
 const char* DrawKindName(DrawKind kind);
 
+// The size of a text's box with the fixed estimate of the font's proportions.
+Vec2 EstimateTextSize(std::string_view utf8, float pixelSize, FontWeight weight);
+
 struct DrawCall {
     DrawKind kind = DrawKind::Clear;
     // Polyline and polygon points; the centre of circles and arcs; the anchor of text.

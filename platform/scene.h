@@ -41,6 +41,8 @@ public:
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
     // Root objects in their sibling order.
     std::vector<GameObject*> RootObjects() const;
+    // The same, as their transforms, without making a list (drawing walks it every frame).
+    const std::vector<Transform*>& RootTransforms() const { return roots_; }
     // Every object of the scene, in creation order.
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
     GameObject* FindObject(std::string_view name) const;

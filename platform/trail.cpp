@@ -8,6 +8,8 @@ namespace lt {
 
 bool AnimatedTrail::AddPoint(Vec3 point, float duration) {
     if (!points_.empty() && Distance(points_.back(), point) < minDistance) return false;
+    // Room for a whole round's line at once, rather than growing while the lines run.
+    if (points_.capacity() == 0) points_.reserve(kReservedPoints);
     points_.push_back(point);
     segmentDuration_ = std::max(duration, 0.0f);
     segmentAge_ = 0.0f;

@@ -26,6 +26,9 @@ public:
 
     const char* KindName() const override { return "AnimatedTrail"; }
 
+    // Points a trail makes room for when it starts: more than a round's line needs.
+    static constexpr size_t kReservedPoints = 1024;
+
     // False when the point is too close to the last accepted one.
     bool AddPoint(Vec3 point, float duration);
     void Clear();

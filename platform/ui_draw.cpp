@@ -231,19 +231,25 @@ void Button::Draw(Canvas& canvas, const DrawContext& context) const {
 void AnimatedTrail::Draw(Canvas& canvas, const DrawContext& context) const {
     if (points_.size() < 2) return;
     const ScopedTransform place(canvas, context.worldToScreen);
-    // The newest segment grows toward its point over its duration.
-    std::vector<Vec2> pts;
-    pts.reserve(points_.size());
+    // Kept from frame to frame: a running round draws its trails without allocating.
+    thread_local std::vector<Vec2> pts;
+    thread_local std::vector<Color> colors;
+    if (pts.capacity() < kReservedPoints) {
+        pts.reserve(kReservedPoints);
+        colors.reserve(kReservedPoints);
+    }
+    pts.clear();
+    colors.clear();
     for (const Vec3& p : points_) pts.push_back(p.Xy());
+    // The newest segment grows toward its point over its duration.
     const Vec2 from = pts[pts.size() - 2];
     pts.back() = from + (pts.back() - from) * Progress();
-    std::vector<Color> colors(pts.size());
     const float last = static_cast<float>(pts.size() - 1);
     if (outlineWidth > 0.0f) {
-        const std::vector<Color> casing(pts.size(), outlineColor);
-        canvas.Polyline(pts, width + 2.0f * outlineWidth, casing, false);
+        // One colour for the whole casing: the canvas takes a single colour for all points.
+        canvas.Polyline(pts, width + 2.0f * outlineWidth, {&outlineColor, 1}, false);
     }
-    for (size_t i = 0; i < pts.size(); ++i) colors[i] = Mix(startColor, endColor, static_cast<float>(i) / last);
+    for (size_t i = 0; i < pts.size(); ++i) colors.push_back(Mix(startColor, endColor, static_cast<float>(i) / last));
     canvas.Polyline(pts, width, colors, false);
 }
 
@@ -312,43 +318,52 @@ void Renderer::Draw(const Engine& engine, Canvas& canvas) {
     canvas.Clear(camera != nullptr ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f});
     canvas.ResetClips();
 
-    std::vector<const Scene*> scenes;
+    // A world drawable and its place in the walk, which breaks ties in the sort.
+    struct Placed {
+        const Drawable* drawable;
+        size_t walk;
+    };
+    // Kept from frame to frame: drawing a frame allocates nothing once they have grown.
+    thread_local std::vector<const Scene*> scenes;
+    thread_local std::vector<Placed> world;
+    scenes.clear();
+    world.clear();
     for (int i = 0; i < engine.SceneCount(); ++i) scenes.push_back(&engine.SceneAt(i));
     scenes.push_back(&engine.KeepAliveScene());
 
-    std::vector<const Drawable*> world;
     for (const Scene* s : scenes) {
         for (const auto& o : s->Objects()) {
             if (!o->ActiveInHierarchy()) continue;
             for (const auto& c : o->Components()) {
                 const auto* d = dynamic_cast<const Drawable*>(c.get());
-                if (d != nullptr && d->space == DrawSpace::World && d->IsLive()) world.push_back(d);
+                if (d != nullptr && d->space == DrawSpace::World && d->IsLive()) world.push_back({d, world.size()});
             }
         }
     }
-    std::stable_sort(world.begin(), world.end(), [](const Drawable* a, const Drawable* b) {
-        if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
-        return a->sortingOrder < b->sortingOrder;
+    std::sort(world.begin(), world.end(), [](const Placed& a, const Placed& b) {
+        if (a.drawable->sortingLayer != b.drawable->sortingLayer) return a.drawable->sortingLayer < b.drawable->sortingLayer;
+        if (a.drawable->sortingOrder != b.drawable->sortingOrder) return a.drawable->sortingOrder < b.drawable->sortingOrder;
+        return a.walk < b.walk;
     });
     // Backdrops first: world and screen drawables on negative sorting layers lie behind the rest.
     for (const bool backdrop : {true, false}) {
         if (camera != nullptr) {
-            for (const Drawable* d : world) {
-                if ((d->sortingLayer < 0) == backdrop) d->Draw(canvas, context);
+            for (const Placed& p : world) {
+                if ((p.drawable->sortingLayer < 0) == backdrop) p.drawable->Draw(canvas, context);
             }
         }
         for (const Scene* s : scenes) {
-            for (const GameObject* root : s->RootObjects()) {
-                if (!IsOverlay(root->GetTransform())) DrawScreenTree(canvas, context, root->GetTransform(), backdrop);
+            for (const Transform* root : s->RootTransforms()) {
+                if (!IsOverlay(*root)) DrawScreenTree(canvas, context, *root, backdrop);
             }
         }
     }
     // Overlays last, over everything, each whole (its backdrop layers included).
     for (const Scene* s : scenes) {
-        for (const GameObject* root : s->RootObjects()) {
-            if (!IsOverlay(root->GetTransform())) continue;
-            DrawScreenTree(canvas, context, root->GetTransform(), true);
-            DrawScreenTree(canvas, context, root->GetTransform(), false);
+        for (const Transform* root : s->RootTransforms()) {
+            if (!IsOverlay(*root)) continue;
+            DrawScreenTree(canvas, context, *root, true);
+            DrawScreenTree(canvas, context, *root, false);
         }
     }
 }

@@ -2,8 +2,8 @@
 #include "presentation/pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "platform/draw.h"
 #include "platform/ui.h"
@@ -20,29 +20,29 @@ float Half(Vec2 size) { return std::min(size.x, size.y) * 0.5f; }
 void Board(Canvas& c, Vec2 size, Color tint) {
     constexpr int kColumns = 8;
     constexpr int kRows = 14;
-    std::vector<Vec2> points;
-    std::vector<Color> colors;
-    std::vector<int> indices;
-    points.reserve((kColumns + 1) * (kRows + 1));
-    colors.reserve(points.capacity());
+    std::array<Vec2, (kColumns + 1) * (kRows + 1)> points;
+    std::array<Color, points.size()> colors;
+    std::array<int, kColumns * kRows * 6> indices;
     const Color light = palette::kBoardLight.WithAlpha(tint.a);
     for (int row = 0; row <= kRows; ++row) {
         for (int col = 0; col <= kColumns; ++col) {
             const float u = static_cast<float>(col) / kColumns - 0.5f;
             const float v = static_cast<float>(row) / kRows - 0.5f;
-            points.push_back({u * size.x, v * size.y});
+            const size_t at = static_cast<size_t>(row * (kColumns + 1) + col);
+            points[at] = {u * size.x, v * size.y};
             // 1 in the middle, 0 at the corners, smoothly.
             const float d = std::min(1.0f, std::sqrt(u * u * 3.2f + v * v * 2.4f));
             const float glow = 0.55f * (1.0f - d * d * (3.0f - 2.0f * d));
-            colors.push_back(Mix(tint, light, glow));
+            colors[at] = Mix(tint, light, glow);
         }
     }
+    size_t n = 0;
     for (int row = 0; row < kRows; ++row) {
         for (int col = 0; col < kColumns; ++col) {
             const int a = row * (kColumns + 1) + col;
             const int b = a + 1;
             const int d = a + kColumns + 1;
-            indices.insert(indices.end(), {a, b, d + 1, a, d + 1, d});
+            for (const int i : {a, b, d + 1, a, d + 1, d}) indices[n++] = i;
         }
     }
     c.FillShaded(points, colors, indices);
@@ -67,10 +67,10 @@ void SpotOther(Canvas& c, Vec2 size, Color tint) {
 // A second-floor spot: a rounded diamond.
 void SpotUpper(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size);
-    const std::vector<Vec2> diamond{{0, -r}, {r, 0}, {0, r}, {-r, 0}};
+    const std::array<Vec2, 4> diamond{{{0, -r}, {r, 0}, {0, r}, {-r, 0}}};
     c.FillPolygon(diamond, tint.WithAlpha(0.25f * tint.a));
     const Color one[] = {tint};
-    const std::vector<Vec2> inner{{0, -r * 0.8f}, {r * 0.8f, 0}, {0, r * 0.8f}, {-r * 0.8f, 0}};
+    const std::array<Vec2, 4> inner{{{0, -r * 0.8f}, {r * 0.8f, 0}, {0, r * 0.8f}, {-r * 0.8f, 0}}};
     c.Polyline(inner, r * 0.18f, one, true);
     c.FillCircle({}, r * 0.2f, tint);
 }
@@ -81,8 +81,8 @@ void SpotBlocked(Canvas& c, Vec2 size, Color tint) {
     c.StrokeCircle({}, r * 0.8f, r * 0.18f, tint);
     const float k = r * 0.42f;
     const Color one[] = {tint};
-    const std::vector<Vec2> a{{-k, -k}, {k, k}};
-    const std::vector<Vec2> b{{-k, k}, {k, -k}};
+    const std::array<Vec2, 2> a{{{-k, -k}, {k, k}}};
+    const std::array<Vec2, 2> b{{{-k, k}, {k, -k}}};
     c.Polyline(a, r * 0.18f, one, false);
     c.Polyline(b, r * 0.18f, one, false);
 }
@@ -112,17 +112,17 @@ void Head(Canvas& c, Vec2 size, Color tint) {
 // A junction: where a branch leaves the loop, a small hollow diamond.
 void Junction(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size);
-    const std::vector<Vec2> diamond{{0, -r}, {r, 0}, {0, r}, {-r, 0}};
+    const std::array<Vec2, 4> diamond{{{0, -r}, {r, 0}, {0, r}, {-r, 0}}};
     const Color one[] = {tint};
     c.Polyline(diamond, r * 0.28f, one, true);
 }
 
-std::vector<Vec2> StarPoints(float outer, float inner) {
-    std::vector<Vec2> pts;
-    for (int i = 0; i < 10; ++i) {
+std::array<Vec2, 10> StarPoints(float outer, float inner) {
+    std::array<Vec2, 10> pts;
+    for (size_t i = 0; i < pts.size(); ++i) {
         const float a = (static_cast<float>(i) * 36.0f) * kDegToRad;
         const float r = i % 2 == 0 ? outer : inner;
-        pts.push_back({std::sin(a) * r, -std::cos(a) * r});
+        pts[i] = {std::sin(a) * r, -std::cos(a) * r};
     }
     return pts;
 }
@@ -179,13 +179,13 @@ void Cover(Canvas& c, Vec2 size, Color tint) {
 void IconRestart(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.8f;
     c.FillArc({}, r * 0.72f, r, 40.0f, 290.0f, tint);
-    const std::vector<Vec2> head{{r * 0.35f, -r * 1.25f}, {r * 1.05f, -r * 0.7f}, {r * 0.25f, -r * 0.35f}};
+    const std::array<Vec2, 3> head{{{r * 0.35f, -r * 1.25f}, {r * 1.05f, -r * 0.7f}, {r * 0.25f, -r * 0.35f}}};
     c.FillPolygon(head, tint);
 }
 
 void IconNext(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.8f;
-    const std::vector<Vec2> tri{{-r * 0.7f, -r}, {r * 0.9f, 0}, {-r * 0.7f, r}};
+    const std::array<Vec2, 3> tri{{{-r * 0.7f, -r}, {r * 0.9f, 0}, {-r * 0.7f, r}}};
     c.FillPolygon(tri, tint);
 }
 
@@ -199,8 +199,8 @@ void IconMenu(Canvas& c, Vec2 size, Color tint) {
 void IconClose(Canvas& c, Vec2 size, Color tint) {
     const float k = Half(size) * 0.62f;
     const Color one[] = {tint};
-    const std::vector<Vec2> a{{-k, -k}, {k, k}};
-    const std::vector<Vec2> b{{-k, k}, {k, -k}};
+    const std::array<Vec2, 2> a{{{-k, -k}, {k, k}}};
+    const std::array<Vec2, 2> b{{{-k, k}, {k, -k}}};
     c.Polyline(a, k * 0.34f, one, false);
     c.Polyline(b, k * 0.34f, one, false);
 }

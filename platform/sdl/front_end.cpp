@@ -9,6 +9,7 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/frame_drawer.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/sdl/offscreen.h"
@@ -38,6 +39,7 @@ private:
     SDL_Window* window_ = nullptr;
     SdlCanvas* canvas_ = nullptr;
     std::unique_ptr<SdlInput> input_;
+    FrameDrawer drawer_;
     bool quit_ = false;
 };
 
@@ -55,6 +57,12 @@ void Window::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT:
+            // Whatever the screen showed may be gone: it is drawn again.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                drawer_.Invalidate();
+            }
             // Minimised or hidden is the desktop's pause; a window merely behind another plays on.
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
                 engine_.SetPaused(true);
@@ -184,8 +192,10 @@ int Window::Run() {
     window_ = base.window_;
     canvas_ = base.canvas_.get();
     input_ = std::make_unique<SdlInput>(*canvas_);
+    // The sound device opens once the first frame is on the screen: the window shows
+    // without waiting for it.
     SdlAudioDevice audio(mixer_);
-    audio.Open();
+    bool audioTried = false;
 
     WindowWatcher* watcher = options_.watcher;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
@@ -199,17 +209,29 @@ int Window::Run() {
         last = frameStart;
         // A long stall (a dragged window, a debugger) counts as one slow frame.
         engine_.Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.1)));
-        canvas_->BeginFrame();
-        Renderer::Draw(engine_, *canvas_);
-        base.Present();
+        // A screen at rest is left as it is: nothing is drawn or presented.
+        if (canvas_->OutputResized()) drawer_.Invalidate();
+        if (drawer_.Prepare(engine_, *canvas_)) {
+            canvas_->BeginFrame();
+            drawer_.Draw(*canvas_);
+            canvas_->EndFrame();
+            base.Present();
+            if (!audioTried) {
+                audioTried = true;
+                audio.Open();
+            }
+        }
 
         // 60 frames a second while a round runs, 30 otherwise; sleep out the rest of the frame.
         WindowBase::SleepOutFrame(frameStart, engine_.GetTime().targetFrameRate);
     }
-    audio.Close();
+    // The window goes first: closing the sound can take a while (a missing device's
+    // driver winding down), and nobody needs to watch it.
     input_.reset();
     canvas_ = nullptr;
     window_ = nullptr;
+    base.Close();
+    audio.Close();
     return 0;
 }
 
@@ -296,6 +318,7 @@ std::string OffscreenFrames::FontProblem() const {
 bool OffscreenFrames::Shoot(const Engine& engine, const std::string& file, std::string* error) {
     impl_->canvas->BeginFrame();
     Renderer::Draw(engine, *impl_->canvas);
+    impl_->canvas->EndFrame();
     return impl_->target.WritePng(file, error);
 }
 

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -178,6 +180,36 @@ bool ReadPng(const std::string& path, PngImage* image, std::string* error) {
     image->height = static_cast<int>(png.height);
     image->rgba = std::move(pixels);
     return true;
+}
+
+std::optional<PictureDifference> ComparePictures(const PngImage& a, const PngImage& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) return std::nullopt;
+    PictureDifference d;
+    d.pixels = static_cast<int64_t>(a.width) * a.height;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]}));
+        if (worst > tolerance) ++d.beyond;
+        d.largest = std::max(d.largest, worst);
+    }
+    return d;
+}
+
+PngImage PictureOf(const SDL_Surface* surface) {
+    PngImage image;
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return image;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(surface), SDL_PIXELFORMAT_RGBA32, 0);
+    if (rgba == nullptr) return image;
+    image.width = rgba->w;
+    image.height = rgba->h;
+    image.rgba.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(image.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
+    }
+    SDL_FreeSurface(rgba);
+    return image;
 }
 
 }  // namespace lt

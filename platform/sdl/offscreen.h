@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,5 +78,19 @@ struct PngImage {
 };
 
 bool ReadPng(const std::string& path, PngImage* image, std::string* error);
+
+// How far two pictures of the same size are apart: the pixels where any channel (alpha
+// included) differs by more than `tolerance` levels, and the largest difference.
+struct PictureDifference {
+    int64_t pixels = 0;    // in the pictures
+    int64_t beyond = 0;    // differing by more than the tolerance
+    int largest = 0;       // levels, in the channel that differs most
+    double Share() const { return pixels > 0 ? static_cast<double>(beyond) / static_cast<double>(pixels) : 0.0; }
+};
+
+// Nothing when the sizes differ.
+std::optional<PictureDifference> ComparePictures(const PngImage& a, const PngImage& b, int tolerance);
+// The picture of a surface, as a PNG file would hold it.
+PngImage PictureOf(const SDL_Surface* surface);
 
 }  // namespace lt

@@ -78,10 +78,8 @@ bool SdlAudioDevice::Fail(const std::string& why) {
         Log::Warning("audio: no sound device (" + why + "); the game runs silent");
         reportedFailure_ = true;
     }
-    if (ownsSubsystem_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        ownsSubsystem_ = false;
-    }
+    // The subsystem stays up until Close: winding a driver down after a failed open can take
+    // a tenth of a second (ALSA without a card), a stall the game need not have mid-run.
     return false;
 }
 

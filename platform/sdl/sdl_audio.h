@@ -28,8 +28,9 @@ public:
 
     // True when sound now goes to a device; calling it again while open changes nothing.
     bool Open();
-    // Stops the device (waiting for its thread to leave the mixer) and hands the mixer back
-    // to the engine's clock. Safe to call at any time, also twice.
+    // Stops the device (waiting for its thread to leave the mixer), hands the mixer back to
+    // the engine's clock and shuts the audio subsystem down if Open started it (also after a
+    // failed open). Safe to call at any time, also twice.
     void Close();
     bool IsOpen() const { return device_ != 0; }
     // The SDL driver in use, empty while closed.

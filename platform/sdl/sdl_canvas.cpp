@@ -68,6 +68,11 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<F
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_, &info) == 0) snapToPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
+    splitOpaque_ = snapToPixels_;
+    keepsLayer_ = snapToPixels_;
+    // Room for a busy frame's batch from the start.
+    vertices_.reserve(32768);
+    indices_.reserve(65536);
     SetFringeWidth(snapToPixels_ ? 2.0f : 1.0f);
     RefreshOutput();
     ResetState();
@@ -82,6 +87,7 @@ SdlCanvas::SdlCanvas(RendererPtr renderer, Vec2 logicalSize, std::unique_ptr<Fon
 }
 
 SdlCanvas::~SdlCanvas() {
+    DropLayer();
     for (auto& [key, entry] : textCache_) {
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
     }
@@ -91,17 +97,32 @@ SdlCanvas::~SdlCanvas() {
 const std::string& SdlCanvas::FontError() const { return fonts_->Error(); }
 
 void SdlCanvas::BeginFrame() {
+    Flush();
     ++frame_;
     if (renderer_ != nullptr) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     RefreshOutput();
     ResetState();
     TrimTextCache();
+    batching_ = true;
+}
+
+void SdlCanvas::EndFrame() {
+    Flush();
+    batching_ = false;
+}
+
+bool SdlCanvas::OutputResized() const {
+    int w = 0;
+    int h = 0;
+    if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+    return static_cast<float>(w) != letterbox_.outputSize.x || static_cast<float>(h) != letterbox_.outputSize.y;
 }
 
 void SdlCanvas::RefreshOutput() {
     int w = 0;
     int h = 0;
     if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+    if (w != layerWidth_ || h != layerHeight_) DropLayer();
     letterbox_ = Letterbox::Fit(logicalSize_, {static_cast<float>(w), static_cast<float>(h)});
     const Rect v = letterbox_.Viewport();
     const int x0 = static_cast<int>(std::lround(v.x));
@@ -130,19 +151,30 @@ Vec2 SdlCanvas::NormalizedToLogical(Vec2 normalized) const {
 
 void SdlCanvas::Clear(Color color) {
     if (renderer_ == nullptr) return;
+    Flush();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    const SDL_Color bar = ToSdl(barColor_);
-    SDL_SetRenderDrawColor(renderer_, bar.r, bar.g, bar.b, 255);
-    SDL_RenderClear(renderer_);
     const SDL_Color fill = ToSdl(color);
-    SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
-    SDL_RenderFillRect(renderer_, &viewport_);
+    const bool bars = viewport_.x > 0 || viewport_.y > 0 ||
+                      viewport_.w < static_cast<int>(letterbox_.outputSize.x) ||
+                      viewport_.h < static_cast<int>(letterbox_.outputSize.y);
+    if (bars) {
+        const SDL_Color bar = ToSdl(barColor_);
+        SDL_SetRenderDrawColor(renderer_, bar.r, bar.g, bar.b, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
+        SDL_RenderFillRect(renderer_, &viewport_);
+    } else {
+        // The screen fills the output: one pass.
+        SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
+        SDL_RenderClear(renderer_);
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SetClip(Clip());
 }
 
 void SdlCanvas::ApplyClip(std::optional<Rect> outputClip) {
+    Flush();
     // Nothing is ever drawn on the bars.
     SDL_Rect r = viewport_;
     if (outputClip) {
@@ -159,33 +191,124 @@ void SdlCanvas::ApplyClip(std::optional<Rect> outputClip) {
 
 void SdlCanvas::SubmitMesh(const Mesh& mesh) {
     if (clipEmpty_ || renderer_ == nullptr) return;
-    vertices_.resize(mesh.vertices.size());
-    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        const MeshVertex& v = mesh.vertices[i];
-        vertices_[i] = {ToOutput(v.position), ToSdl(v.color), {0.0f, 0.0f}};
-    }
-    const std::vector<int>* indices = &mesh.indices;
-    if (snapToPixels_) {
-        // Rounding flattens some slivers; they would cover nothing, and the software
-        // renderer can lose the triangle after a flat one.
-        indices_.clear();
-        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-            const SDL_FPoint a = vertices_[mesh.indices[t]].position;
-            const SDL_FPoint b = vertices_[mesh.indices[t + 1]].position;
-            const SDL_FPoint c = vertices_[mesh.indices[t + 2]].position;
-            if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) == 0.0f) continue;
-            indices_.insert(indices_.end(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(t),
-                            mesh.indices.begin() + static_cast<std::ptrdiff_t>(t) + 3);
+    const int base = static_cast<int>(vertices_.size());
+    for (const MeshVertex& v : mesh.vertices) vertices_.push_back({ToOutput(v.position), ToSdl(v.color), {0.0f, 0.0f}});
+    kept_.clear();
+    bool allOpaque = true;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const int a = base + mesh.indices[t];
+        const int b = base + mesh.indices[t + 1];
+        const int c = base + mesh.indices[t + 2];
+        if (snapToPixels_) {
+            // Rounding flattens some slivers; they would cover nothing, and the software
+            // renderer can lose the triangle after a flat one.
+            const SDL_FPoint pa = vertices_[a].position;
+            const SDL_FPoint pb = vertices_[b].position;
+            const SDL_FPoint pc = vertices_[c].position;
+            if ((pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x) == 0.0f) continue;
         }
-        if (indices_.empty()) return;
-        indices = &indices_;
+        kept_.insert(kept_.end(), {a, b, c});
+        allOpaque = allOpaque && vertices_[a].color.a == 255 && vertices_[b].color.a == 255 && vertices_[c].color.a == 255;
     }
-    const int result = SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                                          indices->data(), static_cast<int>(indices->size()));
-    if (result != 0 && !reportedGeometryError_) {
-        reportedGeometryError_ = true;
-        Log::Error(std::string("drawing shapes failed: ") + SDL_GetError());
+    if (kept_.empty()) {
+        vertices_.resize(static_cast<size_t>(base));
+        return;
     }
+    if (allOpaque || !splitOpaque_) {
+        const SDL_BlendMode blend = allOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        for (size_t i = 0; i < kept_.size(); i += 3) AddToRun(blend, kept_[i], kept_[i + 1], kept_[i + 2]);
+    } else {
+        // The opaque core first, then the soft edges around it: they do not overlap.
+        for (const bool opaque : {true, false}) {
+            for (size_t i = 0; i < kept_.size(); i += 3) {
+                const bool solid = vertices_[kept_[i]].color.a == 255 && vertices_[kept_[i + 1]].color.a == 255 &&
+                                   vertices_[kept_[i + 2]].color.a == 255;
+                if (solid == opaque) {
+                    AddToRun(opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, kept_[i], kept_[i + 1], kept_[i + 2]);
+                }
+            }
+        }
+    }
+    if (!batching_) Flush();
+}
+
+void SdlCanvas::AddToRun(SDL_BlendMode blend, int a, int b, int c) {
+    if (runs_.empty() || runs_.back().blend != blend) {
+        runs_.push_back({blend, static_cast<int>(indices_.size()), 0});
+    }
+    indices_.insert(indices_.end(), {a, b, c});
+    runs_.back().count += 3;
+}
+
+void SdlCanvas::Flush() {
+    if (runs_.empty() || renderer_ == nullptr) {
+        vertices_.clear();
+        indices_.clear();
+        runs_.clear();
+        return;
+    }
+    for (const Run& run : runs_) {
+        SDL_SetRenderDrawBlendMode(renderer_, run.blend);
+        const int result = SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
+                                              indices_.data() + run.first, run.count);
+        ++counts_.geometryCalls;
+        counts_.triangles += run.count / 3;
+        if (result != 0 && !reportedGeometryError_) {
+            reportedGeometryError_ = true;
+            Log::Error(std::string("drawing shapes failed: ") + SDL_GetError());
+        }
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    vertices_.clear();
+    indices_.clear();
+    runs_.clear();
+}
+
+// ---- The kept layer ----
+
+CanvasLayer* SdlCanvas::Layer() { return keepsLayer_ && renderer_ != nullptr ? this : nullptr; }
+
+void SdlCanvas::DropLayer() {
+    if (layer_ != nullptr) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerWidth_ = 0;
+    layerHeight_ = 0;
+}
+
+bool SdlCanvas::BeginLayer() {
+    if (renderer_ == nullptr) return false;
+    Flush();
+    const int w = static_cast<int>(letterbox_.outputSize.x);
+    const int h = static_cast<int>(letterbox_.outputSize.y);
+    if (w <= 0 || h <= 0) return false;
+    if (layer_ == nullptr || w != layerWidth_ || h != layerHeight_) {
+        DropLayer();
+        layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (layer_ == nullptr) return false;
+        SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(layer_, SDL_ScaleModeNearest);
+        layerWidth_ = w;
+        layerHeight_ = h;
+    }
+    if (SDL_SetRenderTarget(renderer_, layer_) != 0) return false;
+    SetClip(Clip());
+    return true;
+}
+
+void SdlCanvas::EndLayer() {
+    if (renderer_ == nullptr) return;
+    Flush();
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SetClip(Clip());
+}
+
+bool SdlCanvas::DrawLayer() {
+    if (renderer_ == nullptr || layer_ == nullptr) return false;
+    Flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const bool drawn = SDL_RenderCopy(renderer_, layer_, nullptr, nullptr) == 0;
+    SetClip(Clip());
+    return drawn;
 }
 
 // ---- Text ----
@@ -266,6 +389,8 @@ void SdlCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, Te
 
 void SdlCanvas::DrawLine(const TextEntry& entry, Vec2 topLeft, const TextBlock& block, Color color) {
     if (entry.texture == nullptr || renderer_ == nullptr) return;
+    Flush();
+    ++counts_.textLines;
     const Affine2& m = CurrentTransform();
     const float w = static_cast<float>(entry.width);
     const float h = static_cast<float>(entry.height);

@@ -3,7 +3,11 @@
 // shapes go through SDL_RenderGeometry as anti-aliased meshes in output pixels, and text
 // through SDL_ttf, rendered at the output's own pixel size so that it stays crisp.
 //
-// Per frame: BeginFrame(), draw (Renderer::Draw clears first), then SDL_RenderPresent.
+// Per frame: BeginFrame(), draw (Renderer::Draw clears first), EndFrame(), then
+// SDL_RenderPresent. Within a frame shapes are gathered into as few SDL_RenderGeometry calls
+// as the order of drawing allows; outside one each shape is drawn at once. Opaque triangles
+// are drawn without blending (on the software renderer, triangle by triangle: there a
+// blended triangle costs a temporary surface of its own), translucent ones blended.
 // Leave SDL's own logical size and scale of the renderer unset: the canvas does its own.
 #pragma once
 
@@ -26,7 +30,7 @@ struct RendererDeleter {
 };
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 
-class SdlCanvas : public MeshCanvas {
+class SdlCanvas : public MeshCanvas, public CanvasLayer {
 public:
     // The renderer must outlive the canvas, which owns textures made on it.
     SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<FontLibrary> fonts);
@@ -41,6 +45,28 @@ public:
     // Starts a frame: follows the output's current size (a resized or turned window),
     // resets transforms, alpha and clip, and lets go of text not drawn for a while.
     void BeginFrame();
+    // Ends a frame: everything drawn reaches the renderer (before a present or a read).
+    void EndFrame();
+    // Whether the output's size differs from the one the last frame was drawn at.
+    bool OutputResized() const;
+
+    // A layer of the whole output kept in a texture. Kept where copying it is cheaper than
+    // drawing its shapes again: on the software renderer (an accelerated renderer draws them
+    // at least as fast as it copies a screen-sized texture). SetLayerKept overrides that.
+    CanvasLayer* Layer() override;
+    void SetLayerKept(bool kept) { keepsLayer_ = kept; }
+    bool BeginLayer() override;
+    void EndLayer() override;
+    bool DrawLayer() override;
+
+    // What reached the renderer since the canvas was made: SDL_RenderGeometry calls for shapes
+    // and the triangles they held; text lines drawn.
+    struct Counts {
+        int64_t geometryCalls = 0;
+        int64_t triangles = 0;
+        int64_t textLines = 0;
+    };
+    const Counts& GetCounts() const { return counts_; }
 
     Vec2 Size() const override { return logicalSize_; }
     // Fills the bars with the bar colour and the logical screen with the given colour.
@@ -109,7 +135,17 @@ private:
         int lineSkip = 0;
     };
 
+    // A run of triangles of the batch drawn in one call, with or without blending.
+    struct Run {
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        int first = 0;
+        int count = 0;
+    };
+
     void RefreshOutput();
+    void AddToRun(SDL_BlendMode blend, int a, int b, int c);
+    void Flush();
+    void DropLayer();
     bool PrepareBlock(std::string_view utf8, float pixelSize, FontWeight weight, TextBlock& block);
     const TextEntry& Line(std::string_view line, const TextBlock& block, FontWeight weight);
     void DrawLine(const TextEntry& entry, Vec2 topLeft, const TextBlock& block, Color color);
@@ -130,8 +166,18 @@ private:
     // a fringe of two pixels keeps every edge soft after the rounding.
     bool snapToPixels_ = false;
     Color barColor_ = Color::FromBytes(12, 12, 16);
-    std::vector<SDL_Vertex> vertices_;
+    // Opaque triangles one by one without blending, or only whole opaque meshes.
+    bool splitOpaque_ = false;
+    bool keepsLayer_ = false;
+    bool batching_ = false;
+    std::vector<SDL_Vertex> vertices_;  // the batch
     std::vector<int> indices_;
+    std::vector<Run> runs_;
+    std::vector<int> kept_;  // the triangles of one mesh that reach the batch
+    SDL_Texture* layer_ = nullptr;
+    int layerWidth_ = 0;
+    int layerHeight_ = 0;
+    Counts counts_;
     std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache_;
     TextKey lookup_;
     int64_t textTexels_ = 0;

@@ -40,7 +40,11 @@ protected:
     }
     void SetUp() override { Make(200, 200, {200, 200}); }
 
-    Rgba8 At(int x, int y) { return target->PixelAt(x, y); }
+    // Ends the frame first, so that everything drawn has reached the picture.
+    Rgba8 At(int x, int y) {
+        canvas->EndFrame();
+        return target->PixelAt(x, y);
+    }
     // The pixels whose red channel is above a threshold.
     Lit LitPixels(int threshold = 0) {
         Lit lit;
@@ -241,6 +245,7 @@ TEST(WindowCanvasTest, AWindowGetsACanvasAndMapsItsPointsToTheScreen) {
         EXPECT_NEAR(p.y, 80.0f, 1e-3f);
 
         canvas->Clear(kRed);
+        canvas->EndFrame();
         std::vector<Uint32> pixels(180 * 400);
         ASSERT_EQ(SDL_RenderReadPixels(canvas->Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 180 * 4),
                   0)
@@ -400,6 +405,7 @@ TEST(FontTest, MissingFontsAreReportedAndTextIsSkipped) {
     canvas.BeginFrame();
     canvas.Clear(kBlack);
     canvas.Text("ışık", {32, 32}, 20.0f, {AlignX::Center, AlignY::Middle}, kWhite);
+    canvas.EndFrame();
     EXPECT_EQ(canvas.MeasureText("ışık", 20.0f), (Vec2{0, 0}));
     EXPECT_EQ(target.PixelAt(32, 32), (Rgba8{0, 0, 0, 255}));
 }
@@ -442,6 +448,7 @@ TEST(PngTest, WrittenPictureReadsBackWithItsSizeAndPixels) {
     canvas.Clear(Color::FromBytes(20, 40, 60));
     canvas.FillRect({0, 0, 45, 80}, kRed);
     canvas.FillCircle({60, 120}, 10.0f, kWhite.WithAlpha(0.5f));
+    canvas.EndFrame();
 
     const std::string path = dir.File("shot.png");
     std::string error;

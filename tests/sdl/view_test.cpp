@@ -102,6 +102,7 @@ TEST(ReplayView, ATapInTheMirroredViewTakesTheSpotDrawnUnderIt) {
     SdlCanvas canvas(target.Renderer(), kScreen);
     canvas.BeginFrame();
     Renderer::Draw(*replay->engine, canvas);
+    canvas.EndFrame();
     // The spot's centre dot is drawn exactly where the camera says it is.
     EXPECT_TRUE(IsSpotColour(target.PixelAt(static_cast<int>(screen.x / 2), static_cast<int>(screen.y / 2))));
 

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -253,6 +254,7 @@ private:
 struct Figure {
     double seconds = 0.0;
     int64_t frames = 0;
+    std::vector<double> launches;
     std::string note;
 };
 
@@ -296,13 +298,22 @@ void RecordFrames(const std::string& key, double cpuSeconds, int64_t frames) {
     f.frames += frames;
 }
 
+void RecordLaunch(const std::string& key, double seconds) { Figures()[key].launches.push_back(seconds); }
+
 void RecordNote(const std::string& key, const std::string& note) { Figures()[key].note = note; }
 
 void PrintSummary() {
     const auto& figures = Figures();
     auto perFrameMs = [&](const std::string& key) -> double {
         const auto it = figures.find(key);
-        if (it == figures.end() || it->second.frames == 0) return -1.0;
+        if (it == figures.end()) return -1.0;
+        if (!it->second.launches.empty()) {
+            std::vector<double> sorted = it->second.launches;
+            std::sort(sorted.begin(), sorted.end());
+            const size_t n = sorted.size();
+            return (n % 2 == 1 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2])) * 1000.0;
+        }
+        if (it->second.frames == 0) return -1.0;
         return it->second.seconds / static_cast<double>(it->second.frames) * 1000.0;
     };
     struct Row {
@@ -320,7 +331,7 @@ void PrintSummary() {
         {"offscreen: level menu at rest", "offscreen/level menu at rest", "offscreen/floor", ""},
         {"start to first presented frame", "first frame/game", "first frame/bare", "1.5x"},
     };
-    std::printf("\n%-42s %12s %12s %8s %8s\n", "CPU per frame (first frame: wall time)", "game", "floor", "ratio",
+    std::printf("\n%-42s %12s %12s %8s %8s\n", "CPU per frame; first frame: median wall time", "game", "floor", "ratio",
                 "target");
     for (const Row& row : rows) {
         const double ours = perFrameMs(row.ours);

@@ -66,6 +66,8 @@ const char* MomentTag(MomentKind kind);   // "RunningRound", for benchmark names
 // One figure of the summary: CPU seconds over frames, under a name such as
 // "window/running round".
 void RecordFrames(const std::string& key, double cpuSeconds, int64_t frames);
+// One launch timed to its first frame; the table shows the median of them.
+void RecordLaunch(const std::string& key, double seconds);
 void RecordNote(const std::string& key, const std::string& note);
 // Each registers its benchmarks, measuring `frames` frames of each moment.
 void RegisterOffscreenBenchmarks(int frames);

@@ -1,14 +1,17 @@
 // Frame costs of the game drawn offscreen by SDL's software renderer, 540 x 960 output
 // pixels for the 1080 x 1920 logical screen, as process CPU time per frame: the engine's
-// step, the drawing of the screen and the renderer finishing the frame.
+// step, the drawing of the screen (as the window draws it: nothing while the screen is at
+// rest) and the renderer finishing the frame.
 //   BM_OffscreenFrame/...  a running round, the placement wait, the level menu at rest;
 //   BM_OffscreenFloor      a frame that only clears and finishes: the floor under every frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/frame_drawer.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/sdl/offscreen.h"
@@ -38,7 +41,10 @@ struct Screen {
         return label;
     }
     // The software renderer draws queued commands only when asked; this lands them all.
-    void Finish() { benchmark::DoNotOptimize(target.Resolve()); }
+    void Finish() {
+        canvas->EndFrame();
+        benchmark::DoNotOptimize(target.Resolve());
+    }
 };
 
 void BM_OffscreenFrame(benchmark::State& state, MomentKind kind) {
@@ -52,10 +58,12 @@ void BM_OffscreenFrame(benchmark::State& state, MomentKind kind) {
     }
     Engine& engine = game.GetEngine();
     const float dt = 1.0f / static_cast<float>(moment->FrameRate());
+    FrameDrawer drawer;
     auto frame = [&] {
         engine.Step(dt);
+        if (!drawer.Prepare(engine, *screen.canvas)) return;
         screen.canvas->BeginFrame();
-        Renderer::Draw(engine, *screen.canvas);
+        drawer.Draw(*screen.canvas);
         screen.Finish();
     };
     double total = 0.0;
@@ -86,6 +94,11 @@ void BM_OffscreenFrame(benchmark::State& state, MomentKind kind) {
     }
     RecordFrames(std::string("offscreen/") + MomentName(kind), total, state.iterations());
     state.SetLabel(screen.Label());
+    const SdlCanvas::Counts& counts = screen.canvas->GetCounts();
+    const double drawn = static_cast<double>(std::max<int64_t>(1, drawer.FramesDrawn()));
+    state.counters["drawn"] = benchmark::Counter(static_cast<double>(drawer.FramesDrawn()) / static_cast<double>(state.iterations()));
+    state.counters["calls"] = benchmark::Counter(static_cast<double>(counts.geometryCalls) / drawn);
+    state.counters["triangles"] = benchmark::Counter(static_cast<double>(counts.triangles) / drawn);
     Log::Clear();
 }
 

@@ -71,7 +71,9 @@ public:
     // Call after the loop: a skip with the reason when the frames were not all measured.
     void Finish(const std::string& key) {
         if (!finished_) {
-            state_.SkipWithError((error_.empty() ? "the window closed before the frames were measured" : error_).c_str());
+            const std::string why = error_.empty() ? "the window closed before the frames were measured" : error_;
+            RecordNote(key, why);
+            state_.SkipWithError(why.c_str());
             return;
         }
         RecordFrames(key, total_, frames_);
@@ -104,7 +106,9 @@ void BM_WindowFrame(benchmark::State& state, MomentKind kind) {
     BenchGame game;
     std::unique_ptr<Moment> moment = MakeMoment(kind);
     if (!game.Error().empty() || !moment->Begin(game)) {
-        state.SkipWithError((game.Error().empty() ? moment->Error() : game.Error()).c_str());
+        const std::string why = game.Error().empty() ? moment->Error() : game.Error();
+        RecordNote(key, why);
+        state.SkipWithError(why.c_str());
         return;
     }
     FrameMeter meter(state, moment.get());
@@ -179,18 +183,17 @@ bool TimeLaunch(const char* what, double* seconds, std::string* error) {
 void BM_FirstFrame(benchmark::State& state, const char* what) {
     const std::string key = std::string("first frame/") + what;
     if (SkipWithoutDisplay(state, key)) return;
-    double total = 0.0;
     for (auto _ : state) {
         double seconds = 0.0;
         std::string error;
         if (!TimeLaunch(what, &seconds, &error)) {
+            RecordNote(key, error);
             state.SkipWithError(error.c_str());
             return;
         }
         state.SetIterationTime(seconds);
-        total += seconds;
+        RecordLaunch(key, seconds);
     }
-    RecordFrames(key, total, state.iterations());
 }
 
 }  // namespace

@@ -145,6 +145,9 @@ void Engine::RunFixedStep() {
     DeliverContacts();
 }
 
+// Room for the overlapping pairs of a busy round without growing mid-round.
+constexpr size_t kContactsReserved = 256;
+
 void Engine::DeliverContacts() {
     // The lists are the engine's, kept from step to step: a running round's contacts
     // allocate nothing once they have grown.
@@ -154,6 +157,12 @@ void Engine::DeliverContacts() {
     live.clear();
     now.clear();
     began.clear();
+    if (live.capacity() < colliders2D_.size()) live.reserve(2 * colliders2D_.size());
+    if (now.capacity() < kContactsReserved) {
+        now.reserve(kContactsReserved);
+        overlaps_.reserve(kContactsReserved);
+        began.reserve(kContactsReserved);
+    }
     for (Collider2D* c : colliders2D_) {
         if (c->IsLive()) live.push_back(c);
     }

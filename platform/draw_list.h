@@ -21,6 +21,9 @@ namespace lt {
 class DrawList : public Canvas {
 public:
     explicit DrawList(Vec2 size = {1080.0f, 1920.0f});
+    // A list is kept and refilled, never copied: copies would cost a frame's worth of memory.
+    DrawList(const DrawList&) = delete;
+    DrawList& operator=(const DrawList&) = delete;
 
     // Forgets the calls and the state (a new frame). Text is measured on `measure` (the
     // canvas the list will be drawn on), or estimated without one.

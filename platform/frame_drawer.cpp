@@ -7,9 +7,9 @@
 namespace lt {
 
 bool FrameDrawer::Prepare(const Engine& engine, Canvas& canvas) {
-    next_.Reset(canvas.Size(), &canvas);
-    Renderer::Draw(engine, next_);
-    if (shownValid_ && next_ == shown_) {
+    next_->Reset(canvas.Size(), &canvas);
+    Renderer::Draw(engine, *next_);
+    if (shownValid_ && *next_ == *shown_) {
         ++rested_;
         return false;
     }
@@ -22,7 +22,7 @@ void FrameDrawer::Draw(Canvas& canvas) {
     CanvasLayer* layer = canvas.Layer();
     // The layer holds the leading calls of the frame last drawn; it serves while this frame
     // begins with the same calls.
-    const size_t alike = drawn_ > 0 ? next_.CommonPrefix(shown_) : 0;
+    const size_t alike = drawn_ > 0 ? next_->CommonPrefix(*shown_) : 0;
     size_t from = 0;
     if (layer != nullptr && layerCalls_ > 0 && alike >= layerCalls_ && layer->DrawLayer()) {
         from = layerCalls_;
@@ -39,7 +39,7 @@ void FrameDrawer::Draw(Canvas& canvas) {
     }
     if (layer != nullptr && candidate_ >= 2 && candidate_ > layerCalls_ && candidateFrames_ >= kLayerAfterFrames) {
         if (layer->BeginLayer()) {
-            next_.Replay(canvas, 0, candidate_);
+            next_->Replay(canvas, 0, candidate_);
             layer->EndLayer();
             if (layer->DrawLayer()) {
                 from = candidate_;
@@ -50,7 +50,7 @@ void FrameDrawer::Draw(Canvas& canvas) {
         }
     }
 
-    next_.Replay(canvas, from);
+    next_->Replay(canvas, from);
     std::swap(shown_, next_);
     shownValid_ = true;
     ++drawn_;

@@ -38,15 +38,17 @@ public:
     void Invalidate();
 
     // The frame last prepared.
-    const DrawList& Prepared() const { return next_; }
+    const DrawList& Prepared() const { return *next_; }
     // Calls drawn from the kept layer in the last drawn frame (0 when none).
     size_t LayerCalls() const { return layerCalls_; }
     int64_t FramesDrawn() const { return drawn_; }
     int64_t FramesAtRest() const { return rested_; }
 
 private:
-    DrawList shown_;  // on the screen
-    DrawList next_;   // prepared
+    // The two lists take turns: the one prepared becomes the one shown.
+    DrawList lists_[2];
+    DrawList* shown_ = &lists_[0];  // on the screen
+    DrawList* next_ = &lists_[1];   // prepared
     bool shownValid_ = false;
     size_t layerCalls_ = 0;     // leading calls of shown_ the canvas's layer holds
     size_t candidate_ = 0;      // leading calls alike from frame to frame...

@@ -51,13 +51,15 @@ Rect ScreenBox(const Affine2& m, const Rect& local) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }
 
-// The first `share` of an open line's length, its last segment cut where the share ends.
-std::vector<Vec2> LeadingPart(const std::vector<Vec2>& line, float share) {
+// The first `share` of an open line's length, its last segment cut where the share ends,
+// into `part` (kept by the caller, so that drawing it every frame allocates nothing).
+void LeadingPart(const std::vector<Vec2>& line, float share, std::vector<Vec2>& part) {
     float total = 0.0f;
     for (size_t i = 1; i < line.size(); ++i) total += Length(line[i] - line[i - 1]);
     float left = total * std::clamp(share, 0.0f, 1.0f);
-    std::vector<Vec2> part;
-    if (line.empty()) return part;
+    part.clear();
+    if (part.capacity() < line.size()) part.reserve(line.size());
+    if (line.empty()) return;
     part.push_back(line.front());
     for (size_t i = 1; i < line.size() && left > 0.0f; ++i) {
         const Vec2 step = line[i] - line[i - 1];
@@ -69,7 +71,6 @@ std::vector<Vec2> LeadingPart(const std::vector<Vec2>& line, float share) {
         }
         left -= length;
     }
-    return part;
 }
 
 }  // namespace
@@ -139,8 +140,9 @@ void Image::Draw(Canvas& canvas, const DrawContext& context) const {
     if (picture == "outline" && fillMethod == FillMethod::Along) {
         if (fill <= 0.0f) return;
         const Color one[] = {tint};
+        thread_local std::vector<Vec2> part;
         for (const auto& line : outline) {
-            const std::vector<Vec2> part = LeadingPart(line, fill);
+            LeadingPart(line, fill, part);
             if (part.size() >= 2) canvas.Polyline(part, thickness, one, false);
         }
     } else if (picture == "outline") {

@@ -348,6 +348,12 @@ std::string OffscreenPicture::FontProblem() const {
 
 Canvas& OffscreenPicture::GetCanvas() { return *impl_->canvas; }
 
-bool OffscreenPicture::WritePng(const std::string& file, std::string* error) { return impl_->target.WritePng(file, error); }
+bool OffscreenPicture::WritePng(const std::string& file, std::string* error) {
+    // Everything drawn so far reaches the picture, and later drawing starts a new frame.
+    impl_->canvas->EndFrame();
+    const bool written = impl_->target.WritePng(file, error);
+    impl_->canvas->BeginFrame();
+    return written;
+}
 
 }  // namespace lt

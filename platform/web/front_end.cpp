@@ -9,6 +9,7 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/frame_drawer.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/web/page_calls.h"
@@ -40,6 +41,7 @@ private:
     PageApp& app_;
     Mixer& mixer_;
     WebCanvas canvas_;
+    FrameDrawer drawer_;
     double last_ = -1.0;      // time of the last step, ms
     std::optional<int> primary_;  // the pointer that taps: the first one down
     bool quitting_ = false;
@@ -74,8 +76,11 @@ void Page::Frame(double milliseconds) {
     const float dt = static_cast<float>(fixed ? kFixedStep : std::clamp(elapsed, 0.001, 0.1));
     app_.BeforeStep(engine, dt);
     engine.Step(dt);
+    // A screen at rest is left as it is: the page keeps showing the last frame drawn.
+    if (canvas_.OutputResized()) drawer_.Invalidate();
+    if (!drawer_.Prepare(engine, canvas_)) return;
     canvas_.BeginFrame();
-    Renderer::Draw(engine, canvas_);
+    drawer_.Draw(canvas_);
     canvas_.EndFrame();
 }
 

@@ -78,6 +78,13 @@ void WebCanvas::BeginFrame() {
 
 void WebCanvas::EndFrame() { Flush(); }
 
+bool WebCanvas::OutputResized() const {
+    int w = 0;
+    int h = 0;
+    lt_web_output_size(&w, &h);
+    return static_cast<float>(w) != letterbox_.outputSize.x || static_cast<float>(h) != letterbox_.outputSize.y;
+}
+
 void WebCanvas::Flush() {
     if (indices_.empty()) return;
     lt_web_draw_triangles(vertices_.data(), static_cast<int>(vertices_.size() / kFloatsPerVertex), indices_.data(),

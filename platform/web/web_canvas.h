@@ -28,6 +28,8 @@ public:
     void BeginFrame();
     // Sends what is still batched.
     void EndFrame();
+    // Whether the page's size or pixel ratio differs from the one the last frame was drawn at.
+    bool OutputResized() const;
 
     Vec2 Size() const override { return logicalSize_; }
     void Clear(Color color) override;

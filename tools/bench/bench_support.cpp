@@ -24,6 +24,8 @@ double ProcessCpuSeconds() {
 }
 
 BenchGame::BenchGame() {
+    // The stage 3 introduction is seen: the frames timed are the round's, not the tutorial's.
+    prefs_.SetInt("tutot", 1);
     GameConfig config;
     config.prefs = &prefs_;
     config.mixer = &mixer_;

@@ -58,6 +58,7 @@ struct Screen {
         engine.Step(kFrame);
         canvas->BeginFrame();
         Renderer::Draw(engine, *canvas);
+        canvas->EndFrame();
         benchmark::DoNotOptimize(target.Resolve());
     }
 };

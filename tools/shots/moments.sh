@@ -19,17 +19,19 @@ mkdir -p "$out"
 levels="$(cd "$(dirname "$0")/../../levels/data" && pwd)"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
-"$game" --offscreen "$@" --seed 3 --until 14 \
+"$game" --offscreen "$@" --seed 3 --until 17 \
   --shot 0.5:"$out/01-logo.png" --shot 3:"$out/02-main.png" --press 3.5:Start \
   --shot 8:"$out/03-level-menu.png" --press 8.5:Options --shot 9.5:"$out/04-options.png" --back 10 \
-  --press 11:Level1 --shot 12.5:"$out/05-level-start.png" --back 13.4 --shot 13.7:"$out/06-leaving.png" \
+  --press 11:Level1 --shot 15:"$out/05-level-start.png" --back 15.5 --shot 15.6:"$out/06-leaving.png" \
   --report "$out/run.json" >/dev/null
 
-lvl13=(--level "$levels/lvl13.json" --seed 2 --tap 1.5:0.5,1.0 --tap 3.0:2.2,-2.3 --tap 4.5:0,-3.1)
+# The stage introductions seen, so that the rounds themselves are on the screen.
+lvl13=(--level "$levels/lvl13.json" --seed 2 --set tutot=1 --tap 1.5:0.5,1.0 --tap 3.0:2.2,-2.3 --tap 4.5:0,-3.1)
 "$game" --screenshot "$out/07-placement-wait.png" --at 2.2 "${lvl13[@]}" "$@"
 "$game" --screenshot "$out/08-lines-running.png" --at 7.5 "${lvl13[@]}" "$@"
 "$game" --screenshot "$out/09-result.png" --at 14 "${lvl13[@]}" "$@"
 "$game" --screenshot "$out/10-single-placement.png" --at 5 --level "$levels/lvl21.json" --seed 3 \
   --tap 2.7:0,1.55 --tap 3.2:1.41,1.94 "$@"
-"$game" --screenshot "$out/11-replay-turned.png" --at 3 --level "$levels/lvl12.json" --seed 5 --set Lvl12=1 "$@"
+"$game" --screenshot "$out/11-replay-turned.png" --at 3 --level "$levels/lvl12.json" --seed 5 --set Lvl12=1 \
+  --set tutos=1 "$@"
 echo "$out: 11 moments"

@@ -360,6 +360,7 @@ void MLvls::LoadLvl(std::string_view level) {
 }
 
 void MLvls::LoadMain() {
+    if (swapping_) return;  // too late to turn back: the swap finishes
     StopAllSequences();
     CancelInvoke();
     if (Shown(lvlno)) {
@@ -421,6 +422,7 @@ Sequence MLvls::LoadingLvl() {
         Show(imag, false);
         co_return;
     }
+    swapping_ = true;
     if (Camera* cam = engine.MainCamera()) {
         cam->Object().SetActive(false);
         engine.Destroy(cam->Object());

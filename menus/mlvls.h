@@ -122,6 +122,9 @@ private:
     std::string lvl;
     int lang = 0;
     int gspd = 0;
+    // The swap to the next scene has begun: the menu's camera is gone and the next scene is
+    // loading, so nothing may stop it half-way.
+    bool swapping_ = false;
 };
 
 }  // namespace lt

@@ -307,6 +307,50 @@ TEST_F(GameRig, BackToTheMainMenuFadesTheMusicAndEndsIt) {
     EXPECT_EQ(E().Find("bgs(Clone)"), nullptr);
 }
 
+// The back key in the one frame between the next scene's load and its start. By then the
+// menu's camera is gone, so the swap must finish: stopped there, it left the menu without a
+// camera and the next scene loaded behind it (a level running unseen, or a main menu whose
+// play control pointed at a destroyed camera).
+struct SwapCase {
+    const char* name;
+    const char* control;  // what leaves the level menu
+    const char* next;     // the scene it leads to
+};
+
+class BackDuringTheSwap : public GameRig, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(BackDuringTheSwap, LetsTheSwapFinish) {
+    const SwapCase& c = GetParam();
+    Boot();
+    ToLevelMenu();
+    Press(c.control);
+    for (int frames = 0; E().FindScene(c.next) == nullptr; ++frames) {
+        ASSERT_LT(frames, 300) << c.next << " never loaded";
+        Run(0.01);
+    }
+    ASSERT_EQ(E().ActiveScene()->Name(), "MenuLvls");
+    Back();
+    EXPECT_FALSE(E().QuitRequested());
+    ASSERT_GT(RunUntilActive(c.next, 5.0), -1.0);
+    Run(0.01);
+    EXPECT_EQ(E().FindScene("MenuLvls"), nullptr);
+    ASSERT_NE(E().MainCamera(), nullptr);
+    EXPECT_EQ(&E().MainCamera()->Object().GetScene(), E().ActiveScene());
+    int copies = 0;
+    for (int i = 0; i < E().SceneCount(); ++i) copies += E().SceneAt(i).Name() == c.next;
+    EXPECT_EQ(copies, 1);
+    // The press is the new scene's now (a level takes it as its own way back).
+    Run(1.0);
+    EXPECT_FALSE(E().QuitRequested());
+    ASSERT_NE(E().MainCamera(), nullptr);
+    EXPECT_EQ(&E().MainCamera()->Object().GetScene(), E().ActiveScene());
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, BackDuringTheSwap,
+                         ::testing::Values(SwapCase{"ToALevel", "Level1", "Lvl11"},
+                                           SwapCase{"ToTheMainMenu", "Back", "Main"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(GameRig, TwoPlayersChosenInTheLevelMenuReachTheLevel) {
     Boot();
     ToLevelMenu();

@@ -121,12 +121,11 @@ void ScrollSnapRect::RestoreListPlaces() {
     for (int k = 0; k < kListPages && k < static_cast<int>(lp.size()); ++k) {
         const float y = prefs.GetFloat(std::to_string(k));
         if (y == 0.0f || lp[k] == nullptr) continue;
-        const Transform* parent = lp[k]->Parent();
-        const ScrollView* list = parent != nullptr ? parent->Object().GetComponent<ScrollView>() : nullptr;
         bool inRange = std::isfinite(y);
-        if (inRange && list != nullptr && list->content == lp[k]) {
-            const float base = parent->Position().y;
-            inRange = y >= base + list->MinPosition().y - kPlaceSlack && y <= base + list->MaxPosition().y + kPlaceSlack;
+        float lowest = 0.0f;
+        float highest = 0.0f;
+        if (inRange && ListRange(k, lowest, highest)) {
+            inRange = y >= lowest - kPlaceSlack && y <= highest + kPlaceSlack;
         }
         if (!inRange) {
             Log::Warning("Level menu: the saved place of list " + std::to_string(k) + " is outside the list; ignored");
@@ -135,6 +134,16 @@ void ScrollSnapRect::RestoreListPlaces() {
         const Vec3 at = lp[k]->Position();
         lp[k]->SetPosition({at.x, y, 0.0f});
     }
+}
+
+bool ScrollSnapRect::ListRange(int k, float& lowest, float& highest) const {
+    const Transform* parent = lp[static_cast<size_t>(k)]->Parent();
+    const ScrollView* list = parent != nullptr ? parent->Object().GetComponent<ScrollView>() : nullptr;
+    if (list == nullptr || list->content != lp[static_cast<size_t>(k)]) return false;
+    const float base = parent->Position().y;
+    lowest = base + list->MinPosition().y;
+    highest = base + list->MaxPosition().y;
+    return true;
 }
 
 void ScrollSnapRect::SetPagePositions() {
@@ -272,7 +281,12 @@ void ScrollSnapRect::SetPa(int s) {
     }
     PrefStore& prefs = GetEngine().Prefs();
     prefs.SetInt("s", s);
-    prefs.SetFloat(std::to_string(s), lp[static_cast<size_t>(s)]->Position().y);
+    // A list still springing back from past an end is kept where it comes to rest.
+    float y = lp[static_cast<size_t>(s)]->Position().y;
+    float lowest = 0.0f;
+    float highest = 0.0f;
+    if (ListRange(s, lowest, highest)) y = std::clamp(y, lowest, highest);
+    prefs.SetFloat(std::to_string(s), y);
     startingPage = s;
 }
 

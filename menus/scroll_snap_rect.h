@@ -82,6 +82,8 @@ private:
     Vec2 ContentPosition() const;
     void SetContentPosition(Vec2 p);
     void RestoreListPlaces();
+    // The world heights list k can rest at; false when it has no scrolling view of its own.
+    bool ListRange(int k, float& lowest, float& highest) const;
     void TellPage();
 
     bool initialised_ = false;

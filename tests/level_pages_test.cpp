@@ -311,6 +311,23 @@ INSTANTIATE_TEST_SUITE_P(Pages, SavedPlace,
                                            SavedPlaceCase{"JustPastTheBottom", 1.2f, false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A level tapped while its list still springs back from past an end keeps the place the list
+// comes to rest at, so the next visit opens there and not at the top.
+TEST_F(Pages, ALevelTappedWhileItsListSpringsBackKeepsWhereTheListComesToRest) {
+    for (int n = 1; n <= 24; ++n) prefs.SetInt(Key(n), 3);
+    Open();
+    const ScrollView* list = Object("List1").Object().GetComponent<ScrollView>();
+    const float bottom = Object("List1").Position().y + list->MaxPosition().y;
+    Drag(kMiddle, {kMiddle.x, kMiddle.y - 1400.0f}, 0.3);
+    ASSERT_GT(ListY(0), bottom + 1.0f) << "the list is past its end when the finger lifts";
+    Tap(Centre("Level21"));
+    EXPECT_FLOAT_EQ(prefs.GetFloat("0"), bottom);
+    Log::Clear();
+    Open();
+    EXPECT_FLOAT_EQ(ListY(0), bottom);
+    for (const LogLine& line : Log::Lines()) EXPECT_NE(line.level, LogLevel::Warning) << line.text;
+}
+
 TEST_F(Pages, ASavedPlaceForAListTooShortToScrollIsIgnored) {
     prefs.SetFloat("2", 1234.0f);  // the third pack has two levels: its list cannot move
     prefs.SetInt("s", 2);

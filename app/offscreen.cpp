@@ -357,7 +357,8 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
             entry["texts"] = contents["texts"];
             if (sink != nullptr && !sink->Write(engine, shot.file, &error)) {
                 result.exitCode = 1;
-                result.error = "cannot write " + shot.file + ": " + error;
+                // The writer's own words name the file already.
+                result.error = error.empty() ? "cannot write " + shot.file : error;
                 return result;
             }
             shotList.push_back(entry);

@@ -75,5 +75,16 @@ TEST_F(GameProgram, AnOffscreenReportReplacesBytesThatAreNotUtf8) {
     EXPECT_NE(ReadWholeFile(report).find("\"name\": \"Start\xEF\xBF\xBD\""), std::string::npos) << ReadWholeFile(report);
 }
 
+// A frame that cannot be written ends the run with one line that names the file once.
+TEST_F(GameProgram, AShotThatCannotBeWrittenEndsWithOneLine) {
+    const std::string shot = (dir_ / "no-such-folder" / "frame.png").string();
+    const ProgramRun run =
+        RunProgram(LOOPTRAIL_GAME_PATH, {"--offscreen", "--until", "2", "--shot", "1:" + shot}, dir_ / "stderr.txt", options_);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err.find("looptrail: cannot write " + shot + ": "), 0u) << run.err;
+    EXPECT_EQ(run.err.find(shot), run.err.rfind(shot)) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
 }  // namespace
 }  // namespace lt

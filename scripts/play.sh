@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Looptrail and opens the game. Extra arguments go to the game
-# (for example --level levels/data/lvl12.json, --fullscreen).
+# (for example --fullscreen, or --prefs my-save.json for another save).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh play

@@ -20,6 +20,8 @@ double ResultValue(Outcome outcome) {
 namespace {
 
 constexpr double kBest = 1.0;  // nothing beats a sure win
+// Chances add up in floating point: values this close are the same value.
+constexpr double kSame = 1e-9;
 
 }  // namespace
 
@@ -130,11 +132,11 @@ double WhiteSearch::Eval(const State& s, double alpha) {
         int bestOption = -1;
         for (int option : OrderedOptions(s)) {
             const double v = Eval(After(s, option, nullptr), std::max(alpha, best));
-            if (v > best) {
+            if (v > best + kSame) {
                 best = v;
                 bestOption = option;
             }
-            if (best >= kBest) break;
+            if (best >= kBest - kSame) break;
         }
         if (bestOption >= 0) ++history_[s.step][bestOption];
         value = best;
@@ -156,9 +158,10 @@ double WhiteSearch::Eval(const State& s, double alpha) {
         for (const BlackDraw& d : draws) {
             // What this draw must be worth for the whole to still beat alpha.
             const double need = (alpha - total - (rest - d.chance) * kBest) / d.chance;
-            if (need >= kBest) {
-                // Not even a sure win here would do.
-                value = total + rest * kBest;
+            if (need >= kBest - kSame) {
+                // Not even a sure win here would do. The bound is alpha itself: the sum that
+                // shows it may come out a hair above alpha in floating point.
+                value = alpha;
                 exact = false;
                 break;
             }
@@ -166,7 +169,7 @@ double WhiteSearch::Eval(const State& s, double alpha) {
             total += d.chance * v;
             rest -= d.chance;
             if (v <= need) {
-                value = total + std::max(rest, 0.0) * kBest;
+                value = std::min(alpha, total + std::max(rest, 0.0) * kBest);
                 exact = false;
                 break;
             }
@@ -199,11 +202,11 @@ std::string WhiteSearch::Choose(const WhiteTurn& turn) {
         const int spot = SpotIndex(name);
         if (spot < 0 || s.step >= order_.size()) continue;
         const double v = Eval(After(s, spot, nullptr), best);
-        if (v > best) {
+        if (v > best + kSame) {
             best = v;
             choice = name;
         }
-        if (best >= kBest) break;
+        if (best >= kBest - kSame) break;
     }
     return choice;
 }

@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"LoaderRefusal", "refused.json", "spots[0].pos: lies 0.50 units from path \"Ring\""},
         RuleCase{"SpotsOfOneFloorTooClose", "crowded.json", "spots[6].pos: lies 0.28 units from spots[0] (\"S0\") on the same floor"},
         RuleCase{"SpotUnderAnotherTapArea", "hidden.json", "spots[6].pos: lies under the tap area of spots[1] (\"S1\")"},
+        RuleCase{"JunctionLinesThatNeverStop", "runaway.json", "junctions[0].heads: when a second-floor black line claims it"},
         RuleCase{"NoTurkishTitle", "untitled.json", "titleTr: is missing"},
         RuleCase{"TitleWiderThanTheScreen", "wordy.json", "title: is too long to show"}),
     [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });

@@ -282,6 +282,37 @@ void CheckInterface(const LevelData& level, std::vector<CheckProblem>& out) {
     }
 }
 
+// --- junctions whose lines run for ever ------------------------------------------------------
+
+bool Holds(const std::vector<std::string>& wayt, const std::string& tag) {
+    return wayt.size() >= 3 && (wayt[1] == tag || wayt[2] == tag);
+}
+
+// A two-way junction claimed by a line of the second floor starts its two waiting heads with
+// the stop tags the level gives them: with a white line as the level tags them, with a black
+// one tagged "Enemy" and "EnemyR". Each must stop at the other, or both run for ever and the
+// round never ends. Lines of the second floor run once the level has a spot up there or a
+// two-way junction (which releases them).
+void CheckJunctionPairs(const LevelData& level, std::vector<CheckProblem>& out) {
+    const bool upstairs = std::any_of(level.spots.begin(), level.spots.end(), [](const LevelSpot& s) { return s.layer == "Floor2"; });
+    const bool releases = std::any_of(level.junctions.begin(), level.junctions.end(), [](const LevelJunction& j) { return j.kind == "clone4"; });
+    if (!upstairs && !releases) return;
+    for (size_t i = 0; i < level.junctions.size(); ++i) {
+        const LevelJunction& j = level.junctions[i];
+        if (j.kind != "clone4" || j.heads.size() != 2) continue;
+        const LevelJunctionHead& a = j.heads[0];
+        const LevelJunctionHead& b = j.heads[1];
+        const std::string field = Index("junctions", i) + ".heads";
+        if (!Holds(a.wayt, b.tag) || !Holds(b.wayt, a.tag)) {
+            out.push_back({level.file, field, "when a second-floor white line claims it, its lines (\"" + a.tag + "\" and \"" + b.tag +
+                                                  "\") cannot stop each other: each needs the other's tag among its stop tags"});
+        } else if (!Holds(a.wayt, "EnemyR") || !Holds(b.wayt, "Enemy")) {
+            out.push_back({level.file, field, "when a second-floor black line claims it, its lines (\"Enemy\" and \"EnemyR\") cannot "
+                                              "stop each other: heads[0].wayt needs \"EnemyR\" and heads[1].wayt \"Enemy\""});
+        }
+    }
+}
+
 void CheckTitles(const LevelData& level, std::vector<CheckProblem>& out) {
     if (level.title.empty()) out.push_back({level.file, "title", "is missing: every level has a title in English"});
     if (level.titleTr.empty()) out.push_back({level.file, "titleTr", "is missing: every level has a title in Turkish"});
@@ -294,6 +325,7 @@ std::vector<CheckProblem> CheckLevel(const LevelData& level) {
     CheckTitles(level, out);
     CheckPlayArea(level, out);
     CheckSpotGaps(level, out);
+    CheckJunctionPairs(level, out);
     CheckInterface(level, out);
     return out;
 }

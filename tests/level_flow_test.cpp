@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "round/turn_based_place.h"
 #include "scoring/score_manager.h"
+#include "tests/test_levels.h"
 
 namespace lt {
 namespace {
@@ -26,7 +27,7 @@ protected:
         engine = std::make_unique<Engine>(config);
         DefineGameLayers(*engine);
         std::vector<LevelData> levels;
-        for (const char* f : {"lvl11.json", "lvl12.json"}) levels.push_back(*LoadLevelFile(DefaultLevelDir() + "/" + f).level);
+        for (const char* f : {"lvl11.json", "lvl12.json"}) levels.push_back(*LoadLevelFile(FixtureLevelDir() + "/" + f).level);
         RegisterLevelScenes(*engine, levels, {});
         engine->SetActiveScene(*engine->LoadSceneNow("Lvl11"));
     }

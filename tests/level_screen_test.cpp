@@ -23,6 +23,7 @@
 #include "presentation/palette.h"
 #include "round/player_demo.h"
 #include "scoring/score_manager.h"
+#include "tests/test_levels.h"
 
 namespace lt {
 namespace {
@@ -59,7 +60,7 @@ protected:
         config.prefs = prefs.get();
         engine = std::make_unique<Engine>(config);
         DefineGameLayers(*engine);
-        const LevelData level = *LoadLevelFile(DefaultLevelDir() + "/" + file).level;
+        const LevelData level = *LoadLevelFile(FixtureLevelDir() + "/" + file).level;
         RegisterLevelScenes(*engine, {level}, {});
         engine->SetActiveScene(*engine->LoadSceneNow(level.scene));
         Frames(1);

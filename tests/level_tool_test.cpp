@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "levels/level_view.h"
+#include "levels/menu_order.h"
 #include "platform/random.h"
 #include "platform/recording_canvas.h"
 #include "presentation/pictures.h"
@@ -137,6 +139,60 @@ TEST(LevelCheck, TheCommandPassesAGoodLevelAndRefusesBadArguments) {
         std::ostringstream o, e;
         EXPECT_EQ(RunLevelTool(args, o, e, {}), 2) << Joined(args);
         EXPECT_NE(e.str().find("looptrail-levels: "), std::string::npos) << e.str();
+    }
+}
+
+// --- the shipped levels ------------------------------------------------------------------------
+
+// Every level the game ships passes check and has its place in the menu order, so completing
+// the one before it opens it: three packs of 24, each from 1 dot a side to 3, then its
+// single-placement levels, with the stage introductions on the levels that open stages 2 and 3.
+TEST(ShippedLevels, EveryOnePassesCheckAndHasItsPlaceInTheMenuOrder) {
+    const MenuOrderLoad order = LoadMenuOrder(DefaultMenuOrderFile());
+    ASSERT_FALSE(order.error) << *order.error;
+    ASSERT_EQ(order.keys.size(), static_cast<size_t>(kMaxMenuLevels));
+    EXPECT_EQ(order.keys.front(), "Lvl11");
+    const LevelSetLoad set = LoadLevelDir(DefaultLevelDir());
+    for (const LevelError& e : set.errors) ADD_FAILURE() << e.Line();
+    const MenuLevels menu = ArrangeMenu(order.keys, set);
+    for (const std::string& p : menu.problems) ADD_FAILURE() << p;
+    ASSERT_EQ(menu.entries.size(), order.keys.size());
+    EXPECT_EQ(set.levels.size(), order.keys.size()) << "every level file is in the order";
+
+    std::map<int, int> introductions;  // stage: menu place
+    for (size_t i = 0; i < menu.entries.size(); ++i) {
+        const MenuEntry& e = menu.entries[i];
+        ASSERT_TRUE(e.level.has_value()) << e.key << " has no level";
+        const LevelData& level = *e.level;
+        for (const std::string& line : Lines(CheckLevel(level))) ADD_FAILURE() << line;
+        // What a completion opens: the next level, or at a pack's end the next pack's page.
+        const bool packEnd = (i + 1) % kLevelsPerPack == 0;
+        if (packEnd) {
+            EXPECT_EQ(level.nextPack, static_cast<int>((i + 1) / kLevelsPerPack)) << e.key;
+        } else {
+            EXPECT_EQ(level.nextScene, menu.entries[i + 1].level->scene) << e.key;
+        }
+        if (level.tutorial == LevelTutorial::Stage2) introductions[2] = static_cast<int>(i);
+        if (level.tutorial == LevelTutorial::Stage3) introductions[3] = static_cast<int>(i);
+        EXPECT_EQ(level.tutorial == LevelTutorial::FirstLevel, i == 0) << e.key;
+    }
+    // Stages in order within each pack.
+    for (size_t pack = 0; pack < static_cast<size_t>(kPackCount); ++pack) {
+        int stage = 1;
+        for (size_t i = pack * kLevelsPerPack; i < (pack + 1) * kLevelsPerPack; ++i) {
+            const LevelData& level = *menu.entries[i].level;
+            const int now = level.kind == LevelKind::TurnBased ? level.turns : 4;
+            EXPECT_GE(now, stage) << level.key << " comes after a level of a later stage";
+            stage = std::max(stage, now);
+        }
+    }
+    ASSERT_EQ(introductions.size(), 2u);
+    for (const auto& [stage, place] : introductions) {
+        for (int i = 0; i < place; ++i) {
+            const LevelData& before = *menu.entries[static_cast<size_t>(i)].level;
+            EXPECT_FALSE(before.kind == LevelKind::TurnBased && before.turns == stage)
+                << "stage " << stage << " is introduced on its first level, not after " << before.key;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
-// The headless runner plays whole rounds of the shipped levels: timings, stored values over a
-// run of rounds, reproducibility, and its refusals.
+// The headless runner plays whole rounds of levels (fixed copies of the game's first levels,
+// and every shipped one): timings, stored values over a run of rounds, reproducibility, and
+// its refusals.
 #include "app/sim.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/game_services.h"
 #include "scoring/achievements.h"
+#include "tests/test_levels.h"
 
 namespace lt {
 namespace {
@@ -25,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
 
-std::string Level(const char* name) { return DefaultLevelDir() + "/" + name; }
+std::string Level(const char* name) { return FixtureLevelDir() + "/" + name; }
 
 SimOptions Options(const char* level, AutoPolicy white = AutoPolicy::First, uint64_t seed = 9) {
     SimOptions o;

@@ -1,6 +1,6 @@
-// The tutorials on the shipped levels, driven through their continue control on the
-// engine's clock: when they come, what each step shows, what they put back, the sound, and
-// the taps they keep off the board.
+// The tutorials on the game's first levels (fixed copies), and on the shipped ones in the
+// whole game, driven through their continue control on the engine's clock: when they come,
+// what each step shows, what they put back, the sound, and the taps they keep off the board.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/level_view.h"
+#include "levels/menu_order.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -21,6 +22,7 @@
 #include "presentation/palette.h"
 #include "round/turn_based_place.h"
 #include "scoring/score_manager.h"
+#include "tests/test_levels.h"
 #include "tutorials/stage_tutorial.h"
 #include "tutorials/tutorial.h"
 
@@ -40,7 +42,7 @@ protected:
         DefineGameLayers(*engine);
         std::vector<LevelData> levels;
         for (const char* f : {"lvl11.json", "lvl12.json", "lvl13.json"}) {
-            levels.push_back(*LoadLevelFile(DefaultLevelDir() + "/" + f).level);
+            levels.push_back(*LoadLevelFile(FixtureLevelDir() + "/" + f).level);
         }
         RegisterLevelScenes(*engine, levels, {});
         engine->RegisterScene("MenuLvls", [](Scene&) {});
@@ -543,13 +545,17 @@ bool ShotShows(const nlohmann::ordered_json& shot, const std::string& text) {
 TEST(TutorialsInTheGame, AFreshSaveMeetsTheFirstLevelsTutorialThenPlaysAndARestartShowsNone) {
     const LevelLoad first = LoadLevelFile(DefaultLevelDir() + "/lvl11.json");
     ASSERT_TRUE(first.level);
-    const Vec2 top = WorldToScreen({0.0f, 3.0f}, 0.0f, false, first.level->cameraSize);
-    const std::string tap = "17.5:" + std::to_string(top.x) + "," + std::to_string(top.y);
+    ASSERT_GE(first.level->spots.size(), 2u);
+    // Two spots, one after the other: black's one dot can take only one of them.
+    auto at = [&](const char* time, size_t spot) {
+        const Vec2 p = WorldToScreen(first.level->spots[spot].position.Xy(), 0.0f, false, first.level->cameraSize);
+        return std::string(time) + ":" + std::to_string(p.x) + "," + std::to_string(p.y);
+    };
     const OffscreenResult r =
         RunOffscreen(Parse({"--offscreen", "--lang", "en", "--press", "1:Start", "--press", "7:Level1", "--shot",
                             "10.5:a.png", "--press", "11:Continue", "--shot", "13:b.png", "--press", "13.5:Continue",
-                            "--shot", "15.5:c.png", "--press", "16:Continue", "--tap", tap, "--press", "27:Again",
-                            "--tap", "30:" + std::to_string(top.x) + "," + std::to_string(top.y), "--shot", "31:d.png",
+                            "--shot", "15.5:c.png", "--press", "16:Continue", "--tap", at("17.5", 0), "--tap", at("18", 1),
+                            "--press", "27:Again", "--tap", at("30", 0), "--tap", at("30.5", 1), "--shot", "31:d.png",
                             "--until", "31"}),
                      nullptr);
     ASSERT_EQ(r.exitCode, 0) << r.error;
@@ -573,11 +579,22 @@ TEST(TutorialsInTheGame, AFreshSaveMeetsTheFirstLevelsTutorialThenPlaysAndAResta
 TEST(TutorialsInTheGame, AStageIntroductionComesOnceAndNotAfterARelaunch) {
     const std::string save = ::testing::TempDir() + "tutorials-prefs.json";
     std::remove(save.c_str());
+    // The level that opens stage 2 in the menu, and the one before it completed so it is open.
+    const MenuOrderLoad order = LoadMenuOrder(DefaultMenuOrderFile());
+    const LevelSetLoad set = LoadLevelDir(DefaultLevelDir());
+    size_t opener = 0;
+    for (size_t i = 0; i < order.keys.size() && opener == 0; ++i) {
+        for (const LevelData& l : set.levels) {
+            if (l.key == order.keys[i] && l.tutorial == LevelTutorial::Stage2) opener = i;
+        }
+    }
+    ASSERT_GT(opener, 0u) << "a level after the first opens stage 2";
     {
         PrefStore prefs(save);
-        prefs.SetInt("Lvl11", 3);  // the second level is open
+        prefs.SetInt(order.keys[opener - 1], 3);
     }
-    const std::vector<std::string> enter{"--offscreen", "--prefs", save, "--press", "1:Start", "--press", "7:Level2"};
+    const std::vector<std::string> enter{"--offscreen", "--prefs", save, "--press", "1:Start", "--press",
+                                         "7:Level" + std::to_string(opener + 1)};
     std::vector<std::string> once = enter;
     once.insert(once.end(), {"--press", "11.5:Continue", "--press", "15.5:Continue", "--until", "16.5"});
     const OffscreenResult a = RunOffscreen(Parse(once), nullptr);

@@ -16,6 +16,7 @@
 #include "presentation/palette.h"
 #include "presentation/pictures.h"
 #include "round/turn_based_place.h"
+#include "tests/test_levels.h"
 
 namespace lt {
 namespace {
@@ -38,7 +39,7 @@ struct Replay {
         engine = std::make_unique<Engine>(config);
         DefineGameLayers(*engine);
         RegisterGamePictures();
-        const LevelLoad load = LoadLevelFile(DefaultLevelDir() + "/lvl11.json");
+        const LevelLoad load = LoadLevelFile(FixtureLevelDir() + "/lvl11.json");
         RegisterLevelScene(*engine, *load.level, {});
         Scene* scene = engine->LoadSceneNow("Lvl11");
         engine->SetActiveScene(*scene);

@@ -41,9 +41,10 @@ Engine& BenchGame::GetEngine() { return game_->GetEngine(); }
 
 namespace {
 
-constexpr const char* kLevelFileName = "lvl13.json";
+// "Festival": three dots a side, a flower, a pond, upstairs spots and stars.
+constexpr const char* kLevelFileName = "lvl121.json";
 // White's three dots in the running round, in order.
-constexpr const char* kWhiteSpots[] = {"BridgeNorth", "Upper", "South"};
+constexpr const char* kWhiteSpots[] = {"R1", "R2", "R4"};
 // A player taps this long after the turn comes, and again as long after a tap that missed.
 constexpr double kThinkSeconds = 0.5;
 // A moment not reached after this much play has gone wrong.
@@ -121,7 +122,7 @@ protected:
     bool restartPending_ = false;
 };
 
-// A round of lvl13 whose lines are running: white's three dots tapped through the camera
+// A round of lvl121 whose lines are running: white's three dots tapped through the camera
 // as a finger would; when the lines have all stopped, the level starts again.
 class RunningRound : public LevelMoment {
 public:

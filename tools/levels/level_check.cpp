@@ -227,7 +227,10 @@ InterfaceSeen InterfaceDuringRound(const LevelData& level, int lang) {
     const WhiteChooser first = [](const WhiteTurn& turn) { return turn.open.front(); };
     std::map<std::string, Box> seen;
     int frame = 0;
-    const RoundOutcome r = PlayWatched(level, 1, first, {{"LangState", lang}, {"From", 1}}, [&](const Engine& engine) {
+    // Entered from the menu, so the title shows; completed before, so the first level's
+    // tutorial, which is meant to cover the board, does not.
+    const std::vector<std::pair<std::string, int>> settings = {{"LangState", lang}, {"From", 1}, {level.key, 3}};
+    const RoundOutcome r = PlayWatched(level, 1, first, settings, [&](const Engine& engine) {
         // Every other frame is enough: nothing of the interface moves faster.
         if (frame++ % 2 == 0) CollectInterface(engine, seen);
     });
@@ -291,12 +294,13 @@ bool Holds(const std::vector<std::string>& wayt, const std::string& tag) {
 // A two-way junction claimed by a line of the second floor starts its two waiting heads with
 // the stop tags the level gives them: with a white line as the level tags them, with a black
 // one tagged "Enemy" and "EnemyR". Each must stop at the other, or both run for ever and the
-// round never ends. Lines of the second floor run once the level has a spot up there or a
-// two-way junction (which releases them).
+// round never ends. Lines of the second floor reach a junction once the level has a spot up
+// there, or another two-way junction (which releases them; a junction's own lines start on it
+// once it is claimed).
 void CheckJunctionPairs(const LevelData& level, std::vector<CheckProblem>& out) {
     const bool upstairs = std::any_of(level.spots.begin(), level.spots.end(), [](const LevelSpot& s) { return s.layer == "Floor2"; });
-    const bool releases = std::any_of(level.junctions.begin(), level.junctions.end(), [](const LevelJunction& j) { return j.kind == "clone4"; });
-    if (!upstairs && !releases) return;
+    const auto twoWay = std::count_if(level.junctions.begin(), level.junctions.end(), [](const LevelJunction& j) { return j.kind == "clone4"; });
+    if (!upstairs && twoWay < 2) return;
     for (size_t i = 0; i < level.junctions.size(); ++i) {
         const LevelJunction& j = level.junctions[i];
         if (j.kind != "clone4" || j.heads.size() != 2) continue;

@@ -330,7 +330,18 @@ int Balance(const Args& a, std::ostream& out, std::ostream& err, bool interactiv
         }
         if (interactive) err << "\r" << Bar(done, n, rounds, elapsed()) << "   \n" << std::flush;
     });
-    ForEach(n, Jobs(a, n), [&](size_t i) {
+    // The dearest levels first, so that no thread is left with one at the end: three dots a
+    // side weigh the most draws and answers, single-placement levels the most rounds.
+    std::vector<size_t> byCost(n);
+    for (size_t i = 0; i < n; ++i) byCost[i] = i;
+    const auto cost = [&](size_t i) {
+        const LevelData& l = loaded.levels[i];
+        const int dots = l.kind == LevelKind::TurnBased ? l.turns : 2;
+        return dots * 100 + static_cast<int>(l.spots.size());
+    };
+    std::stable_sort(byCost.begin(), byCost.end(), [&](size_t x, size_t y) { return cost(x) > cost(y); });
+    ForEach(n, Jobs(a, n), [&](size_t k) {
+        const size_t i = byCost[k];
         results[i] = BalanceLevel(loaded.levels[i], a.seeds, [&] { ++rounds; });
         rounds += results[i].searchRounds;
         std::lock_guard<std::mutex> lock(mutex);

@@ -45,6 +45,9 @@ class Round {
 public:
     Round(const LevelData& level, uint64_t seed, const std::vector<std::pair<std::string, int>>& settings = {})
         : level_(level) {
+        // A player who has closed the stage introductions once: rounds are played, not taught.
+        prefs_.SetInt("tutos", 1);
+        prefs_.SetInt("tutot", 1);
         for (const auto& [key, value] : settings) prefs_.SetInt(key, value);
         EngineConfig config;
         config.seed = seed;

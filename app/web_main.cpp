@@ -2,7 +2,7 @@
 // the page's test hook (window.looptrail.call) for the browser tests:
 //   {"op": "state"}    the active scene, the clock, the stored values, the round (result and
 //                      shares) and what is on the screen (live buttons and texts)
-//   {"op": "replay", "level": "lvl11.json", "seed": 7, "taps": [[1.3, 0, 3], ...]}
+//   {"op": "replay", "level": "lvl11.json", "seed": 7, "taps": [[1.3, 0, 2.35], ...]}
 //                      plays one level as the headless runner does: a fresh game on a store in
 //                      memory, the level alone, a 1/60 s step per frame, each tap (seconds
 //                      since the level started, a world point) through the camera

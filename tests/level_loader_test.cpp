@@ -80,6 +80,8 @@ TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
         {"fixed key", [](json& j) { j["key"] = "RRow"; }, "key"},
         {"empty key", [](json& j) { j["key"] = ""; }, "key"},
         {"bad kind", [](json& j) { j["kind"] = "puzzle"; }, "kind"},
+        {"empty Turkish title", [](json& j) { j["titleTr"] = ""; }, "titleTr"},
+        {"Turkish title not a text", [](json& j) { j["titleTr"] = 7; }, "titleTr"},
         {"format 2", [](json& j) { j["format"] = 2; }, "format"},
         {"two path names", [](json& j) { j["pathft"] = {"A", "B"}; }, "pathft"},
         {"unknown path", [](json& j) { j["pathft"][2] = "C"; }, "pathft[2]"},

@@ -47,6 +47,9 @@ Color Over(Color top, Color under) { return Mix(under, top, top.a).WithAlpha(1.0
 
 class LevelScreen : public ::testing::Test {
 protected:
+    // Where Load finds its files: the fixed copies of the first levels, unless a test says.
+    std::string dir = FixtureLevelDir();
+
     void Load(const char* file, int lang, bool twoPlayers = false, float csb = 0.0f) {
         prefs = std::make_unique<PrefStore>();
         prefs->SetInt("LangState", lang);
@@ -60,7 +63,7 @@ protected:
         config.prefs = prefs.get();
         engine = std::make_unique<Engine>(config);
         DefineGameLayers(*engine);
-        const LevelData level = *LoadLevelFile(FixtureLevelDir() + "/" + file).level;
+        const LevelData level = *LoadLevelFile(dir + "/" + file).level;
         RegisterLevelScenes(*engine, {level}, {});
         engine->SetActiveScene(*engine->LoadSceneNow(level.scene));
         Frames(1);
@@ -342,7 +345,8 @@ bool Overlaps(const ScreenRect& a, const ScreenRect& b) {
 // the play area where the shape is: not on any shipped level, in either language.
 TEST_F(LevelScreen, NothingOfTheInterfaceCoversTheShape) {
     const ScreenRect play{kLogicalScreen * 0.5f, {kPlayHalfWidth, kPlayHalfHeight}};
-    for (const auto& entry : std::filesystem::directory_iterator(DefaultLevelDir())) {
+    dir = DefaultLevelDir();
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".json") continue;
         for (const int lang : {1, 2}) {
             Load(entry.path().filename().string().c_str(), lang);
@@ -369,6 +373,48 @@ TEST_F(LevelScreen, NothingOfTheInterfaceCoversTheShape) {
         }
     }
 }
+
+// The level's name as the intro shows it: in the player's language, the English title for a
+// level without a Turkish one, the key for a level without either.
+struct TitleCase {
+    const char* name;
+    int lang;
+    bool english;
+    bool turkish;
+    const char* shown;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class IntroTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(IntroTitle, ShowsTheNameInThePlayersLanguage) {
+    const TitleCase& c = GetParam();
+    LevelData level = *LoadLevelFile(std::string(LOOPTRAIL_TEST_DATA_DIR) + "/level-tool/plain.json").level;
+    level.title = c.english ? "Open field" : "";
+    level.titleTr = c.turkish ? "Açık alan" : "";
+    PrefStore prefs;
+    prefs.SetInt("LangState", c.lang);
+    prefs.SetInt("From", 1);
+    EngineConfig config;
+    config.prefs = &prefs;
+    Engine engine(config);
+    DefineGameLayers(engine);
+    RegisterLevelScenes(engine, {level}, {});
+    Scene* scene = engine.LoadSceneNow(level.scene);
+    ASSERT_NE(scene, nullptr);
+    const GameObject* intro = scene->FindObject("IntroText");
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->GetComponent<Text>()->text, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, IntroTitle,
+                         ::testing::Values(TitleCase{"English", 2, true, true, "Open field"},
+                                           TitleCase{"Turkish", 1, true, true, "Açık alan"},
+                                           TitleCase{"NotChosenYet", 0, true, true, "Open field"},
+                                           TitleCase{"TurkishWithoutItsTitle", 1, true, false, "Open field"},
+                                           TitleCase{"NoTitleAtAllShowsTheKey", 1, false, false, "Plain"}),
+                         [](const ::testing::TestParamInfo<TitleCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace lt

@@ -5,8 +5,9 @@
 #   tools/shots/moments.sh ./build/release/looptrail OUTDIR [--size WxH]
 #
 # The moments: the logo, the main menu, the level menu and its options, a level's start and
-# the cover that leaves it; a turn-based round (lvl13) waiting for white, its lines running,
-# its result; a single-placement round (lvl21) running; a replay turned and mirrored (lvl12).
+# the cover that leaves it; a turn-based round of three dots a side (lvl117) waiting for
+# white, its lines running, its result; a single-placement round (lvl123) running; a replay
+# turned and mirrored (lvl12).
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: $0 LOOPTRAIL OUTDIR [--size WxH]" >&2
@@ -26,12 +27,12 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
   --report "$out/run.json" >/dev/null
 
 # The stage introductions seen, so that the rounds themselves are on the screen.
-lvl13=(--level "$levels/lvl13.json" --seed 2 --set tutot=1 --tap 1.5:0.5,1.0 --tap 3.0:2.2,-2.3 --tap 4.5:0,-3.1)
-"$game" --screenshot "$out/07-placement-wait.png" --at 2.2 "${lvl13[@]}" "$@"
-"$game" --screenshot "$out/08-lines-running.png" --at 7.5 "${lvl13[@]}" "$@"
-"$game" --screenshot "$out/09-result.png" --at 14 "${lvl13[@]}" "$@"
-"$game" --screenshot "$out/10-single-placement.png" --at 5 --level "$levels/lvl21.json" --seed 3 \
-  --tap 2.7:0,1.55 --tap 3.2:1.41,1.94 "$@"
+round=(--level "$levels/lvl117.json" --seed 5 --set tutot=1 --tap 1.6:1.99,1.15 --tap 3.1:0,-2.3 --tap 4.6:-1.99,1.15)
+"$game" --screenshot "$out/07-placement-wait.png" --at 2.2 "${round[@]}" "$@"
+"$game" --screenshot "$out/08-lines-running.png" --at 6.2 "${round[@]}" "$@"
+"$game" --screenshot "$out/09-result.png" --at 9 "${round[@]}" "$@"
+"$game" --screenshot "$out/10-single-placement.png" --at 5 --level "$levels/lvl123.json" --seed 3 \
+  --tap 2.7:-1.35,-1.86 --tap 3.2:1.35,1.86 "$@"
 "$game" --screenshot "$out/11-replay-turned.png" --at 3 --level "$levels/lvl12.json" --seed 5 --set Lvl12=1 \
   --set tutos=1 "$@"
 echo "$out: 11 moments"

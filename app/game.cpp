@@ -82,6 +82,7 @@ bool Game::StartLevel(const LevelData& given) {
         if (l.key == level.key) {
             level.nextScene = l.nextScene;
             level.nextTitle = l.nextTitle;
+            level.nextTitleTr = l.nextTitleTr;
             level.nextPack = l.nextPack;
         }
     }

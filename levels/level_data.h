@@ -72,6 +72,7 @@ struct LevelData {
     std::string titleTr;       // and in Turkish
     std::string nextScene;     // the level after this one in menu order (not in the file)
     std::string nextTitle;     // and its title, shown on the way there (not in the file)
+    std::string nextTitleTr;   // and that title in Turkish, where it has one (not in the file)
     int nextPack = -1;         // a level that ends a pack: the level menu's page of the next one
     float cameraSize = 5.0f;
     int turns = 1;

@@ -74,6 +74,20 @@ const std::string& TitleFor(const LevelData& level, int lang) {
     return level.title.empty() ? level.key : level.title;
 }
 
+// What the way on says over its cover, in the player's language: the next level by its name,
+// the level menu's next pack, or, after the last pack, the level menu.
+struct WayOnWords {
+    std::string caption;
+    std::string title;
+};
+
+WayOnWords WayOnFor(const LevelData& level, const LevelTexts& texts, int lang) {
+    if (level.nextPack >= 1 && level.nextPack <= 2) return {texts.nextPack, PackText(texts.packName, level.nextPack + 1)};
+    if (level.nextPack >= 0) return {texts.levels, ""};
+    if (lang == 1 && !level.nextTitleTr.empty()) return {texts.nextLevel, level.nextTitleTr};
+    return {texts.nextLevel, level.nextTitle};
+}
+
 // Heads come in pairs, one per slot; slot pairs of white are 0, 3 and 5 (heads 0-1, 6-7, 10-11).
 bool IsWhiteHead(size_t index) {
     const size_t pair = index / 2;
@@ -257,8 +271,9 @@ struct Builder {
     }
 
     // On to the next level, over the cover: the two sides' lines run round a loop and meet,
-    // under the next level's name. It lasts the wait before that level loads.
-    GameObject& NextLevelTransition(Transform* parent) {
+    // under the next level's name (or the next pack's). It lasts the wait before that level
+    // loads.
+    GameObject& NextLevelTransition(Transform* parent, const WayOnWords& words) {
         GameObject& root = Ui("NextLevel", parent, {});
         root.AddComponent<Panel>();
         AnimationPlayer& fade = root.AddComponent<AnimationPlayer>();
@@ -268,8 +283,8 @@ struct Builder {
         Image& back = UiImage("NextLevelCover", t, {}, {1080.0f, 1920.0f}, palette::kBoard);
         back.picture = "cover";
         back.blocksTaps = true;
-        UiText("NextCaption", t, {0.0f, 330.0f}, texts.nextLevel, 44.0f, palette::kPanelText);
-        if (!level.nextTitle.empty()) UiText("NextTitle", t, {0.0f, -330.0f}, level.nextTitle, 80.0f, palette::kWhite, true);
+        UiText("NextCaption", t, {0.0f, 330.0f}, words.caption, 44.0f, palette::kPanelText);
+        if (!words.title.empty()) UiText("NextTitle", t, {0.0f, -330.0f}, words.title, 80.0f, palette::kWhite, true);
         const float diameter = 320.0f;
         UiImage("NextLoop", t, {}, {diameter, diameter}, palette::kGuide, ShapeKind::Ring).thickness = 10.0f;
         // The lines set out together, one each way round, and meet at the bottom.
@@ -744,7 +759,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     cover.SetActive(false);
 
     // On to the next level, drawn over the cover.
-    GameObject& nextLevel = b.NextLevelTransition(top);
+    GameObject& nextLevel = b.NextLevelTransition(top, WayOnFor(level, b.texts, lang));
 
     sm.CItems = {&cover, &complete, &intro, &nextLevel, &roundOver};
 }
@@ -763,6 +778,7 @@ void RegisterLevelScenes(Engine& engine, std::vector<LevelData> levels, const Ga
     for (size_t i = 0; i < levels.size(); ++i) {
         levels[i].nextScene = i + 1 < levels.size() ? levels[i + 1].scene : std::string();
         levels[i].nextTitle = i + 1 < levels.size() ? levels[i + 1].title : std::string();
+        levels[i].nextTitleTr = i + 1 < levels.size() ? levels[i + 1].titleTr : std::string();
         RegisterLevelScene(engine, levels[i], assets);
     }
 }

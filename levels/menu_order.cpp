@@ -74,6 +74,7 @@ MenuLevels ArrangeMenu(const std::vector<std::string>& keys, const LevelSetLoad&
         if (!level) continue;
         level->nextScene.clear();
         level->nextTitle.clear();
+        level->nextTitleTr.clear();
         level->nextPack = -1;
         const size_t position = i + 1;
         if (position % kLevelsPerPack == 0) {
@@ -81,6 +82,7 @@ MenuLevels ArrangeMenu(const std::vector<std::string>& keys, const LevelSetLoad&
         } else if (i + 1 < menu.entries.size() && menu.entries[i + 1].level) {
             level->nextScene = menu.entries[i + 1].level->scene;
             level->nextTitle = menu.entries[i + 1].level->title;
+            level->nextTitleTr = menu.entries[i + 1].level->titleTr;
         }
     }
     return menu;

@@ -17,6 +17,8 @@ const LevelTexts kEnglish{
     .levels = "Levels",
     .next = "Next",
     .nextLevel = "Next level",
+    .nextPack = "Next pack",
+    .packName = "package {n}",
     .whiteTurn = "White's turn",
     .blackTurn = "Black's turn",
     .placeTwo = "Place 2 dots",
@@ -36,6 +38,8 @@ const LevelTexts kTurkish{
     .levels = "Bölümler",
     .next = "Sonraki",
     .nextLevel = "Sonraki bölüm",
+    .nextPack = "Sonraki paket",
+    .packName = "paket {n}",
     .whiteTurn = "Sıra beyazda",
     .blackTurn = "Sıra siyahta",
     .placeTwo = "2 nokta koy",
@@ -56,6 +60,12 @@ std::string RoundsText(const char* pattern, int won, int of) {
     std::string text = pattern;
     Replace(text, "{won}", std::to_string(won));
     Replace(text, "{of}", std::to_string(of));
+    return text;
+}
+
+std::string PackText(const char* pattern, int n) {
+    std::string text = pattern;
+    Replace(text, "{n}", std::to_string(n));
     return text;
 }
 

@@ -21,8 +21,10 @@ struct LevelTexts {
     const char* playAgain;
     const char* levels;
     const char* next;
-    // The move to the next level.
+    // The move to the next level, or to the level menu's next pack ("{n}": its number).
     const char* nextLevel;
+    const char* nextPack;
+    const char* packName;
     // Whose turn it is: two players on one device, or the dots still to place on a
     // single-placement level.
     const char* whiteTurn;
@@ -35,5 +37,7 @@ const LevelTexts& TextsFor(int langState);
 
 // A text with "{won}" and "{of}" filled in.
 std::string RoundsText(const char* pattern, int won, int of);
+// A pack's name with "{n}" filled in.
+std::string PackText(const char* pattern, int n);
 
 }  // namespace lt

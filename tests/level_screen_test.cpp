@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -51,6 +52,10 @@ protected:
     std::string dir = FixtureLevelDir();
 
     void Load(const char* file, int lang, bool twoPlayers = false, float csb = 0.0f) {
+        LoadData(*LoadLevelFile(dir + "/" + file).level, lang, twoPlayers, csb);
+    }
+    // A level as it is given, its way on included.
+    void LoadData(const LevelData& level, int lang, bool twoPlayers = false, float csb = 0.0f) {
         prefs = std::make_unique<PrefStore>();
         prefs->SetInt("LangState", lang);
         prefs->SetInt("Multi", twoPlayers ? 1 : 0);
@@ -63,8 +68,7 @@ protected:
         config.prefs = prefs.get();
         engine = std::make_unique<Engine>(config);
         DefineGameLayers(*engine);
-        const LevelData level = *LoadLevelFile(dir + "/" + file).level;
-        RegisterLevelScenes(*engine, {level}, {});
+        RegisterLevelScene(*engine, level, {});
         engine->SetActiveScene(*engine->LoadSceneNow(level.scene));
         Frames(1);
     }
@@ -320,6 +324,46 @@ TEST_F(LevelScreen, TheNextLevelTransitionIsAnimatedOverTheCover) {
     EXPECT_GT(Length(heads[1] - heads[0]), 50.0f);
     EXPECT_GT(Length(heads[2] - heads[1]), 50.0f);
 }
+
+// The way on says where it leads, in the player's language: the next level by its name, or,
+// from the last level of a pack, the next pack (after the last pack, the level menu).
+struct WayOnCase {
+    const char* name;
+    int lang;
+    int nextPack;  // -1: a level follows
+    const char* caption;
+    const char* title;  // "" for none
+};
+std::ostream& operator<<(std::ostream& os, const WayOnCase& c) { return os << c.name; }
+
+class WayOn : public LevelScreen, public ::testing::WithParamInterface<WayOnCase> {};
+
+TEST_P(WayOn, SaysWhereItLeads) {
+    const WayOnCase& c = GetParam();
+    LevelData level = *LoadLevelFile(dir + "/lvl11.json").level;
+    level.nextPack = c.nextPack;
+    if (c.nextPack < 0) {
+        level.nextScene = "Lvl12";
+        level.nextTitle = "Crossing";
+        level.nextTitleTr = "Kesişme";
+    }
+    LoadData(level, c.lang);
+    Frames(60);
+    if (c.nextPack < 0) ScoreManager::sm->LoadNext(level.nextScene);
+    else ScoreManager::sm->LoadNextPack(c.nextPack);
+    Frames(1);
+    EXPECT_EQ(TextOf("NextCaption"), c.caption);
+    const GameObject* title = Find("NextTitle");
+    EXPECT_EQ(title != nullptr ? title->GetComponent<Text>()->text : std::string(), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelScreen, WayOn,
+                         ::testing::Values(WayOnCase{"NextLevel", 2, -1, "Next level", "Crossing"},
+                                           WayOnCase{"NextLevelInTurkish", 1, -1, "Sonraki bölüm", "Kesişme"},
+                                           WayOnCase{"NextPack", 2, 1, "Next pack", "package 2"},
+                                           WayOnCase{"NextPackInTurkish", 1, 2, "Sonraki paket", "paket 3"},
+                                           WayOnCase{"AfterTheLastPack", 2, 3, "Levels", ""}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // A rough box of a widget on the screen (pixels from the top-left): texts by their length.
 ScreenRect BoxOf(const GameObject& o, Vec2 screen) {

@@ -700,6 +700,8 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     GameObject& info = Card(b, "InfoPanel", top, 900.0f);
     Transform* infoT = &info.GetTransform();
     Translated(b, parts, "InfoTitle", infoT, {0.0f, 330.0f}, TextId::HowToPlay, 64.0f, palette::kInk, true);
+    // The logo's white line needs the board under it to show on the light card.
+    b.UiImage("InfoPicture.Board", infoT, {0.0f, 150.0f}, {264.0f, 264.0f}, palette::kBoard, "", ShapeKind::Circle);
     Image& howTo = b.UiImage("InfoPicture", infoT, {0.0f, 150.0f}, {220.0f, 220.0f}, palette::kBoard, "logo");
     (void)howTo;
     const TextId lines[] = {TextId::HowToPlay1, TextId::HowToPlay2, TextId::HowToPlay3, TextId::HowToPlay4};

@@ -616,7 +616,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
 
     // --- the interface ---
     GameObject& ui = b.Ui("Interface", nullptr, {});
-    ui.AddComponent<TapRouter>();
+    ui.AddComponent<TapRouter>().clickSound = &b.Sound(b.Ui("Click", &ui.GetTransform(), {}), "tap");
     Transform* top = &ui.GetTransform();
     view.lvlpr = &b.Preview(top, camera);
     BuildContacts(b, screen, top);

@@ -211,7 +211,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     view.sr = &board;
 
     GameObject& ui = b.Ui("Interface", nullptr, {});
-    ui.AddComponent<TapRouter>();
+    ui.AddComponent<TapRouter>().clickSound = &b.Sound(b.Ui("Click", &ui.GetTransform(), {}), "tap");
     Transform* top = &ui.GetTransform();
     MainScript& menu = ui.AddComponent<MainScript>();
     menu.cam2 = &view;
@@ -615,7 +615,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     b.MainCamera(kMenuLight);
 
     GameObject& ui = b.Ui("Interface", nullptr, {});
-    ui.AddComponent<TapRouter>();
+    ui.AddComponent<TapRouter>().clickSound = &b.Sound(b.Ui("Click", &ui.GetTransform(), {}), "tap");
     Transform* top = &ui.GetTransform();
     GameObject& menuObject = b.Ui("Menu", top, {});
     MLvls& menu = menuObject.AddComponent<MLvls>();

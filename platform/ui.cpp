@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio_source.h"
 #include "platform/engine.h"
 #include "platform/scroll_view.h"
 
@@ -295,7 +296,10 @@ void TapRouter::Update() {
             Button* b = ButtonUnder(GetEngine(), at, blocked, &own);
             const bool same = b != nullptr && b->Id() == pressed_;
             pressed_ = 0;
-            if (same) b->Click();
+            if (same) {
+                if (clickSound != nullptr) clickSound->Play();
+                b->Click();
+            }
         }
     }
 

@@ -14,6 +14,8 @@
 
 namespace lt {
 
+class AudioSource;
+
 class Engine;
 class Scene;
 
@@ -203,6 +205,8 @@ class ScrollView;
 class TapRouter : public Component {
 public:
     const char* KindName() const override { return "TapRouter"; }
+    // Played for every button a tap clicks (none: silent).
+    AudioSource* clickSound = nullptr;
     // True when a live button or tap-blocking image/panel lies under the screen point.
     static bool OverInterface(const Engine& engine, Vec2 screen);
     // The scroll views of the scene on the way to the topmost thing under the point,

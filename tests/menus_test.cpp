@@ -351,6 +351,44 @@ INSTANTIATE_TEST_SUITE_P(Menus, BackDuringTheSwap,
                                            SwapCase{"ToTheMainMenu", "Back", "Main"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A button clicks as it is tapped, among the sound effects (so switching them off silences
+// it); a press that turns into a drag clicks nothing.
+TEST_F(GameRig, ButtonsClickAmongTheSoundEffects) {
+    Boot();
+    ToLevelMenu();
+    const auto clicks = [&] {
+        int n = 0;
+        for (const TraceEvent& e : E().TraceEvents()) n += e.kind == "sound" && e.text.rfind("tap ", 0) == 0;
+        return n;
+    };
+    const int before = clicks();
+    Press("Options");
+    EXPECT_EQ(clicks(), before + 1);
+    Press("SoundButton");
+    EXPECT_EQ(clicks(), before + 2);
+    EXPECT_EQ(Level("sfxs"), -80.0f) << "the clicks from here on are silent";
+    Press("CloseOptions");
+    const Button* level = FindButton("Level1");
+    ASSERT_NE(level, nullptr);
+    const Vec2 at = ScreenRectOf(level->GetTransform(), level->size, E().ScreenSize()).center;
+    Input& in = E().GetInput();
+    in.Press(at);
+    Run(0.01);
+    for (int i = 1; i <= 6; ++i) {
+        const Vec2 p = at + Vec2{-40.0f * static_cast<float>(i), 0.0f};
+        in.drags.push_back({p, p - in.pointerPosition});
+        in.pointerPosition = p;
+        Run(0.01);
+    }
+    in.Release();
+    Run(0.01);
+    EXPECT_EQ(clicks(), before + 3) << "the drag clicked nothing";
+    EXPECT_EQ(prefs.GetInt("From"), 0) << "nor chose the level";
+    for (const auto& o : E().ActiveScene()->Objects()) {
+        if (o->Name() == "Click") EXPECT_EQ(o->GetComponent<AudioSource>()->group, AudioGroup::Sfx);
+    }
+}
+
 TEST_F(GameRig, TwoPlayersChosenInTheLevelMenuReachTheLevel) {
     Boot();
     ToLevelMenu();

@@ -385,7 +385,9 @@ TEST_F(GameRig, ButtonsClickAmongTheSoundEffects) {
     EXPECT_EQ(clicks(), before + 3) << "the drag clicked nothing";
     EXPECT_EQ(prefs.GetInt("From"), 0) << "nor chose the level";
     for (const auto& o : E().ActiveScene()->Objects()) {
-        if (o->Name() == "Click") EXPECT_EQ(o->GetComponent<AudioSource>()->group, AudioGroup::Sfx);
+        if (o->Name() == "Click") {
+            EXPECT_EQ(o->GetComponent<AudioSource>()->group, AudioGroup::Sfx);
+        }
     }
 }
 

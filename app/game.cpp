@@ -34,7 +34,9 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
     std::unique_ptr<Game> game(new Game());
     game->problems_ = std::move(menu.problems);
     for (const std::string& p : game->problems_) Log::Warning("Levels: " + p);
-    game->assets_.sounds = std::make_shared<const SoundBank>(SoundBank::Generate());
+    // Each sound is made when first needed (or in a front end's idle time): the first frame
+    // does not wait for them, and runs without sound make none.
+    game->assets_.sounds = std::make_shared<const SoundBank>(SoundBank::Generate(SoundMaking::OnFirstUse));
     RegisterGamePictures();
     RegisterMenuPictures();
     RegisterTutorialPictures();

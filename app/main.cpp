@@ -157,6 +157,7 @@ int RunWindowMode(const LooptrailArgs& args) {
     }
     game->Boot();
     WindowOptions window;
+    window.sounds = game->Assets().sounds.get();
     window.width = args.width;
     window.height = args.height;
     window.fullscreen = args.fullscreen;

@@ -110,6 +110,7 @@ public:
     }
     std::string TestCall(std::string_view request) override;
     Mixer& GetMixer() { return mixer_; }
+    const SoundBank* Sounds() const { return game_ ? game_->Assets().sounds.get() : nullptr; }
 
 private:
     struct Replay {
@@ -286,6 +287,6 @@ int main() {
     // The game lives as long as the page: the frame loop goes on after main returns.
     static lt::WebGame game;
     if (!game.Start()) return 3;
-    lt::RunPage(game, game.GetMixer());
+    lt::RunPage(game, game.GetMixer(), game.Sounds());
     return 0;
 }

@@ -84,6 +84,20 @@ float Mixer::ListenerVolume() const {
     return listener_;
 }
 
+AudioClip::AudioClip(std::string clipName, int64_t frames, bool looping, std::function<std::vector<float>()> make)
+    : name(std::move(clipName)), loop(looping), frames_(std::max<int64_t>(0, frames)), make_(std::move(make)),
+      made_(make_ == nullptr) {}
+
+void AudioClip::Make() const {
+    if (Made()) return;
+    std::vector<float> made = make_();
+    // The length was promised before the samples were made; voices already keep time by it.
+    made.resize(static_cast<size_t>(frames_), 0.0f);
+    samples = std::move(made);
+    make_ = nullptr;
+    made_.store(true, std::memory_order_release);
+}
+
 VoiceId Mixer::Play(const AudioClipPtr& clip, AudioGroup group, float volume, float pitch,
                     double delaySeconds) {
     return Play(clip, group, volume, pitch, delaySeconds, clip && clip->loop);
@@ -91,11 +105,14 @@ VoiceId Mixer::Play(const AudioClipPtr& clip, AudioGroup group, float volume, fl
 
 VoiceId Mixer::Play(const AudioClipPtr& clip, AudioGroup group, float volume, float pitch,
                     double delaySeconds, bool loop) {
-    if (!clip || clip->samples.empty()) {
+    if (!clip || clip->Frames() <= 0) {
         Log::Warning(std::string("audio: nothing to play on ") + GroupName(group) +
                      (clip ? ": clip " + clip->name + " is empty" : ": no clip"));
         return kNoVoice;
     }
+    // What a device is to play must be made first, here on the main thread; a run without
+    // a device keeps time by the clip's length and never makes it.
+    if (IsDeviceDriven()) clip->Make();
     Voice voice;
     voice.clip = clip;
     voice.group = group;
@@ -202,6 +219,18 @@ void Mixer::Advance(double seconds) {
 }
 
 void Mixer::SetDeviceDriven(bool driven) {
+    if (driven) {
+        // A device taking over sounds that were keeping time without one needs them made.
+        std::vector<AudioClipPtr> pending;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (deviceDriven_) return;
+            for (const Voice& v : voices_) {
+                if (!v.done && !v.clip->Made()) pending.push_back(v.clip);
+            }
+        }
+        for (const AudioClipPtr& clip : pending) clip->Make();
+    }
     const std::lock_guard<std::mutex> lock(mutex_);
     deviceDriven_ = driven;
 }
@@ -277,6 +306,11 @@ void Mixer::RenderVoiceLocked(Voice& voice, float* mix, int frames) {
         start = static_cast<int>(voice.delay);
         voice.delay = 0;
     }
+    if (!voice.clip->Made()) {
+        // Not made (a mixer rendered without a device taking it over): silent, on time.
+        AdvanceVoiceLocked(voice, frames - start);
+        return;
+    }
     const std::vector<float>& samples = voice.clip->samples;
     const auto length = static_cast<double>(samples.size());
     const size_t last = samples.size() - 1;
@@ -324,7 +358,7 @@ void Mixer::AdvanceVoiceLocked(Voice& voice, int64_t samples) {
     }
     const auto played = static_cast<double>(samples - voice.delay);
     voice.delay = 0;
-    const auto length = static_cast<double>(voice.clip->samples.size());
+    const auto length = static_cast<double>(voice.clip->Frames());
     if (voice.loop) {
         voice.position = std::fmod(voice.position + played * voice.pitch, length);
         return;

@@ -19,7 +19,9 @@
 // front, and finished voices (with their clip references) are removed on the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -31,12 +33,37 @@ namespace lt {
 inline constexpr int kAudioSampleRate = 48000;
 
 // A mono sound at kAudioSampleRate, shared between voices and never changed once made.
+//
+// A clip may be made when it is first needed: its length is known from the start, its
+// samples once Make has run. The mixer makes a clip when it is played with a sound device
+// (or when a device takes over voices already playing); a front end may make them ahead in
+// idle time (SoundBank::MakeNext). A run without a sound device never makes one: its voices
+// keep time by the length alone. Clips are made on the game's main thread only, before any
+// voice that needs their samples reaches the audio thread.
 struct AudioClip {
     std::string name;
-    std::vector<float> samples;
+    // Valid once Made(). Filled by Make for a clip made later, hence mutable: the clip is
+    // shared as const, and making it does not change what it is.
+    mutable std::vector<float> samples;
     bool loop = false;  // the default for voices that play it
 
-    double Seconds() const { return static_cast<double>(samples.size()) / kAudioSampleRate; }
+    AudioClip() = default;
+    // A clip whose `frames` samples `make` returns when it is first needed.
+    AudioClip(std::string clipName, int64_t frames, bool looping, std::function<std::vector<float>()> make);
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    // The length in samples, made or not.
+    int64_t Frames() const { return made_.load(std::memory_order_acquire) ? static_cast<int64_t>(samples.size()) : frames_; }
+    double Seconds() const { return static_cast<double>(Frames()) / kAudioSampleRate; }
+    bool Made() const { return made_.load(std::memory_order_acquire); }
+    // Makes the samples if they are still to be made (on the main thread).
+    void Make() const;
+
+private:
+    int64_t frames_ = 0;
+    mutable std::function<std::vector<float>()> make_;
+    mutable std::atomic<bool> made_{true};
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 #include "platform/log.h"
 
@@ -251,21 +252,26 @@ void NormalizePeak(std::vector<float>& samples, float peak) {
     for (size_t i = 0; i < size; ++i) data[i] *= scale;
 }
 
-AudioClipPtr MakeClip(std::string name, std::vector<float> samples, bool loop = false) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->samples = std::move(samples);
-    clip->loop = loop;
-    return clip;
+// A clip of the bank: its length now, its samples when it is first needed.
+AudioClipPtr LaterClip(std::string name, size_t frames, bool loop, std::function<std::vector<float>()> make) {
+    return std::make_shared<const AudioClip>(std::move(name), static_cast<int64_t>(frames), loop, std::move(make));
 }
 
-AudioClipPtr RenderEffect(std::string name, const std::vector<Tone>& tones, float peak) {
+// Samples for every tone's whole length.
+size_t EffectFrames(const std::vector<Tone>& tones) {
     double end = 0.0;
     for (const Tone& tone : tones) end = std::max(end, ToneEnd(tone));
-    std::vector<float> samples(static_cast<size_t>(end * kRate) + 1, 0.0f);
-    for (const Tone& tone : tones) AddTone(samples, kRate, tone, false);
-    NormalizePeak(samples, peak);
-    return MakeClip(std::move(name), std::move(samples));
+    return static_cast<size_t>(end * kRate) + 1;
+}
+
+AudioClipPtr RenderEffect(std::string name, std::vector<Tone> tones, float peak) {
+    const size_t frames = EffectFrames(tones);
+    return LaterClip(std::move(name), frames, false, [tones = std::move(tones), frames, peak] {
+        std::vector<float> samples(frames, 0.0f);
+        for (const Tone& tone : tones) AddTone(samples, kRate, tone, false);
+        NormalizePeak(samples, peak);
+        return samples;
+    });
 }
 
 // --- effects -------------------------------------------------------------------------------
@@ -380,15 +386,8 @@ AudioClipPtr MakeShake() {
 
 // A level chosen: band-passed noise sweeping upward, then a chime. The game plays it at
 // pitch 0.7, where the chime sounds as A and E.
-AudioClipPtr MakeLevelStart() {
-    const double shift = 1.0 / 0.7;
-    std::vector<Tone> tones = {
-        Bell(MidiHz(81) * shift, 0.38, 0.4, 0.5, 0.55f),
-        Bell(MidiHz(88) * shift, 0.42, 0.4, 0.45, 0.3f),
-    };
-    double end = 0.0;
-    for (const Tone& tone : tones) end = std::max(end, ToneEnd(tone));
-    std::vector<float> samples(static_cast<size_t>(end * kRate) + 1, 0.0f);
+std::vector<float> RenderLevelStart(const std::vector<Tone>& tones, size_t frames) {
+    std::vector<float> samples(frames, 0.0f);
 
     // The whoosh: a state-variable band-pass whose centre rises from 300 Hz to 3 kHz.
     const double sweep = 0.5;
@@ -412,7 +411,18 @@ AudioClipPtr MakeLevelStart() {
     }
     for (const Tone& tone : tones) AddTone(samples, kRate, tone, false);
     NormalizePeak(samples, 0.5f);
-    return MakeClip("levelstart", std::move(samples));
+    return samples;
+}
+
+AudioClipPtr MakeLevelStart() {
+    const double shift = 1.0 / 0.7;
+    std::vector<Tone> tones = {
+        Bell(MidiHz(81) * shift, 0.38, 0.4, 0.5, 0.55f),
+        Bell(MidiHz(88) * shift, 0.42, 0.4, 0.45, 0.3f),
+    };
+    const size_t frames = EffectFrames(tones);
+    return LaterClip("levelstart", frames, false,
+                     [tones = std::move(tones), frames] { return RenderLevelStart(tones, frames); });
 }
 
 // A button: a bright, very short click over a small body.
@@ -618,7 +628,7 @@ void StartAtQuietSpot(std::vector<float>& samples) {
     samples.swap(turned);
 }
 
-AudioClipPtr MakeMusic() {
+std::vector<float> RenderMusic() {
     std::vector<float> samples(kLoopSamples, 0.0f);
 
     std::vector<float> pads(kLoopSamples / kPadDivider, 0.0f);
@@ -635,25 +645,36 @@ AudioClipPtr MakeMusic() {
 
     NormalizePeak(samples, 0.5f);
     StartAtQuietSpot(samples);
-    return MakeClip("music", std::move(samples), true);
+    return samples;
 }
+
+AudioClipPtr MakeMusic() { return LaterClip("music", kLoopSamples, true, RenderMusic); }
 
 }  // namespace
 
-SoundBank SoundBank::Generate() {
+SoundBank SoundBank::Generate(SoundMaking making) {
     SoundBank bank;
-    bank.Add(MakePlace());
-    bank.Add(MakePlaceBlack());
-    bank.Add(MakeWhite());
-    bank.Add(MakeBlack());
-    bank.Add(MakeDraw());
-    bank.Add(MakeShake());
-    bank.Add(MakeLevelStart());
-    bank.Add(MakeTap());
-    bank.Add(MakeMiss());
-    bank.Add(MakeMeet());
-    bank.Add(MakeMusic());
+    // In the order a player first hears them: the buttons and the menu's music first.
+    for (AudioClipPtr clip : {MakeTap(), MakeMusic(), MakeLevelStart(), MakePlace(), MakePlaceBlack(), MakeMiss(),
+                              MakeShake(), MakeMeet(), MakeWhite(), MakeBlack(), MakeDraw()}) {
+        if (making == SoundMaking::Now) clip->Make();
+        bank.order_.push_back(clip);
+        bank.Add(std::move(clip));
+    }
     return bank;
+}
+
+bool SoundBank::MakeNext() const {
+    for (const AudioClipPtr& clip : order_) {
+        if (clip->Made()) continue;
+        clip->Make();
+        return true;
+    }
+    return false;
+}
+
+bool SoundBank::AllMade() const {
+    return std::all_of(order_.begin(), order_.end(), [](const AudioClipPtr& clip) { return clip->Made(); });
 }
 
 AudioClipPtr SoundBank::Get(std::string_view name) const {

@@ -1,4 +1,6 @@
-// The game's sounds, made from code when the game starts: no sound files ship with it.
+// The game's sounds, made from code: no sound files ship with it. The game's bank makes each
+// clip when it is first needed (see AudioClip), or ahead in the front end's idle time, so
+// that the window shows before any sound is made and a run without sound makes none.
 //
 // Clips of the bank:
 //   "place"        a dot is placed: a soft, short pluck
@@ -27,11 +29,21 @@
 
 namespace lt {
 
+enum class SoundMaking {
+    Now,         // every clip made at once (tools that listen to them, tests)
+    OnFirstUse,  // each clip made when first played with a device, or by MakeNext
+};
+
 class SoundBank {
 public:
     // An empty bank; Generate fills one with the game's sounds.
     SoundBank() = default;
-    static SoundBank Generate();
+    static SoundBank Generate(SoundMaking making = SoundMaking::Now);
+
+    // Makes the next clip still to be made, in the order a player first hears them: for a
+    // front end's idle time. False when every clip is made. On the main thread only.
+    bool MakeNext() const;
+    bool AllMade() const;
 
     // nullptr (and a warning in the log) for a name the bank does not hold.
     AudioClipPtr Get(std::string_view name) const;
@@ -41,6 +53,7 @@ public:
 
 private:
     std::map<std::string, AudioClipPtr, std::less<>> clips_;
+    std::vector<AudioClipPtr> order_;  // the game's clips, in the order MakeNext makes them
 };
 
 }  // namespace lt

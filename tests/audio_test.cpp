@@ -492,5 +492,53 @@ TEST_F(AudioSoundBank, BankSoundsPlayThroughTheMixerAtTheGamesPitches) {
     EXPECT_TRUE(mixer.IsPlaying(music));
 }
 
+// The game's bank makes each sound only when it must: a run without a sound device keeps
+// every sound's time by its length and makes none; a device makes what it is to play, the
+// same samples the bank makes at once; idle time makes the rest, first heard first.
+TEST_F(AudioSoundBank, SoundsAreMadeOnlyWhenTheyMustBeHeard) {
+    const SoundBank bank = SoundBank::Generate(SoundMaking::OnFirstUse);
+    EXPECT_FALSE(bank.AllMade());
+    for (const char* name : kGameSounds) {
+        SCOPED_TRACE(name);
+        const AudioClipPtr clip = bank.Get(name);
+        ASSERT_TRUE(clip);
+        EXPECT_FALSE(clip->Made());
+        EXPECT_EQ(clip->Frames(), static_cast<int64_t>(Bank().Get(name)->samples.size())) << "the length is known";
+        EXPECT_EQ(clip->loop, Bank().Get(name)->loop);
+    }
+
+    // Without a device: on time, and nothing made.
+    Mixer headless;
+    const AudioClipPtr white = bank.Get("white");
+    const VoiceId voice = headless.Play(white, AudioGroup::Sfx);
+    headless.Advance(white->Seconds() - 0.01);
+    EXPECT_TRUE(headless.IsPlaying(voice));
+    headless.Advance(0.02);
+    EXPECT_FALSE(headless.IsPlaying(voice));
+    const VoiceId music = headless.Play(bank.Get("music"), AudioGroup::Music);
+    std::vector<float> out(2 * 512);
+    headless.Mix(out.data(), 512, 2);  // rendered without a device: silent
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_FALSE(white->Made());
+    EXPECT_FALSE(bank.Get("music")->Made());
+
+    // A device taking over makes what is playing; played with a device, a sound is made first.
+    headless.SetDeviceDriven(true);
+    EXPECT_TRUE(bank.Get("music")->Made());
+    EXPECT_TRUE(headless.IsPlaying(music));
+    headless.Play(bank.Get("tap"), AudioGroup::Sfx);
+    EXPECT_TRUE(bank.Get("tap")->Made());
+    EXPECT_EQ(bank.Get("tap")->samples, Bank().Get("tap")->samples);
+    EXPECT_EQ(bank.Get("music")->samples, Bank().Get("music")->samples);
+    EXPECT_FALSE(white->Made());
+
+    // Idle time makes the rest, one sound a call.
+    int made = 0;
+    while (bank.MakeNext()) ++made;
+    EXPECT_EQ(made, static_cast<int>(std::size(kGameSounds)) - 2);
+    EXPECT_TRUE(bank.AllMade());
+    for (const char* name : kGameSounds) EXPECT_EQ(bank.Get(name)->samples, Bank().Get(name)->samples) << name;
+}
+
 }  // namespace
 }  // namespace lt

@@ -16,6 +16,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/synth.h"
 
 namespace lt {
 
@@ -165,6 +166,13 @@ public:
         if (options_.watcher != nullptr) options_.watcher->Presented();
     }
 
+    // Whether less than half of a frame that began at frameStart has gone by.
+    static bool HalfFrameLeft(Uint64 frameStart, int frameRate) {
+        const double used = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+        return used < 0.5 / std::max(1, frameRate);
+    }
+
     // Sleeps out the rest of a frame that began at frameStart (performance counter).
     static void SleepOutFrame(Uint64 frameStart, int frameRate) {
         const double budget = 1.0 / std::max(1, frameRate);
@@ -220,6 +228,12 @@ int Window::Run() {
                 audioTried = true;
                 audio.Open();
             }
+        }
+        // Sounds not made yet are made in frames with time to spare, so that none has to be
+        // made in the frame that first plays it.
+        if (audioTried && options_.sounds != nullptr &&
+            WindowBase::HalfFrameLeft(frameStart, engine_.GetTime().targetFrameRate)) {
+            options_.sounds->MakeNext();
         }
 
         // 60 frames a second while a round runs, 30 otherwise; sleep out the rest of the frame.

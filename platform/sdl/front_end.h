@@ -13,6 +13,7 @@ class AddressOpener;
 class Canvas;
 class Engine;
 class Mixer;
+class SoundBank;
 
 // Watches and steers the window loop: benchmarks and scripted checks of the real window.
 class WindowWatcher {
@@ -38,6 +39,9 @@ struct WindowOptions {
     int height = 960;
     bool fullscreen = false;
     WindowWatcher* watcher = nullptr;  // optional
+    // Clips still to be made are made one at a time in frames with time to spare, once the
+    // first frame is on the screen (optional).
+    const SoundBank* sounds = nullptr;
 };
 
 // Opens the window and runs the game's frame loop until the game quits or the window is

@@ -1,6 +1,7 @@
 #include "platform/web/front_end.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/frame_drawer.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/synth.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_canvas.h"
 
@@ -25,7 +27,8 @@ constexpr double kFixedStep = 1.0 / 60.0;
 // The page: one per document, alive from RunPage until the page goes away.
 class Page {
 public:
-    Page(PageApp& app, Mixer& mixer) : app_(app), mixer_(mixer), canvas_(kLogicalScreen) {}
+    Page(PageApp& app, Mixer& mixer, const SoundBank* sounds)
+        : app_(app), mixer_(mixer), sounds_(sounds), canvas_(kLogicalScreen) {}
 
     void Frame(double milliseconds);
     void Pointer(int kind, int id, Vec2 output, int touchCount);
@@ -38,8 +41,11 @@ public:
 private:
     bool StepDue(double now, const Engine& engine);
 
+    void MakeSoundsAhead(std::chrono::steady_clock::time_point frameStart, const Engine& engine);
+
     PageApp& app_;
     Mixer& mixer_;
+    const SoundBank* sounds_;
     WebCanvas canvas_;
     FrameDrawer drawer_;
     double last_ = -1.0;      // time of the last step, ms
@@ -75,13 +81,24 @@ void Page::Frame(double milliseconds) {
     last_ = milliseconds;
     const float dt = static_cast<float>(fixed ? kFixedStep : std::clamp(elapsed, 0.001, 0.1));
     app_.BeforeStep(engine, dt);
+    const auto frameStart = std::chrono::steady_clock::now();
     engine.Step(dt);
     // A screen at rest is left as it is: the page keeps showing the last frame drawn.
     if (canvas_.OutputResized()) drawer_.Invalidate();
-    if (!drawer_.Prepare(engine, canvas_)) return;
-    canvas_.BeginFrame();
-    drawer_.Draw(canvas_);
-    canvas_.EndFrame();
+    if (drawer_.Prepare(engine, canvas_)) {
+        canvas_.BeginFrame();
+        drawer_.Draw(canvas_);
+        canvas_.EndFrame();
+    }
+    MakeSoundsAhead(frameStart, engine);
+}
+
+// Sounds not made yet are made in frames with half their time to spare, so that none has to
+// be made in the frame that first plays it (or when the first tap lets the page sound).
+void Page::MakeSoundsAhead(std::chrono::steady_clock::time_point frameStart, const Engine& engine) {
+    if (sounds_ == nullptr || drawer_.FramesDrawn() == 0) return;
+    const double used = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+    if (used < 0.5 / std::max(1, engine.GetTime().targetFrameRate)) sounds_->MakeNext();
 }
 
 void Page::Pointer(int kind, int id, Vec2 output, int touchCount) {
@@ -138,8 +155,8 @@ std::unique_ptr<Page> thePage;
 
 uint64_t PageSeed() { return static_cast<uint64_t>(lt_web_random_seed()); }
 
-void RunPage(PageApp& app, Mixer& mixer) {
-    thePage = std::make_unique<Page>(app, mixer);
+void RunPage(PageApp& app, Mixer& mixer, const SoundBank* sounds) {
+    thePage = std::make_unique<Page>(app, mixer, sounds);
     lt_web_audio_init(kAudioSampleRate, kAudioBufferFrames);
     lt_web_start_loop();
 }

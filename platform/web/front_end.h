@@ -15,6 +15,7 @@ namespace lt {
 
 class Engine;
 class Mixer;
+class SoundBank;
 
 // The program's side of the page.
 class PageApp {
@@ -46,7 +47,9 @@ std::unique_ptr<AddressOpener> PageAddressOpener();
 uint64_t PageSeed();
 
 // Starts the page's frame loop on the animation frames and returns; the loop goes on after
-// main has returned. The app, the engines it hands out and the mixer outlive the page.
-void RunPage(PageApp& app, Mixer& mixer);
+// main has returned. The app, the engines it hands out, the mixer and the sounds outlive the
+// page. Sounds still to be made are made one at a time in frames with time to spare, once
+// the first frame is on the page (the page has no threads).
+void RunPage(PageApp& app, Mixer& mixer, const SoundBank* sounds);
 
 }  // namespace lt

@@ -114,6 +114,7 @@ void BM_WindowFrame(benchmark::State& state, MomentKind kind) {
     FrameMeter meter(state, moment.get());
     WindowOptions options;
     options.watcher = &meter;
+    options.sounds = game.Get().Assets().sounds.get();
     RunWindow(game.GetEngine(), game.GetMixer(), options);
     meter.Finish(key);
     Log::Clear();
@@ -245,6 +246,7 @@ int FirstFrameChild(const std::string& what) {
     std::unique_ptr<Game> game = Game::Create(config, error);
     if (!game) return 3;
     game->Boot();
+    options.sounds = game->Assets().sounds.get();
     return RunWindow(game->GetEngine(), mixer, options);
 }
 

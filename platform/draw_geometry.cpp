@@ -277,11 +277,56 @@ void Tessellator::CleanPolyline(std::span<const Vec2> points, std::span<const Co
         points_.push_back(p);
         colors_.push_back(colors[std::min(i, colors.size() - 1)]);
     }
-    if (!closed) return;
+    if (!closed) {
+        DropStraightRuns();
+        return;
+    }
     while (points_.size() > 1 && SqrDistance(points_.back(), points_.front()) <= minSqr) {
         points_.pop_back();
         colors_.pop_back();
     }
+}
+
+// A line drawn point by point as it runs (a trail) has many points on nearly straight
+// stretches. Those that lie within a twentieth of an output pixel of the straight line
+// between the points kept either side, with the colour that line would give them to within a
+// level, add triangles and no picture: they are left out. The ends always stay.
+void Tessellator::DropStraightRuns() {
+    if (points_.size() < 3) return;
+    const float tolerance = fringe_ * kStraightTolerance;
+    constexpr float kColourTolerance = 1.0f / 255.0f;
+    auto fits = [&](size_t from, size_t to) {
+        const Vec2 a = points_[from];
+        const Vec2 d = points_[to] - a;
+        const float length = Length(d);
+        if (!(length > 0.0f)) return false;
+        for (size_t k = from + 1; k < to; ++k) {
+            const Vec2 v = points_[k] - a;
+            const float along = Dot(v, d) / length;
+            if (std::fabs(Cross(d, v)) / length > tolerance || along < 0.0f || along > length) return false;
+            const Color expected = Mix(colors_[from], colors_[to], along / length);
+            const Color c = colors_[k];
+            if (std::fabs(c.r - expected.r) > kColourTolerance || std::fabs(c.g - expected.g) > kColourTolerance ||
+                std::fabs(c.b - expected.b) > kColourTolerance || std::fabs(c.a - expected.a) > kColourTolerance) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Kept points are moved down in place; `anchor` is the last kept one, at its old index.
+    size_t kept = 1;
+    size_t anchor = 0;
+    for (size_t next = 2; next < points_.size(); ++next) {
+        if (fits(anchor, next)) continue;
+        anchor = next - 1;
+        points_[kept] = points_[anchor];
+        colors_[kept] = colors_[anchor];
+        ++kept;
+    }
+    points_[kept] = points_.back();
+    colors_[kept] = colors_.back();
+    points_.resize(kept + 1);
+    colors_.resize(kept + 1);
 }
 
 void Tessellator::Polyline(Mesh& mesh, std::span<const Vec2> points, float thickness, std::span<const Color> colors,

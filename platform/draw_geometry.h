@@ -98,6 +98,10 @@ private:
     int ArcSegments(float radius, float radians) const;
     StrokeWidth WidthFor(float thickness) const;
     void CleanPolyline(std::span<const Vec2> points, std::span<const Color> colors, bool closed);
+    void DropStraightRuns();
+
+    // How far a left-out point of an open line may lie from the line drawn, in output pixels.
+    static constexpr float kStraightTolerance = 0.05f;
     void AddCap(Vec2 p, Vec2 dir, const StrokeWidth& width, Color color, bool start);
     void AddJoin(Vec2 p, Vec2 dirIn, Vec2 dirOut, float lengthIn, float lengthOut, const StrokeWidth& width,
                  Color color);

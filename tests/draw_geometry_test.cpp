@@ -239,6 +239,69 @@ TEST(PolylineTest, PerPointColoursBlendAlongTheLine) {
     for (const MeshVertex& v : mesh.vertices) EXPECT_EQ(v.color.b, 0.0f);
 }
 
+// A line drawn as it runs has many points on straight stretches: those that change the
+// picture by less than a twentieth of a pixel (or its colour by less than a level) are left
+// out, the rest stay, and the line covers what it covered.
+TEST(PolylineTest, PointsOnAStraightRunAreLeftOutAndBendsStay) {
+    struct Case {
+        const char* name;
+        float bend;      // how far the middle point lies off the straight line, pixels
+        bool gradient;   // colours running from red to blue along the points
+        bool keepsAll;
+    };
+    const Case cases[] = {
+        {"a straight run of one colour", 0.0f, false, false},
+        {"a straight run from red to blue", 0.0f, true, false},
+        {"a bend a hundredth of a pixel deep", 0.01f, false, false},
+        {"a bend a tenth of a pixel deep", 0.1f, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 41 points along 200 pixels; the middle one is pushed aside by the bend.
+        std::vector<Vec2> points;
+        std::vector<Color> colors;
+        for (int i = 0; i <= 40; ++i) {
+            const float t = static_cast<float>(i) / 40.0f;
+            points.push_back({200.0f * t, 50.0f + (i == 20 ? c.bend : 0.0f)});
+            colors.push_back(c.gradient ? Color{1.0f - t, 0.0f, t, 1.0f} : kWhite);
+        }
+        Tessellator tess;
+        Mesh all;
+        Mesh ends;
+        tess.Polyline(all, points, 8.0f, colors, false);
+        const Vec2 two[] = {points.front(), points.back()};
+        const Color twoColors[] = {colors.front(), colors.back()};
+        tess.Polyline(ends, two, 8.0f, twoColors, false);
+        if (c.keepsAll) {
+            EXPECT_GT(all.TriangleCount(), ends.TriangleCount());
+        } else {
+            EXPECT_EQ(all.TriangleCount(), ends.TriangleCount()) << "only the two ends remain";
+        }
+        EXPECT_NEAR(CoveredArea(all), CoveredArea(ends), 0.5f);
+        EXPECT_NEAR(CoverageAt(all, {100.0f, 52.0f}), 1.0f, 1e-4f);
+    }
+
+    // Colours that do not run evenly along the points keep the points where they turn.
+    std::vector<Vec2> points;
+    std::vector<Color> colors;
+    for (int i = 0; i <= 40; ++i) {
+        points.push_back({5.0f * static_cast<float>(i), 50.0f});
+        colors.push_back(i < 20 ? kWhite : Color{1.0f, 0.0f, 0.0f, 1.0f});
+    }
+    Tessellator tess;
+    Mesh mesh;
+    tess.Polyline(mesh, points, 8.0f, colors, false);
+    bool red = false;
+    bool white = false;
+    for (const MeshVertex& v : mesh.vertices) {
+        if (v.position.x > 94.0f && v.position.x < 101.0f && v.color.a > 0.0f) {
+            red = red || (v.color.g == 0.0f);
+            white = white || (v.color.g == 1.0f);
+        }
+    }
+    EXPECT_TRUE(red && white) << "the step from white to red stays where it is";
+}
+
 struct PolygonCase {
     const char* name;
     std::vector<Vec2> points;

@@ -202,10 +202,14 @@ private:
     double awaitedSince_ = -1.0;
 };
 
-// The level menu, reached from the boot scene by pressing the main menu's start control,
-// left alone once its opening is over.
-class MenuAtRest : public Moment {
+// A menu reached from the boot scene and left alone once its opening is over: the main
+// menu (at rest but for its idle decoration, whose dots hop for 1.5 s every 10 s), or the
+// level menu (the main menu's start control pressed), whose mark on the next level to play
+// pulses for as long as it is shown.
+class MenuMoment : public Moment {
 public:
+    explicit MenuMoment(std::string scene) : scene_(std::move(scene)) {}
+
     bool Begin(BenchGame& game) override {
         game.Get().Boot();
         return true;
@@ -220,15 +224,15 @@ public:
         }
         const double now = engine.GetTime().time;
         const Scene* active = engine.ActiveScene();
-        if (active != nullptr && active->Name() == "MenuLvls") {
+        if (active != nullptr && active->Name() == scene_) {
             if (menuSince_ < 0.0) menuSince_ = now;
-            return now - menuSince_ >= kSettleSeconds;
+            return now - menuSince_ >= kMenuSettleSeconds;
         }
         if (now > kMaxSetupSeconds) {
-            error_ = "the level menu did not open";
+            error_ = "the menu " + scene_ + " did not open";
             return false;
         }
-        if (!pressed_ && now >= 1.0) {
+        if (scene_ != "Main" && !pressed_ && now >= 1.0) {
             if (const Button* start = FindLiveButton(engine, "Start")) {
                 input.Press(ScreenRectOf(start->GetTransform(), start->size, engine.ScreenSize()).center);
                 release_ = true;
@@ -249,6 +253,10 @@ private:
         return nullptr;
     }
 
+    // Past the opening of the menu (its title and controls appearing).
+    static constexpr double kMenuSettleSeconds = 5.0;
+
+    std::string scene_;
     double menuSince_ = -1.0;
     bool pressed_ = false;
     bool release_ = false;
@@ -272,7 +280,8 @@ std::unique_ptr<Moment> MakeMoment(MomentKind kind) {
     switch (kind) {
         case MomentKind::RunningRound: return std::make_unique<RunningRound>();
         case MomentKind::PlacementWait: return std::make_unique<PlacementWait>();
-        case MomentKind::MenuAtRest: return std::make_unique<MenuAtRest>();
+        case MomentKind::MainMenuAtRest: return std::make_unique<MenuMoment>("Main");
+        case MomentKind::LevelMenu: return std::make_unique<MenuMoment>("MenuLvls");
     }
     return nullptr;
 }
@@ -281,7 +290,8 @@ const char* MomentName(MomentKind kind) {
     switch (kind) {
         case MomentKind::RunningRound: return "running round";
         case MomentKind::PlacementWait: return "placement wait";
-        case MomentKind::MenuAtRest: return "level menu at rest";
+        case MomentKind::MainMenuAtRest: return "main menu, idle";
+        case MomentKind::LevelMenu: return "level menu, its mark pulsing";
     }
     return "";
 }
@@ -290,7 +300,8 @@ const char* MomentTag(MomentKind kind) {
     switch (kind) {
         case MomentKind::RunningRound: return "RunningRound";
         case MomentKind::PlacementWait: return "PlacementWait";
-        case MomentKind::MenuAtRest: return "MenuAtRest";
+        case MomentKind::MainMenuAtRest: return "MainMenuAtRest";
+        case MomentKind::LevelMenu: return "LevelMenu";
     }
     return "";
 }
@@ -328,13 +339,15 @@ void PrintSummary() {
     const std::vector<Row> rows = {
         {"window: running round, 60 frames/s", "window/running round", "window/floor 60", "2x"},
         {"window: placement wait, 30 frames/s", "window/placement wait", "window/floor 30", "1.2x"},
-        {"window: level menu at rest, 30 frames/s", "window/level menu at rest", "window/floor 30", "1.2x"},
+        {"window: main menu, idle, 30 frames/s", "window/main menu, idle", "window/floor 30", "1.2x"},
+        {"window: level menu, its mark pulsing, 30/s", "window/level menu, its mark pulsing", "window/floor 30", ""},
         {"offscreen: running round", "offscreen/running round", "offscreen/floor", ""},
         {"offscreen: placement wait", "offscreen/placement wait", "offscreen/floor", ""},
-        {"offscreen: level menu at rest", "offscreen/level menu at rest", "offscreen/floor", ""},
+        {"offscreen: main menu, idle", "offscreen/main menu, idle", "offscreen/floor", ""},
+        {"offscreen: level menu, its mark pulsing", "offscreen/level menu, its mark pulsing", "offscreen/floor", ""},
         {"start to first presented frame", "first frame/game", "first frame/bare", "1.5x"},
     };
-    std::printf("\n%-42s %12s %12s %8s %8s\n", "CPU per frame; first frame: median wall time", "game", "floor", "ratio",
+    std::printf("\n%-44s %12s %12s %8s %8s\n", "CPU per frame; first frame: median wall time", "game", "floor", "ratio",
                 "target");
     for (const Row& row : rows) {
         const double ours = perFrameMs(row.ours);
@@ -345,10 +358,10 @@ void PrintSummary() {
                 const auto it = figures.find(key);
                 if (it != figures.end() && !it->second.note.empty()) note = it->second.note;
             }
-            std::printf("%-42s %s\n", row.label, note.empty() ? "not measured in this run" : note.c_str());
+            std::printf("%-44s %s\n", row.label, note.empty() ? "not measured in this run" : note.c_str());
             continue;
         }
-        std::printf("%-42s %9.3f ms %9.3f ms %7.2fx %8s\n", row.label, ours, floor, ours / floor, row.target);
+        std::printf("%-44s %9.3f ms %9.3f ms %7.2fx %8s\n", row.label, ours, floor, ours / floor, row.target);
     }
 }
 

@@ -1,5 +1,6 @@
 // What the frame benchmarks share: the game started as the window starts it, the moments
-// that are measured (a running round, the placement wait, the level menu at rest) played
+// that are measured (a running round, the placement wait, the main menu at rest, the level
+// menu with its pulsing mark) played
 // the way a player would reach them, process CPU time, and the summary table.
 #pragma once
 
@@ -57,7 +58,9 @@ protected:
     std::string error_;
 };
 
-enum class MomentKind { RunningRound, PlacementWait, MenuAtRest };
+enum class MomentKind { RunningRound, PlacementWait, MainMenuAtRest, LevelMenu };
+inline constexpr MomentKind kMoments[] = {MomentKind::RunningRound, MomentKind::PlacementWait,
+                                          MomentKind::MainMenuAtRest, MomentKind::LevelMenu};
 
 std::unique_ptr<Moment> MakeMoment(MomentKind kind);
 const char* MomentName(MomentKind kind);  // "running round"

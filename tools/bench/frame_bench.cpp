@@ -2,7 +2,8 @@
 // pixels for the 1080 x 1920 logical screen, as process CPU time per frame: the engine's
 // step, the drawing of the screen (as the window draws it: nothing while the screen is at
 // rest) and the renderer finishing the frame.
-//   BM_OffscreenFrame/...  a running round, the placement wait, the level menu at rest;
+//   BM_OffscreenFrame/...  a running round, the placement wait, the main menu at rest, the
+//                          level menu with its pulsing mark;
 //   BM_OffscreenFloor      a frame that only clears and finishes: the floor under every frame.
 #include <benchmark/benchmark.h>
 
@@ -125,7 +126,7 @@ void BM_OffscreenFloor(benchmark::State& state) {
 }  // namespace
 
 void RegisterOffscreenBenchmarks(int frames) {
-    for (const MomentKind kind : {MomentKind::RunningRound, MomentKind::PlacementWait, MomentKind::MenuAtRest}) {
+    for (const MomentKind kind : kMoments) {
         benchmark::RegisterBenchmark((std::string("BM_OffscreenFrame/") + MomentTag(kind)).c_str(), BM_OffscreenFrame,
                                      kind)
             ->Unit(benchmark::kMicrosecond)

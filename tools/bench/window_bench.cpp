@@ -200,14 +200,8 @@ void BM_FirstFrame(benchmark::State& state, const char* what) {
 }  // namespace
 
 void RegisterWindowBenchmarks(int frames, int launches) {
-    struct Floor {
-        MomentKind kind;
-        int rate;
-    };
-    for (const Floor f : {Floor{MomentKind::RunningRound, 60}, Floor{MomentKind::PlacementWait, 30},
-                          Floor{MomentKind::MenuAtRest, 30}}) {
-        benchmark::RegisterBenchmark((std::string("BM_WindowFrame/") + MomentTag(f.kind)).c_str(), BM_WindowFrame,
-                                     f.kind)
+    for (const MomentKind kind : kMoments) {
+        benchmark::RegisterBenchmark((std::string("BM_WindowFrame/") + MomentTag(kind)).c_str(), BM_WindowFrame, kind)
             ->Unit(benchmark::kMicrosecond)
             ->UseManualTime()
             ->Iterations(frames);

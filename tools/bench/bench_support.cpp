@@ -123,7 +123,8 @@ protected:
 };
 
 // A round of lvl121 whose lines are running: white's three dots tapped through the camera
-// as a finger would; when the lines have all stopped, the level starts again.
+// as a finger would; when the lines have all stopped, the level starts again (the next
+// round of the run, its view turned as a replay's is).
 class RunningRound : public LevelMoment {
 public:
     bool Begin(BenchGame& game) override { return StartLevel(game); }
@@ -159,10 +160,10 @@ public:
             tapAt_ = now + kThinkSeconds;
         }
         if (dot >= 0 && now >= tapAt_) {
-            const GameObject* spot = engine.ActiveScene()->FindObject(kWhiteSpots[dot]);
+            const GameObject* spot = FreeSpot(engine, dot);
             const Camera* camera = engine.MainCamera();
             if (spot == nullptr || camera == nullptr) {
-                error_ = spot == nullptr ? std::string("no spot named ") + kWhiteSpots[dot] : "no main camera";
+                error_ = spot == nullptr ? "no free spot for white's dot" : "no main camera";
                 return false;
             }
             input.Press(camera->WorldToScreen(spot->GetTransform().Position().Xy()));
@@ -173,6 +174,17 @@ public:
     }
 
 private:
+    // White's spot for the dot: the one planned for it, or, when black has taken that one in
+    // a later round (the draws go on from round to round), the first free spot.
+    const GameObject* FreeSpot(const Engine& engine, int dot) const {
+        const GameObject* planned = engine.ActiveScene()->FindObject(kWhiteSpots[dot]);
+        if (planned != nullptr && planned->ActiveInHierarchy()) return planned;
+        for (const GameObject* spot : round_->StarPosit) {
+            if (spot != nullptr && spot->ActiveInHierarchy() && spot->tag != "NonPlable") return spot;
+        }
+        return nullptr;
+    }
+
     int awaited_ = -1;
     double tapAt_ = 0.0;
     bool release_ = false;

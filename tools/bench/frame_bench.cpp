@@ -68,38 +68,45 @@ void BM_OffscreenFrame(benchmark::State& state, MomentKind kind) {
         screen.Finish();
     };
     double total = 0.0;
+    int64_t drawn = 0;
+    SdlCanvas::Counts sent;
     for (auto _ : state) {
         // The frames that lead to the moment (and back to it) are played outside the timing,
         // undrawn; the frame before the first measured one is drawn, so that what the screen
         // keeps from frame to frame is there.
-        bool arrived = false;
-        while (!moment->Frame(engine)) {
-            if (!moment->Error().empty()) break;
-            engine.Step(dt);
-            arrived = true;
+        bool warm = true;
+        while (true) {
+            const bool measure = moment->Frame(engine);
+            if (!moment->Error().empty() || (measure && warm)) break;
+            if (measure) {
+                frame();
+            } else {
+                engine.Step(dt);
+            }
+            warm = measure;
         }
         if (!moment->Error().empty()) {
             state.SkipWithError(moment->Error().c_str());
             RecordNote(std::string("offscreen/") + MomentName(kind), moment->Error());
             return;
         }
-        if (arrived) {
-            frame();
-            if (!moment->Frame(engine)) continue;
-        }
+        const int64_t drawnBefore = drawer.FramesDrawn();
+        const SdlCanvas::Counts before = screen.canvas->GetCounts();
         const double start = ProcessCpuSeconds();
         frame();
         const double used = ProcessCpuSeconds() - start;
         state.SetIterationTime(used);
         total += used;
+        drawn += drawer.FramesDrawn() - drawnBefore;
+        sent.geometryCalls += screen.canvas->GetCounts().geometryCalls - before.geometryCalls;
+        sent.triangles += screen.canvas->GetCounts().triangles - before.triangles;
     }
     RecordFrames(std::string("offscreen/") + MomentName(kind), total, state.iterations());
     state.SetLabel(screen.Label());
-    const SdlCanvas::Counts& counts = screen.canvas->GetCounts();
-    const double drawn = static_cast<double>(std::max<int64_t>(1, drawer.FramesDrawn()));
-    state.counters["drawn"] = benchmark::Counter(static_cast<double>(drawer.FramesDrawn()) / static_cast<double>(state.iterations()));
-    state.counters["calls"] = benchmark::Counter(static_cast<double>(counts.geometryCalls) / drawn);
-    state.counters["triangles"] = benchmark::Counter(static_cast<double>(counts.triangles) / drawn);
+    const double frames = static_cast<double>(std::max<int64_t>(1, drawn));
+    state.counters["drawn"] = benchmark::Counter(static_cast<double>(drawn) / static_cast<double>(state.iterations()));
+    state.counters["calls"] = benchmark::Counter(static_cast<double>(sent.geometryCalls) / frames);
+    state.counters["triangles"] = benchmark::Counter(static_cast<double>(sent.triangles) / frames);
     Log::Clear();
 }
 

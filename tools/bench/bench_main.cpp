@@ -3,7 +3,8 @@
 // options apply; besides them:
 //   --frames=N    frames measured of each moment (default 600)
 //   --launches=N  launches timed to their first frame (default 10)
-// After the benchmarks a table sets each figure of the game beside its floor.
+// After the benchmarks a table sets each figure of the game beside its floor. Exits 1 when a
+// moment could not be measured (a skip for want of a display is not a failure).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -55,5 +56,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     lt::PrintSummary();
-    return 0;
+    // A moment that could not be measured is a fault of the benchmark or the game; a window
+    // benchmark skipped for want of a display is not.
+    return lt::AnyFailure() ? 1 : 0;
 }

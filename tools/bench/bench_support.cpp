@@ -326,7 +326,16 @@ void RecordFrames(const std::string& key, double cpuSeconds, int64_t frames) {
 
 void RecordLaunch(const std::string& key, double seconds) { Figures()[key].launches.push_back(seconds); }
 
-void RecordNote(const std::string& key, const std::string& note) { Figures()[key].note = note; }
+namespace {
+bool failed = false;
+}
+
+void RecordNote(const std::string& key, const std::string& note, bool failure) {
+    Figures()[key].note = note;
+    failed = failed || failure;
+}
+
+bool AnyFailure() { return failed; }
 
 void PrintSummary() {
     const auto& figures = Figures();

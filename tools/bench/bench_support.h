@@ -71,7 +71,11 @@ const char* MomentTag(MomentKind kind);   // "RunningRound", for benchmark names
 void RecordFrames(const std::string& key, double cpuSeconds, int64_t frames);
 // One launch timed to its first frame; the table shows the median of them.
 void RecordLaunch(const std::string& key, double seconds);
-void RecordNote(const std::string& key, const std::string& note);
+// Why a figure is missing: a failure (a moment not reached, a window that showed nothing),
+// or a skip (no display) that is not one.
+void RecordNote(const std::string& key, const std::string& note, bool failure = true);
+// Whether any figure failed in this run.
+bool AnyFailure();
 // Each registers its benchmarks, measuring `frames` frames of each moment.
 void RegisterOffscreenBenchmarks(int frames);
 void RegisterWindowBenchmarks(int frames, int launches);

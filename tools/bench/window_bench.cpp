@@ -95,7 +95,7 @@ private:
 bool SkipWithoutDisplay(benchmark::State& state, const std::string& key) {
     std::string why;
     if (HasDisplay(&why)) return false;
-    RecordNote(key, "skipped: " + why);
+    RecordNote(key, "skipped: " + why, false);
     state.SkipWithError(("skipped: " + why).c_str());
     return true;
 }

@@ -163,7 +163,13 @@ public:
 
     void Present() {
         SDL_RenderPresent(Renderer());
-        if (options_.watcher != nullptr) options_.watcher->Presented();
+        if (options_.watcher == nullptr) return;
+        WindowWatcher::Sent sent;
+        if (canvas_) {
+            const SdlCanvas::Counts& counts = canvas_->GetCounts();
+            sent = {counts.geometryCalls, counts.triangles, counts.textLines};
+        }
+        options_.watcher->Presented(sent);
     }
 
     // Whether less than half of a frame that began at frameStart has gone by.

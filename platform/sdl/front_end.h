@@ -30,8 +30,15 @@ public:
         (void)engine;
         return true;
     }
+    // What the window's canvas has sent to the renderer since it opened: SDL_RenderGeometry
+    // calls for shapes, their triangles, and text lines.
+    struct Sent {
+        int64_t geometryCalls = 0;
+        int64_t triangles = 0;
+        int64_t textLines = 0;
+    };
     // Right after a frame was presented.
-    virtual void Presented() {}
+    virtual void Presented(const Sent& sent) { (void)sent; }
 };
 
 struct WindowOptions {

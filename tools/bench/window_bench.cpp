@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,6 +41,17 @@ public:
 
     void Opened(const std::string& videoDriver, const std::string& renderer) override {
         label_ = "540x960 " + renderer + " on " + videoDriver;
+    }
+
+    // The frames presented while measuring, and what each sent.
+    void Presented(const Sent& sent) override {
+        if (measuring_) {
+            ++presented_;
+            calls_ += sent.geometryCalls - sent_.geometryCalls;
+            triangles_ += sent.triangles - sent_.triangles;
+            textLines_ += sent.textLines - sent_.textLines;
+        }
+        sent_ = sent;
     }
 
     bool BeforeFrame(Engine* engine) override {
@@ -78,6 +90,11 @@ public:
         }
         RecordFrames(key, total_, frames_);
         state_.SetLabel(label_);
+        const double presented = static_cast<double>(std::max<int64_t>(1, presented_));
+        state_.counters["drawn"] = static_cast<double>(presented_) / static_cast<double>(std::max<int64_t>(1, frames_));
+        state_.counters["calls"] = static_cast<double>(calls_) / presented;
+        state_.counters["triangles"] = static_cast<double>(triangles_) / presented;
+        state_.counters["text lines"] = static_cast<double>(textLines_) / presented;
     }
 
 private:
@@ -88,6 +105,11 @@ private:
     double last_ = 0.0;
     double total_ = 0.0;
     int64_t frames_ = 0;
+    int64_t presented_ = 0;
+    int64_t calls_ = 0;
+    int64_t triangles_ = 0;
+    int64_t textLines_ = 0;
+    Sent sent_;
     bool measuring_ = false;
     bool finished_ = false;
 };
@@ -133,7 +155,7 @@ void BM_WindowFloor(benchmark::State& state, int frameRate) {
 // The first frame of a launch: the child prints the monotonic clock when it has presented.
 class FirstPresent : public WindowWatcher {
 public:
-    void Presented() override {
+    void Presented(const Sent&) override {
         std::printf("%.9f\n", MonotonicSeconds());
         std::fflush(stdout);
         // Nothing after the first frame is measured, the way down included.

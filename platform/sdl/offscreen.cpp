@@ -56,16 +56,22 @@ const SDL_Surface* OffscreenTarget::Resolve() {
     return resolved_;
 }
 
-void OffscreenTarget::Downsample() {
-    // A box filter over premultiplied colour, so that transparent pixels lend no colour.
-    const int k = supersample_;
-    const auto* src = static_cast<const uint8_t*>(surface_->pixels);
-    auto* dst = static_cast<uint8_t*>(resolved_->pixels);
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x) {
+namespace {
+
+// A box filter over premultiplied colour, so that transparent pixels lend no colour. K is
+// known when compiling for the supersampling screenshots use, so the divisions of the
+// common case, a square that is opaque all over, become multiplications.
+template <int K>
+void BoxDown(const SDL_Surface& from, SDL_Surface& to, int width, int height, int k) {
+    if constexpr (K > 0) k = K;
+    const uint32_t n = static_cast<uint32_t>(k * k);
+    const auto* src = static_cast<const uint8_t*>(from.pixels);
+    auto* dst = static_cast<uint8_t*>(to.pixels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
             uint32_t sum[4] = {0, 0, 0, 0};  // premultiplied r, g, b and alpha
             for (int sy = 0; sy < k; ++sy) {
-                const uint8_t* row = src + static_cast<ptrdiff_t>(y * k + sy) * surface_->pitch;
+                const uint8_t* row = src + static_cast<ptrdiff_t>(y * k + sy) * from.pitch;
                 for (int sx = 0; sx < k; ++sx) {
                     Uint32 pixel = 0;
                     std::memcpy(&pixel, row + static_cast<ptrdiff_t>(x * k + sx) * 4, sizeof pixel);
@@ -77,15 +83,30 @@ void OffscreenTarget::Downsample() {
                 }
             }
             Uint32 out = 0;
-            if (sum[3] > 0) {
-                const uint32_t n = static_cast<uint32_t>(k * k);
+            if (sum[3] == 255u * n) {
+                // Opaque all over: the same rounding as below, (255 c + 255 n / 2) / (255 n).
+                const uint32_t half = 255u * n / 2;
+                const auto channel = [&](uint32_t s) { return (s + half) / (255u * n); };
+                out = 0xFF000000u | (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
+            } else if (sum[3] > 0) {
                 const uint32_t a = (sum[3] + n / 2) / n;
                 const auto channel = [&](uint32_t s) { return (s + sum[3] / 2) / sum[3]; };
                 out = (a << 24) | (channel(sum[0]) << 16) | (channel(sum[1]) << 8) | channel(sum[2]);
             }
-            std::memcpy(dst + static_cast<ptrdiff_t>(y) * resolved_->pitch + static_cast<ptrdiff_t>(x) * 4, &out,
-                        sizeof out);
+            std::memcpy(dst + static_cast<ptrdiff_t>(y) * to.pitch + static_cast<ptrdiff_t>(x) * 4, &out, sizeof out);
         }
+    }
+}
+
+}  // namespace
+
+void OffscreenTarget::Downsample() {
+    if (supersample_ == 4) {
+        BoxDown<4>(*surface_, *resolved_, width_, height_, 4);
+    } else if (supersample_ == 2) {
+        BoxDown<2>(*surface_, *resolved_, width_, height_, 2);
+    } else {
+        BoxDown<0>(*surface_, *resolved_, width_, height_, supersample_);
     }
 }
 

@@ -306,6 +306,7 @@ constexpr float kStripHeight = 105.0f;
 constexpr float kListHeight = kPagesHeight - kStripHeight;
 constexpr int kColumns = 4;
 constexpr float kCellSize = 196.0f;
+constexpr int kNextMarkBeats = 3;  // pulses of the next-to-play mark when the menu opens
 constexpr float kCellGap = 36.0f;
 constexpr float kListPaddingTop = 30.0f;
 constexpr float kListPaddingBottom = 40.0f;
@@ -384,10 +385,18 @@ void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSn
         done.Object().SetActive(false);
         Image& next = b.UiImage(name + ".Next", &button.Object().GetTransform(), {0.0f, -70.0f}, {40.0f, 40.0f},
                                 palette::kSpot, "next_mark");
+        // The mark beats three times when the menu opens and then rests, so a menu left
+        // open costs nothing to show.
         AnimationPlayer& pulse = next.Object().AddComponent<AnimationPlayer>();
         pulse.playOnEnable = true;
-        pulse.clip = MenuBuilder::Clip("pulse", 1.2f, {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {0.6f, 1.35f}, {1.2f, 1.0f}}}},
-                                       true);
+        std::vector<AnimationKey> beats;
+        for (int beat = 0; beat < kNextMarkBeats; ++beat) {
+            const float t = 1.2f * static_cast<float>(beat);
+            beats.push_back({t, 1.0f});
+            beats.push_back({t + 0.6f, 1.35f});
+        }
+        beats.push_back({1.2f * kNextMarkBeats, 1.0f});
+        pulse.clip = MenuBuilder::Clip("pulse", 1.2f * kNextMarkBeats, {{AnimatedProperty::Scale, std::move(beats)}});
         next.Object().SetActive(i == 0);
         menu.Buttons.push_back(&button);
         menu.lvlimages.push_back(&done.Object());

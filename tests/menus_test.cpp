@@ -13,7 +13,9 @@
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
+#include "platform/frame_drawer.h"
 #include "platform/prefs.h"
+#include "platform/recording_canvas.h"
 #include "platform/ui.h"
 #include "scoring/score_manager.h"
 
@@ -127,6 +129,31 @@ TEST_F(GameRig, StartControlResetsPlayersAndTheOpeningLeadsToTheLevelMenuOnce) {
     int musicStarts = 0;
     for (const TraceEvent& e : E().TraceEvents()) musicStarts += e.kind == "sound" && e.text.rfind("music", 0) == 0;
     EXPECT_EQ(musicStarts, 2) << "the main menu's music once, then the level menu's";
+}
+
+// A menu left open costs nothing to show: once its opening and the next-level mark's beats
+// are over, the level menu's frames are at rest (drawn as a window draws them).
+TEST_F(GameRig, TheLevelMenuComesToRestOnceItsMarkHasBeaten) {
+    Boot();
+    ToLevelMenu();
+    RecordingCanvas canvas;
+    FrameDrawer drawer;
+    auto frame = [&] {
+        E().Step(1.0f / 30.0f);
+        const bool draw = drawer.Prepare(E(), canvas);
+        if (draw) {
+            canvas.Reset();
+            drawer.Draw(canvas);
+        }
+        return draw;
+    };
+    bool movedAtFirst = false;
+    for (int i = 0; i < 30; ++i) movedAtFirst = frame() || movedAtFirst;
+    EXPECT_TRUE(movedAtFirst) << "the mark beats when the menu opens";
+    for (int i = 0; i < 150; ++i) frame();  // five seconds
+    const int64_t restedBefore = drawer.FramesAtRest();
+    for (int i = 0; i < 60; ++i) EXPECT_FALSE(frame()) << "frame " << i << " of a menu left alone";
+    EXPECT_EQ(drawer.FramesAtRest() - restedBefore, 60);
 }
 
 TEST_F(GameRig, MusicOffInTheStoreKeepsTheMainMenuSilent) {

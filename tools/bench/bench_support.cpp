@@ -217,7 +217,7 @@ private:
 // A menu reached from the boot scene and left alone once its opening is over: the main
 // menu (at rest but for its idle decoration, whose dots hop for 1.5 s every 10 s), or the
 // level menu (the main menu's start control pressed), whose mark on the next level to play
-// pulses for as long as it is shown.
+// beats three times when the menu opens and then rests.
 class MenuMoment : public Moment {
 public:
     explicit MenuMoment(std::string scene) : scene_(std::move(scene)) {}

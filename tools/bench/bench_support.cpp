@@ -303,7 +303,7 @@ const char* MomentName(MomentKind kind) {
         case MomentKind::RunningRound: return "running round";
         case MomentKind::PlacementWait: return "placement wait";
         case MomentKind::MainMenuAtRest: return "main menu, idle";
-        case MomentKind::LevelMenu: return "level menu, its mark pulsing";
+        case MomentKind::LevelMenu: return "level menu, idle";
     }
     return "";
 }
@@ -361,11 +361,11 @@ void PrintSummary() {
         {"window: running round, 60 frames/s", "window/running round", "window/floor 60", "2x"},
         {"window: placement wait, 30 frames/s", "window/placement wait", "window/floor 30", "1.2x"},
         {"window: main menu, idle, 30 frames/s", "window/main menu, idle", "window/floor 30", "1.2x"},
-        {"window: level menu, its mark pulsing, 30/s", "window/level menu, its mark pulsing", "window/floor 30", ""},
+        {"window: level menu, idle, 30 frames/s", "window/level menu, idle", "window/floor 30", "1.2x"},
         {"offscreen: running round", "offscreen/running round", "offscreen/floor", ""},
         {"offscreen: placement wait", "offscreen/placement wait", "offscreen/floor", ""},
         {"offscreen: main menu, idle", "offscreen/main menu, idle", "offscreen/floor", ""},
-        {"offscreen: level menu, its mark pulsing", "offscreen/level menu, its mark pulsing", "offscreen/floor", ""},
+        {"offscreen: level menu, idle", "offscreen/level menu, idle", "offscreen/floor", ""},
         {"start to first presented frame", "first frame/game", "first frame/bare", "1.5x"},
     };
     std::printf("\n%-44s %12s %12s %8s %8s\n", "CPU per frame; first frame: median wall time", "game", "floor", "ratio",

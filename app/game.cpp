@@ -22,8 +22,17 @@ constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
 Game::~Game() = default;
 
 std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error) {
-    const std::string dir = config.levelDir.empty() ? DefaultLevelDir() : config.levelDir;
-    const std::string orderFile = config.menuOrderFile.empty() ? DefaultMenuOrderFile() : config.menuOrderFile;
+    std::string dir = config.levelDir;
+    std::string orderFile = config.menuOrderFile;
+    if (dir.empty() || orderFile.empty()) {
+        const LevelDirSearch search = FindDefaultLevelDir();
+        if (!search.Found()) {
+            error = search.Problem();
+            return nullptr;
+        }
+        if (dir.empty()) dir = search.dir;
+        if (orderFile.empty()) orderFile = search.dir + "/" + kMenuOrderName;
+    }
     MenuOrderLoad order = LoadMenuOrder(orderFile);
     if (order.error) {
         error = *order.error;

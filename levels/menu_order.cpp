@@ -19,7 +19,7 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-std::string DefaultMenuOrderFile() { return DefaultLevelDir() + "/menu-order.txt"; }
+std::string DefaultMenuOrderFile() { return DefaultLevelDir() + "/" + kMenuOrderName; }
 
 MenuOrderLoad LoadMenuOrder(const std::string& file) {
     MenuOrderLoad load;

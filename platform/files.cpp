@@ -297,4 +297,13 @@ std::optional<std::string> WriteAside(const std::string& path, std::string_view 
     return std::nullopt;
 }
 
+std::string ProgramDirectory() {
+#if defined(__linux__)
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && self.is_absolute()) return self.parent_path().string();
+#endif
+    return "";
+}
+
 }  // namespace lt

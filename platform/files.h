@@ -57,4 +57,8 @@ std::optional<std::string> MoveAside(const std::string& path, std::string_view t
 std::optional<std::string> WriteAside(const std::string& path, std::string_view tag, std::string_view text,
                                       std::string& why);
 
+// The folder of the running program, symbolic links resolved (where an installed game finds
+// its data); empty where the system cannot say, as in a browser.
+std::string ProgramDirectory();
+
 }  // namespace lt

@@ -1,12 +1,16 @@
 // The game as a program: without a display it says so and ends, instead of running unseen
 // until it is killed (a video driver asked for by name is left to run), and what it reports
-// is valid UTF-8 whatever bytes the command line held.
+// is valid UTF-8 whatever bytes the command line held; a copy of it elsewhere plays the levels
+// that travel with it, or says where it looked for them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/run_program.h"
 
@@ -84,6 +88,50 @@ TEST_F(GameProgram, AShotThatCannotBeWrittenEndsWithOneLine) {
     EXPECT_EQ(run.err.find("looptrail: cannot write " + shot + ": "), 0u) << run.err;
     EXPECT_EQ(run.err.find(shot), run.err.rfind(shot)) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
+// A copy of the game elsewhere reads the levels that travel with it, never the source tree's.
+TEST_F(GameProgram, AMovedGameReadsTheLevelsBesideIt) {
+    const fs::path game = dir_ / "game";
+    fs::create_directories(game / "levels");
+    fs::copy_file(LOOPTRAIL_GAME_PATH, game / "looptrail");
+    for (const auto& entry : fs::directory_iterator(LOOPTRAIL_LEVEL_DIR)) {
+        // One level left behind shows that the copy is the one read.
+        if (entry.path().filename() != "lvl12.json") fs::copy_file(entry.path(), game / "levels" / entry.path().filename());
+    }
+    const fs::path report = dir_ / "report.json";
+    const ProgramRun run = RunProgram((game / "looptrail").string(),
+                                      {"--offscreen", "--until", "1", "--report", report.string()}, dir_ / "stderr.txt",
+                                      options_);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json r = nlohmann::json::parse(ReadWholeFile(report));
+    EXPECT_EQ(r["levelProblems"], nlohmann::json::array({"level \"Lvl12\" of the menu order has no level file that loads"}));
+}
+
+// A copy of the game without its levels says where it looked, in one line, in every mode.
+TEST_F(GameProgram, AMovedGameWithoutItsLevelsSaysWhereItLooked) {
+    const fs::path bin = dir_ / "opt" / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(LOOPTRAIL_GAME_PATH, bin / "looptrail");
+    const std::string line = "looptrail: no level files were found (looked for menu-order.txt in " +
+                             (bin / "levels").string() + " and " + (dir_ / "opt" / "share" / "looptrail" / "levels").string() +
+                             "); set LOOPTRAIL_LEVELS to the folder of the game's level files\n";
+    const struct {
+        const char* mode;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"the window", {}},
+        {"a screenshot", {"--screenshot", (dir_ / "shot.png").string(), "--at", "1"}},
+        {"the offscreen run", {"--offscreen", "--until", "1"}},
+    };
+    for (const auto& c : cases) {
+        ProgramOptions o = options_;
+        o.unsetEnv = {"LOOPTRAIL_LEVELS"};
+        o.setEnv.emplace_back("SDL_VIDEODRIVER", "dummy");
+        const ProgramRun run = RunProgram((bin / "looptrail").string(), c.args, dir_ / "stderr.txt", o);
+        EXPECT_EQ(run.exitCode, 3) << c.mode << ": " << run.err;
+        EXPECT_EQ(run.err, line) << c.mode;
+    }
 }
 
 }  // namespace

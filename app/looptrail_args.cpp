@@ -83,7 +83,8 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
             off.seed = seed;
         } else if (a == "--size") {
             cli::PixelSize size;
-            if (!next() || !cli::ParsePixelSize(a, v, {90, 160}, {8192, 8192}, size, error)) return false;
+            if (!next() || !cli::ParsePixelSize(a, v, {kMinPictureWidth, kMinPictureHeight},
+                                                     {kMaxPictureSide, kMaxPictureSide}, size, error)) return false;
             o.width = off.width = size.width;
             o.height = off.height = size.height;
         } else if (a == "--fullscreen") {

@@ -23,6 +23,9 @@
 namespace lt {
 namespace {
 
+// Every size the command line takes can be drawn offscreen.
+static_assert(kMaxPictureSide <= OffscreenFrames::kMaxSide);
+
 class PngFrames : public FrameSink {
 public:
     PngFrames(int width, int height) : frames_(width, height) {}

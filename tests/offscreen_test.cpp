@@ -259,5 +259,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"OffscreenTapEndless", {"--offscreen", "--until", "1", "--tap", "1e9:540,960"}, "--tap must be a time"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// One size limit for every mode: what an offscreen frame can be. A size beyond it is a bad
+// argument, refused while parsing, never a frame that fails to draw later.
+TEST(LooptrailArgsSize, EveryModeTakesWhatAnOffscreenFrameCanBe) {
+    const struct {
+        const char* mode;
+        std::vector<std::string> args;
+    } modes[] = {
+        {"the window", {}},
+        {"a screenshot", {"--screenshot", "a.png", "--at", "1"}},
+        {"the offscreen run", {"--offscreen", "--until", "1"}},
+    };
+    const struct {
+        const char* size;
+        bool taken;
+    } sizes[] = {{"4096x4096", true}, {"90x160", true}, {"4097x960", false}, {"540x4097", false}, {"8192x8192", false},
+                 {"89x960", false}};
+    for (const auto& m : modes) {
+        for (const auto& z : sizes) {
+            std::vector<std::string> args = m.args;
+            args.insert(args.end(), {"--size", z.size});
+            LooptrailArgs parsed;
+            std::string error;
+            EXPECT_EQ(ParseLooptrailArgs(args, parsed, error), z.taken) << m.mode << " " << z.size << ": " << error;
+            if (!z.taken) {
+                EXPECT_EQ(error, "--size must be WIDTHxHEIGHT in pixels, from 90x160 to 4096x4096 (got \"" +
+                                     std::string(z.size) + "\")");
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lt

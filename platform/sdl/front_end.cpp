@@ -316,8 +316,10 @@ std::unique_ptr<AddressOpener> DesktopAddressOpener() { return std::make_unique<
 
 // --- offscreen frames ----------------------------------------------------------------------
 
+static_assert(OffscreenFrames::kMaxSide * OffscreenFrames::kSupersample == OffscreenTarget::kMaxSide);
+
 struct OffscreenFrames::Impl {
-    Impl(int width, int height) : target(width, height, 4) {
+    Impl(int width, int height) : target(width, height, OffscreenFrames::kSupersample) {
         if (target.Ok()) canvas = std::make_unique<SdlCanvas>(target.Renderer(), kLogicalScreen);
     }
     OffscreenTarget target;  // supersampled: the software renderer snaps to whole pixels

@@ -90,6 +90,11 @@ public:
     // The canvas frames are drawn on, for measuring text.
     Canvas& GetCanvas();
 
+    // Frames are drawn at this many times their size, on a surface of at most 16384 pixels a
+    // side: the largest frame has kMaxSide pixels a side.
+    static constexpr int kSupersample = 4;
+    static constexpr int kMaxSide = 16384 / kSupersample;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -134,5 +134,18 @@ TEST_F(GameProgram, AMovedGameWithoutItsLevelsSaysWhereItLooked) {
     }
 }
 
+// A frame larger than can be drawn is a bad argument, like any other.
+TEST_F(GameProgram, AFrameTooLargeToDrawIsABadArgument) {
+    const ProgramRun run = RunProgram(LOOPTRAIL_GAME_PATH,
+                                      {"--offscreen", "--until", "1", "--size", "5000x5000", "--shot",
+                                       "0.5:" + (dir_ / "big.png").string()},
+                                      dir_ / "stderr.txt", options_);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.err,
+              "looptrail: --size must be WIDTHxHEIGHT in pixels, from 90x160 to 4096x4096 (got \"5000x5000\") "
+              "(see --help)\n");
+    EXPECT_FALSE(fs::exists(dir_ / "big.png"));
+}
+
 }  // namespace
 }  // namespace lt

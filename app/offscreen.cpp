@@ -5,7 +5,10 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 #include "app/cli.h"
 #include "app/game.h"
@@ -147,8 +150,8 @@ private:
     std::optional<std::string> silence_;
 };
 
-// Whether any of the rectangle shows: on the screen and inside every clipping view around it.
-bool Shown(const Transform& t, const ScreenRect& r, Vec2 screen) {
+// The box of the screen that the rectangle covers, within every clipping view around it.
+Rect ShownBox(const Transform& t, const ScreenRect& r, Vec2 screen) {
     Rect box{r.center.x - r.halfSize.x, r.center.y - r.halfSize.y, r.halfSize.x * 2.0f, r.halfSize.y * 2.0f};
     box = Canvas::Intersection(box, Rect{0.0f, 0.0f, screen.x, screen.y});
     for (const Transform* p = t.Parent(); p != nullptr && box.w > 0.0f && box.h > 0.0f; p = p->Parent()) {
@@ -158,7 +161,88 @@ bool Shown(const Transform& t, const ScreenRect& r, Vec2 screen) {
         box = Canvas::Intersection(box, Rect{v.center.x - v.halfSize.x, v.center.y - v.halfSize.y, v.halfSize.x * 2.0f,
                                              v.halfSize.y * 2.0f});
     }
+    return box;
+}
+
+// Whether any of the rectangle shows: on the screen and inside every clipping view around it.
+bool OnScreen(const Transform& t, const ScreenRect& r, Vec2 screen) {
+    const Rect box = ShownBox(t, r, screen);
     return box.w > 0.0f && box.h > 0.0f;
+}
+
+// A cover: an image that takes taps, fills the whole screen as a plain rectangle (the game's
+// covers fill their rectangle, a picture of theirs included) and is drawn opaque now, its
+// panels' alpha included. Whatever is drawn before it in a frame cannot be seen.
+bool IsCover(const Image& image, Vec2 screen) {
+    if (!image.blocksTaps || image.shape != ShapeKind::Rect || image.fillMethod != FillMethod::None) return false;
+    const Transform& t = image.GetTransform();
+    if (image.color.a * image.Alpha() * GroupAlpha(t) < 0.999f) return false;
+    const Rect box = ShownBox(t, ScreenRectOf(t, image.size, screen), screen);
+    constexpr float kSlack = 0.5f;  // of a logical pixel
+    return box.x <= kSlack && box.y <= kSlack && box.x + box.w >= screen.x - kSlack && box.y + box.h >= screen.y - kSlack;
+}
+
+// The interface in the order the renderer draws it (Renderer::Draw): the backdrop layers of
+// every tree that is no overlay, then the rest of those trees, then each overlay whole; a
+// subtree under a panel drawn with no alpha is not drawn. Says which drawables a cover drawn
+// later hides.
+class DrawOrder {
+public:
+    explicit DrawOrder(const Engine& engine) : screen_(engine.ScreenSize()) {
+        std::vector<const Transform*> roots;
+        for (int i = 0; i < engine.SceneCount(); ++i) {
+            for (const Transform* root : engine.SceneAt(i).RootTransforms()) roots.push_back(root);
+        }
+        for (const Transform* root : engine.KeepAliveScene().RootTransforms()) roots.push_back(root);
+        for (const bool backdrop : {true, false}) {
+            for (const Transform* root : roots) {
+                if (!IsOverlay(*root)) Walk(*root, backdrop);
+            }
+        }
+        for (const Transform* root : roots) {
+            if (!IsOverlay(*root)) continue;
+            Walk(*root, true);
+            Walk(*root, false);
+        }
+    }
+
+    // Whether a cover is drawn after the drawable in this frame.
+    bool Covered(const Drawable& d) const {
+        const auto it = place_.find(&d);
+        return it != place_.end() && lastCover_ && it->second < *lastCover_;
+    }
+
+private:
+    static bool IsOverlay(const Transform& root) {
+        const Panel* panel = root.Object().GetComponent<Panel>();
+        return panel != nullptr && panel->overlay && panel->Enabled();
+    }
+
+    void Walk(const Transform& t, bool backdrop) {
+        const GameObject& o = t.Object();
+        if (!o.ActiveInHierarchy()) return;
+        if (const Panel* panel = o.GetComponent<Panel>(); panel != nullptr && panel->Enabled() && panel->alpha <= 0.0f) return;
+        for (const auto& c : o.Components()) {
+            const auto* d = dynamic_cast<const Drawable*>(c.get());
+            if (d == nullptr || d->space != DrawSpace::Screen || !d->IsLive() || (d->sortingLayer < 0) != backdrop) continue;
+            const size_t place = place_.size();
+            place_[d] = place;
+            if (const auto* image = dynamic_cast<const Image*>(d); image != nullptr && IsCover(*image, screen_)) {
+                lastCover_ = place;
+            }
+        }
+        for (const Transform* child : t.Children()) Walk(*child, backdrop);
+    }
+
+    Vec2 screen_;
+    std::unordered_map<const Drawable*, size_t> place_;
+    std::optional<size_t> lastCover_;
+};
+
+// Whether any of the rectangle shows: on the screen, inside every clipping view around it,
+// and under no cover.
+bool Shown(const Drawable& d, const ScreenRect& r, Vec2 screen, const DrawOrder& order) {
+    return OnScreen(d.GetTransform(), r, screen) && !order.Covered(d);
 }
 
 std::deque<Action> Script(const OffscreenOptions& o) {
@@ -188,6 +272,7 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
     ordered_json buttons = ordered_json::array();
     ordered_json texts = ordered_json::array();
     const Vec2 screen = engine.ScreenSize();
+    const DrawOrder order(engine);
     ForEachLiveObject(engine, [&](const GameObject& o) {
         const Transform& t = o.GetTransform();
         for (const auto& c : o.Components()) {
@@ -198,7 +283,7 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                                    {"label", LabelOf(*b)},
                                    {"rect", RectJson(r.center, r.halfSize)},
                                    {"interactable", b->interactable},
-                                   {"visible", Shown(t, r, screen)}});
+                                   {"visible", Shown(*b, r, screen, order)}});
             } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
                 if (text->text.empty() || text->color.a * text->Alpha() * GroupAlpha(t) <= 0.01f) continue;
                 const FontWeight weight = text->bold ? FontWeight::Bold : FontWeight::Regular;
@@ -212,7 +297,8 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                 if (text->align == HAlign::Left) r.center.x += half.x;
                 if (text->align == HAlign::Right) r.center.x -= half.x;
                 r.halfSize = half;
-                if (!Shown(t, r, screen)) continue;  // another page's, or scrolled out of its list
+                // Another page's, scrolled out of its list, or under a cover.
+                if (!Shown(*text, r, screen, order)) continue;
                 texts.push_back({{"name", o.Name()}, {"text", text->text}, {"rect", RectJson(r.center, half)}});
             }
         }
@@ -302,7 +388,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
                         const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.ScreenSize());
                         entry["at"] = ordered_json::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
                         entry["interactable"] = b->interactable;
-                        entry["visible"] = Shown(b->GetTransform(), r, engine.ScreenSize());
+                        entry["visible"] = Shown(*b, r, engine.ScreenSize(), DrawOrder(engine));
                         input.Press(r.center);
                     } else {
                         Log::Warning("offscreen: no live button named \"" + a.name + "\" to press");

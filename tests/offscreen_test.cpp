@@ -222,6 +222,59 @@ TEST(Offscreen, TheReportListsTheAchievementsAndTheAdvertisingEvents) {
     std::remove(order.c_str());
 }
 
+// A shot lists what a player could see: nothing that an opaque full-screen cover drawn later
+// hides, while the cover's own words stay listed; a cover still fading in, or a backdrop that
+// lies behind the interface, hides none of it.
+TEST(OffscreenShots, WhatACoverHidesIsNotListed) {
+    const struct {
+        const char* moment;
+        std::vector<std::string> args;
+        std::vector<std::string> texts;  // exactly these, in drawing order
+    } cases[] = {
+        {"the level menu's leaving cover", {"--press", "1:Start", "--press", "7:Level1", "--shot", "7.3:x.png"},
+         {"Level", "1"}},
+        {"a level's leaving cover, opaque",
+         {"--set", "Lvl11=3", "--press", "1:Start", "--press", "7:Level1", "--back", "10", "--shot", "10.35:x.png"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--offscreen", "--until", "12"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const OffscreenResult r = RunOffscreen(Parse(args), nullptr);
+        ASSERT_EQ(r.exitCode, 0) << c.moment << ": " << r.error;
+        const ordered_json& shot = r.report["shots"][0];
+        std::vector<std::string> texts;
+        for (const auto& t : shot["texts"]) texts.push_back(t["text"]);
+        EXPECT_EQ(texts, c.texts) << c.moment;
+        for (const auto& b : shot["buttons"]) EXPECT_FALSE(b["visible"].get<bool>()) << c.moment << ": " << b["name"];
+    }
+}
+
+TEST(OffscreenShots, WhatIsNotYetCoveredIsListed) {
+    const struct {
+        const char* moment;
+        std::vector<std::string> args;
+        const char* button;  // shown, or none
+    } cases[] = {
+        {"a level's leaving cover fading in",
+         {"--set", "Lvl11=3", "--press", "1:Start", "--press", "7:Level1", "--back", "10", "--shot", "10.1:x.png"},
+         nullptr},
+        {"the tutorial over the board", {"--press", "1:Start", "--press", "7:Level1", "--shot", "11:x.png"}, "Continue"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--offscreen", "--until", "12"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const OffscreenResult r = RunOffscreen(Parse(args), nullptr);
+        ASSERT_EQ(r.exitCode, 0) << c.moment << ": " << r.error;
+        const ordered_json& shot = r.report["shots"][0];
+        EXPECT_FALSE(shot["texts"].empty()) << c.moment;
+        if (c.button == nullptr) continue;
+        bool shown = false;
+        for (const auto& b : shot["buttons"]) shown |= b["name"] == c.button && b["visible"].get<bool>();
+        EXPECT_TRUE(shown) << c.moment << ": " << shot["buttons"].dump();
+    }
+}
+
 class LooptrailArgsRefused : public ::testing::TestWithParam<BadArgs> {};
 
 TEST_P(LooptrailArgsRefused, WithOneLine) {

@@ -56,6 +56,7 @@ constexpr float kMeterRow = 856.0f;
 constexpr float kStarRow = 800.0f;
 constexpr float kResultRow = 665.0f;   // rings of 170, 200 at the top of their blink
 constexpr float kResultX = 225.0f;
+constexpr float kResultFace = 112.0f;  // the disc under a ring's number, inside its 22 wide ring
 constexpr float kTitleRow = 700.0f;
 constexpr float kTurnRow = -625.0f;
 constexpr float kDotsRow = -800.0f;
@@ -676,7 +677,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     }
 
     // Result rings with the shares the round ended on; each blinks for its side.
-    auto resultRing = [&](const char* name, float x, Color color, AnimationPlayer*& blink) -> Image& {
+    auto resultRing = [&](const char* name, float x, Color color, Color numberColor, AnimationPlayer*& blink) -> Image& {
         Image& ring = b.UiImage(name, top, {x, kResultRow}, {170.0f, 170.0f}, color, ShapeKind::Ring);
         ring.thickness = 22.0f;
         ring.fillMethod = FillMethod::Radial;
@@ -686,14 +687,21 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
                                {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {0.15f, 1.18f}, {0.3f, 1.0f}, {0.45f, 1.18f},
                                                            {0.6f, 1.0f}, {0.75f, 1.18f}, {0.9f, 1.0f}}}});
         blink = &a;
-        Text& label = b.UiText(std::string(name) + "Label", &ring.Object().GetTransform(), {}, "", 36.0f, color, true);
-        label.Object().AddComponent<ResultLabel>().source = &ring;
+        // The number sits on a disc of the side's colour, in the other side's: it reads the same
+        // on every shade the board takes, darkened at the end of a run included.
+        Image& face = b.UiImage(std::string(name) + "Face", &ring.Object().GetTransform(), {}, {kResultFace, kResultFace},
+                                color, ShapeKind::Circle);
+        face.SetEnabled(false);
+        Text& label = b.UiText(std::string(name) + "Label", &ring.Object().GetTransform(), {}, "", 36.0f, numberColor, true);
+        ResultLabel& number = label.Object().AddComponent<ResultLabel>();
+        number.source = &ring;
+        number.face = &face;
         return ring;
     };
     AnimationPlayer* whiteBlink = nullptr;
     AnimationPlayer* blackBlink = nullptr;
-    Image& whiteResult = resultRing("WhiteResult", -kResultX, palette::kWhite, whiteBlink);
-    Image& blackResult = resultRing("BlackResult", kResultX, palette::kBlack, blackBlink);
+    Image& whiteResult = resultRing("WhiteResult", -kResultX, palette::kWhite, palette::kInk, whiteBlink);
+    Image& blackResult = resultRing("BlackResult", kResultX, palette::kBlack, palette::kWhite, blackBlink);
     sm.ims = {&whiteShare, &blackShare, &whiteResult, &blackResult};
     // Between them, on a draw, the word for it.
     Text& drawText = b.UiText("DrawCaption", top, {0.0f, kResultRow}, "", 38.0f, palette::kWhite, true);

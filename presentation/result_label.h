@@ -1,6 +1,7 @@
 // The percentage written on a result ring: the share the round ended on, taken from the
 // ring's fill when the result shows it. When the level's fanfare fills the ring whole, the
-// number stays: the share did not change. Empty while the ring is.
+// number stays: the share did not change. Empty while the ring is, and so is the disc it
+// sits on (`face`), which is shown with the number.
 #pragma once
 
 #include "platform/component.h"
@@ -13,6 +14,7 @@ class Text;
 class ResultLabel : public Component {
 public:
     Image* source = nullptr;
+    Image* face = nullptr;
     const char* KindName() const override { return "ResultLabel"; }
 
 protected:

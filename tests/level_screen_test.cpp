@@ -203,6 +203,58 @@ TEST_F(LevelScreen, PanelTextStandsOutFromThePanel) {
     }
 }
 
+// The percentage on each result ring stands out at 4.5 : 1 or better from what it sits on: a
+// disc of the ring that holds the whole number, or else the board in every shade it takes
+// (its colour, lighter toward the middle, and the camera's background once it fades out at
+// the end of the round).
+TEST_F(LevelScreen, ResultNumbersStandOutFromWhatTheySitOn) {
+    const struct {
+        const char* what;
+        const char* file;
+        int rounds;
+        float csb;
+        float im, imr;
+    } cases[] = {
+        {"a white win", "lvl12.json", 2, 0.0f, 0.6f, 0.4f},
+        {"a black win", "lvl12.json", 2, 0.0f, 0.4f, 0.6f},
+        {"black ending the run", "lvl12.json", 2, 1.0f, 0.3f, 0.7f},
+        {"a completed level", "lvl11.json", 1, 0.0f, 0.62f, 0.38f},
+    };
+    const Color board[] = {palette::kBoard, palette::kBoardLight, palette::kBoardDeep};
+    for (const auto& c : cases) {
+        Load(c.file, 2, false, c.csb);
+        Finish(c.rounds, c.im, c.imr);
+        Frames(120);  // the board has faded
+        int numbers = 0;
+        for (const char* name : {"WhiteResultLabel", "BlackResultLabel"}) {
+            const GameObject& label = *Find(name);
+            const Text& number = *label.GetComponent<Text>();
+            if (number.text.empty()) continue;
+            ++numbers;
+            // The number's box, from its size in letters; the disc must hold its corners.
+            const float halfW = 0.6f * number.fontSize * static_cast<float>(number.text.size()) * 0.5f;
+            const float halfH = 0.6f * number.fontSize;
+            const Image* disc = nullptr;
+            for (const Transform* sibling : label.GetTransform().Parent()->Children()) {
+                if (&sibling->Object() == &label) break;  // drawn over the number
+                const Image* img = sibling->Object().GetComponent<Image>();
+                if (img != nullptr && img->IsLive() && img->shape == ShapeKind::Circle && img->color.a * img->Alpha() >= 1.0f &&
+                    img->size.x * 0.5f >= std::hypot(halfW, halfH)) {
+                    disc = img;
+                }
+            }
+            if (disc != nullptr) {
+                EXPECT_GE(Contrast(number.color, disc->color), 4.5) << c.what << " " << name << " \"" << number.text << "\"";
+                continue;
+            }
+            for (const Color shade : board) {
+                EXPECT_GE(Contrast(number.color, shade), 4.5) << c.what << " " << name << " \"" << number.text << "\" on the board";
+            }
+        }
+        EXPECT_GE(numbers, 1) << c.what;
+    }
+}
+
 TEST_F(LevelScreen, WhoseTurnIsSaidWhileDotsArePlaced) {
     // Two people on one device: the side that places next.
     Load("lvl12.json", 2, true);

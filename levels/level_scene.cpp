@@ -65,6 +65,11 @@ constexpr Vec2 kPanelSize{1000.0f, 350.0f};
 constexpr Vec2 kButtonSize{460.0f, 130.0f};
 constexpr float kButtonX = 245.0f;
 constexpr float kButtonRow = -85.0f;   // within a panel
+// Three controls share the row of a panel: narrower, a gap of 20 between them, their words
+// smaller and without icons, so that the longest ("Tekrar oyna") keeps clear of the ends.
+constexpr Vec2 kNarrowButtonSize{306.0f, 120.0f};
+constexpr float kNarrowButtonStep = 326.0f;
+constexpr float kNarrowLabelSize = 36.0f;
 
 // Panels ease in: they fade and rise into place.
 constexpr float kPanelEase = 0.3f;
@@ -676,6 +681,15 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
         turnRound->dPrevs.push_back(blackDotsLeft);
     }
 
+    // The level-end flash: a ring that sweeps outward from around the shape, under the result
+    // rings, so that it never crosses their numbers.
+    Image& flash = b.UiImage("LevelEnd", top, {}, {1160.0f, 1160.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
+    flash.thickness = 24.0f;
+    AnimationPlayer& endBlink = flash.Object().AddComponent<AnimationPlayer>();
+    endBlink.clip = Builder::Clip("levelend", 1.4f,
+                                  {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.4f, 1.45f}}},
+                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 0.9f}, {1.4f, 0.0f}}}});
+
     // Result rings with the shares the round ended on; each blinks for its side.
     auto resultRing = [&](const char* name, float x, Color color, Color numberColor, AnimationPlayer*& blink) -> Image& {
         Image& ring = b.UiImage(name, top, {x, kResultRow}, {170.0f, 170.0f}, color, ShapeKind::Ring);
@@ -707,13 +721,6 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     Text& drawText = b.UiText("DrawCaption", top, {0.0f, kResultRow}, "", 38.0f, palette::kWhite, true);
     drawText.Object().AddComponent<ResultCaption>().text = &drawText;
 
-    // The level-end flash: a ring that sweeps outward from around the shape.
-    Image& flash = b.UiImage("LevelEnd", top, {}, {1160.0f, 1160.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
-    flash.thickness = 24.0f;
-    AnimationPlayer& endBlink = flash.Object().AddComponent<AnimationPlayer>();
-    endBlink.clip = Builder::Clip("levelend", 1.4f,
-                                  {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.4f, 1.45f}}},
-                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 0.9f}, {1.4f, 0.0f}}}});
     sm.ResultBlink = {whiteBlink, blackBlink, &endBlink};
 
     // Panels: CItems = cover, level complete, intro, next level, round over. Both result
@@ -724,16 +731,31 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
                b.texts.levels, "icon_menu", palette::kButtonQuiet, palette::kPanelText);
     roundOver.SetActive(false);
 
+    // Once the level is complete: play it again, back to the level menu, or on. When nothing
+    // follows (past the last pack), the way on is the level menu itself.
     GameObject& complete = b.ResultPanel("LevelComplete", top, true, sm);
-    if (level.nextPack >= 0) {
+    Transform* completeRow = &complete.GetTransform();
+    if (level.nextPack >= 0 || hasNext) {
+        Button& again = *complete.GetComponent<RoundPanel>()->playOn;
+        Button& levels = b.UiButton("Levels", completeRow, {}, kNarrowButtonSize, &sm, "LoadScene", "MenuLvls",
+                                    b.texts.levels, "icon_menu", palette::kButtonQuiet, palette::kPanelText);
         // The last level of a pack leads to the level menu's page of the next pack.
-        b.UiButton("Next", &complete.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadNextPack",
-                   std::to_string(std::min(level.nextPack, 3)), b.texts.next, "icon_next", palette::kWhite, palette::kInk);
-    } else if (hasNext) {
-        b.UiButton("Next", &complete.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadNext",
-                   level.nextScene, b.texts.next, "icon_next", palette::kWhite, palette::kInk);
+        Button& next = level.nextPack >= 0
+                           ? b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNextPack",
+                                        std::to_string(std::min(level.nextPack, 3)), b.texts.next, "icon_next",
+                                        palette::kWhite, palette::kInk)
+                           : b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNext", level.nextScene,
+                                        b.texts.next, "icon_next", palette::kWhite, palette::kInk);
+        float x = -kNarrowButtonStep;
+        for (Button* control : {&again, &levels, &next}) {
+            control->size = kNarrowButtonSize;
+            control->labelSize = kNarrowLabelSize;
+            control->icon.clear();
+            control->GetTransform().localPosition = {x, kButtonRow, 0.0f};
+            x += kNarrowButtonStep;
+        }
     } else {
-        b.UiButton("Levels", &complete.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
+        b.UiButton("Levels", completeRow, {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
                    b.texts.levels, "icon_menu", palette::kWhite, palette::kInk);
     }
     complete.SetActive(false);

@@ -173,6 +173,7 @@ public:
     std::vector<ButtonCall> alsoCalls;
     std::string label;
     std::string icon;                  // a named icon of the game ("restart", "next", "menu")
+    float labelSize = 0.0f;            // the label's font size in pixels; 0: 0.36 of the height
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     Color labelColor{0.1f, 0.1f, 0.12f, 1.0f};
     // A button that is not interactable still takes the taps on it but does nothing, and

@@ -226,7 +226,8 @@ void Button::Draw(Canvas& canvas, const DrawContext& context) const {
     }
     if (!label.empty()) {
         const float x = hasIcon ? size.y * 0.25f : 0.0f;
-        canvas.Text(label, {x, 0.0f}, size.y * 0.36f, {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
+        const float pixels = labelSize > 0.0f ? labelSize : size.y * 0.36f;
+        canvas.Text(label, {x, 0.0f}, pixels, {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
     }
 }
 

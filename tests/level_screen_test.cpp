@@ -171,6 +171,58 @@ TEST_F(LevelScreen, AfterARunIsOverTheControlPlaysAgain) {
     EXPECT_EQ(TextOf("WhiteResultLabel"), "62%");
 }
 
+// Once a level is complete its panel plays it again, goes back to the level menu or on, in
+// the player's language; the way back is a control of its own, whatever follows.
+struct CompleteCase {
+    const char* name;
+    int lang;
+    int follows;  // 0 nothing (past the last pack), 1 a next level, 2 a next pack
+    std::vector<std::string> labels;  // Again, Levels, Next, as far as they are there
+};
+std::ostream& operator<<(std::ostream& os, const CompleteCase& c) { return os << c.name; }
+
+class LevelComplete : public LevelScreen, public ::testing::WithParamInterface<CompleteCase> {};
+
+TEST_P(LevelComplete, LeadsBackToTheLevelMenuBesideAgainAndNext) {
+    const CompleteCase& c = GetParam();
+    LevelData level = *LoadLevelFile(dir + "/lvl11.json").level;
+    if (c.follows == 1) level.nextScene = "Lvl12";
+    if (c.follows == 2) level.nextPack = 1;
+    LoadData(level, c.lang);
+    Finish(1, 0.62f, 0.38f);
+    ASSERT_TRUE(Find("LevelComplete")->ActiveInHierarchy());
+    std::vector<std::string> labels;
+    for (const char* control : {"Again", "Levels", "Next"}) {
+        if (!LabelOf("LevelComplete", control).empty()) labels.push_back(LabelOf("LevelComplete", control));
+    }
+    EXPECT_EQ(labels, c.labels);
+
+    // The way back, tapped: the level is left for the level menu.
+    const GameObject* levels = nullptr;
+    for (const Transform* child : Find("LevelComplete")->GetTransform().Children()) {
+        if (child->Object().Name() == "Levels") levels = &child->Object();
+    }
+    ASSERT_NE(levels, nullptr);
+    const ScreenRect r = ScreenRectOf(levels->GetTransform(), levels->GetComponent<Button>()->size, engine->ScreenSize());
+    engine->GetInput().Press(r.center);
+    Frames(1);
+    engine->GetInput().Release();
+    Frames(1);
+    EXPECT_EQ(Count("button", c.labels[1]), 1u);
+    EXPECT_TRUE(Find("Cover")->ActiveInHierarchy());
+    Frames(30);
+    EXPECT_EQ(Count("call", "ScoreManager.MenuLvls"), 1u) << "the level menu is loaded 0.4 s on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LevelScreen, LevelComplete,
+    ::testing::Values(CompleteCase{"ANextLevel", 2, 1, {"Play again", "Levels", "Next"}},
+                      CompleteCase{"ANextLevelInTurkish", 1, 1, {"Tekrar oyna", "Bölümler", "Sonraki"}},
+                      CompleteCase{"ANextPack", 2, 2, {"Play again", "Levels", "Next"}},
+                      CompleteCase{"NothingFollows", 2, 0, {"Play again", "Levels"}},
+                      CompleteCase{"NothingFollowsInTurkish", 1, 0, {"Tekrar oyna", "Bölümler"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // Every text on a panel stands out from the panel at 4.5 : 1 or better, and every control's
 // label from the control, whatever the result.
 TEST_F(LevelScreen, PanelTextStandsOutFromThePanel) {

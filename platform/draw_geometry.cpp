@@ -713,8 +713,42 @@ void MeshCanvas::FillPolygon(std::span<const Vec2> points, Color color) {
 
 void MeshCanvas::FillRect(const Rect& rect, Color color) {
     if (!Begin()) return;
-    tessellator_.FillRect(mesh_, rect, color);
+    tessellator_.FillRect(mesh_, ReachingTheBounds(rect), color);
     Finish();
+}
+
+// A full-screen cover drawn with its fringe on the screen's edge would cover the outermost
+// pixels only half, and what lies under it would show there as a faint frame. An edge of an
+// upright rectangle that reaches the edge of the screen is moved past it, fringe and all;
+// the part beyond is never drawn.
+Rect MeshCanvas::ReachingTheBounds(const Rect& rect) const {
+    if (!bounds_ || current_.b != 0.0f || current_.c != 0.0f || !FiniteRect(rect)) return rect;
+    const Rect r = Normalized(rect);
+    const Vec2 p = current_.Apply(r.Min());
+    const Vec2 q = current_.Apply(r.Max());
+    float x0 = std::min(p.x, q.x);
+    float x1 = std::max(p.x, q.x);
+    float y0 = std::min(p.y, q.y);
+    float y1 = std::max(p.y, q.y);
+    const Rect& b = *bounds_;
+    constexpr float kNear = 0.5f;  // output pixels
+    const float beyond = 2.0f * fringeWidth_;
+    bool moved = false;
+    auto reach = [&](float& edge, bool reaches, float to) {
+        if (reaches) {
+            edge = to;
+            moved = true;
+        }
+    };
+    reach(x0, x0 <= b.x + kNear && x0 > b.x - beyond, b.x - beyond);
+    reach(x1, x1 >= b.x + b.w - kNear && x1 < b.x + b.w + beyond, b.x + b.w + beyond);
+    reach(y0, y0 <= b.y + kNear && y0 > b.y - beyond, b.y - beyond);
+    reach(y1, y1 >= b.y + b.h - kNear && y1 < b.y + b.h + beyond, b.y + b.h + beyond);
+    if (!moved || x1 <= x0 || y1 <= y0) return rect;
+    // Back through the upright transform (a mirror flips a side, Normalized puts it right).
+    const Vec2 s = {(x0 - current_.tx) / current_.a, (y0 - current_.ty) / current_.d};
+    const Vec2 t = {(x1 - current_.tx) / current_.a, (y1 - current_.ty) / current_.d};
+    return Normalized(Rect{s.x, s.y, t.x - s.x, t.y - s.y});
 }
 
 void MeshCanvas::FillRoundedRect(const Rect& rect, float radius, Color color) {

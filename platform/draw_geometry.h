@@ -150,6 +150,9 @@ public:
 protected:
     // Output pixels from logical pixels (the letterbox, for a window).
     void SetOutputTransform(const Affine2& transform);
+    // The output pixels the screen covers; nothing is drawn outside them. A rectangle that
+    // reaches one of their edges is solid up to it, with its fringe beyond.
+    void SetOutputBounds(std::optional<Rect> outputPixels) { bounds_ = outputPixels; }
     // Transforms, alphas and clip back to none (a new frame).
     void ResetState();
     // Width of the anti-aliasing fringe in output pixels (1 unless the output cannot place
@@ -173,6 +176,7 @@ private:
     bool Begin();
     void Finish();
     void UpdateCurrent();
+    Rect ReachingTheBounds(const Rect& rect) const;
 
     Tessellator tessellator_;
     Mesh mesh_;
@@ -181,6 +185,7 @@ private:
     std::vector<Affine2> transforms_;
     std::vector<float> alphas_;
     std::optional<Rect> clip_;
+    std::optional<Rect> bounds_;
     float fringeWidth_ = 1.0f;
 };
 

@@ -129,6 +129,8 @@ void SdlCanvas::RefreshOutput() {
     const int y0 = static_cast<int>(std::lround(v.y));
     viewport_ = {x0, y0, static_cast<int>(std::lround(v.x + v.w)) - x0, static_cast<int>(std::lround(v.y + v.h)) - y0};
     SetOutputTransform(letterbox_.Transform());
+    SetOutputBounds(Rect{static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
+                         static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)});
 }
 
 Vec2 SdlCanvas::WindowToLogical(Vec2 window) const {

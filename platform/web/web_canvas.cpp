@@ -70,6 +70,8 @@ void WebCanvas::BeginFrame() {
     viewport_[2] = static_cast<int>(std::lround(v.x + v.w)) - x0;
     viewport_[3] = static_cast<int>(std::lround(v.y + v.h)) - y0;
     SetOutputTransform(letterbox_.Transform());
+    SetOutputBounds(Rect{static_cast<float>(viewport_[0]), static_cast<float>(viewport_[1]),
+                         static_cast<float>(viewport_[2]), static_cast<float>(viewport_[3])});
     vertices_.clear();
     indices_.clear();
     lt_web_begin_frame();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/log.h"
@@ -193,6 +194,46 @@ TEST_F(CanvasTest, LetterboxKeepsThePortraitScreenWholeWithDarkBars) {
     // No window behind an offscreen renderer: window points are output points.
     const Vec2 mouse = canvas->WindowToLogical({88, 0});
     EXPECT_NEAR(mouse.x, 0.0f, 1e-3f);
+}
+
+// A cover as the screens draw one: a rectangle exactly the size of the screen, placed by a
+// transform. Nothing of what lies under it may show along the screen's edges, in a window
+// of the screen's own size, letterboxed, or supersampled; an edge inside the screen stays soft.
+TEST_F(CanvasTest, ACoverTheSizeOfTheScreenHidesItsEdgesToTheLastPixel) {
+    struct Case {
+        int width, height, supersample;
+        Vec2 logical;
+    };
+    for (const Case c : {Case{90, 160, 1, {90, 160}}, Case{400, 400, 1, {90, 160}},
+                         Case{100, 100, 4, {100, 100}}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " x" << c.supersample);
+        target = std::make_unique<OffscreenTarget>(c.width, c.height, c.supersample);
+        ASSERT_TRUE(target->Ok()) << target->Error();
+        canvas = std::make_unique<SdlCanvas>(target->Renderer(), c.logical);
+        canvas->BeginFrame();
+        canvas->SetBarColor(kBlack);
+        canvas->Clear(kWhite);
+        canvas->PushTransform(Affine2::Translation(c.logical * 0.5f));
+        canvas->FillRect({-c.logical.x * 0.5f, -c.logical.y * 0.5f, c.logical.x, c.logical.y}, kRed);
+        canvas->PopTransform();
+        canvas->FillRect({10.5f, 10, 20, 20}, kBlack);  // away from the edges: still soft
+        const Letterbox& box = canvas->GetLetterbox();
+        const Rect v = box.Viewport();
+        const int x0 = static_cast<int>(v.x + 0.5f) / c.supersample;
+        const int x1 = static_cast<int>(v.x + v.w - 0.5f) / c.supersample;
+        const int y1 = static_cast<int>(v.y + v.h - 0.5f) / c.supersample;
+        for (const auto& [x, y] : {std::pair{x0, 0}, {x1, 0}, {x0, y1}, {x1, y1}, {(x0 + x1) / 2, 0},
+                                   {(x0 + x1) / 2, y1}, {x0, y1 / 2}, {x1, y1 / 2}}) {
+            EXPECT_EQ(At(x, y), (Rgba8{255, 0, 0, 255})) << "at " << x << "," << y;
+        }
+        const Vec2 edge = box.LogicalToOutput({10.5f, 20}) * (1.0f / static_cast<float>(c.supersample));
+        const int soft = At(static_cast<int>(edge.x), static_cast<int>(edge.y)).r;
+        EXPECT_GT(soft, 0);
+        EXPECT_LT(soft, 255);
+        if (x0 > 0) {
+            EXPECT_EQ(At(x0 - 1, y1 / 2), (Rgba8{0, 0, 0, 255}));  // the bar stays the bar's
+        }
+    }
 }
 
 TEST_F(CanvasTest, EdgesStaySoftAndNarrowWhenScaledUp) {

@@ -1,7 +1,8 @@
 // looptrail for the browser: the whole game on the page, saving in the browser's storage, with
 // the page's test hook (window.looptrail.call) for the browser tests:
-//   {"op": "state"}    the active scene, the clock, the stored values, the round (result and
-//                      shares) and what is on the screen (live buttons and texts)
+//   {"op": "state"}    the active scene, the clock, the frames stepped and drawn, the stored
+//                      values, the round (result and shares) and what is on the screen (live
+//                      buttons and texts)
 //   {"op": "replay", "level": "lvl11.json", "seed": 7, "taps": [[1.3, 0, 2.35], ...]}
 //                      plays one level as the headless runner does: a fresh game on a store in
 //                      memory, the level alone, a 1/60 s step per frame, each tap (seconds
@@ -156,6 +157,7 @@ ordered_json WebGame::State() {
     state["scene"] = engine.ActiveScene() != nullptr ? engine.ActiveScene()->Name() : "";
     state["time"] = Round6(engine.GetTime().time);
     state["frame"] = engine.GetTime().frameCount;
+    state["framesDrawn"] = PageFramesDrawn();
     state["frameRate"] = engine.GetTime().targetFrameRate;
     state["fixedSteps"] = FixedSteps();
     state["replay"] = replay_ != nullptr;

@@ -37,6 +37,7 @@ public:
     void Visibility(bool hidden);
     void FillAudio(float* samples, int frames) { mixer_.Mix(samples, frames, 1); }
     void TestCall(const char* request) { lt_web_test_answer(app_.TestCall(request != nullptr ? request : "").c_str()); }
+    int64_t FramesDrawn() const { return drawer_.FramesDrawn(); }
 
 private:
     bool StepDue(double now, const Engine& engine);
@@ -154,6 +155,8 @@ std::unique_ptr<Page> thePage;
 }  // namespace
 
 uint64_t PageSeed() { return static_cast<uint64_t>(lt_web_random_seed()); }
+
+int64_t PageFramesDrawn() { return thePage ? thePage->FramesDrawn() : 0; }
 
 void RunPage(PageApp& app, Mixer& mixer, const SoundBank* sounds) {
     thePage = std::make_unique<Page>(app, mixer, sounds);

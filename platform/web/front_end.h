@@ -46,6 +46,10 @@ std::unique_ptr<AddressOpener> PageAddressOpener();
 // A seed that differs from page load to page load.
 uint64_t PageSeed();
 
+// Frames drawn on the page so far. A screen at rest draws none: the page keeps showing the
+// last frame drawn.
+int64_t PageFramesDrawn();
+
 // Starts the page's frame loop on the animation frames and returns; the loop goes on after
 // main has returned. The app, the engines it hands out, the mixer and the sounds outlive the
 // page. Sounds still to be made are made one at a time in frames with time to spare, once

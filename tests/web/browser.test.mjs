@@ -158,6 +158,30 @@ describe('the web game on a phone', () => {
     await page.close();
   });
 
+  test('a screen left at rest draws nothing, and a touch draws again', async () => {
+    const page = await phonePage(browser.browser);
+    await page.goto(browser.url);
+    await gameStarted(page);
+    let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                              s.screen.buttons.some((b) => b.name === 'Start'));
+    await tap(page, buttonCentre(state, 'Start'));
+    state = await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls');
+    // The menu fades in and its next-to-play mark beats for 3.6 s; then nothing moves.
+    const opened = state.time;
+    const rest = await waitFor(page, 'the level menu at rest', (s) => s.time > opened + 4.5);
+    await sleep(1500);
+    const later = await call(page, {op: 'state'});
+    assert.ok(later.frame > rest.frame + 20, `the game stopped stepping: ${rest.frame} -> ${later.frame}`);
+    assert.equal(later.framesDrawn, rest.framesDrawn, 'frames were drawn while the menu was at rest');
+
+    await tap(page, buttonCentre(later, 'TabMore'));
+    await sleep(800);
+    const moved = await call(page, {op: 'state'});
+    assert.ok(moved.framesDrawn > later.framesDrawn, 'the page turn was not drawn');
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+
   test('the back key leaves a level for the level menu', async () => {
     const page = await phonePage(browser.browser);
     await page.goto(browser.url);

@@ -72,6 +72,40 @@ struct TextAlign {
     AlignY y = AlignY::Top;
 };
 
+// How far along the box the anchor sits: 0 at its left (top), 1 at its right (bottom).
+inline float AlignFactor(AlignX align) {
+    switch (align) {
+        case AlignX::Left: return 0.0f;
+        case AlignX::Center: return 0.5f;
+        case AlignX::Right: return 1.0f;
+    }
+    return 0.0f;
+}
+
+inline float AlignFactor(AlignY align) {
+    switch (align) {
+        case AlignY::Top: return 0.0f;
+        case AlignY::Middle: return 0.5f;
+        case AlignY::Bottom: return 1.0f;
+    }
+    return 0.0f;
+}
+
+// Calls `visit` with each line of the text, '\n' separating them.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            visit(text.substr(start));
+            return;
+        }
+        visit(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 enum class FontWeight { Regular, Bold };
 
 // A picture of a canvas's whole output that the canvas keeps and can put back at once: the

@@ -811,6 +811,18 @@ void MeshCanvas::SetClip(std::optional<Rect> clip) {
     ApplyClip(Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
 }
 
+std::array<Vec2, 4> MeshCanvas::TextLineCorners(const Affine2& m, Vec2 topLeft, Vec2 texels, float scale) {
+    const bool upright = m.IsAxisAligned() && m.a > 0.0f && m.d > 0.0f && std::fabs(m.a - m.d) <= 1e-3f * m.a;
+    if (upright) {
+        const Vec2 p = m.Apply(topLeft);
+        const Vec2 q{std::round(p.x), std::round(p.y)};
+        return {q, q + Vec2{texels.x, 0.0f}, q + texels, q + Vec2{0.0f, texels.y}};
+    }
+    const Vec2 size = texels * (1.0f / scale);
+    return {m.Apply(topLeft), m.Apply(topLeft + Vec2{size.x, 0.0f}), m.Apply(topLeft + size),
+            m.Apply(topLeft + Vec2{0.0f, size.y})};
+}
+
 void MeshCanvas::SetOutputTransform(const Affine2& transform) {
     output_ = transform;
     UpdateCurrent();

@@ -6,6 +6,7 @@
 // segments), so translucent shapes blend evenly.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -164,6 +165,12 @@ protected:
     float CurrentAlpha() const { return alphas_.empty() ? 1.0f : alphas_.back(); }
     const std::optional<Rect>& Clip() const { return clip_; }
     const Affine2& OutputTransform() const { return output_; }
+
+    // The output corners, clockwise from the top left, of a line of text `texels` in size,
+    // made for `scale` output pixels a logical one, its top left at `topLeft` under `m`. On
+    // whole output pixels, texel for pixel, when `m` is upright and even (the sharpest text
+    // there is); turned and scaled with it otherwise.
+    static std::array<Vec2, 4> TextLineCorners(const Affine2& m, Vec2 topLeft, Vec2 texels, float scale);
 
     // The mesh is in output pixels, group alpha applied, never empty.
     virtual void SubmitMesh(const Mesh& mesh) = 0;

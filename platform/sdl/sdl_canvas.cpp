@@ -9,39 +9,6 @@
 namespace lt {
 namespace {
 
-float AlignFactor(AlignX align) {
-    switch (align) {
-        case AlignX::Left: return 0.0f;
-        case AlignX::Center: return 0.5f;
-        case AlignX::Right: return 1.0f;
-    }
-    return 0.0f;
-}
-
-float AlignFactor(AlignY align) {
-    switch (align) {
-        case AlignY::Top: return 0.0f;
-        case AlignY::Middle: return 0.5f;
-        case AlignY::Bottom: return 1.0f;
-    }
-    return 0.0f;
-}
-
-// Calls `visit` with each line of the text, '\n' separating them.
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit visit) {
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            visit(text.substr(start));
-            return;
-        }
-        visit(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -393,27 +360,8 @@ void SdlCanvas::DrawLine(const TextEntry& entry, Vec2 topLeft, const TextBlock& 
     if (entry.texture == nullptr || renderer_ == nullptr) return;
     Flush();
     ++counts_.textLines;
-    const Affine2& m = CurrentTransform();
-    const float w = static_cast<float>(entry.width);
-    const float h = static_cast<float>(entry.height);
-    Vec2 corners[4];
-    const bool upright = m.IsAxisAligned() && m.a > 0.0f && m.d > 0.0f && std::fabs(m.a - m.d) <= 1e-3f * m.a;
-    if (upright) {
-        // Whole output pixels, texel for pixel: the sharpest text there is.
-        const Vec2 p = m.Apply(topLeft);
-        const Vec2 q{std::round(p.x), std::round(p.y)};
-        corners[0] = q;
-        corners[1] = q + Vec2{w, 0.0f};
-        corners[2] = q + Vec2{w, h};
-        corners[3] = q + Vec2{0.0f, h};
-    } else {
-        const float lw = w / block.scale;
-        const float lh = h / block.scale;
-        corners[0] = m.Apply(topLeft);
-        corners[1] = m.Apply(topLeft + Vec2{lw, 0.0f});
-        corners[2] = m.Apply(topLeft + Vec2{lw, lh});
-        corners[3] = m.Apply(topLeft + Vec2{0.0f, lh});
-    }
+    const std::array<Vec2, 4> corners = TextLineCorners(
+        CurrentTransform(), topLeft, {static_cast<float>(entry.width), static_cast<float>(entry.height)}, block.scale);
     const SDL_Color c = ToSdl(color);
     const SDL_FPoint uv[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
     SDL_Vertex quad[4];

@@ -9,38 +9,6 @@
 namespace lt {
 namespace {
 
-float AlignFactor(AlignX align) {
-    switch (align) {
-        case AlignX::Left: return 0.0f;
-        case AlignX::Center: return 0.5f;
-        case AlignX::Right: return 1.0f;
-    }
-    return 0.0f;
-}
-
-float AlignFactor(AlignY align) {
-    switch (align) {
-        case AlignY::Top: return 0.0f;
-        case AlignY::Middle: return 0.5f;
-        case AlignY::Bottom: return 1.0f;
-    }
-    return 0.0f;
-}
-
-template <typename Visit>
-void ForEachLine(std::string_view text, Visit visit) {
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            visit(text.substr(start));
-            return;
-        }
-        visit(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 // A batch holds at most this many vertices: their indices must fit 16 bits, which every
 // WebGL offers.
 constexpr size_t kMaxBatchVertices = 65535;
@@ -192,27 +160,8 @@ void WebCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, Te
 }
 
 void WebCanvas::DrawLine(std::string_view line, int lineWidth, Vec2 topLeft, const TextBlock& block, Color color) {
-    const Affine2& m = CurrentTransform();
-    const float w = static_cast<float>(lineWidth);
-    const float h = static_cast<float>(block.lineHeight);
-    Vec2 corners[4];
-    const bool upright = m.IsAxisAligned() && m.a > 0.0f && m.d > 0.0f && std::fabs(m.a - m.d) <= 1e-3f * m.a;
-    if (upright) {
-        // Whole output pixels, texel for pixel: the sharpest text there is.
-        const Vec2 p = m.Apply(topLeft);
-        const Vec2 q{std::round(p.x), std::round(p.y)};
-        corners[0] = q;
-        corners[1] = q + Vec2{w, 0.0f};
-        corners[2] = q + Vec2{w, h};
-        corners[3] = q + Vec2{0.0f, h};
-    } else {
-        const float lw = w / block.scale;
-        const float lh = h / block.scale;
-        corners[0] = m.Apply(topLeft);
-        corners[1] = m.Apply(topLeft + Vec2{lw, 0.0f});
-        corners[2] = m.Apply(topLeft + Vec2{lw, lh});
-        corners[3] = m.Apply(topLeft + Vec2{0.0f, lh});
-    }
+    const std::array<Vec2, 4> corners = TextLineCorners(
+        CurrentTransform(), topLeft, {static_cast<float>(lineWidth), static_cast<float>(block.lineHeight)}, block.scale);
     const float quad[8] = {corners[0].x, corners[0].y, corners[1].x, corners[1].y,
                            corners[2].x, corners[2].y, corners[3].x, corners[3].y};
     // Text and shapes keep their order on the screen.

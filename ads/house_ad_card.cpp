@@ -58,20 +58,6 @@ const std::array<TipPair, 6> kTips{{
       "Seri başarımları için üst üste\nkazan. Berabere seriyi bozmaz,\nyenilgi bitirir."}},
 }};
 
-GameObject& Widget(Scene& scene, const char* name, Transform* parent, Vec2 at) {
-    GameObject& o = scene.CreateObject(name, parent);
-    o.GetTransform().localPosition = {at.x, at.y, 0.0f};
-    return o;
-}
-
-Text& Label(Scene& scene, const char* name, Transform* parent, Vec2 at, float size, Color color, bool bold) {
-    Text& t = Widget(scene, name, parent, at).AddComponent<Text>();
-    t.fontSize = size;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
 }  // namespace
 
 HouseAdCard::HouseAdCard(HouseAds& ads) : ads_(ads) {
@@ -151,6 +137,7 @@ void HouseAdCard::OnDestroy() {
 }
 
 void AddAdObjects(Scene& boot, HouseAds* house) {
+    const UiMaker make{boot};
     boot.CreateObject("AdMngr").AddComponent<AdMngr>();
     if (house == nullptr) return;
 
@@ -168,30 +155,30 @@ void AddAdObjects(Scene& boot, HouseAds* house) {
     fade.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kFadeIn, 1.0f}}}};
     Transform* root = &card.GetTransform();
 
-    Image& dim = Widget(boot, "Dim", root, {}).AddComponent<Image>();
+    Image& dim = make.Ui("Dim", root, {}).AddComponent<Image>();
     dim.size = {1080.0f, 1920.0f};
     dim.color = palette::kInk.WithAlpha(0.9f);
     dim.blocksTaps = true;
-    Image& back = Widget(boot, "Card", root, {0.0f, 20.0f}).AddComponent<Image>();
+    Image& back = make.Ui("Card", root, {0.0f, 20.0f}).AddComponent<Image>();
     back.size = {960.0f, 1380.0f};
     back.shape = ShapeKind::RoundedRect;
     back.cornerRadius = 56.0f;
     back.color = palette::kBoard;
-    Image& board = Widget(boot, "CardGlow", root, {0.0f, 250.0f}).AddComponent<Image>();
+    Image& board = make.Ui("CardGlow", root, {0.0f, 250.0f}).AddComponent<Image>();
     board.size = {620.0f, 620.0f};
     board.shape = ShapeKind::Circle;
     board.color = palette::kBoardLight.WithAlpha(0.55f);
 
     c.card = &card;
-    c.header = &Label(boot, "Header", root, {0.0f, 620.0f}, 40.0f, palette::kSpot, true);
-    c.picture = &Widget(boot, "Picture", root, {0.0f, 250.0f}).AddComponent<Image>();
+    c.header = &make.UiText("Header", root, {0.0f, 620.0f}, "", 40.0f, palette::kSpot, true);
+    c.picture = &make.Ui("Picture", root, {0.0f, 250.0f}).AddComponent<Image>();
     c.picture->size = {380.0f, 380.0f};
     c.picture->color = palette::kSpot;
-    c.title = &Label(boot, "Title", root, {0.0f, -110.0f}, 78.0f, palette::kWhite, true);
-    c.body = &Label(boot, "Body", root, {0.0f, -330.0f}, 42.0f, palette::kWhite.WithAlpha(0.92f), false);
-    c.hint = &Label(boot, "Hint", root, {0.0f, -585.0f}, 34.0f, palette::kWhite.WithAlpha(0.7f), false);
+    c.title = &make.UiText("Title", root, {0.0f, -110.0f}, "", 78.0f, palette::kWhite, true);
+    c.body = &make.UiText("Body", root, {0.0f, -330.0f}, "", 42.0f, palette::kWhite.WithAlpha(0.92f), false);
+    c.hint = &make.UiText("Hint", root, {0.0f, -585.0f}, "", 34.0f, palette::kWhite.WithAlpha(0.7f), false);
 
-    Button& close = Widget(boot, "Close", root, {380.0f, 610.0f}).AddComponent<Button>();
+    Button& close = make.Ui("Close", root, {380.0f, 610.0f}).AddComponent<Button>();
     close.size = {130.0f, 130.0f};
     close.target = &c;
     close.operation = "Close";

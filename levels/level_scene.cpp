@@ -100,8 +100,7 @@ bool IsWhiteHead(size_t index) {
     return pair == 0 || pair == 3 || pair == 5;
 }
 
-struct Builder {
-    Scene& scene;
+struct Builder : UiMaker {
     const LevelData& level;
     const GameAssets& assets;
     const LevelTexts& texts;
@@ -116,40 +115,10 @@ struct Builder {
         return s;
     }
 
-    GameObject& Ui(const std::string& name, Transform* parent, Vec2 at) {
-        GameObject& o = scene.CreateObject(name, parent);
-        o.layer = kLayerUi;
-        o.GetTransform().localPosition = {at.x, at.y, 0.0f};
-        return o;
-    }
-
-    Image& UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Color color,
-                   ShapeKind shape = ShapeKind::Rect) {
-        Image& img = Ui(name, parent, at).AddComponent<Image>();
-        img.size = size;
-        img.color = color;
-        img.shape = shape;
-        return img;
-    }
-
-    Text& UiText(const std::string& name, Transform* parent, Vec2 at, const std::string& text, float size, Color color,
-                 bool bold = false) {
-        Text& t = Ui(name, parent, at).AddComponent<Text>();
-        t.text = text;
-        t.fontSize = size;
-        t.color = color;
-        t.bold = bold;
-        return t;
-    }
-
     Button& UiButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
                      const std::string& operation, const std::string& argument, const std::string& label,
                      const std::string& icon, Color color, Color labelColor) {
-        Button& b = Ui(name, parent, at).AddComponent<Button>();
-        b.size = size;
-        b.target = target;
-        b.operation = operation;
-        b.argument = argument;
+        Button& b = UiMaker::UiButton(name, parent, at, size, target, operation, argument);
         b.label = label;
         b.icon = icon;
         b.color = color;
@@ -157,12 +126,12 @@ struct Builder {
         return b;
     }
 
-    SpriteRenderer& Sprite(GameObject& o, const std::string& picture, Vec2 size, Color color, int layer) {
+    SpriteRenderer& Sprite(GameObject& o, const std::string& picture, Vec2 size, Color color, int sortingLayer) {
         SpriteRenderer& s = o.AddComponent<SpriteRenderer>();
         s.picture = picture;
         s.size = size;
         s.color = color;
-        s.sortingLayer = layer;
+        s.sortingLayer = sortingLayer;
         return s;
     }
 
@@ -604,7 +573,7 @@ void BuildSinglePlacementRound(Builder& b, Screen& screen) {
 void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) {
     Engine& engine = scene.GetEngine();
     const int lang = engine.Prefs().GetInt("LangState");
-    Builder b{scene, level, assets, TextsFor(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
+    Builder b{{scene, kLayerUi}, level, assets, TextsFor(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
               std::make_shared<Material>(Material{"black", level.blackColor})};
     Screen screen = BuildStage(b);
     const bool turnBased = level.kind == LevelKind::TurnBased;

@@ -31,33 +31,7 @@ constexpr float kTokenGap = 180.0f;
 
 const char* ContinueLabel(int lang) { return lang == 1 ? "Devam" : "Continue"; }
 
-struct Maker {
-    Scene& scene;
-
-    GameObject& Ui(const std::string& name, Transform* parent, Vec2 at) {
-        GameObject& o = scene.CreateObject(name, parent);
-        o.layer = kLayerUi;
-        o.GetTransform().localPosition = {at.x, at.y, 0.0f};
-        return o;
-    }
-
-    Image& UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Color color,
-                   ShapeKind shape = ShapeKind::Rect) {
-        Image& img = Ui(name, parent, at).AddComponent<Image>();
-        img.size = size;
-        img.color = color;
-        img.shape = shape;
-        return img;
-    }
-
-    Text& UiText(const std::string& name, Transform* parent, Vec2 at, float size, Color color, bool bold) {
-        Text& t = Ui(name, parent, at).AddComponent<Text>();
-        t.fontSize = size;
-        t.color = color;
-        t.bold = bold;
-        return t;
-    }
-
+struct Maker : UiMaker {
     Image& Card(const std::string& name, Transform* parent, Vec2 size) {
         // Opaque: the spots under it would only distract from what it says.
         Image& back = UiImage(name, parent, {}, size, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect);
@@ -67,10 +41,7 @@ struct Maker {
 
     // The continue control: hidden until a step shows it.
     GameObject& Continue(Transform* parent, Vec2 at, Component& target, int lang) {
-        Button& b = Ui("Continue", parent, at).AddComponent<Button>();
-        b.size = kContinueSize;
-        b.target = &target;
-        b.operation = "CloseTutoria";
+        Button& b = UiButton("Continue", parent, at, kContinueSize, &target, "CloseTutoria");
         b.label = ContinueLabel(lang);
         b.icon = "icon_next";
         b.color = palette::kWhite;
@@ -218,7 +189,7 @@ void BuildFirstLevelTutorial(Maker& m, const LevelData& level, const LevelScreen
     GameObject& card = m.Ui("TutoCard", top, {0.0f, kFirstCardRow});
     Transform* c = &card.GetTransform();
     m.Card("TutoCardBack", c, kFirstCardSize);
-    Text& caption = m.UiText("TutoCaption", c, {0.0f, 20.0f}, 46.0f, palette::kWhite, true);
+    Text& caption = m.UiText("TutoCaption", c, {0.0f, 20.0f}, "", 46.0f, palette::kWhite, true);
     caption.wrapWidth = kFirstCardSize.x - 100.0f;
     GameObject& next = m.Continue(c, {0.0f, -kFirstCardSize.y * 0.5f + 80.0f}, tutorial, lang);
     card.SetActive(false);
@@ -272,7 +243,7 @@ void BuildStageTutorial(Maker& m, int stage, const LevelScreenParts& parts, int 
     GameObject& card = m.Ui("TutoCard", top, {});
     Transform* c = &card.GetTransform();
     m.Card("TutoCardBack", c, kStageCardSize);
-    Text& dots = m.UiText("TutoDots", c, {0.0f, 40.0f}, 62.0f, palette::kWhite, true);
+    Text& dots = m.UiText("TutoDots", c, {0.0f, 40.0f}, "", 62.0f, palette::kWhite, true);
     // The remaining-dots picture of the bottom band, showing this stage's dots, centred.
     const float dotsWidth = 330.0f;
     const float shown = static_cast<float>(stage) / 3.0f;
@@ -286,7 +257,7 @@ void BuildStageTutorial(Maker& m, int stage, const LevelScreenParts& parts, int 
 
     // The stage's name, then the wins: it pops in each time it is shown.
     GameObject& title = m.Ui("TutoTitle", top, {0.0f, kStageCardSize.y * 0.5f - 105.0f});
-    Text& titleText = m.UiText("TutoTitleText", &title.GetTransform(), {}, 88.0f, palette::kStar, true);
+    Text& titleText = m.UiText("TutoTitleText", &title.GetTransform(), {}, "", 88.0f, palette::kStar, true);
     titleText.wrapWidth = kStageCardSize.x - 50.0f;
     AnimationPlayer& pop = title.AddComponent<AnimationPlayer>();
     pop.playOnEnable = true;
@@ -331,7 +302,7 @@ void BuildStageTutorial(Maker& m, int stage, const LevelScreenParts& parts, int 
 
 void BuildTutorial(Scene& scene, const LevelData& level, const LevelScreenParts& parts) {
     if (level.tutorial == LevelTutorial::None) return;
-    Maker m{scene};
+    Maker m{{scene, kLayerUi}};
     const int lang = scene.GetEngine().Prefs().GetInt("LangState");
     switch (level.tutorial) {
         case LevelTutorial::FirstLevel: BuildFirstLevelTutorial(m, level, parts, lang); break;

@@ -68,49 +68,18 @@ protected:
     }
 };
 
-struct MenuBuilder {
-    Scene& scene;
+struct MenuBuilder : UiMaker {
     const GameAssets& assets;
     Language language;
 
     const std::string& Say(TextId id) const { return MenuText(language, id); }
 
-    GameObject& Ui(const std::string& name, Transform* parent, Vec2 at) {
-        GameObject& o = scene.CreateObject(name, parent);
-        o.layer = kLayerUi;
-        o.GetTransform().localPosition = {at.x, at.y, 0.0f};
-        return o;
-    }
-
+    // With a picture of the game's drawn in it, when one is named.
     Image& UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Color color,
                    const std::string& picture = "", ShapeKind shape = ShapeKind::Rect) {
-        Image& img = Ui(name, parent, at).AddComponent<Image>();
-        img.size = size;
-        img.color = color;
+        Image& img = UiMaker::UiImage(name, parent, at, size, color, shape);
         img.picture = picture;
-        img.shape = shape;
         return img;
-    }
-
-    Text& UiText(const std::string& name, Transform* parent, Vec2 at, const std::string& text, float size, Color color,
-                 bool bold = false, HAlign align = HAlign::Center) {
-        Text& t = Ui(name, parent, at).AddComponent<Text>();
-        t.text = text;
-        t.fontSize = size;
-        t.color = color;
-        t.bold = bold;
-        t.align = align;
-        return t;
-    }
-
-    Button& UiButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
-                     const std::string& operation, const std::string& argument = "") {
-        Button& b = Ui(name, parent, at).AddComponent<Button>();
-        b.size = size;
-        b.target = target;
-        b.operation = operation;
-        b.argument = argument;
-        return b;
     }
 
     AudioSource& Sound(GameObject& o, const char* clip) {
@@ -142,7 +111,7 @@ struct MenuBuilder {
 // --- the boot scene ----------------------------------------------------------------------
 
 void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& services) {
-    MenuBuilder b{scene, assets, Language::English};
+    MenuBuilder b{{scene, kLayerUi}, assets, Language::English};
     // The ad manager sits on the first root object, where the levels look for it; the
     // house card and the achievements screen lie over every scene.
     AddAdObjects(scene, services.house);
@@ -196,7 +165,7 @@ GameObject& MenuLine(MenuBuilder& b, const std::string& name, float x, Color col
 
 void BuildMain(Scene& scene, const GameAssets& assets) {
     Engine& engine = scene.GetEngine();
-    MenuBuilder b{scene, assets, LanguageOfState(engine.Prefs().GetInt("LangState"))};
+    MenuBuilder b{{scene, kLayerUi}, assets, LanguageOfState(engine.Prefs().GetInt("LangState"))};
     Camera& camera = b.MainCamera(palette::kBoardDeep);
     DemoScriptDraw& view = camera.Object().AddComponent<DemoScriptDraw>();
 
@@ -620,7 +589,7 @@ GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, flo
 
 void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<MenuSlot>& slots) {
     Engine& engine = scene.GetEngine();
-    MenuBuilder b{scene, assets, Language::English};
+    MenuBuilder b{{scene, kLayerUi}, assets, Language::English};
     b.MainCamera(kMenuLight);
 
     GameObject& ui = b.Ui("Interface", nullptr, {});

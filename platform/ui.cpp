@@ -405,3 +405,44 @@ void AnimationPlayer::Apply(float t) {
 }
 
 }  // namespace lt
+
+namespace lt {
+
+GameObject& UiMaker::Ui(const std::string& name, Transform* parent, Vec2 at) const {
+    GameObject& o = scene.CreateObject(name, parent);
+    o.layer = layer;
+    o.GetTransform().localPosition = {at.x, at.y, 0.0f};
+    return o;
+}
+
+Image& UiMaker::UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Color color,
+                        ShapeKind shape) const {
+    Image& img = Ui(name, parent, at).AddComponent<Image>();
+    img.size = size;
+    img.color = color;
+    img.shape = shape;
+    return img;
+}
+
+Text& UiMaker::UiText(const std::string& name, Transform* parent, Vec2 at, const std::string& text, float size,
+                      Color color, bool bold, HAlign align) const {
+    Text& t = Ui(name, parent, at).AddComponent<Text>();
+    t.text = text;
+    t.fontSize = size;
+    t.color = color;
+    t.bold = bold;
+    t.align = align;
+    return t;
+}
+
+Button& UiMaker::UiButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
+                          const std::string& operation, const std::string& argument) const {
+    Button& b = Ui(name, parent, at).AddComponent<Button>();
+    b.size = size;
+    b.target = target;
+    b.operation = operation;
+    b.argument = argument;
+    return b;
+}
+
+}  // namespace lt

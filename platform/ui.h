@@ -186,6 +186,21 @@ public:
     void Draw(Canvas& canvas, const DrawContext& context) const override;
 };
 
+// Makes the widgets of a scene's interface: each one an object of its own at a position
+// from its parent, on the maker's layer.
+struct UiMaker {
+    Scene& scene;
+    int layer = 0;
+
+    GameObject& Ui(const std::string& name, Transform* parent, Vec2 at) const;
+    Image& UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Color color,
+                   ShapeKind shape = ShapeKind::Rect) const;
+    Text& UiText(const std::string& name, Transform* parent, Vec2 at, const std::string& text, float size,
+                 Color color, bool bold = false, HAlign align = HAlign::Center) const;
+    Button& UiButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
+                     const std::string& operation, const std::string& argument = "") const;
+};
+
 // Screen-space layout queries (centre and size in logical screen pixels).
 struct ScreenRect {
     Vec2 center;

@@ -51,22 +51,6 @@ bool Digits(const std::string& s, size_t from, size_t count) {
     return true;
 }
 
-GameObject& Widget(Scene& scene, const std::string& name, Transform* parent, Vec2 at) {
-    GameObject& o = scene.CreateObject(name, parent);
-    o.GetTransform().localPosition = {at.x, at.y, 0.0f};
-    return o;
-}
-
-Text& Label(Scene& scene, const std::string& name, Transform* parent, Vec2 at, float size, Color color, bool bold,
-            HAlign align = HAlign::Center) {
-    Text& t = Widget(scene, name, parent, at).AddComponent<Text>();
-    t.fontSize = size;
-    t.color = color;
-    t.bold = bold;
-    t.align = align;
-    return t;
-}
-
 }  // namespace
 
 std::string UnlockDate(const std::string& utc, bool turkish) {
@@ -156,6 +140,7 @@ void AchievementsScreen::Fill() {
 }
 
 void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
+    const UiMaker make{boot};
     EnsureTapRouter(boot);
     GameObject& controller = boot.CreateObject("AchievementsScreen");
     AchievementsScreen& s = controller.AddComponent<AchievementsScreen>(services);
@@ -170,37 +155,37 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     fade.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kFadeIn, 1.0f}}}};
     Transform* root = &screen.GetTransform();
 
-    Image& back = Widget(boot, "Achievements.Back", root, {}).AddComponent<Image>();
+    Image& back = make.Ui("Achievements.Back", root, {}).AddComponent<Image>();
     back.size = {1080.0f, 1920.0f};
     back.color = palette::kBoardDeep;
     back.blocksTaps = true;
     s.screen = &screen;
-    s.title = &Label(boot, "Achievements.Title", root, {0.0f, 870.0f}, 76.0f, palette::kWhite, true);
-    s.summary = &Label(boot, "Achievements.Summary", root, {0.0f, 790.0f}, 40.0f, palette::kSpot, true);
-    s.profile = &Label(boot, "Achievements.Profile", root, {0.0f, 735.0f}, 32.0f, palette::kWhite.WithAlpha(0.7f), false);
+    s.title = &make.UiText("Achievements.Title", root, {0.0f, 870.0f}, "", 76.0f, palette::kWhite, true);
+    s.summary = &make.UiText("Achievements.Summary", root, {0.0f, 790.0f}, "", 40.0f, palette::kSpot, true);
+    s.profile = &make.UiText("Achievements.Profile", root, {0.0f, 735.0f}, "", 32.0f, palette::kWhite.WithAlpha(0.7f), false);
 
     for (size_t i = 0; i < AchievementTable().size(); ++i) {
         const std::string name = "Achievement" + std::to_string(i + 1);
         const float y = kTopRow - kRowStep * static_cast<float>(i);
         if (i % 2 == 0) {
-            Image& band = Widget(boot, name + ".Band", root, {0.0f, y}).AddComponent<Image>();
+            Image& band = make.Ui(name + ".Band", root, {0.0f, y}).AddComponent<Image>();
             band.size = {1040.0f, kRowStep};
             band.shape = ShapeKind::RoundedRect;
             band.cornerRadius = 20.0f;
             band.color = palette::kBoard.WithAlpha(0.35f);
         }
         AchievementsScreen::Row row;
-        row.icon = &Widget(boot, name + ".Icon", root, {-460.0f, y}).AddComponent<Image>();
+        row.icon = &make.Ui(name + ".Icon", root, {-460.0f, y}).AddComponent<Image>();
         row.icon->size = {60.0f, 60.0f};
-        row.name = &Label(boot, name + ".Name", root, {-405.0f, y + 18.0f}, 38.0f, palette::kWhite, true, HAlign::Left);
+        row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 18.0f}, "", 38.0f, palette::kWhite, true, HAlign::Left);
         row.description =
-            &Label(boot, name + ".Description", root, {-405.0f, y - 22.0f}, 29.0f, palette::kWhite.WithAlpha(0.75f), false,
+            &make.UiText(name + ".Description", root, {-405.0f, y - 22.0f}, "", 29.0f, palette::kWhite.WithAlpha(0.75f), false,
                    HAlign::Left);
-        row.state = &Label(boot, name + ".State", root, {500.0f, y + 18.0f}, 30.0f, kLocked, true, HAlign::Right);
+        row.state = &make.UiText(name + ".State", root, {500.0f, y + 18.0f}, "", 30.0f, kLocked, true, HAlign::Right);
         s.rows.push_back(row);
     }
 
-    Button& close = Widget(boot, "AchievementsBack", root, {0.0f, -860.0f}).AddComponent<Button>();
+    Button& close = make.Ui("AchievementsBack", root, {0.0f, -860.0f}).AddComponent<Button>();
     close.size = {420.0f, 120.0f};
     close.target = &s;
     close.operation = "Close";

@@ -1,7 +1,6 @@
 // looptrail: the game in a window, one frame of it written to a PNG file, or a scripted
 // offscreen run of the whole game with a JSON report (see LooptrailUsage, and the README).
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/text.h"
@@ -61,19 +61,10 @@ int RunOffscreenMode(const LooptrailArgs& args) {
         return 0;
     }
     const std::string& file = *args.offscreen.reportFile;
-    const std::string temp = file + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            std::fprintf(stderr, "looptrail: cannot write the report %s\n", SanitizeUtf8(file).c_str());
-            std::remove(temp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temp.c_str(), file.c_str()) != 0) {
-        std::fprintf(stderr, "looptrail: cannot write the report %s\n", SanitizeUtf8(file).c_str());
-        std::remove(temp.c_str());
+    std::string why;
+    if (!WriteFileAtomically(file, text, why)) {
+        std::fprintf(stderr, "looptrail: cannot write the report %s: %s\n", SanitizeUtf8(file).c_str(),
+                     SanitizeUtf8(why).c_str());
         return 1;
     }
     return 0;

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include "app/cli.h"
 #include "levels/level_loader.h"
 #include "levels/menu_order.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "presentation/pictures.h"
 #include "tools/levels/balance.h"
@@ -376,10 +376,9 @@ int Balance(const Args& a, std::ostream& out, std::ostream& err, bool interactiv
     j["levels"] = levels;
     j["summary"] = summary.json;
     j["rounds"] = rounds.load();
-    std::ofstream file(a.json, std::ios::binary | std::ios::trunc);
-    file << j.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
-    if (!file) {
-        err << "looptrail-levels: cannot write " << SanitizeUtf8(a.json) << "\n";
+    std::string why;
+    if (!WriteFileAtomically(a.json, j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n", why)) {
+        err << "looptrail-levels: cannot write " << SanitizeUtf8(a.json) << ": " << SanitizeUtf8(why) << "\n";
         return 1;
     }
     bool problems = !loaded.problems.empty();
@@ -409,7 +408,6 @@ int Sheet(const Args& a, std::ostream& out, std::ostream& err, const PictureWrit
         if (groups.empty() || groups.back().heading != heading) groups.push_back({heading, {}});
         groups.back().levels.push_back(&level);
     }
-    RegisterGamePictures();
     const Vec2 size = ContactSheetSize(groups);
     if (!writer(size, [&](Canvas& canvas) { DrawContactSheet(canvas, groups); }, a.output, error)) {
         err << "looptrail-levels: " << SanitizeUtf8(error) << "\n";
@@ -433,7 +431,7 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "looptrail-levels: " << SanitizeUtf8(error) << " (see --help)\n";
         return 2;
     }
-    // The interface check draws the level screen's pictures.
+    // The interface check and the sheet draw the level screen's pictures.
     RegisterGamePictures();
     if (a.command == "check") return Check(a, out, err);
     if (a.command == "balance") return Balance(a, out, err, &err == &std::cerr && isatty(2) != 0);

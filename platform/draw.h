@@ -188,6 +188,8 @@ public:
         if (!clips_.empty()) clips_.pop_back();
         SetClip(clips_.empty() ? std::nullopt : std::optional<Rect>(clips_.back()));
     }
+    // The clip pushed last (every one below it applied), or none.
+    std::optional<Rect> TopClip() const { return clips_.empty() ? std::nullopt : std::optional<Rect>(clips_.back()); }
     // Forgets pushed clips (a new frame).
     void ResetClips() { clips_.clear(); }
 

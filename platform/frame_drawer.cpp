@@ -9,7 +9,11 @@ namespace lt {
 bool FrameDrawer::Prepare(const Engine& engine, Canvas& canvas) {
     next_->Reset(canvas.Size(), &canvas);
     Renderer::Draw(engine, *next_);
-    if (shownValid_ && *next_ == *shown_) {
+    // One walk over the two frames tells both whether the screen is at rest and, when it is
+    // not, how much of it the layer can still serve.
+    alike_ = drawn_ > 0 ? next_->CommonPrefix(*shown_) : 0;
+    if (shownValid_ && next_->Size() == shown_->Size() && next_->CallCount() == shown_->CallCount() &&
+        alike_ == next_->CallCount()) {
         ++rested_;
         return false;
     }
@@ -22,7 +26,7 @@ void FrameDrawer::Draw(Canvas& canvas) {
     CanvasLayer* layer = canvas.Layer();
     // The layer holds the leading calls of the frame last drawn; it serves while this frame
     // begins with the same calls.
-    const size_t alike = drawn_ > 0 ? next_->CommonPrefix(*shown_) : 0;
+    const size_t alike = alike_;
     size_t from = 0;
     if (layer != nullptr && layerCalls_ > 0 && alike >= layerCalls_ && layer->DrawLayer()) {
         from = layerCalls_;

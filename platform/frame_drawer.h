@@ -37,8 +37,6 @@ public:
     // uncovered.
     void Invalidate();
 
-    // The frame last prepared.
-    const DrawList& Prepared() const { return *next_; }
     // Calls drawn from the kept layer in the last drawn frame (0 when none).
     size_t LayerCalls() const { return layerCalls_; }
     int64_t FramesDrawn() const { return drawn_; }
@@ -50,6 +48,7 @@ private:
     DrawList* shown_ = &lists_[0];  // on the screen
     DrawList* next_ = &lists_[1];   // prepared
     bool shownValid_ = false;
+    size_t alike_ = 0;          // leading calls the prepared frame has alike with the shown one
     size_t layerCalls_ = 0;     // leading calls of shown_ the canvas's layer holds
     size_t candidate_ = 0;      // leading calls alike from frame to frame...
     int candidateFrames_ = 0;   // ...for this many drawn frames

@@ -186,7 +186,13 @@ void Text::Draw(Canvas& canvas, const DrawContext& context) const {
     if (text.empty() || tint.a <= 0.0f) return;
     const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
     const AlignX x = align == HAlign::Left ? AlignX::Left : align == HAlign::Right ? AlignX::Right : AlignX::Center;
-    canvas.Text(Lines(canvas), {}, fontSize, {x, AlignY::Middle}, tint, bold ? FontWeight::Bold : FontWeight::Regular);
+    const FontWeight weight = bold ? FontWeight::Bold : FontWeight::Regular;
+    // Only a wrapping text needs its lines worked out; the others are drawn as they are.
+    if (wrapWidth > 0.0f) {
+        canvas.Text(Lines(canvas), {}, fontSize, {x, AlignY::Middle}, tint, weight);
+    } else {
+        canvas.Text(text, {}, fontSize, {x, AlignY::Middle}, tint, weight);
+    }
 }
 
 void Slider::Draw(Canvas& canvas, const DrawContext& context) const {
@@ -263,22 +269,22 @@ bool IsOverlay(const Transform& root) {
     return panel != nullptr && panel->overlay && panel->Enabled();
 }
 
-// The part of the screen a clipping scroll view shows, within the clip around it.
-std::optional<Rect> ViewClip(const GameObject& o, const DrawContext& context, const std::vector<Rect>& clips) {
+// The part of the screen a clipping scroll view shows, within the clip around it (the
+// canvas's: the tree pushes each view's clip there while it draws what the view holds).
+std::optional<Rect> ViewClip(const GameObject& o, const DrawContext& context, const Canvas& canvas) {
     const ScrollView* view = o.GetComponent<ScrollView>();
     if (view == nullptr || !view->IsLive() || !view->clip) return std::nullopt;
     const ScreenRect r = ScreenRectOf(o.GetTransform(), view->size, context.screenSize);
-    Rect clip{r.center.x - r.halfSize.x, r.center.y - r.halfSize.y, r.halfSize.x * 2.0f, r.halfSize.y * 2.0f};
+    const Rect clip{r.center.x - r.halfSize.x, r.center.y - r.halfSize.y, r.halfSize.x * 2.0f, r.halfSize.y * 2.0f};
     const Rect screen{0.0f, 0.0f, context.screenSize.x, context.screenSize.y};
-    clip = Canvas::Intersection(clip, clips.empty() ? screen : Canvas::Intersection(clips.back(), screen));
-    return clip;
+    const std::optional<Rect> around = canvas.TopClip();
+    return Canvas::Intersection(clip, around ? Canvas::Intersection(*around, screen) : screen);
 }
 
-void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform& t, bool backdrop,
-                    std::vector<Rect>& clips) {
+void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform& t, bool backdrop) {
     const GameObject& o = t.Object();
     if (!o.ActiveInHierarchy()) return;
-    const std::optional<Rect> clip = ViewClip(o, context, clips);
+    const std::optional<Rect> clip = ViewClip(o, context, canvas);
     // A view scrolled wholly off the screen (another page) draws nothing at all.
     if (clip && (clip->w <= 0.0f || clip->h <= 0.0f)) return;
     const Panel* panel = o.GetComponent<Panel>();
@@ -293,21 +299,10 @@ void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform&
             d->Draw(canvas, context);
         }
     }
-    if (clip) {
-        clips.push_back(*clip);
-        canvas.PushClip(*clip);
-    }
-    for (const Transform* child : t.Children()) DrawScreenTree(canvas, context, *child, backdrop, clips);
-    if (clip) {
-        canvas.PopClip();
-        clips.pop_back();
-    }
+    if (clip) canvas.PushClip(*clip);
+    for (const Transform* child : t.Children()) DrawScreenTree(canvas, context, *child, backdrop);
+    if (clip) canvas.PopClip();
     if (grouped) canvas.PopAlpha();
-}
-
-void DrawScreenTree(Canvas& canvas, const DrawContext& context, const Transform& t, bool backdrop) {
-    std::vector<Rect> clips;
-    DrawScreenTree(canvas, context, t, backdrop, clips);
 }
 
 }  // namespace

@@ -823,6 +823,29 @@ std::array<Vec2, 4> MeshCanvas::TextLineCorners(const Affine2& m, Vec2 topLeft, 
             m.Apply(topLeft + Vec2{0.0f, size.y})};
 }
 
+void MeshCanvas::FitOutput(Vec2 logicalSize, int width, int height) {
+    letterbox_ = Letterbox::Fit(logicalSize, {static_cast<float>(width), static_cast<float>(height)});
+    const Rect v = letterbox_.Viewport();
+    const int x0 = static_cast<int>(std::lround(v.x));
+    const int y0 = static_cast<int>(std::lround(v.y));
+    viewport_ = {x0, y0, static_cast<int>(std::lround(v.x + v.w)) - x0, static_cast<int>(std::lround(v.y + v.h)) - y0};
+    SetOutputTransform(letterbox_.Transform());
+    bounds_ = Rect{static_cast<float>(viewport_.x), static_cast<float>(viewport_.y), static_cast<float>(viewport_.w),
+                   static_cast<float>(viewport_.h)};
+}
+
+PixelRect MeshCanvas::ClipPixels(std::optional<Rect> outputClip) const {
+    PixelRect r = viewport_;
+    if (outputClip) {
+        const int x0 = std::max(r.x, static_cast<int>(std::lround(outputClip->x)));
+        const int y0 = std::max(r.y, static_cast<int>(std::lround(outputClip->y)));
+        const int x1 = std::min(r.x + r.w, static_cast<int>(std::lround(outputClip->x + outputClip->w)));
+        const int y1 = std::min(r.y + r.h, static_cast<int>(std::lround(outputClip->y + outputClip->h)));
+        r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    return r;
+}
+
 void MeshCanvas::SetOutputTransform(const Affine2& transform) {
     output_ = transform;
     UpdateCurrent();

@@ -125,6 +125,15 @@ private:
     std::vector<int> rows_;
 };
 
+// A rectangle of whole output pixels.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    bool Empty() const { return w <= 0 || h <= 0; }
+};
+
 // A canvas that tessellates every shape and hands finished meshes, already in output
 // coordinates and with the group alpha applied, to SubmitMesh. The fringe keeps its width
 // in output pixels whatever the transforms. Text, Clear and the clip are the subclass's.
@@ -148,12 +157,27 @@ public:
     void PopAlpha() override;
     void SetClip(std::optional<Rect> clip) override;
 
+    // How the logical screen sits in the output, as of the last FitOutput.
+    const Letterbox& GetLetterbox() const { return letterbox_; }
+    // Output pixels and logical pixels, both ways.
+    Vec2 OutputToLogical(Vec2 output) const { return letterbox_.OutputToLogical(output); }
+    Vec2 LogicalToOutput(Vec2 logical) const { return letterbox_.LogicalToOutput(logical); }
+
 protected:
+    // Fits the logical screen into an output of the given size in pixels: the letterbox, the
+    // whole pixels the screen covers (Viewport), the output transform and the bounds.
+    void FitOutput(Vec2 logicalSize, int width, int height);
+    // Whether an output of this size differs from the one last fitted.
+    bool OutputDiffers(int width, int height) const {
+        return static_cast<float>(width) != letterbox_.outputSize.x || static_cast<float>(height) != letterbox_.outputSize.y;
+    }
+    // The whole output pixels the screen covers; the rest of the output is bars.
+    const PixelRect& Viewport() const { return viewport_; }
+    // The whole pixels a clip (in output pixels, or none) leaves to draw on: never the bars.
+    PixelRect ClipPixels(std::optional<Rect> outputClip) const;
+
     // Output pixels from logical pixels (the letterbox, for a window).
     void SetOutputTransform(const Affine2& transform);
-    // The output pixels the screen covers; nothing is drawn outside them. A rectangle that
-    // reaches one of their edges is solid up to it, with its fringe beyond.
-    void SetOutputBounds(std::optional<Rect> outputPixels) { bounds_ = outputPixels; }
     // Transforms, alphas and clip back to none (a new frame).
     void ResetState();
     // Width of the anti-aliasing fringe in output pixels (1 unless the output cannot place
@@ -183,6 +207,8 @@ private:
     bool Begin();
     void Finish();
     void UpdateCurrent();
+    // A rectangle that reaches an edge of the output bounds (the viewport FitOutput sets;
+    // nothing is drawn outside them) is solid up to it, with its fringe beyond.
     Rect ReachingTheBounds(const Rect& rect) const;
 
     Tessellator tessellator_;
@@ -192,7 +218,9 @@ private:
     std::vector<Affine2> transforms_;
     std::vector<float> alphas_;
     std::optional<Rect> clip_;
-    std::optional<Rect> bounds_;
+    std::optional<Rect> bounds_;  // the viewport, once fitted
+    Letterbox letterbox_;
+    PixelRect viewport_;
     float fringeWidth_ = 1.0f;
 };
 

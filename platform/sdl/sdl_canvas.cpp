@@ -82,7 +82,7 @@ bool SdlCanvas::OutputResized() const {
     int w = 0;
     int h = 0;
     if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
-    return static_cast<float>(w) != letterbox_.outputSize.x || static_cast<float>(h) != letterbox_.outputSize.y;
+    return OutputDiffers(w, h);
 }
 
 void SdlCanvas::RefreshOutput() {
@@ -90,14 +90,7 @@ void SdlCanvas::RefreshOutput() {
     int h = 0;
     if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
     if (w != layerWidth_ || h != layerHeight_) DropLayer();
-    letterbox_ = Letterbox::Fit(logicalSize_, {static_cast<float>(w), static_cast<float>(h)});
-    const Rect v = letterbox_.Viewport();
-    const int x0 = static_cast<int>(std::lround(v.x));
-    const int y0 = static_cast<int>(std::lround(v.y));
-    viewport_ = {x0, y0, static_cast<int>(std::lround(v.x + v.w)) - x0, static_cast<int>(std::lround(v.y + v.h)) - y0};
-    SetOutputTransform(letterbox_.Transform());
-    SetOutputBounds(Rect{static_cast<float>(viewport_.x), static_cast<float>(viewport_.y),
-                         static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)});
+    FitOutput(logicalSize_, w, h);
 }
 
 Vec2 SdlCanvas::WindowToLogical(Vec2 window) const {
@@ -107,15 +100,15 @@ Vec2 SdlCanvas::WindowToLogical(Vec2 window) const {
         int wh = 0;
         SDL_GetWindowSize(win, &ww, &wh);
         if (ww > 0 && wh > 0) {
-            window = {window.x * letterbox_.outputSize.x / static_cast<float>(ww),
-                      window.y * letterbox_.outputSize.y / static_cast<float>(wh)};
+            window = {window.x * GetLetterbox().outputSize.x / static_cast<float>(ww),
+                      window.y * GetLetterbox().outputSize.y / static_cast<float>(wh)};
         }
     }
     return OutputToLogical(window);
 }
 
 Vec2 SdlCanvas::NormalizedToLogical(Vec2 normalized) const {
-    return OutputToLogical({normalized.x * letterbox_.outputSize.x, normalized.y * letterbox_.outputSize.y});
+    return OutputToLogical({normalized.x * GetLetterbox().outputSize.x, normalized.y * GetLetterbox().outputSize.y});
 }
 
 void SdlCanvas::Clear(Color color) {
@@ -124,15 +117,17 @@ void SdlCanvas::Clear(Color color) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     const SDL_Color fill = ToSdl(color);
-    const bool bars = viewport_.x > 0 || viewport_.y > 0 ||
-                      viewport_.w < static_cast<int>(letterbox_.outputSize.x) ||
-                      viewport_.h < static_cast<int>(letterbox_.outputSize.y);
+    const PixelRect& v = Viewport();
+    const Letterbox& box = GetLetterbox();
+    const bool bars = v.x > 0 || v.y > 0 || v.w < static_cast<int>(box.outputSize.x) ||
+                      v.h < static_cast<int>(box.outputSize.y);
     if (bars) {
         const SDL_Color bar = ToSdl(barColor_);
         SDL_SetRenderDrawColor(renderer_, bar.r, bar.g, bar.b, 255);
         SDL_RenderClear(renderer_);
         SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
-        SDL_RenderFillRect(renderer_, &viewport_);
+        const SDL_Rect screen{v.x, v.y, v.w, v.h};
+        SDL_RenderFillRect(renderer_, &screen);
     } else {
         // The screen fills the output: one pass.
         SDL_SetRenderDrawColor(renderer_, fill.r, fill.g, fill.b, fill.a);
@@ -145,16 +140,10 @@ void SdlCanvas::Clear(Color color) {
 void SdlCanvas::ApplyClip(std::optional<Rect> outputClip) {
     Flush();
     // Nothing is ever drawn on the bars.
-    SDL_Rect r = viewport_;
-    if (outputClip) {
-        const int x0 = std::max(r.x, static_cast<int>(std::lround(outputClip->x)));
-        const int y0 = std::max(r.y, static_cast<int>(std::lround(outputClip->y)));
-        const int x1 = std::min(r.x + r.w, static_cast<int>(std::lround(outputClip->x + outputClip->w)));
-        const int y1 = std::min(r.y + r.h, static_cast<int>(std::lround(outputClip->y + outputClip->h)));
-        r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    }
+    const PixelRect p = ClipPixels(outputClip);
+    const SDL_Rect r{p.x, p.y, p.w, p.h};
     // SDL takes an empty clip rectangle as no clip at all, so an empty one is kept here.
-    clipEmpty_ = r.w <= 0 || r.h <= 0;
+    clipEmpty_ = p.Empty();
     if (!clipEmpty_ && renderer_ != nullptr) SDL_RenderSetClipRect(renderer_, &r);
 }
 
@@ -247,8 +236,8 @@ void SdlCanvas::DropLayer() {
 bool SdlCanvas::BeginLayer() {
     if (renderer_ == nullptr) return false;
     Flush();
-    const int w = static_cast<int>(letterbox_.outputSize.x);
-    const int h = static_cast<int>(letterbox_.outputSize.y);
+    const int w = static_cast<int>(GetLetterbox().outputSize.x);
+    const int h = static_cast<int>(GetLetterbox().outputSize.y);
     if (w <= 0 || h <= 0) return false;
     if (layer_ == nullptr || w != layerWidth_ || h != layerHeight_) {
         DropLayer();

@@ -73,10 +73,6 @@ public:
     void Clear(Color color) override;
 
     void SetBarColor(Color color) { barColor_ = color; }
-    const Letterbox& GetLetterbox() const { return letterbox_; }
-    // Output pixels (the renderer's) and logical pixels, both ways.
-    Vec2 OutputToLogical(Vec2 output) const { return letterbox_.OutputToLogical(output); }
-    Vec2 LogicalToOutput(Vec2 logical) const { return letterbox_.LogicalToOutput(logical); }
     // A mouse position in window coordinates, which differ from output pixels on high-DPI
     // displays, to logical pixels.
     Vec2 WindowToLogical(Vec2 window) const;
@@ -158,8 +154,6 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     Vec2 logicalSize_;
     std::unique_ptr<FontLibrary> fonts_;
-    Letterbox letterbox_;
-    SDL_Rect viewport_{0, 0, 0, 0};
     bool clipEmpty_ = false;
     // SDL's software renderer cuts vertex positions down to whole pixels. Rounding them
     // first keeps shapes centred where they belong rather than up to a pixel up-left, and

@@ -29,17 +29,7 @@ void WebCanvas::BeginFrame() {
     int w = 0;
     int h = 0;
     lt_web_output_size(&w, &h);
-    letterbox_ = Letterbox::Fit(logicalSize_, {static_cast<float>(w), static_cast<float>(h)});
-    const Rect v = letterbox_.Viewport();
-    const int x0 = static_cast<int>(std::lround(v.x));
-    const int y0 = static_cast<int>(std::lround(v.y));
-    viewport_[0] = x0;
-    viewport_[1] = y0;
-    viewport_[2] = static_cast<int>(std::lround(v.x + v.w)) - x0;
-    viewport_[3] = static_cast<int>(std::lround(v.y + v.h)) - y0;
-    SetOutputTransform(letterbox_.Transform());
-    SetOutputBounds(Rect{static_cast<float>(viewport_[0]), static_cast<float>(viewport_[1]),
-                         static_cast<float>(viewport_[2]), static_cast<float>(viewport_[3])});
+    FitOutput(logicalSize_, w, h);
     vertices_.clear();
     indices_.clear();
     lt_web_begin_frame();
@@ -52,7 +42,7 @@ bool WebCanvas::OutputResized() const {
     int w = 0;
     int h = 0;
     lt_web_output_size(&w, &h);
-    return static_cast<float>(w) != letterbox_.outputSize.x || static_cast<float>(h) != letterbox_.outputSize.y;
+    return OutputDiffers(w, h);
 }
 
 void WebCanvas::Flush() {
@@ -67,26 +57,18 @@ void WebCanvas::Clear(Color color) {
     if (!ok_) return;
     vertices_.clear();
     indices_.clear();
-    lt_web_clear(barColor_.r, barColor_.g, barColor_.b, Channel(color.r), Channel(color.g), Channel(color.b),
-                 viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+    const PixelRect& v = Viewport();
+    lt_web_clear(barColor_.r, barColor_.g, barColor_.b, Channel(color.r), Channel(color.g), Channel(color.b), v.x, v.y,
+                 v.w, v.h);
     SetClip(Clip());
 }
 
 void WebCanvas::ApplyClip(std::optional<Rect> outputClip) {
     Flush();
     // Nothing is ever drawn on the bars.
-    int x0 = viewport_[0];
-    int y0 = viewport_[1];
-    int x1 = viewport_[0] + viewport_[2];
-    int y1 = viewport_[1] + viewport_[3];
-    if (outputClip) {
-        x0 = std::max(x0, static_cast<int>(std::lround(outputClip->x)));
-        y0 = std::max(y0, static_cast<int>(std::lround(outputClip->y)));
-        x1 = std::min(x1, static_cast<int>(std::lround(outputClip->x + outputClip->w)));
-        y1 = std::min(y1, static_cast<int>(std::lround(outputClip->y + outputClip->h)));
-    }
-    clipEmpty_ = x1 <= x0 || y1 <= y0;
-    if (!clipEmpty_ && ok_) lt_web_scissor(x0, y0, x1 - x0, y1 - y0);
+    const PixelRect r = ClipPixels(outputClip);
+    clipEmpty_ = r.Empty();
+    if (!clipEmpty_ && ok_) lt_web_scissor(r.x, r.y, r.w, r.h);
 }
 
 void WebCanvas::SubmitMesh(const Mesh& mesh) {

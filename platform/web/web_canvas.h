@@ -34,9 +34,6 @@ public:
     Vec2 Size() const override { return logicalSize_; }
     void Clear(Color color) override;
 
-    // A position on the canvas element in device pixels to logical pixels.
-    Vec2 OutputToLogical(Vec2 output) const { return letterbox_.OutputToLogical(output); }
-    const Letterbox& GetLetterbox() const { return letterbox_; }
 
     // Largest font size drawn, in output pixels.
     static constexpr int kMaxTextPixels = 1024;
@@ -66,8 +63,6 @@ private:
 
     bool ok_ = false;
     Vec2 logicalSize_;
-    Letterbox letterbox_;
-    int viewport_[4] = {0, 0, 0, 0};
     bool clipEmpty_ = false;
     Color barColor_ = Color::FromBytes(12, 12, 16);
     // Batched triangles: x, y, r, g, b, a per vertex, in output pixels.

@@ -2,8 +2,8 @@
 #include "menus/menu_pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
 
 #include "platform/draw.h"
 #include "platform/ui.h"
@@ -15,13 +15,15 @@ namespace {
 
 float Half(Vec2 size) { return std::min(size.x, size.y) * 0.5f; }
 
-// Points of a rounded loop (a squashed circle with a waist), the shape of the logo.
-std::vector<Vec2> LoopPoints(float rx, float ry, float from, float to, int steps) {
-    std::vector<Vec2> pts;
-    for (int i = 0; i <= steps; ++i) {
-        const float a = (from + (to - from) * static_cast<float>(i) / static_cast<float>(steps)) * kPi / 180.0f;
+// Points of a rounded loop (a squashed circle with a waist), the shape of the logo, from
+// one angle to another in Steps equal steps.
+template <int Steps>
+std::array<Vec2, Steps + 1> LoopPoints(float rx, float ry, float from, float to) {
+    std::array<Vec2, Steps + 1> pts;
+    for (int i = 0; i <= Steps; ++i) {
+        const float a = (from + (to - from) * static_cast<float>(i) / static_cast<float>(Steps)) * kPi / 180.0f;
         const float waist = 1.0f - 0.18f * std::cos(2.0f * a) * std::cos(2.0f * a);
-        pts.push_back({std::sin(a) * rx, -std::cos(a) * ry * waist});
+        pts[static_cast<size_t>(i)] = {std::sin(a) * rx, -std::cos(a) * ry * waist};
     }
     return pts;
 }
@@ -33,14 +35,17 @@ void Logo(Canvas& c, Vec2 size, Color tint) {
     const float rx = r * 0.92f;
     const float ry = r * 0.74f;
     const float w = r * 0.13f;
-    const std::vector<Vec2> guide = LoopPoints(rx, ry, 0.0f, 360.0f, 96);
-    c.Polyline(guide, w * 0.35f, std::vector<Color>{palette::kWhite.WithAlpha(0.25f * tint.a)}, true);
+    const auto guide = LoopPoints<96>(rx, ry, 0.0f, 360.0f);
+    const Color faint[] = {palette::kWhite.WithAlpha(0.25f * tint.a)};
+    c.Polyline(guide, w * 0.35f, faint, true);
     const Color white = palette::kWhite.WithAlpha(tint.a);
     const Color black = palette::kBlack.WithAlpha(tint.a);
-    const std::vector<Vec2> whiteRun = LoopPoints(rx, ry, 180.0f, 180.0f + 205.0f, 70);
-    const std::vector<Vec2> blackRun = LoopPoints(rx, ry, 180.0f, 180.0f - 130.0f, 44);
-    c.Polyline(blackRun, w, std::vector<Color>{black}, false);
-    c.Polyline(whiteRun, w, std::vector<Color>{white}, false);
+    const auto whiteRun = LoopPoints<70>(rx, ry, 180.0f, 180.0f + 205.0f);
+    const auto blackRun = LoopPoints<44>(rx, ry, 180.0f, 180.0f - 130.0f);
+    const Color whiteLine[] = {white};
+    const Color blackLine[] = {black};
+    c.Polyline(blackRun, w, blackLine, false);
+    c.Polyline(whiteRun, w, whiteLine, false);
     // The dot both lines left from, and their heads.
     c.FillCircle(whiteRun.front(), w * 1.25f, palette::kSpot.WithAlpha(tint.a));
     c.FillCircle(whiteRun.back(), w * 0.85f, white);
@@ -51,7 +56,7 @@ void Play(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size);
     c.FillCircle({}, r, tint);
     c.StrokeCircle({}, r * 0.86f, r * 0.05f, palette::kInk.WithAlpha(0.25f * tint.a));
-    const std::vector<Vec2> tri{{-r * 0.26f, -r * 0.4f}, {r * 0.44f, 0.0f}, {-r * 0.26f, r * 0.4f}};
+    const std::array<Vec2, 3> tri{{{-r * 0.26f, -r * 0.4f}, {r * 0.44f, 0.0f}, {-r * 0.26f, r * 0.4f}}};
     c.FillPolygon(tri, palette::kInk.WithAlpha(tint.a));
 }
 
@@ -59,8 +64,9 @@ void Play(Canvas& c, Vec2 size, Color tint) {
 void Done(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size);
     c.FillCircle({}, r, tint);
-    const std::vector<Vec2> check{{-r * 0.45f, 0.0f}, {-r * 0.12f, r * 0.32f}, {r * 0.48f, -r * 0.34f}};
-    c.Polyline(check, r * 0.2f, std::vector<Color>{palette::kWhite.WithAlpha(tint.a)}, false);
+    const std::array<Vec2, 3> check{{{-r * 0.45f, 0.0f}, {-r * 0.12f, r * 0.32f}, {r * 0.48f, -r * 0.34f}}};
+    const Color one[] = {palette::kWhite.WithAlpha(tint.a)};
+    c.Polyline(check, r * 0.2f, one, false);
 }
 
 void Lock(Canvas& c, Vec2 size, Color tint) {
@@ -73,8 +79,9 @@ void Lock(Canvas& c, Vec2 size, Color tint) {
 
 void Back(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.8f;
-    const std::vector<Vec2> arrow{{r * 0.35f, -r * 0.8f}, {-r * 0.45f, 0.0f}, {r * 0.35f, r * 0.8f}};
-    c.Polyline(arrow, r * 0.3f, std::vector<Color>{tint}, false);
+    const std::array<Vec2, 3> arrow{{{r * 0.35f, -r * 0.8f}, {-r * 0.45f, 0.0f}, {r * 0.35f, r * 0.8f}}};
+    const Color one[] = {tint};
+    c.Polyline(arrow, r * 0.3f, one, false);
 }
 
 void Gear(Canvas& c, Vec2 size, Color tint) {
@@ -87,8 +94,8 @@ void Gear(Canvas& c, Vec2 size, Color tint) {
 
 void Sound(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.85f;
-    const std::vector<Vec2> horn{{-r * 0.9f, -r * 0.3f}, {-r * 0.45f, -r * 0.3f}, {r * 0.1f, -r * 0.8f},
-                                 {r * 0.1f, r * 0.8f},   {-r * 0.45f, r * 0.3f},  {-r * 0.9f, r * 0.3f}};
+    const std::array<Vec2, 6> horn{{{-r * 0.9f, -r * 0.3f}, {-r * 0.45f, -r * 0.3f}, {r * 0.1f, -r * 0.8f},
+                                    {r * 0.1f, r * 0.8f},   {-r * 0.45f, r * 0.3f},  {-r * 0.9f, r * 0.3f}}};
     c.FillPolygon(horn, tint);
     c.FillArc({r * 0.1f, 0.0f}, r * 0.38f, r * 0.52f, 45.0f, 90.0f, tint);
     c.FillArc({r * 0.1f, 0.0f}, r * 0.72f, r * 0.86f, 45.0f, 90.0f, tint);
@@ -100,8 +107,8 @@ void Music(Canvas& c, Vec2 size, Color tint) {
     c.FillCircle({r * 0.55f, r * 0.35f}, r * 0.3f, tint);
     c.FillRect({-r * 0.22f, -r * 0.8f, r * 0.14f, r * 1.35f}, tint);
     c.FillRect({r * 0.78f, -r * 0.95f, r * 0.14f, r * 1.3f}, tint);
-    const std::vector<Vec2> beam{{-r * 0.22f, -r * 0.8f}, {r * 0.92f, -r * 0.98f}, {r * 0.92f, -r * 0.68f},
-                                 {-r * 0.22f, -r * 0.5f}};
+    const std::array<Vec2, 4> beam{{{-r * 0.22f, -r * 0.8f}, {r * 0.92f, -r * 0.98f}, {r * 0.92f, -r * 0.68f},
+                                    {-r * 0.22f, -r * 0.5f}}};
     c.FillPolygon(beam, tint);
 }
 
@@ -125,20 +132,22 @@ void Language(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.85f;
     c.StrokeCircle({}, r * 0.9f, r * 0.12f, tint);
     c.FillRect({-r * 0.9f, -r * 0.06f, r * 1.8f, r * 0.12f}, tint);
-    std::vector<Vec2> meridian;
-    for (int i = 0; i <= 24; ++i) {
-        const float a = (static_cast<float>(i) / 24.0f - 0.5f) * kPi;
-        meridian.push_back({std::sin(a) * 0.0f + std::cos(a) * r * 0.4f, std::sin(a) * r * 0.9f});
+    constexpr int kSteps = 24;
+    std::array<Vec2, kSteps + 1> meridian;
+    for (int i = 0; i <= kSteps; ++i) {
+        const float a = (static_cast<float>(i) / static_cast<float>(kSteps) - 0.5f) * kPi;
+        meridian[static_cast<size_t>(i)] = {std::sin(a) * 0.0f + std::cos(a) * r * 0.4f, std::sin(a) * r * 0.9f};
     }
-    c.Polyline(meridian, r * 0.12f, std::vector<Color>{tint}, false);
+    const Color one[] = {tint};
+    c.Polyline(meridian, r * 0.12f, one, false);
     for (Vec2& p : meridian) p.x = -p.x;
-    c.Polyline(meridian, r * 0.12f, std::vector<Color>{tint}, false);
+    c.Polyline(meridian, r * 0.12f, one, false);
 }
 
 void Speed(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.85f;
     for (const float x : {-r * 0.5f, r * 0.35f}) {
-        const std::vector<Vec2> tri{{x - r * 0.35f, -r * 0.6f}, {x + r * 0.45f, 0.0f}, {x - r * 0.35f, r * 0.6f}};
+        const std::array<Vec2, 3> tri{{{x - r * 0.35f, -r * 0.6f}, {x + r * 0.45f, 0.0f}, {x - r * 0.35f, r * 0.6f}}};
         c.FillPolygon(tri, tint);
     }
 }
@@ -152,8 +161,9 @@ void NextMark(Canvas& c, Vec2 size, Color tint) {
 
 void Forward(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.8f;
-    const std::vector<Vec2> arrow{{-r * 0.35f, -r * 0.8f}, {r * 0.45f, 0.0f}, {-r * 0.35f, r * 0.8f}};
-    c.Polyline(arrow, r * 0.3f, std::vector<Color>{tint}, false);
+    const std::array<Vec2, 3> arrow{{{-r * 0.35f, -r * 0.8f}, {r * 0.45f, 0.0f}, {-r * 0.35f, r * 0.8f}}};
+    const Color one[] = {tint};
+    c.Polyline(arrow, r * 0.3f, one, false);
 }
 
 // A pack's tab: a pill in the tint's grey with its name on it, dark on a light tab and
@@ -180,8 +190,9 @@ void Mail(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.85f;
     const Rect body{-r, -r * 0.66f, r * 2.0f, r * 1.32f};
     c.StrokeRoundedRect(body, r * 0.14f, r * 0.14f, tint);
-    const std::vector<Vec2> flap{{-r * 0.78f, -r * 0.46f}, {0.0f, r * 0.12f}, {r * 0.78f, -r * 0.46f}};
-    c.Polyline(flap, r * 0.14f, std::vector<Color>{tint}, false);
+    const std::array<Vec2, 3> flap{{{-r * 0.78f, -r * 0.46f}, {0.0f, r * 0.12f}, {r * 0.78f, -r * 0.46f}}};
+    const Color one[] = {tint};
+    c.Polyline(flap, r * 0.14f, one, false);
 }
 
 // Follow us: a figure with a plus beside it.
@@ -197,7 +208,7 @@ void Follow(Canvas& c, Vec2 size, Color tint) {
 void News(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.85f;
     c.StrokeRoundedRect({-r, -r * 0.8f, r * 2.0f, r * 1.3f}, r * 0.3f, r * 0.13f, tint);
-    const std::vector<Vec2> tail{{-r * 0.5f, r * 0.45f}, {-r * 0.7f, r * 0.95f}, {-r * 0.1f, r * 0.5f}};
+    const std::array<Vec2, 3> tail{{{-r * 0.5f, r * 0.45f}, {-r * 0.7f, r * 0.95f}, {-r * 0.1f, r * 0.5f}}};
     c.FillPolygon(tail, tint);
     c.FillRect({-r * 0.55f, -r * 0.38f, r * 1.1f, r * 0.12f}, tint);
     c.FillRect({-r * 0.55f, -r * 0.08f, r * 0.7f, r * 0.12f}, tint);

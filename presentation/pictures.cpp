@@ -222,7 +222,7 @@ void IconNoAds(Canvas& c, Vec2 size, Color tint) {
     c.StrokeRoundedRect({-r, -r * 0.7f, 2.0f * r, 1.4f * r}, r * 0.2f, r * 0.16f, tint);
     c.FillRoundedRect({-r * 0.45f, -r * 0.25f, r * 0.9f, r * 0.5f}, r * 0.1f, tint);
     const Color one[] = {tint};
-    const std::vector<Vec2> stroke{{-r * 1.05f, r * 1.0f}, {r * 1.05f, -r * 1.0f}};
+    const std::array<Vec2, 2> stroke{{{-r * 1.05f, r * 1.0f}, {r * 1.05f, -r * 1.0f}}};
     c.Polyline(stroke, r * 0.2f, one, false);
 }
 

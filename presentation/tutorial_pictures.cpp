@@ -2,8 +2,9 @@
 #include "presentation/tutorial_pictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
+#include <span>
 
 #include "platform/draw.h"
 #include "platform/ui.h"
@@ -18,16 +19,18 @@ Color Faded(Color c, Color tint) { return c.WithAlpha(c.a * tint.a); }
 // A small chevron pointing right: "becomes".
 void Chevron(Canvas& c, Vec2 at, float r, Color color) {
     const Color one[] = {color};
-    const std::vector<Vec2> v{{at.x - r * 0.5f, at.y - r}, {at.x + r * 0.5f, at.y}, {at.x - r * 0.5f, at.y + r}};
+    const std::array<Vec2, 3> v{{{at.x - r * 0.5f, at.y - r}, {at.x + r * 0.5f, at.y}, {at.x - r * 0.5f, at.y + r}}};
     c.Polyline(v, r * 0.32f, one, false);
 }
 
-// A piece of the loop under a dot: a gentle arch, as points from left to right.
-std::vector<Vec2> Arch(Vec2 centre, float halfWidth, float rise, int steps) {
-    std::vector<Vec2> pts;
-    for (int i = 0; i <= steps; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(steps) * 2.0f - 1.0f;
-        pts.push_back({centre.x + u * halfWidth, centre.y + rise * u * u});
+// A piece of the loop under a dot: a gentle arch, as points from left to right in Steps
+// equal steps.
+template <int Steps>
+std::array<Vec2, Steps + 1> Arch(Vec2 centre, float halfWidth, float rise) {
+    std::array<Vec2, Steps + 1> pts;
+    for (int i = 0; i <= Steps; ++i) {
+        const float u = static_cast<float>(i) / static_cast<float>(Steps) * 2.0f - 1.0f;
+        pts[static_cast<size_t>(i)] = {centre.x + u * halfWidth, centre.y + rise * u * u};
     }
     return pts;
 }
@@ -57,14 +60,14 @@ void Legend(Canvas& c, Vec2 size, Color tint) {
 
     // The loop, faint, and the two lines running off along it from the dot.
     const float half = cell * 1.25f;
-    const std::vector<Vec2> loop = Arch(d, half, r * 0.9f, 24);
+    const auto loop = Arch<24>(d, half, r * 0.9f);
     const Color guide[] = {Faded(palette::kGuide, tint)};
     c.Polyline(loop, r * 0.16f, guide, false);
     const Color line[] = {white};
     const size_t mid = loop.size() / 2;
     const size_t reach = mid * 3 / 4;
-    const std::vector<Vec2> right(loop.begin() + static_cast<long>(mid), loop.begin() + static_cast<long>(mid + reach) + 1);
-    const std::vector<Vec2> left(loop.begin() + static_cast<long>(mid - reach), loop.begin() + static_cast<long>(mid) + 1);
+    const std::span<const Vec2> right = std::span(loop).subspan(mid, reach + 1);
+    const std::span<const Vec2> left = std::span(loop).subspan(mid - reach, reach + 1);
     c.Polyline(right, r * 0.3f, line, false);
     c.Polyline(left, r * 0.3f, line, false);
     // Arrowheads where the lines are going.
@@ -74,7 +77,7 @@ void Legend(Canvas& c, Vec2 size, Color tint) {
         const Vec2 dir = towards * (1.0f / length);
         const Vec2 side{-dir.y, dir.x};
         const float k = r * 0.38f;
-        const std::vector<Vec2> tri{tip + dir * k, tip - dir * (k * 0.4f) + side * k, tip - dir * (k * 0.4f) - side * k};
+        const std::array<Vec2, 3> tri{tip + dir * k, tip - dir * (k * 0.4f) + side * k, tip - dir * (k * 0.4f) - side * k};
         c.FillPolygon(tri, white);
     };
     head(right.back(), right[right.size() - 2]);

@@ -80,24 +80,24 @@ void HouseAdCard::Update() {
     if (closeButton != nullptr && closeButton->Object().ActiveSelf() != closable) {
         closeButton->Object().SetActive(closable);
     }
-    const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
-    ShowHint(turkish, closable ? 0 : static_cast<int>(std::ceil(closeDelay - shown)));
+    ShowHint(closable ? 0 : static_cast<int>(std::ceil(closeDelay - shown)));
 }
 
 void HouseAdCard::Open() {
     open_ = true;
     openedAt_ = GetEngine().GetTime().time;
     shownSeconds_ = -1;
-    const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
+    // Taps reach only the card while it is up, so its language holds until it closes.
+    turkish_ = GetEngine().Prefs().GetInt("LangState") == 1;
     const int shown = ads_.ShownCount();
     const TipPair& pair = kTips[static_cast<size_t>(shown > 0 ? shown - 1 : 0) % kTips.size()];
-    const Tip& tip = turkish ? pair.turkish : pair.english;
-    if (header != nullptr) header->text = turkish ? "LOOPTRAIL İPUCU" : "LOOPTRAIL TIP";
+    const Tip& tip = turkish_ ? pair.turkish : pair.english;
+    if (header != nullptr) header->text = turkish_ ? "LOOPTRAIL İPUCU" : "LOOPTRAIL TIP";
     if (title != nullptr) title->text = tip.title;
     if (body != nullptr) body->text = tip.body;
     if (picture != nullptr) picture->picture = tip.picture;
     if (closeButton != nullptr) closeButton->Object().SetActive(false);
-    ShowHint(turkish, static_cast<int>(std::ceil(closeDelay)));
+    ShowHint(static_cast<int>(std::ceil(closeDelay)));
     if (card != nullptr) {
         card->SetActive(true);
         if (auto* fade = card->GetComponent<AnimationPlayer>()) fade->Play();
@@ -107,14 +107,14 @@ void HouseAdCard::Open() {
     GetEngine().Trace("ad", "house card shown: " + std::string(pair.english.title));
 }
 
-void HouseAdCard::ShowHint(bool turkish, int secondsLeft) {
+void HouseAdCard::ShowHint(int secondsLeft) {
     if (hint == nullptr || secondsLeft == shownSeconds_) return;
     shownSeconds_ = secondsLeft;
     if (secondsLeft > 0) {
         const std::string n = std::to_string(secondsLeft);
-        hint->text = turkish ? n + " saniye sonra kapatabilirsin" : "You can close this in " + n;
+        hint->text = turkish_ ? n + " saniye sonra kapatabilirsin" : "You can close this in " + n;
     } else {
-        hint->text = turkish ? "Devam etmek için çarpıya dokun\nya da geri tuşuna bas"
+        hint->text = turkish_ ? "Devam etmek için çarpıya dokun\nya da geri tuşuna bas"
                              : "Tap the cross or press back to go on";
     }
 }

@@ -43,10 +43,11 @@ protected:
 private:
     void Open();
     void Hide();
-    void ShowHint(bool turkish, int secondsLeft);
+    void ShowHint(int secondsLeft);
 
     HouseAds& ads_;
     bool open_ = false;
+    bool turkish_ = false;  // the language of the card open, read when it opens
     double openedAt_ = 0.0;
     int shownSeconds_ = -1;
 };

@@ -23,6 +23,7 @@ protected:
 private:
     Text* text_ = nullptr;
     float shown_ = 0.0f;
+    float written_ = -1.0f;  // the share the text was last written for
 };
 
 }  // namespace lt

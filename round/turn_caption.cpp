@@ -9,25 +9,43 @@
 
 namespace lt {
 
-void TurnCaption::LateUpdate() {
-    if (text == nullptr) return;
-    const LevelTexts& t = TextsFor(GetEngine().Prefs().GetInt("LangState"));
-    const char* caption = "";
+TurnCaption::Says TurnCaption::Now() const {
     if (turnRound != nullptr && turnRound->multiMode) {
         const TurnBasedPlace& r = *turnRound;
-        if (r.MBlack1() || r.MBlack2() || r.MBlack3()) {
-            caption = t.blackTurn;
-        } else if (!r.Pressedt() || r.Secondt() || r.Third()) {
-            caption = t.whiteTurn;
-        }
+        if (r.MBlack1() || r.MBlack2() || r.MBlack3()) return Says::BlackTurn;
+        if (!r.Pressedt() || r.Secondt() || r.Third()) return Says::WhiteTurn;
     } else if (singleRound != nullptr) {
-        if (!singleRound->pressed) {
-            caption = t.placeTwo;
-        } else if (singleRound->second) {
-            caption = t.placeOne;
-        }
+        if (!singleRound->pressed) return Says::PlaceTwo;
+        if (singleRound->second) return Says::PlaceOne;
     }
-    text->text = caption;
+    return Says::Nothing;
+}
+
+const char* TurnCaption::CaptionOf(Says says, const LevelTexts& t) {
+    switch (says) {
+        case Says::BlackTurn:
+            return t.blackTurn;
+        case Says::WhiteTurn:
+            return t.whiteTurn;
+        case Says::PlaceTwo:
+            return t.placeTwo;
+        case Says::PlaceOne:
+            return t.placeOne;
+        case Says::Nothing:
+            break;
+    }
+    return "";
+}
+
+void TurnCaption::LateUpdate() {
+    if (text == nullptr) return;
+    const Says says = Now();
+    if (says == shown_) return;
+    shown_ = says;
+    // The language is chosen in the level menu, never during a level: it is read only when
+    // the caption changes.
+    const LevelTexts& t = TextsFor(GetEngine().Prefs().GetInt("LangState"));
+    text->text = CaptionOf(says, t);
 }
 
 }  // namespace lt

@@ -3,10 +3,13 @@
 // between, and once the lines run.
 #pragma once
 
+#include <optional>
+
 #include "platform/component.h"
 
 namespace lt {
 
+struct LevelTexts;
 class Text;
 class TurnBasedPlace;
 class WayClone;
@@ -21,6 +24,14 @@ public:
 
 protected:
     void LateUpdate() override;
+
+private:
+    enum class Says { Nothing, BlackTurn, WhiteTurn, PlaceTwo, PlaceOne };
+    Says Now() const;
+    static const char* CaptionOf(Says says, const LevelTexts& t);
+
+    // What the text was last set to; it is written again only when that changes.
+    std::optional<Says> shown_;
 };
 
 }  // namespace lt

@@ -13,13 +13,15 @@ namespace {
 
 using Winner = ScoreManager::Outcome::Winner;
 
+// The language is chosen in the level menu, never during a level: the words are looked up
+// only when what they say changes.
 const LevelTexts& Texts(const Component& c) { return TextsFor(c.GetEngine().Prefs().GetInt("LangState")); }
 
 }  // namespace
 
 void RoundPanel::OnEnable() { Refresh(); }
 
-// The outcome is set before the panel shows; refreshed each frame so a panel shown by other
+// The outcome is set before the panel shows; checked each frame so a panel shown by other
 // means (a tutorial, a test) still reads right.
 void RoundPanel::LateUpdate() { Refresh(); }
 
@@ -27,6 +29,9 @@ void RoundPanel::Refresh() {
     const ScoreManager* sm = ScoreManager::sm;
     if (sm == nullptr) return;
     const ScoreManager::Outcome& o = sm->RoundOutcome();
+    const Shown now{static_cast<int>(o.winner), o.whiteRounds, o.rounds, o.completed, o.lost, sm->multi};
+    if (now == shown_) return;
+    shown_ = now;
     const LevelTexts& t = Texts(*this);
     const bool over = o.completed || o.lost;
     if (headline != nullptr) {
@@ -67,6 +72,8 @@ void ResultCaption::LateUpdate() {
     if (text == nullptr) return;
     const ScoreManager* sm = ScoreManager::sm;
     const bool draw = sm != nullptr && sm->RoundOutcome().winner == Winner::Draw;
+    if (draw == shownDraw_) return;
+    shownDraw_ = draw;
     text->text = draw ? Texts(*this).draw : "";
 }
 

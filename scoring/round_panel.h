@@ -3,6 +3,8 @@
 // a panel shows, in the language of the stored setting.
 #pragma once
 
+#include <optional>
+
 #include "platform/component.h"
 
 namespace lt {
@@ -25,6 +27,19 @@ protected:
 
 private:
     void Refresh();
+
+    // What the panel's words were last written for: the outcome's parts they tell and
+    // whether two people play. They are written again only when one of these changes.
+    struct Shown {
+        int winner = 0;
+        int whiteRounds = 0;
+        int rounds = 0;
+        bool completed = false;
+        bool lost = false;
+        bool multi = false;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;
 };
 
 // The word between the result rings on a draw, where both rings show the same half.
@@ -36,6 +51,9 @@ public:
 
 protected:
     void LateUpdate() override;
+
+private:
+    std::optional<bool> shownDraw_;  // whether the text was last written for a draw
 };
 
 }  // namespace lt

@@ -287,6 +287,9 @@ void Engine::EndFrame() {
 }
 
 void Engine::SetPaused(bool paused) {
+    // Platforms tell the same thing more than once (a window minimised is also hidden): the
+    // components hear of each change once.
+    if (paused == paused_) return;
     paused_ = paused;
     if (paused) silence_.Hold(Silence::kPause);
     else silence_.Release(Silence::kPause);

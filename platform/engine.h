@@ -88,7 +88,8 @@ public:
     const Time& GetTime() const { return time_; }
     void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
     // The application is paused (minimised, hidden) or resumed: holds or releases the
-    // silence's pause reason, then tells every live component.
+    // silence's pause reason, then tells every live component. Telling it what it already
+    // is changes nothing.
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
     void Quit() { quitRequested_ = true; }

@@ -67,9 +67,8 @@ void Window::HandleEvent(const SDL_Event& e) {
             // Minimised or hidden is the desktop's pause; a window merely behind another plays on.
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
                 engine_.SetPaused(true);
-            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                        e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
-                       engine_.Paused()) {
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                       e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
                 engine_.SetPaused(false);
             }
             break;

@@ -143,8 +143,7 @@ void Page::Wheel(Vec2 output, float notches) {
 
 void Page::Visibility(bool hidden) {
     // A hidden tab is the application's pause, as minimising is on the desktop.
-    Engine& engine = app_.CurrentEngine();
-    if (hidden != engine.Paused()) engine.SetPaused(hidden);
+    app_.CurrentEngine().SetPaused(hidden);
     lt_web_audio_suspend(hidden ? 1 : 0);
     // The clock picks up again where it left off: a hidden stretch is not one long frame.
     last_ = -1.0;

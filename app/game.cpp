@@ -2,6 +2,7 @@
 
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
+#include "levels/level_view.h"
 #include "levels/menu_order.h"
 #include "menus/menu_pictures.h"
 #include "menus/menu_scenes.h"
@@ -14,10 +15,6 @@
 #include "scoring/achievements.h"
 
 namespace lt {
-
-namespace {
-constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
-}
 
 Game::~Game() = default;
 

@@ -75,18 +75,16 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
         } else if (a == "--prefs") {
             if (!next()) return false;
             o.prefsFile = v;
-            off.prefsFile = v;
         } else if (a == "--seed") {
             uint64_t seed = 0;
             if (!next() || !cli::ParseSeed(a, v, seed, error)) return false;
             o.seed = seed;
-            off.seed = seed;
         } else if (a == "--size") {
             cli::PixelSize size;
             if (!next() || !cli::ParsePixelSize(a, v, {kMinPictureWidth, kMinPictureHeight},
                                                      {kMaxPictureSide, kMaxPictureSide}, size, error)) return false;
-            o.width = off.width = size.width;
-            o.height = off.height = size.height;
+            o.width = size.width;
+            o.height = size.height;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--at") {
@@ -101,7 +99,6 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
             cli::Setting setting;
             if (!next() || !cli::ParseSetting(a, v, setting, error)) return false;
             o.sets.emplace_back(setting.key, setting.value);
-            off.sets.emplace_back(setting.key, setting.value);
             sawSet = true;
         } else if (a == "--tap") {
             // Screenshots of a level take world points; the offscreen run takes screen pixels,
@@ -191,6 +188,12 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
             return error = "unknown argument " + cli::Quoted(a), false;
         }
     }
+    // The offscreen run takes the options it shares with the other modes in its own.
+    off.prefsFile = o.prefsFile;
+    off.seed = o.seed.value_or(off.seed);
+    off.sets = o.sets;
+    off.width = o.width;
+    off.height = o.height;
     for (const std::string& v : rawTaps) {
         if (o.mode == LooptrailMode::Offscreen) {
             OffscreenTap tap;
@@ -202,7 +205,7 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
         } else if (o.mode == LooptrailMode::Screenshot) {
             cli::Tap tap;
             if (!cli::ParseTap("--tap", v, tap, error)) return false;
-            o.taps.push_back({tap.time, tap.world});
+            o.taps.push_back(tap);
         } else {
             return error = "--tap belongs to --screenshot or --offscreen", false;
         }

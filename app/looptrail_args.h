@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/cli.h"
 #include "app/offscreen.h"
-#include "platform/math.h"
 
 namespace lt {
 
@@ -22,15 +22,12 @@ inline constexpr int kMinPictureWidth = 90;
 inline constexpr int kMinPictureHeight = 160;
 inline constexpr int kMaxPictureSide = 4096;
 
-struct ScreenshotTap {
-    double time = 0.0;
-    Vec2 world;  // a point of the level, through its camera
-};
-
 struct LooptrailArgs {
     LooptrailMode mode = LooptrailMode::Window;
+    // Shared by the modes that take them; the offscreen run finds them in its own options too.
     std::optional<std::string> prefsFile;
     std::optional<uint64_t> seed;
+    std::vector<std::pair<std::string, std::string>> sets;  // --screenshot and --offscreen
     int width = 540;
     int height = 960;
     bool fullscreen = false;
@@ -38,8 +35,7 @@ struct LooptrailArgs {
     std::string screenshot;
     std::optional<std::string> levelFile;
     double at = -1.0;
-    std::vector<ScreenshotTap> taps;
-    std::vector<std::pair<std::string, std::string>> sets;
+    std::vector<cli::Tap> taps;  // points of the level, through its camera
     // --offscreen
     OffscreenOptions offscreen;
 };

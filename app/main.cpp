@@ -9,9 +9,9 @@
 #include "app/game.h"
 #include "app/looptrail_args.h"
 #include "app/offscreen.h"
+#include "app/scripted_finger.h"
 #include "levels/level_loader.h"
 #include "platform/audio.h"
-#include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -75,9 +75,7 @@ int RunScreenshotMode(const LooptrailArgs& args) {
     std::unique_ptr<PrefStore> prefs =
         args.prefsFile ? std::make_unique<PrefStore>(*args.prefsFile) : std::make_unique<PrefStore>();
     for (const auto& [key, text] : args.sets) {
-        const PrefValue value = *ParsePrefText(text, cli::IsFloatKey(key));  // checked while parsing
-        if (std::holds_alternative<float>(value)) prefs->SetFloat(key, std::get<float>(value));
-        else prefs->SetInt(key, std::get<int32_t>(value));
+        prefs->Set(key, *ParsePrefText(text, cli::IsFloatKey(key)));  // checked while parsing
     }
     GameConfig config;
     config.prefs = prefs.get();
@@ -108,21 +106,10 @@ int RunScreenshotMode(const LooptrailArgs& args) {
         std::fprintf(stderr, "looptrail: %s (text is left out)\n", fonts.c_str());
     }
     Engine& engine = game->GetEngine();
-    std::vector<ScreenshotTap> taps = args.taps;
-    std::stable_sort(taps.begin(), taps.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
-    bool release = false;
+    ScriptedFinger finger(args.taps);
     while (engine.GetTime().time + 1e-9 < args.at && !engine.QuitRequested()) {
-        Input& input = engine.GetInput();
         const float dt = 1.0f / static_cast<float>(std::max(1, engine.GetTime().targetFrameRate));
-        if (release) {
-            input.Release();
-            release = false;
-        }
-        if (!taps.empty() && taps.front().time <= engine.GetTime().time + dt + 1e-9) {
-            if (Camera* cam = engine.MainCamera()) input.Press(cam->WorldToScreen(taps.front().world));
-            taps.erase(taps.begin());
-            release = true;
-        }
+        finger.Feed(engine, dt);
         engine.Step(dt);
     }
     if (!frames.Shoot(engine, args.screenshot, &error)) {

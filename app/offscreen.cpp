@@ -12,6 +12,7 @@
 
 #include "app/cli.h"
 #include "app/game.h"
+#include "app/report.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/engine.h"
@@ -19,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scroll_view.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 
 namespace lt {
@@ -41,12 +43,6 @@ struct Action {
     std::string name;
     float notches = 0.0f;
 };
-
-size_t CodePoints(const std::string& s) {
-    size_t n = 0;
-    for (const unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 ordered_json RectJson(Vec2 center, Vec2 half) {
     return ordered_json::array({Round(center.x - half.x, 0.1), Round(center.y - half.y, 0.1), Round(half.x * 2.0f, 0.1),
@@ -289,7 +285,7 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                 const FontWeight weight = text->bold ? FontWeight::Bold : FontWeight::Regular;
                 const Vec2 size = measure != nullptr
                                       ? measure->MeasureText(text->Lines(*measure), text->fontSize, weight)
-                                      : Vec2{0.55f * text->fontSize * static_cast<float>(CodePoints(text->text)),
+                                      : Vec2{0.55f * text->fontSize * static_cast<float>(CodePointCount(text->text)),
                                              1.2f * text->fontSize};
                 const Vec2 scale = t.LossyScale();
                 Vec2 half{std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f};
@@ -318,8 +314,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
             result.error = "--set " + key + " has no value to store (" + cli::Quoted(text) + ")";
             return result;
         }
-        if (std::holds_alternative<float>(*value)) prefs->SetFloat(key, std::get<float>(*value));
-        else prefs->SetInt(key, std::get<int32_t>(*value));
+        prefs->Set(key, *value);
     }
     Mixer mixer;  // no device: the engine advances it on the game's clock
     KeptAddresses opener;
@@ -459,32 +454,24 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     r["frameRate"] = recorder.frameRates_;
     r["mixer"] = recorder.mixerLevels_;
     r["silence"] = recorder.silences_;
+    // What was heard, pressed and opened; what the game services were told and answered, and
+    // what the advertising did.
     ordered_json sounds = ordered_json::array();
     ordered_json clicks = ordered_json::array();
     ordered_json opened = ordered_json::array();
-    for (const TraceEvent& e : engine.TraceEvents()) {
-        if (e.kind == "sound") sounds.push_back({{"time", Ms(e.time)}, {"sound", e.text}});
-        if (e.kind == "button") clicks.push_back({{"time", Ms(e.time)}, {"button", e.text}});
-        if (e.kind == "open") opened.push_back({{"time", Ms(e.time)}, {"address", e.text}});
-    }
-    r["sounds"] = sounds;
-    r["clicks"] = clicks;
-    // What the game services were told and answered, and what the advertising did.
     ordered_json achievements = ordered_json::array();
     ordered_json ads = ordered_json::array();
     ordered_json screens = ordered_json::array();
     for (const TraceEvent& e : engine.TraceEvents()) {
-        if (e.kind == "achievement") {
-            const size_t space = e.text.rfind(' ');
-            achievements.push_back({{"time", Ms(e.time)},
-                                    {"id", e.text.substr(0, space)},
-                                    {"success", e.text.substr(space + 1) == "reported"}});
-        } else if (e.kind == "ad") {
-            ads.push_back({{"time", Ms(e.time)}, {"event", e.text}});
-        } else if (e.kind == "screen") {
-            screens.push_back({{"time", Ms(e.time)}, {"event", e.text}});
-        }
+        if (e.kind == "sound") sounds.push_back(TimedEvent(e, Ms, "sound"));
+        else if (e.kind == "button") clicks.push_back(TimedEvent(e, Ms, "button"));
+        else if (e.kind == "open") opened.push_back(TimedEvent(e, Ms, "address"));
+        else if (e.kind == "achievement") achievements.push_back(AchievementEvent(e, Ms));
+        else if (e.kind == "ad") ads.push_back(TimedEvent(e, Ms, "event"));
+        else if (e.kind == "screen") screens.push_back(TimedEvent(e, Ms, "event"));
     }
+    r["sounds"] = sounds;
+    r["clicks"] = clicks;
     r["achievements"] = achievements;
     r["ads"] = ads;
     r["screens"] = screens;
@@ -496,15 +483,8 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     r["unlocked"] = unlocked;
     r["opened"] = opened;
     r["presses"] = presses;
-    ordered_json stored = ordered_json::object();
-    for (const auto& [key, value] : prefs->Entries()) {
-        if (std::holds_alternative<int32_t>(value)) stored[key] = std::get<int32_t>(value);
-        else stored[key] = Round(std::get<float>(value), 1e-6);
-    }
-    r["prefs"] = stored;
-    ordered_json log = ordered_json::array();
-    for (const LogLine& l : Log::Lines()) log.push_back(std::string(LogLevelName(l.level)) + ": " + l.text);
-    r["log"] = log;
+    r["prefs"] = StoredValues(*prefs, [](double v) { return Round(v, 1e-6); });
+    r["log"] = LogReport();
     r["quit"] = engine.QuitRequested();
     if (engine.QuitRequested()) r["quitTime"] = Ms(engine.GetTime().time);
     r["endTime"] = Ms(engine.GetTime().time);

@@ -10,6 +10,8 @@
 #include "ads/ad_mngr.h"
 #include "ads/house_ad_card.h"
 #include "app/cli.h"
+#include "app/report.h"
+#include "app/scripted_finger.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/level_view.h"
@@ -71,12 +73,6 @@ public:
     SimResult Run();
 
 private:
-    struct PendingTap {
-        double time;
-        Vec2 world;
-        bool scripted;
-    };
-
     GameObject* ChooseSpot(AutoPolicy policy, bool white);
     GameObject* BestWhiteSpot();
     std::vector<GameObject*> TappableSpots() const;
@@ -89,8 +85,6 @@ private:
     void SetUpBootScene(Engine& engine);
     // The player closes the house card a moment after its close control shows.
     bool CloseTapDue(double now);
-    // And presses a tutorial's continue control a moment after each step shows it.
-    bool ContinueTapDue(double now);
     // Whether something over the board (a tutorial) takes the taps meant for its spots.
     bool BoardCovered() const;
 
@@ -103,8 +97,6 @@ private:
     std::unique_ptr<HouseAds> house_;
     HouseAdCard* card_ = nullptr;
     double cardOpenedAt_ = -1.0;
-    Button* continue_ = nullptr;  // the level's tutorial continue control, if it has one
-    double continueShownAt_ = -1.0;
     std::unique_ptr<Engine> engine_;
     std::vector<std::string> whiteChoices_;
     TurnBasedPlace* turnRound_ = nullptr;
@@ -174,10 +166,7 @@ GameObject* Session::BestWhiteSpot() {
     ScoreManager* const current = ScoreManager::sm;
     for (GameObject* candidate : spots) {
         PrefStore trialPrefs;  // in memory: trials never touch the player's save
-        for (const auto& [key, value] : startPrefs) {
-            if (std::holds_alternative<int32_t>(value)) trialPrefs.SetInt(key, std::get<int32_t>(value));
-            else trialPrefs.SetFloat(key, std::get<float>(value));
-        }
+        for (const auto& [key, value] : startPrefs) trialPrefs.Set(key, value);
         SimOptions trialOptions = options_;
         trialOptions.autoWhite = AutoPolicy::First;
         trialOptions.prefsFile.reset();
@@ -244,15 +233,6 @@ bool Session::CloseTapDue(double now) {
            now + 1e-9 >= cardOpenedAt_ + options_.closeAdAfter;
 }
 
-bool Session::ContinueTapDue(double now) {
-    if (continue_ == nullptr || !continue_->IsLive()) {
-        continueShownAt_ = -1.0;
-        return false;
-    }
-    if (continueShownAt_ < 0.0) continueShownAt_ = now;
-    return now + 1e-9 >= continueShownAt_ + options_.continueAfter;
-}
-
 // A player waits while a tutorial covers the board: a finger on a free spot would not reach it.
 bool Session::BoardCovered() const {
     const std::vector<GameObject*> spots = TappableSpots();
@@ -281,55 +261,28 @@ SimResult Session::Run() {
     engine.SetActiveScene(*scene);
 
     scene_ = scene;
+    ScriptedFinger finger(options_.taps);
     for (const auto& o : scene->Objects()) {
         if (auto* r = o->GetComponent<TurnBasedPlace>()) turnRound_ = r;
         if (auto* r = o->GetComponent<WayClone>()) singleRound_ = r;
-        if (auto* b = o->GetComponent<Button>(); b != nullptr && b->operation == "CloseTutoria") continue_ = b;
+        // The player presses a tutorial's continue control a moment after each step shows it.
+        if (auto* b = o->GetComponent<Button>(); b != nullptr && b->operation == "CloseTutoria") {
+            finger.SetContinue(b, options_.continueAfter);
+        }
         if (auto* v = o->GetComponent<DemoScriptDraw>(); v != nullptr && (options_.turn || options_.mirror)) {
             v->forcedView = DemoScriptDraw::ViewTurn{options_.turn.value_or(0) / 45, options_.mirror};
         }
     }
 
-    std::vector<PendingTap> taps;
-    for (const ScriptedTap& t : options_.taps) taps.push_back({t.time, t.world, true});
-    std::stable_sort(taps.begin(), taps.end(), [](const PendingTap& a, const PendingTap& b) { return a.time < b.time; });
-
     const float dt = 1.0f / static_cast<float>(options_.fps);
-    bool releaseNext = false;
-    bool autoTapPending = false;
     double resultTime = -1.0;
     std::string resultText;
     size_t traceSeen = 0;
 
     while (true) {
-        const double frameTime = engine.GetTime().time + dt;
-        Input& input = engine.GetInput();
-        if (releaseNext) {
-            input.Release();
-            releaseNext = false;
-        }
-        if (!releaseNext && CloseTapDue(engine.GetTime().time)) {
-            const Button& close = *card_->closeButton;
-            input.Press(ScreenRectOf(close.GetTransform(), close.size, engine.ScreenSize()).center);
-            releaseNext = true;
-        }
-        if (!releaseNext && ContinueTapDue(engine.GetTime().time)) {
-            input.Press(ScreenRectOf(continue_->GetTransform(), continue_->size, engine.ScreenSize()).center);
-            releaseNext = true;
-            continueShownAt_ = -1.0;
-        }
-        // The first tap whose time this frame reaches: through the camera, as a finger would.
-        for (auto it = taps.begin(); it != taps.end(); ++it) {
-            if (releaseNext) break;
-            if (it->time > frameTime + 1e-9) break;
-            if (Camera* cam = engine.MainCamera()) {
-                input.Press(cam->WorldToScreen(it->world));
-                releaseNext = true;
-            }
-            if (!it->scripted) autoTapPending = false;
-            taps.erase(it);
-            break;
-        }
+        finger.Lift(engine);
+        if (CloseTapDue(engine.GetTime().time)) finger.PressControl(engine, *card_->closeButton);
+        finger.Press(engine, dt);
         engine.Step(dt);
         // The camera has turned the view in the first frame.
         if (view_.is_null()) view_ = ViewReport();
@@ -343,17 +296,14 @@ SimResult Session::Run() {
         }
 
         // Automatic players take their turn a moment after it comes.
-        if (!autoTapPending && resultTime < 0.0) {
+        if (!finger.PlayTapWaiting() && resultTime < 0.0) {
             const bool whiteTurn = WhiteAwaited();
             const bool blackTurn = BlackAwaited();
             std::optional<AutoPolicy> policy = whiteTurn ? options_.autoWhite : blackTurn ? options_.autoBlack : std::nullopt;
             if ((whiteTurn || blackTurn) && policy && !BoardCovered()) {
                 if (GameObject* spot = ChooseSpot(*policy, whiteTurn)) {
                     if (whiteTurn) whiteChoices_.push_back(spot->Name());
-                    taps.push_back({engine.GetTime().time + options_.thinkSeconds, spot->GetTransform().Position().Xy(), false});
-                    std::stable_sort(taps.begin(), taps.end(),
-                                     [](const PendingTap& a, const PendingTap& b) { return a.time < b.time; });
-                    autoTapPending = true;
+                    finger.AddPlayTap({engine.GetTime().time + options_.thinkSeconds, spot->GetTransform().Position().Xy()});
                 }
             }
         }
@@ -419,27 +369,14 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
     ordered_json achievements = ordered_json::array();
     ordered_json ads = ordered_json::array();
     for (const TraceEvent& e : engine_->TraceEvents()) {
-        if (e.kind == "achievement") {
-            const size_t space = e.text.rfind(' ');
-            achievements.push_back({{"time", Round6(e.time)},
-                                    {"id", e.text.substr(0, space)},
-                                    {"success", e.text.substr(space + 1) == "reported"}});
-        } else if (e.kind == "ad") {
-            ads.push_back({{"time", Round6(e.time)}, {"event", e.text}});
-        }
+        if (e.kind == "achievement") achievements.push_back(AchievementEvent(e, Round6));
+        else if (e.kind == "ad") ads.push_back(TimedEvent(e, Round6, "event"));
     }
     r["achievements"] = achievements;
     r["ads"] = ads;
     r["events"] = events;
-    ordered_json stored = ordered_json::object();
-    for (const auto& [key, value] : prefs_.Entries()) {
-        if (std::holds_alternative<int32_t>(value)) stored[key] = std::get<int32_t>(value);
-        else stored[key] = Round6(std::get<float>(value));
-    }
-    r["prefs"] = stored;
-    ordered_json log = ordered_json::array();
-    for (const LogLine& l : Log::Lines()) log.push_back(std::string(LogLevelName(l.level)) + ": " + l.text);
-    r["log"] = log;
+    r["prefs"] = StoredValues(prefs_, Round6);
+    r["log"] = LogReport();
     return r;
 }
 
@@ -505,7 +442,7 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
         } else if (a == "--tap") {
             cli::Tap tap;
             if (!value(i, a, v) || !cli::ParseTap(a, v, tap, error)) return false;
-            o.taps.push_back({tap.time, tap.world});
+            o.taps.push_back(tap);
         } else if (a == "--auto-white" || a == "--auto-black") {
             if (!value(i, a, v)) return false;
             AutoPolicy p;
@@ -583,8 +520,7 @@ SimResult RunSimLevel(const SimOptions& options, const LevelData& level) {
             result.error = "looptrail-sim: --set " + key + " has no value to store (\"" + text + "\")";
             return result;
         }
-        if (std::holds_alternative<float>(*value)) prefs->SetFloat(key, std::get<float>(*value));
-        else prefs->SetInt(key, std::get<int32_t>(*value));
+        prefs->Set(key, *value);
     }
     if (options.players) prefs->SetInt("Multi", *options.players == 2 ? 1 : 0);
     if (options.speed) prefs->SetInt("SpeedState", *options.speed == 2 ? 1 : 0);

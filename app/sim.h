@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli.h"
 #include "levels/level_data.h"
-#include "platform/math.h"
 
 namespace lt {
 
@@ -24,11 +24,6 @@ enum class ServicesMode { SignedIn, SignedOut, Failing };
 // message or never loads, or no ad manager in the boot scene.
 enum class AdsMode { Loads, Fails, Never, None };
 
-struct ScriptedTap {
-    double time = 0.0;  // seconds since the level started
-    Vec2 world;         // where the finger lands, in world units
-};
-
 struct SimOptions {
     std::string levelFile;
     uint64_t seed = 1;
@@ -36,7 +31,7 @@ struct SimOptions {
     std::optional<int> speed;    // 1 or 2; unset keeps the stored "SpeedState"
     std::optional<std::string> prefsFile;
     std::vector<std::pair<std::string, std::string>> sets;  // KEY=VALUE, in order
-    std::vector<ScriptedTap> taps;
+    std::vector<cli::Tap> taps;
     std::optional<AutoPolicy> autoWhite;
     std::optional<AutoPolicy> autoBlack;  // two-player mode: taps for the second player
     std::optional<int> turn;  // degrees, a multiple of 45: the view a replay would show

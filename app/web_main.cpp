@@ -11,7 +11,6 @@
 //                      N more fixed steps at once (a replay, or the game in fixed steps)
 //   {"op": "fixed", "on": true}
 //                      the game itself in fixed steps of 1/60 s per animation frame
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -20,8 +19,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/cli.h"
 #include "app/game.h"
 #include "app/offscreen.h"
+#include "app/report.h"
+#include "app/scripted_finger.h"
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
@@ -45,60 +47,8 @@ constexpr float kFixedStep = 1.0f / 60.0f;
 
 double Round6(double v) { return std::round(v * 1e6) / 1e6; }
 
-struct Tap {
-    double time = 0.0;
-    Vec2 world;
-};
-
-// Fingers of a replay, as the headless runner moves them: each goes down in the first frame
-// that reaches its time and comes up in the next, through the camera; a tutorial's continue
-// control is pressed 1.5 s after it shows.
-class TapScript {
-public:
-    explicit TapScript(std::vector<Tap> taps) : taps_(std::move(taps)) {
-        std::stable_sort(taps_.begin(), taps_.end(), [](const Tap& a, const Tap& b) { return a.time < b.time; });
-    }
-    void SetContinue(const Button* control) { continue_ = control; }
-
-    void Feed(Engine& engine, float dt) {
-        Input& input = engine.GetInput();
-        const double now = engine.GetTime().time;
-        if (releaseNext_) {
-            input.Release();
-            releaseNext_ = false;
-        }
-        if (ContinueDue(now)) {
-            input.Press(ScreenRectOf(continue_->GetTransform(), continue_->size, engine.ScreenSize()).center);
-            releaseNext_ = true;
-            continueShownAt_ = -1.0;
-            return;
-        }
-        if (next_ >= taps_.size() || taps_[next_].time > now + dt + 1e-9) return;
-        if (Camera* cam = engine.MainCamera()) {
-            input.Press(cam->WorldToScreen(taps_[next_].world));
-            releaseNext_ = true;
-        }
-        ++next_;
-    }
-
-private:
-    static constexpr double kContinueAfter = 1.5;
-
-    bool ContinueDue(double now) {
-        if (continue_ == nullptr || !continue_->IsLive()) {
-            continueShownAt_ = -1.0;
-            return false;
-        }
-        if (continueShownAt_ < 0.0) continueShownAt_ = now;
-        return now + 1e-9 >= continueShownAt_ + kContinueAfter;
-    }
-
-    std::vector<Tap> taps_;
-    size_t next_ = 0;
-    bool releaseNext_ = false;
-    const Button* continue_ = nullptr;
-    double continueShownAt_ = -1.0;
-};
+// A replay's tutorials go on as the headless runner's do: continue 1.5 s after each step shows.
+constexpr double kContinueAfter = 1.5;
 
 class WebGame : public PageApp {
 public:
@@ -107,7 +57,7 @@ public:
     Engine& CurrentEngine() override { return replay_ ? replay_->game->GetEngine() : game_->GetEngine(); }
     bool FixedSteps() const override { return replay_ != nullptr || fixed_; }
     void BeforeStep(Engine& engine, float dt) override {
-        if (replay_ && &engine == &replay_->game->GetEngine()) replay_->taps.Feed(engine, dt);
+        if (replay_ && &engine == &replay_->game->GetEngine()) replay_->finger.Feed(engine, dt);
     }
     std::string TestCall(std::string_view request) override;
     Mixer& GetMixer() { return mixer_; }
@@ -117,7 +67,7 @@ private:
     struct Replay {
         std::unique_ptr<PrefStore> prefs;
         std::unique_ptr<Game> game;
-        TapScript taps;
+        ScriptedFinger finger;
     };
 
     ordered_json State();
@@ -161,12 +111,7 @@ ordered_json WebGame::State() {
     state["frameRate"] = engine.GetTime().targetFrameRate;
     state["fixedSteps"] = FixedSteps();
     state["replay"] = replay_ != nullptr;
-    ordered_json stored = ordered_json::object();
-    for (const auto& [key, value] : engine.Prefs().Entries()) {
-        if (std::holds_alternative<int32_t>(value)) stored[key] = std::get<int32_t>(value);
-        else stored[key] = Round6(std::get<float>(value));
-    }
-    state["prefs"] = stored;
+    state["prefs"] = StoredValues(engine.Prefs(), Round6);
     std::string result = "none";
     double resultTime = -1.0;
     for (const TraceEvent& e : engine.TraceEvents()) {
@@ -214,7 +159,7 @@ ordered_json WebGame::StartReplay(const json& request) {
     if (load.error) return {{"error", "replay: " + load.error->Line()}};
     const json seed = request.value("seed", json(1));
     if (!seed.is_number_unsigned()) return {{"error", "replay: \"seed\" must be a whole number from 0"}};
-    std::vector<Tap> taps;
+    std::vector<cli::Tap> taps;
     for (const json& t : request.value("taps", json::array())) {
         if (!t.is_array() || t.size() != 3 || !t[0].is_number() || !t[1].is_number() || !t[2].is_number()) {
             return {{"error", "replay: each tap is [seconds, x, y]"}};
@@ -222,13 +167,14 @@ ordered_json WebGame::StartReplay(const json& request) {
         const double time = t[0].get<double>();
         const float x = t[1].get<float>();
         const float y = t[2].get<float>();
-        if (!(time >= 0.0 && time <= 600.0) || !(std::fabs(x) <= 50.0f) || !(std::fabs(y) <= 50.0f)) {
+        const auto limit = static_cast<float>(cli::kMaxWorldCoordinate);
+        if (!(time >= 0.0 && time <= cli::kMaxSeconds) || !(std::fabs(x) <= limit) || !(std::fabs(y) <= limit)) {
             return {{"error", "replay: tap times lie from 0 to 600 s and points from -50 to 50"}};
         }
         taps.push_back({time, {x, y}});
     }
 
-    auto replay = std::make_unique<Replay>(Replay{std::make_unique<PrefStore>(), nullptr, TapScript(std::move(taps))});
+    auto replay = std::make_unique<Replay>(Replay{std::make_unique<PrefStore>(), nullptr, ScriptedFinger(taps)});
     GameConfig config;
     config.prefs = replay->prefs.get();
     config.seed = seed.get<uint64_t>();
@@ -242,7 +188,7 @@ ordered_json WebGame::StartReplay(const json& request) {
     if (const Scene* scene = replay->game->GetEngine().ActiveScene()) {
         for (const auto& o : scene->Objects()) {
             if (const auto* b = o->GetComponent<Button>(); b != nullptr && b->operation == "CloseTutoria") {
-                replay->taps.SetContinue(b);
+                replay->finger.SetContinue(b, kContinueAfter);
             }
         }
     }

@@ -21,6 +21,7 @@
 #include "platform/prefs.h"
 #include "platform/scroll_view.h"
 #include "platform/synth.h"
+#include "platform/text.h"
 #include "platform/trail.h"
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
@@ -472,8 +473,7 @@ void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
         b.UiImage(std::string(operations[i]) + ".Icon", t, {-160.0f, 0.0f}, {84.0f, 84.0f}, tiles[i], "game_tile");
         // A long name is set smaller so that it stays on its tile.
         const std::string title = Links::kStoreTitles[i];
-        size_t letters = 0;
-        for (const unsigned char c : title) letters += (c & 0xC0) != 0x80;
+        const size_t letters = CodePointCount(title);
         const float fit = 310.0f / (0.6f * static_cast<float>(std::max<size_t>(1, letters)));
         b.UiText(std::string(operations[i]) + ".Title", t, {-100.0f, 0.0f}, title, std::min(40.0f, fit), palette::kInk, true,
                  HAlign::Left);

@@ -67,6 +67,7 @@ public:
     // A write replaces whatever the key held, of either type.
     void SetInt(std::string_view key, int32_t value);
     void SetFloat(std::string_view key, float value);
+    void Set(std::string_view key, Value value);
 
     bool Has(std::string_view key) const;
     // Every stored key with its value, sorted by key.
@@ -79,7 +80,6 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    void Set(std::string_view key, Value value);
     void Load();
     void OpenFailed(std::string_view why) noexcept;
     void SetAside(const std::string& why);

@@ -72,4 +72,10 @@ std::string SanitizeUtf8(std::string_view text) {
     return out;
 }
 
+size_t CodePointCount(std::string_view text) {
+    size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
 }  // namespace lt

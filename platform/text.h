@@ -3,6 +3,7 @@
 // text that every reader and every JSON writer accepts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,9 @@ bool IsValidUtf8(std::string_view text);
 // `text` with every byte that does not start or continue a well-formed sequence replaced by
 // U+FFFD, one replacement for each maximal ill-formed subpart (as the Unicode standard advises).
 std::string SanitizeUtf8(std::string_view text);
+
+// Characters, not bytes: the code points of UTF-8 text, counted as the bytes that do not
+// continue a sequence (a name in Turkish is as long as it looks).
+size_t CodePointCount(std::string_view text);
 
 }  // namespace lt

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "levels/level_view.h"
 #include "platform/engine.h"
 #include "platform/frame_drawer.h"
 #include "platform/log.h"
@@ -22,7 +23,6 @@
 namespace lt {
 namespace {
 
-constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
 constexpr int kOutputWidth = 540;
 constexpr int kOutputHeight = 960;
 const Color kClearColor = Color::FromBytes(24, 26, 34);

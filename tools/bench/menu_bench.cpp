@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/game.h"
+#include "levels/level_view.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
@@ -22,7 +23,6 @@
 namespace lt {
 namespace {
 
-constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
 constexpr float kFrame = 1.0f / 30.0f;  // the menu's own frame rate
 
 // The level menu of the shipped levels, settled on its first page, from an empty store.

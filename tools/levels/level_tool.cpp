@@ -259,15 +259,8 @@ std::string RoundsCell(const std::optional<double>& r) {
     return buf;
 }
 
-// Characters, not bytes: titles are in Turkish too.
-size_t CodePoints(const std::string& s) {
-    size_t n = 0;
-    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
 std::string Padded(std::string s, size_t width) {
-    const size_t n = CodePoints(s);
+    const size_t n = CodePointCount(s);  // titles are in Turkish too
     if (n < width) s += std::string(width - n, ' ');
     return s;
 }

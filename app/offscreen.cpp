@@ -409,7 +409,6 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
                 }
                 case Action::Kind::Release:
                     if (gliding) {
-                        input.drags.push_back({glide.end, glide.end - input.pointerPosition});
                         input.pointerPosition = glide.end;
                         gliding = false;
                     }
@@ -423,9 +422,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
         if (gliding && input.pointerHeld && !input.pointerUp) {
             const double span = std::max(kEpsilon, glide.to - dragStart);
             const float k = static_cast<float>(std::clamp((frameEnd - dragStart) / span, 0.0, 1.0));
-            const Vec2 p = dragFrom + (glide.end - dragFrom) * k;
-            if (!input.pointerDown) input.drags.push_back({p, p - input.pointerPosition});
-            input.pointerPosition = p;
+            input.pointerPosition = dragFrom + (glide.end - dragFrom) * k;
         }
         engine.Step(dt);
         recorder.Poll();

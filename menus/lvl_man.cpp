@@ -40,10 +40,11 @@ LvlMan::LvlMan() {
 void LvlMan::Start() {
     const int pages = static_cast<int>(std::min(Packs.size(), packImgs.size()));
     const int ss = StoredMenuPage(GetEngine().Prefs().GetInt("s"), pages);
-    startingPage = ss;
     if (ss >= pages) return;  // no pages at all
     curPack = Packs[static_cast<size_t>(ss)];
     curImg = packImgs[static_cast<size_t>(ss)];
+    // Lit now rather than when the pager settles on its page 0.2 s later: after a slow
+    // first frame the entrance cover is already fading before then.
     Pack(ss);
 }
 

@@ -22,7 +22,6 @@ public:
 
     std::vector<GameObject*> Packs;  // per page: what is shown only while it is the current pack
     Text* pacText = nullptr;
-    int startingPage = 0;
     std::vector<Image*> packImgs;    // per page: its tab
 
     const char* KindName() const override { return "LvlMan"; }

@@ -424,10 +424,7 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     layout.spacing = {kCellGap, kCellGap};
     layout.paddingTop = kListPaddingTop;
     BuildLevelGrid(b, parts, menu, pager, &grid.GetTransform(), slots, first, count, k);
-    const size_t rows = (count + kColumns - 1) / kColumns;
-    const float height = kListPaddingTop + kListPaddingBottom + static_cast<float>(rows) * kCellSize +
-                         static_cast<float>(rows > 0 ? rows - 1 : 0) * kCellGap;
-    layout.size = {1080.0f, height};
+    layout.size = {1080.0f, layout.ContentHeight() + kListPaddingBottom};
     list.content = &grid.GetTransform();
     list.contentSize = layout.size;
     grid.GetTransform().localPosition.y = list.MinPosition().y;  // the top of the list shows first
@@ -554,8 +551,6 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
     next.icon = "icon_forward";
     next.color = palette::kWhite;
     next.labelColor = palette::kBoard;
-    pager.prevButton = &previous;
-    pager.nextButton = &next;
 }
 
 // A row of the options panel: a wide button with an icon (tinted by the setting) and a label.

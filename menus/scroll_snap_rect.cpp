@@ -88,22 +88,13 @@ void ScrollSnapRect::OffLG() {
 
     _lerp = false;
     const int32_t stored = prefs.GetInt("s");
-    startingPage = StoredMenuPage(stored, std::max(_pageCount, 1));
+    const int startingPage = StoredMenuPage(stored, std::max(_pageCount, 1));
     if (startingPage != stored) Log::Warning("Level menu: stored page " + std::to_string(stored) + " does not exist; page 0 opens");
 
     SetPagePositions();
     SetPage(startingPage);
     InitPageSelection();
     if (_showPageSelection) SetPageSelection(startingPage);
-
-    if (nextButton != nullptr) {
-        nextButton->target = this;
-        nextButton->operation = "NextScreen";
-    }
-    if (prevButton != nullptr) {
-        prevButton->target = this;
-        prevButton->operation = "PreviousScreen";
-    }
 
     // From now on the level buttons keep the places their lists gave them.
     for (int k = 0; k < kListPages && k < static_cast<int>(lp.size()); ++k) {
@@ -287,7 +278,6 @@ void ScrollSnapRect::SetPa(int s) {
     float highest = 0.0f;
     if (ListRange(s, lowest, highest)) y = std::clamp(y, lowest, highest);
     prefs.SetFloat(std::to_string(s), y);
-    startingPage = s;
 }
 
 // --- drags ---------------------------------------------------------------------------------

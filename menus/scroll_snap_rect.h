@@ -13,7 +13,6 @@
 
 namespace lt {
 
-class Button;
 class Image;
 class Transform;
 
@@ -36,12 +35,9 @@ class ScrollSnapRect : public Component, public DragHandler {
 public:
     ScrollSnapRect();
 
-    int startingPage = 0;
     float fastSwipeThresholdTime = 0.3f;
     int fastSwipeThresholdDistance = 100;
     float decelerationRate = 10.0f;
-    Button* prevButton = nullptr;
-    Button* nextButton = nullptr;
     PagePicture unselectedPage;
     PagePicture selectedPage;
     Transform* pageSelectionIcons = nullptr;

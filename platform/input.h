@@ -3,16 +3,9 @@
 // Positions are logical screen pixels, origin top-left, y down.
 #pragma once
 
-#include <vector>
-
 #include "platform/math.h"
 
 namespace lt {
-
-struct Drag {
-    Vec2 position;
-    Vec2 delta;
-};
 
 struct Input {
     // The primary pointer (the left mouse button, or the first touch).
@@ -22,7 +15,6 @@ struct Input {
     Vec2 pointerPosition;
     int touchCount = 0;         // fingers (or the held mouse button) on the screen now
     bool backDown = false;      // the back key (Escape, the phone's back key) went down
-    std::vector<Drag> drags;    // pointer movements while held, this frame
     // Notches of the mouse wheel this frame, at pointerPosition; positive away from the
     // player (scrolling toward the top of a list).
     float wheel = 0.0f;
@@ -49,7 +41,6 @@ struct Input {
         pointerDown = false;
         pointerUp = false;
         backDown = false;
-        drags.clear();
         wheel = 0.0f;
     }
 };

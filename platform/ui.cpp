@@ -157,13 +157,9 @@ bool TapRouter::OverInterface(const Engine& engine, Vec2 screen) {
     return blocked;
 }
 
-bool TapRouter::InsideClips(const Transform& transform, Vec2 screen, Vec2 screenSize) {
+bool TapRouter::InsideClips(const Transform& transform, Vec2 screen) {
     for (const Transform* t = transform.Parent(); t != nullptr; t = t->Parent()) {
-        const ScrollView* view = t->Object().GetComponent<ScrollView>();
-        if (view != nullptr && view->IsLive() && view->clip &&
-            !ScreenRectOf(*t, view->size, screenSize).Contains(screen)) {
-            return false;
-        }
+        if (ClippedAway(t->Object(), screen)) return false;
     }
     return true;
 }

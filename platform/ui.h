@@ -229,7 +229,7 @@ public:
     // outermost first.
     static std::vector<ScrollView*> ViewsUnder(const Engine& engine, Vec2 screen, const Scene& scene);
     // Whether a point of the screen is inside every clipping view around the transform.
-    static bool InsideClips(const Transform& transform, Vec2 screen, Vec2 screenSize);
+    static bool InsideClips(const Transform& transform, Vec2 screen);
 
 protected:
     void Update() override;

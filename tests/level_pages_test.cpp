@@ -116,7 +116,6 @@ protected:
         const int frames = std::max(1, static_cast<int>(std::lround(seconds * 30.0)));
         for (int i = 1; i <= frames; ++i) {
             const Vec2 p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(frames));
-            in.drags.push_back({p, p - in.pointerPosition});
             in.pointerPosition = p;
             E().Step(1.0f / 30.0f);
         }

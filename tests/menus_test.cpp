@@ -403,7 +403,6 @@ TEST_F(GameRig, ButtonsClickAmongTheSoundEffects) {
     Run(0.01);
     for (int i = 1; i <= 6; ++i) {
         const Vec2 p = at + Vec2{-40.0f * static_cast<float>(i), 0.0f};
-        in.drags.push_back({p, p - in.pointerPosition});
         in.pointerPosition = p;
         Run(0.01);
     }

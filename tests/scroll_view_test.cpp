@@ -81,7 +81,6 @@ protected:
         Frames(1);
         for (int i = 1; i <= steps; ++i) {
             const Vec2 p = from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps));
-            in.drags.push_back({p, p - in.pointerPosition});
             in.pointerPosition = p;
             Frames(1);
         }
@@ -180,7 +179,7 @@ TEST_F(ScrollRig, WhatIsScrolledOutOfTheViewCannotBePressed) {
     ASSERT_LT(r.center.y, 760.0f) << "item 0 is above the view's top edge";
     Tap(r.center);
     EXPECT_TRUE(clicks->hits.empty());
-    EXPECT_FALSE(TapRouter::InsideClips(item0->GetTransform(), r.center, engine.ScreenSize()));
+    EXPECT_FALSE(TapRouter::InsideClips(item0->GetTransform(), r.center));
 }
 
 TEST_F(ScrollRig, TheListIsDrawnOnlyInsideItsView) {

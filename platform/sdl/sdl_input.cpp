@@ -25,11 +25,7 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input) {
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
-            {
-                const Vec2 p = canvas_.WindowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-                if (mouseHeld_) input.drags.push_back({p, p - input.pointerPosition});
-                input.pointerPosition = p;
-            }
+            input.pointerPosition = canvas_.WindowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
             return true;
         case SDL_MOUSEWHEEL:
             if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
@@ -50,9 +46,7 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input) {
         }
         case SDL_FINGERMOTION:
             if (primaryFinger_ && *primaryFinger_ == e.tfinger.fingerId) {
-                const Vec2 p = canvas_.NormalizedToLogical({e.tfinger.x, e.tfinger.y});
-                input.drags.push_back({p, p - input.pointerPosition});
-                input.pointerPosition = p;
+                input.pointerPosition = canvas_.NormalizedToLogical({e.tfinger.x, e.tfinger.y});
             }
             return true;
         case SDL_FINGERUP:

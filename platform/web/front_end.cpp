@@ -113,12 +113,9 @@ void Page::Pointer(int kind, int id, Vec2 output, int touchCount) {
             }
             break;
         case 1:
-            if (primary_ && *primary_ == id && input.pointerHeld) {
-                input.drags.push_back({p, p - input.pointerPosition});
-                input.pointerPosition = p;
-            } else if (!primary_) {
-                input.pointerPosition = p;
-            }
+            // The primary pointer moves the game's pointer while it is held; with no primary
+            // pointer, any pointer does (a mouse hovering).
+            if (!primary_ || (*primary_ == id && input.pointerHeld)) input.pointerPosition = p;
             break;
         case 2:
         case 3:

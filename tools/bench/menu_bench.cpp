@@ -87,7 +87,6 @@ void BM_LevelMenuSwipeFrame(benchmark::State& state) {
     for (auto _ : state) {
         // Half a page to the left and back, over and over, without letting go.
         const float x = 900.0f - 270.0f * (1.0f - std::cos(static_cast<float>(frame++) * 0.1f));
-        in.drags.push_back({{x, 1200.0f}, {x - in.pointerPosition.x, 0.0f}});
         in.pointerPosition = {x, 1200.0f};
         screen.Frame(menu.E());
     }

@@ -1,17 +1,28 @@
 #include "ads/ad_mngr.h"
 
+#include <vector>
+
 #include "ads/ad_ids.h"
 #include "platform/advertising.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/object.h"
+#include "platform/scene.h"
 
 namespace lt {
 
 namespace {
 
 constexpr float kLoadingDelay = 1.0f;
+constexpr const char* kBootScene = "LogoFadeR";
 
 }  // namespace
+
+AdMngr* FindAdMngr(const Engine& engine) {
+    const Scene* boot = engine.FindScene(kBootScene);
+    const std::vector<GameObject*> roots = boot != nullptr ? boot->RootObjects() : std::vector<GameObject*>{};
+    return roots.empty() ? nullptr : roots.front()->GetComponent<AdMngr>();
+}
 
 AdMngr::AdMngr() {
     RegisterOperation("LoadingAds", [this] { LoadingAds(); });

@@ -12,6 +12,7 @@
 
 namespace lt {
 
+class Engine;
 class Interstitial;
 struct AdEventArgs;
 
@@ -49,5 +50,9 @@ protected:
 private:
     void Event(const std::string& handler, const std::string& line, const std::string& detail = {});
 };
+
+// The ad manager on the boot scene's first root object; null when the boot scene is not
+// loaded or that object has none.
+AdMngr* FindAdMngr(const Engine& engine);
 
 }  // namespace lt

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "levels/menu_order.h"
+#include "menus/menu_parts.h"
 #include "menus/scroll_snap_rect.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -19,9 +20,7 @@ const Color kTabOther = Color::FromBytes(127, 127, 127, 255);
 const Color kTabCurrent = Color::FromBytes(213, 213, 213, 255);
 constexpr int32_t kCompletedAbove = 2;
 
-void Show(GameObject* o, bool shown) {
-    if (o != nullptr) o->SetActive(shown);
-}
+using menu::Show;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "menus/menu_parts.h"
 #include "menus/menu_texts.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
@@ -28,11 +29,8 @@ constexpr float kMessageTime = 2.0f;
 constexpr float kCoverDelay = 1.3f;
 constexpr float kSwapWait = 0.5f;
 
-void Show(GameObject* o, bool shown) {
-    if (o != nullptr) o->SetActive(shown);
-}
-
-GameObject* At(const std::vector<GameObject*>& list, size_t i) { return i < list.size() ? list[i] : nullptr; }
+using menu::At;
+using menu::Show;
 
 }  // namespace
 

@@ -646,9 +646,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     OptionRow(b, parts, "PlayersButton", opT, -80.0f, TextId::PlayersValue, "icon_players", "MultiCheck", &playersIcon);
     OptionRow(b, parts, "InfoButton", opT, -225.0f, TextId::HowToPlay, "icon_info", "OpenInfo");
     // No ads for the rest of this run: a control bound to the boot scene's ad manager.
-    const Scene* boot = engine.FindScene("LogoFadeR");
-    const std::vector<GameObject*> bootRoots = boot != nullptr ? boot->RootObjects() : std::vector<GameObject*>{};
-    AdMngr* ads = bootRoots.empty() ? nullptr : bootRoots.front()->GetComponent<AdMngr>();
+    AdMngr* ads = FindAdMngr(engine);
     Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, -370.0f, TextId::NoAds, "icon_noads", "");
     noAds.target = ads;
     noAds.operation = "Noads";

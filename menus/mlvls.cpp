@@ -5,6 +5,7 @@
 
 #include "menus/feedback_mail.h"
 #include "menus/links.h"
+#include "menus/menu_parts.h"
 #include "menus/menu_texts.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
@@ -36,10 +37,10 @@ constexpr float kCancelFade = 0.5f;
 constexpr float kCancelHide = 0.51f;
 constexpr float kLevelStartPitch = 0.7f;
 
+using menu::Show;
+
+// Whether the object itself is switched on, whatever its parents are.
 bool Shown(const GameObject* o) { return o != nullptr && o->ActiveSelf(); }
-void Show(GameObject* o, bool shown) {
-    if (o != nullptr) o->SetActive(shown);
-}
 
 }  // namespace
 

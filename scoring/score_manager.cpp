@@ -40,7 +40,6 @@ constexpr float kNextPackDelay = 2.2f;
 constexpr float kBackKeyWindow = 1.55f;
 constexpr int kCompletedBase = 3;  // stored level values from 3 up mean "completed"
 
-constexpr const char* kBootScene = "LogoFadeR";
 constexpr const char* kMenuScene = "MenuLvls";
 
 // Item roles in CItems.
@@ -127,9 +126,7 @@ void ScoreManager::Start() {
     Engine& engine = GetEngine();
     PrefStore& prefs = engine.Prefs();
 
-    const Scene* boot = engine.FindScene(kBootScene);
-    const std::vector<GameObject*> roots = boot != nullptr ? boot->RootObjects() : std::vector<GameObject*>{};
-    AdMan = roots.empty() ? nullptr : roots.front()->GetComponent<AdMngr>();
+    AdMan = FindAdMngr(engine);
     // A boot object without an ad manager is as good as none: no advertisement follows.
     Log::Info(AdMan != nullptr ? "YesADm" : "NoADm");
 

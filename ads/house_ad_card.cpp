@@ -145,43 +145,24 @@ void AddAdObjects(Scene& boot, HouseAds* house) {
     GameObject& controller = boot.CreateObject("HouseAdCard");
     HouseAdCard& c = controller.AddComponent<HouseAdCard>(*house);
 
-    GameObject& card = boot.CreateObject("HouseAd");
-    Panel& panel = card.AddComponent<Panel>();
-    panel.overlay = true;
-    panel.blocksTaps = true;
-    AnimationPlayer& fade = card.AddComponent<AnimationPlayer>();
-    fade.clip.name = "housead_in";
-    fade.clip.length = kFadeIn;
-    fade.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kFadeIn, 1.0f}}}};
+    GameObject& card = make.Overlay("HouseAd", "housead_in", kFadeIn);
     Transform* root = &card.GetTransform();
 
-    Image& dim = make.Ui("Dim", root, {}).AddComponent<Image>();
-    dim.size = {1080.0f, 1920.0f};
-    dim.color = palette::kInk.WithAlpha(0.9f);
+    Image& dim = make.UiImage("Dim", root, {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.9f));
     dim.blocksTaps = true;
-    Image& back = make.Ui("Card", root, {0.0f, 20.0f}).AddComponent<Image>();
-    back.size = {960.0f, 1380.0f};
-    back.shape = ShapeKind::RoundedRect;
+    Image& back = make.UiImage("Card", root, {0.0f, 20.0f}, {960.0f, 1380.0f}, palette::kBoard, ShapeKind::RoundedRect);
     back.cornerRadius = 56.0f;
-    back.color = palette::kBoard;
-    Image& board = make.Ui("CardGlow", root, {0.0f, 250.0f}).AddComponent<Image>();
-    board.size = {620.0f, 620.0f};
-    board.shape = ShapeKind::Circle;
-    board.color = palette::kBoardLight.WithAlpha(0.55f);
+    make.UiImage("CardGlow", root, {0.0f, 250.0f}, {620.0f, 620.0f}, palette::kBoardLight.WithAlpha(0.55f),
+                 ShapeKind::Circle);
 
     c.card = &card;
     c.header = &make.UiText("Header", root, {0.0f, 620.0f}, "", 40.0f, palette::kSpot, true);
-    c.picture = &make.Ui("Picture", root, {0.0f, 250.0f}).AddComponent<Image>();
-    c.picture->size = {380.0f, 380.0f};
-    c.picture->color = palette::kSpot;
+    c.picture = &make.UiImage("Picture", root, {0.0f, 250.0f}, {380.0f, 380.0f}, palette::kSpot);
     c.title = &make.UiText("Title", root, {0.0f, -110.0f}, "", 78.0f, palette::kWhite, true);
     c.body = &make.UiText("Body", root, {0.0f, -330.0f}, "", 42.0f, palette::kWhite.WithAlpha(0.92f), false);
     c.hint = &make.UiText("Hint", root, {0.0f, -585.0f}, "", 34.0f, palette::kWhite.WithAlpha(0.7f), false);
 
-    Button& close = make.Ui("Close", root, {380.0f, 610.0f}).AddComponent<Button>();
-    close.size = {130.0f, 130.0f};
-    close.target = &c;
-    close.operation = "Close";
+    Button& close = make.UiButton("Close", root, {380.0f, 610.0f}, {130.0f, 130.0f}, &c, "Close");
     close.icon = "icon_close";
     close.color = palette::kWhite;
     close.labelColor = palette::kInk;

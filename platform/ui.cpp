@@ -441,4 +441,17 @@ Button& UiMaker::UiButton(const std::string& name, Transform* parent, Vec2 at, V
     return b;
 }
 
+GameObject& UiMaker::Overlay(const std::string& name, const std::string& fadeName, float fadeIn) const {
+    GameObject& root = scene.CreateObject(name);
+    root.layer = layer;
+    Panel& panel = root.AddComponent<Panel>();
+    panel.overlay = true;
+    panel.blocksTaps = true;
+    AnimationPlayer& fade = root.AddComponent<AnimationPlayer>();
+    fade.clip.name = fadeName;
+    fade.clip.length = fadeIn;
+    fade.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {fadeIn, 1.0f}}}};
+    return root;
+}
+
 }  // namespace lt

@@ -199,6 +199,9 @@ struct UiMaker {
                  Color color, bool bold = false, HAlign align = HAlign::Center) const;
     Button& UiButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
                      const std::string& operation, const std::string& argument = "") const;
+    // A root drawn over every scene that takes every tap while it is up, fading in over
+    // `fadeIn` seconds each time it is shown (its animation is named `fadeName`).
+    GameObject& Overlay(const std::string& name, const std::string& fadeName, float fadeIn) const;
 };
 
 // Screen-space layout queries (centre and size in logical screen pixels).

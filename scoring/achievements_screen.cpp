@@ -145,20 +145,10 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     GameObject& controller = boot.CreateObject("AchievementsScreen");
     AchievementsScreen& s = controller.AddComponent<AchievementsScreen>(services);
 
-    GameObject& screen = boot.CreateObject("Achievements");
-    Panel& panel = screen.AddComponent<Panel>();
-    panel.overlay = true;
-    panel.blocksTaps = true;
-    AnimationPlayer& fade = screen.AddComponent<AnimationPlayer>();
-    fade.clip.name = "achievements_in";
-    fade.clip.length = kFadeIn;
-    fade.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kFadeIn, 1.0f}}}};
+    GameObject& screen = make.Overlay("Achievements", "achievements_in", kFadeIn);
     Transform* root = &screen.GetTransform();
 
-    Image& back = make.Ui("Achievements.Back", root, {}).AddComponent<Image>();
-    back.size = {1080.0f, 1920.0f};
-    back.color = palette::kBoardDeep;
-    back.blocksTaps = true;
+    make.UiImage("Achievements.Back", root, {}, {1080.0f, 1920.0f}, palette::kBoardDeep).blocksTaps = true;
     s.screen = &screen;
     s.title = &make.UiText("Achievements.Title", root, {0.0f, 870.0f}, "", 76.0f, palette::kWhite, true);
     s.summary = &make.UiText("Achievements.Summary", root, {0.0f, 790.0f}, "", 40.0f, palette::kSpot, true);
@@ -168,11 +158,9 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
         const std::string name = "Achievement" + std::to_string(i + 1);
         const float y = kTopRow - kRowStep * static_cast<float>(i);
         if (i % 2 == 0) {
-            Image& band = make.Ui(name + ".Band", root, {0.0f, y}).AddComponent<Image>();
-            band.size = {1040.0f, kRowStep};
-            band.shape = ShapeKind::RoundedRect;
-            band.cornerRadius = 20.0f;
-            band.color = palette::kBoard.WithAlpha(0.35f);
+            make.UiImage(name + ".Band", root, {0.0f, y}, {1040.0f, kRowStep}, palette::kBoard.WithAlpha(0.35f),
+                         ShapeKind::RoundedRect)
+                .cornerRadius = 20.0f;
         }
         AchievementsScreen::Row row;
         row.icon = &make.Ui(name + ".Icon", root, {-460.0f, y}).AddComponent<Image>();
@@ -185,10 +173,7 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
         s.rows.push_back(row);
     }
 
-    Button& close = make.Ui("AchievementsBack", root, {0.0f, -860.0f}).AddComponent<Button>();
-    close.size = {420.0f, 120.0f};
-    close.target = &s;
-    close.operation = "Close";
+    Button& close = make.UiButton("AchievementsBack", root, {0.0f, -860.0f}, {420.0f, 120.0f}, &s, "Close");
     close.icon = "icon_back";
     close.color = palette::kWhite;
     close.labelColor = palette::kInk;

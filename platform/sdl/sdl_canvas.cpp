@@ -271,42 +271,29 @@ bool SdlCanvas::DrawLayer() {
 
 // ---- Text ----
 
-bool SdlCanvas::PrepareBlock(std::string_view utf8, float pixelSize, FontWeight weight, TextBlock& block) {
-    if (!HasFonts() || utf8.empty() || !std::isfinite(pixelSize) || !(pixelSize > 0.0f)) return false;
-    block.scale = CurrentTransform().UniformScale();
-    if (!std::isfinite(block.scale) || !(block.scale > 0.0f)) return false;
-    // The font is opened at the size the text has on the output, so its glyphs map one to
-    // one onto output pixels.
-    const float pixels = std::min(pixelSize * block.scale, static_cast<float>(kMaxTextPixels));
-    block.pixels = std::max(1, static_cast<int>(std::lround(pixels)));
-    block.font = fonts_->Get(weight, block.pixels);
-    if (block.font == nullptr) return false;
-    block.lineSkip = TTF_FontLineSkip(block.font);
-    block.width = 0;
-    int lines = 0;
-    ForEachLine(utf8, [&](std::string_view line) {
-        block.width = std::max(block.width, Line(line, block, weight).width);
-        ++lines;
-    });
-    block.height = block.lineSkip * (lines - 1) + TTF_FontHeight(block.font);
-    return true;
+bool SdlCanvas::OpenFace(FontWeight weight, int pixels) {
+    if (!HasFonts()) return false;
+    face_ = fonts_->Get(weight, pixels);
+    facePixels_ = pixels;
+    faceWeight_ = weight;
+    return face_ != nullptr;
 }
 
-const SdlCanvas::TextEntry& SdlCanvas::Line(std::string_view line, const TextBlock& block, FontWeight weight) {
+const SdlCanvas::TextEntry& SdlCanvas::Line(std::string_view line) {
     lookup_.text.assign(line.data(), line.size());
-    lookup_.pixels = block.pixels;
-    lookup_.weight = weight;
+    lookup_.pixels = facePixels_;
+    lookup_.weight = faceWeight_;
     if (auto it = textCache_.find(lookup_); it != textCache_.end()) {
         it->second.lastUsed = frame_;
         return it->second;
     }
     TextEntry entry;
     entry.lastUsed = frame_;
-    entry.height = TTF_FontHeight(block.font);
+    entry.height = TTF_FontHeight(face_);
     if (!line.empty() && renderer_ != nullptr) {
         // White glyphs: the colour comes from the vertices, so one texture serves every
         // colour and every fade.
-        SDL_Surface* surface = TTF_RenderUTF8_Blended(block.font, lookup_.text.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* surface = TTF_RenderUTF8_Blended(face_, lookup_.text.c_str(), SDL_Color{255, 255, 255, 255});
         if (surface != nullptr) {
             entry.width = surface->w;
             entry.height = surface->h;
@@ -328,29 +315,18 @@ void SdlCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, Te
                          FontWeight weight) {
     const float alpha = CurrentAlpha() * color.a;
     if (!(alpha > 0.0f) || clipEmpty_) return;
-    TextBlock block;
-    if (!PrepareBlock(utf8, pixelSize, weight, block)) return;
-    const float width = static_cast<float>(block.width) / block.scale;
-    const float height = static_cast<float>(block.height) / block.scale;
-    const float ax = AlignFactor(align.x);
-    const Vec2 origin = anchor - Vec2{ax * width, AlignFactor(align.y) * height};
-    const Color shown = color.WithAlpha(alpha);
-    int index = 0;
-    ForEachLine(utf8, [&](std::string_view line) {
-        const TextEntry& entry = Line(line, block, weight);
-        const float x = origin.x + ax * (width - static_cast<float>(entry.width) / block.scale);
-        const float y = origin.y + static_cast<float>(index * block.lineSkip) / block.scale;
-        DrawLine(entry, {x, y}, block, shown);
-        ++index;
-    });
+    TextLayout::Draw(*this, utf8, anchor, pixelSize, align, color.WithAlpha(alpha), weight, CurrentTransform(),
+                     kMaxTextPixels);
 }
 
-void SdlCanvas::DrawLine(const TextEntry& entry, Vec2 topLeft, const TextBlock& block, Color color) {
+void SdlCanvas::DrawFaceLine(std::string_view line, int width, Vec2 topLeft, float scale, Color color) {
+    (void)width;  // the line's texture has its own size
+    const TextEntry& entry = Line(line);
     if (entry.texture == nullptr || renderer_ == nullptr) return;
     Flush();
     ++counts_.textLines;
     const std::array<Vec2, 4> corners = TextLineCorners(
-        CurrentTransform(), topLeft, {static_cast<float>(entry.width), static_cast<float>(entry.height)}, block.scale);
+        CurrentTransform(), topLeft, {static_cast<float>(entry.width), static_cast<float>(entry.height)}, scale);
     const SDL_Color c = ToSdl(color);
     const SDL_FPoint uv[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
     SDL_Vertex quad[4];
@@ -363,9 +339,7 @@ void SdlCanvas::DrawLine(const TextEntry& entry, Vec2 topLeft, const TextBlock& 
 }
 
 Vec2 SdlCanvas::Measure(std::string_view utf8, float pixelSize, FontWeight weight) {
-    TextBlock block;
-    if (!PrepareBlock(utf8, pixelSize, weight, block)) return {};
-    return {static_cast<float>(block.width) / block.scale, static_cast<float>(block.height) / block.scale};
+    return TextLayout::Measure(*this, utf8, pixelSize, weight, CurrentTransform(), kMaxTextPixels);
 }
 
 void SdlCanvas::DropText(std::unordered_map<TextKey, TextEntry, TextKeyHash>::iterator it) {

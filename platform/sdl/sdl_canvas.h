@@ -22,6 +22,7 @@
 
 #include "platform/draw_geometry.h"
 #include "platform/sdl/font.h"
+#include "platform/text_layout.h"
 
 namespace lt {
 
@@ -30,7 +31,7 @@ struct RendererDeleter {
 };
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 
-class SdlCanvas : public MeshCanvas, public CanvasLayer {
+class SdlCanvas : public MeshCanvas, public CanvasLayer, private LineFace {
 public:
     // The renderer must outlive the canvas, which owns textures made on it.
     SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<FontLibrary> fonts);
@@ -121,16 +122,6 @@ private:
         int height = 0;
         uint64_t lastUsed = 0;
     };
-    // A block of lines at one font size, measured in output pixels.
-    struct TextBlock {
-        TTF_Font* font = nullptr;
-        int pixels = 0;
-        float scale = 1.0f;  // output pixels per local unit
-        int width = 0;
-        int height = 0;
-        int lineSkip = 0;
-    };
-
     // A run of triangles of the batch drawn in one call, with or without blending.
     struct Run {
         SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
@@ -142,9 +133,13 @@ private:
     void AddToRun(SDL_BlendMode blend, int a, int b, int c);
     void Flush();
     void DropLayer();
-    bool PrepareBlock(std::string_view utf8, float pixelSize, FontWeight weight, TextBlock& block);
-    const TextEntry& Line(std::string_view line, const TextBlock& block, FontWeight weight);
-    void DrawLine(const TextEntry& entry, Vec2 topLeft, const TextBlock& block, Color color);
+    // The text renderer's lines, for the text layout: the face is the font opened last.
+    bool OpenFace(FontWeight weight, int pixels) override;
+    int FaceLineHeight() const override { return TTF_FontHeight(face_); }
+    int FaceLineSkip() const override { return TTF_FontLineSkip(face_); }
+    int LineWidth(std::string_view line) override { return Line(line).width; }
+    void DrawFaceLine(std::string_view line, int width, Vec2 topLeft, float scale, Color color) override;
+    const TextEntry& Line(std::string_view line);
     void TrimTextCache();
     void DropText(std::unordered_map<TextKey, TextEntry, TextKeyHash>::iterator it);
     static SDL_Color ToSdl(Color color);
@@ -174,6 +169,9 @@ private:
     Counts counts_;
     std::unordered_map<TextKey, TextEntry, TextKeyHash> textCache_;
     TextKey lookup_;
+    TTF_Font* face_ = nullptr;
+    int facePixels_ = 0;
+    FontWeight faceWeight_ = FontWeight::Regular;
     int64_t textTexels_ = 0;
     uint64_t frame_ = 0;
     bool reportedGeometryError_ = false;

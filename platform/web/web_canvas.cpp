@@ -99,63 +99,39 @@ void WebCanvas::SubmitMesh(const Mesh& mesh) {
 
 // ---- Text ----
 
-bool WebCanvas::PrepareBlock(std::string_view utf8, float pixelSize, FontWeight weight, TextBlock& block) {
-    if (!ok_ || utf8.empty() || !std::isfinite(pixelSize) || !(pixelSize > 0.0f)) return false;
-    block.scale = CurrentTransform().UniformScale();
-    if (!std::isfinite(block.scale) || !(block.scale > 0.0f)) return false;
-    // The font is drawn at the size the text has on the output, texel for pixel.
-    const float pixels = std::min(pixelSize * block.scale, static_cast<float>(kMaxTextPixels));
-    block.pixels = std::max(1, static_cast<int>(std::lround(pixels)));
-    block.bold = weight == FontWeight::Bold;
-    lt_web_text_metrics(block.bold ? 1 : 0, block.pixels, &block.lineHeight, &block.lineSkip);
-    block.width = 0;
-    int lines = 0;
-    ForEachLine(utf8, [&](std::string_view line) {
-        block.width = std::max(block.width, lt_web_text_width(line.data(), static_cast<int>(line.size()),
-                                                              block.bold ? 1 : 0, block.pixels));
-        ++lines;
-    });
-    block.height = block.lineSkip * (lines - 1) + block.lineHeight;
+bool WebCanvas::OpenFace(FontWeight weight, int pixels) {
+    if (!ok_) return false;
+    facePixels_ = pixels;
+    faceBold_ = weight == FontWeight::Bold;
+    lt_web_text_metrics(faceBold_ ? 1 : 0, facePixels_, &faceLineHeight_, &faceLineSkip_);
     return true;
+}
+
+int WebCanvas::LineWidth(std::string_view line) {
+    return lt_web_text_width(line.data(), static_cast<int>(line.size()), faceBold_ ? 1 : 0, facePixels_);
 }
 
 void WebCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
                          FontWeight weight) {
     const float alpha = CurrentAlpha() * color.a;
     if (!(alpha > 0.0f) || clipEmpty_) return;
-    TextBlock block;
-    if (!PrepareBlock(utf8, pixelSize, weight, block)) return;
-    const float width = static_cast<float>(block.width) / block.scale;
-    const float height = static_cast<float>(block.height) / block.scale;
-    const float ax = AlignFactor(align.x);
-    const Vec2 origin = anchor - Vec2{ax * width, AlignFactor(align.y) * height};
-    const Color shown = color.WithAlpha(alpha);
-    int index = 0;
-    ForEachLine(utf8, [&](std::string_view line) {
-        const int lineWidth =
-            lt_web_text_width(line.data(), static_cast<int>(line.size()), block.bold ? 1 : 0, block.pixels);
-        const float x = origin.x + ax * (width - static_cast<float>(lineWidth) / block.scale);
-        const float y = origin.y + static_cast<float>(index * block.lineSkip) / block.scale;
-        if (!line.empty()) DrawLine(line, lineWidth, {x, y}, block, shown);
-        ++index;
-    });
+    TextLayout::Draw(*this, utf8, anchor, pixelSize, align, color.WithAlpha(alpha), weight, CurrentTransform(),
+                     kMaxTextPixels);
 }
 
-void WebCanvas::DrawLine(std::string_view line, int lineWidth, Vec2 topLeft, const TextBlock& block, Color color) {
+void WebCanvas::DrawFaceLine(std::string_view line, int width, Vec2 topLeft, float scale, Color color) {
     const std::array<Vec2, 4> corners = TextLineCorners(
-        CurrentTransform(), topLeft, {static_cast<float>(lineWidth), static_cast<float>(block.lineHeight)}, block.scale);
+        CurrentTransform(), topLeft, {static_cast<float>(width), static_cast<float>(faceLineHeight_)}, scale);
     const float quad[8] = {corners[0].x, corners[0].y, corners[1].x, corners[1].y,
                            corners[2].x, corners[2].y, corners[3].x, corners[3].y};
     // Text and shapes keep their order on the screen.
     Flush();
-    lt_web_draw_text(line.data(), static_cast<int>(line.size()), block.bold ? 1 : 0, block.pixels, quad,
+    lt_web_draw_text(line.data(), static_cast<int>(line.size()), faceBold_ ? 1 : 0, facePixels_, quad,
                      Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
 }
 
 Vec2 WebCanvas::Measure(std::string_view utf8, float pixelSize, FontWeight weight) {
-    TextBlock block;
-    if (!PrepareBlock(utf8, pixelSize, weight, block)) return {};
-    return {static_cast<float>(block.width) / block.scale, static_cast<float>(block.height) / block.scale};
+    return TextLayout::Measure(*this, utf8, pixelSize, weight, CurrentTransform(), kMaxTextPixels);
 }
 
 }  // namespace lt

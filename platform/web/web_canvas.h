@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "platform/draw_geometry.h"
+#include "platform/text_layout.h"
 
 namespace lt {
 
-class WebCanvas : public MeshCanvas {
+class WebCanvas : public MeshCanvas, private LineFace {
 public:
     explicit WebCanvas(Vec2 logicalSize);
 
@@ -46,24 +47,21 @@ protected:
     Vec2 Measure(std::string_view utf8, float pixelSize, FontWeight weight) override;
 
 private:
-    // A block of lines at one font size, measured in output pixels.
-    struct TextBlock {
-        int pixels = 0;
-        bool bold = false;
-        float scale = 1.0f;  // output pixels per local unit
-        int width = 0;
-        int height = 0;
-        int lineHeight = 0;
-        int lineSkip = 0;
-    };
-
-    bool PrepareBlock(std::string_view utf8, float pixelSize, FontWeight weight, TextBlock& block);
-    void DrawLine(std::string_view line, int lineWidth, Vec2 topLeft, const TextBlock& block, Color color);
+    // The browser's lines, for the text layout: the face is the one opened last.
+    bool OpenFace(FontWeight weight, int pixels) override;
+    int FaceLineHeight() const override { return faceLineHeight_; }
+    int FaceLineSkip() const override { return faceLineSkip_; }
+    int LineWidth(std::string_view line) override;
+    void DrawFaceLine(std::string_view line, int width, Vec2 topLeft, float scale, Color color) override;
     void Flush();
 
     bool ok_ = false;
     Vec2 logicalSize_;
     bool clipEmpty_ = false;
+    int facePixels_ = 0;
+    bool faceBold_ = false;
+    int faceLineHeight_ = 0;
+    int faceLineSkip_ = 0;
     Color barColor_ = Color::FromBytes(12, 12, 16);
     // Batched triangles: x, y, r, g, b, a per vertex, in output pixels.
     std::vector<float> vertices_;

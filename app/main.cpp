@@ -142,7 +142,8 @@ int RunWindowMode(const LooptrailArgs& args) {
     window.width = args.width;
     window.height = args.height;
     window.fullscreen = args.fullscreen;
-    return RunWindow(game->GetEngine(), mixer, window);
+    OneEngineApp app(game->GetEngine());
+    return RunWindow(app, mixer, window);
 }
 
 }  // namespace

@@ -235,6 +235,7 @@ int main() {
     // The game lives as long as the page: the frame loop goes on after main returns.
     static lt::WebGame game;
     if (!game.Start()) return 3;
-    lt::RunPage(game, game.GetMixer(), game.Sounds());
-    return 0;
+    lt::PageOptions options;
+    options.sounds = game.Sounds();
+    return lt::RunPage(game, game.GetMixer(), options);
 }

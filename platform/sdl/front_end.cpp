@@ -9,14 +9,13 @@
 
 #include "platform/device.h"
 #include "platform/engine.h"
-#include "platform/frame_drawer.h"
+#include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "platform/render.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_input.h"
-#include "platform/synth.h"
 
 namespace lt {
 
@@ -24,23 +23,37 @@ namespace {
 
 constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
 
-class Window {
+class WindowBase;
+
+// The game's window: SDL's events and the window's pacing around the front ends' frame.
+class Window : public FrameScreen {
 public:
-    Window(Engine& engine, Mixer& mixer, const WindowOptions& options)
-        : engine_(engine), mixer_(mixer), options_(options) {}
+    Window(FrontEndApp& app, Mixer& mixer, const WindowOptions& options)
+        : app_(app), mixer_(mixer), options_(options), driver_(options) {}
     int Run();
+
+    Canvas& ScreenCanvas() override;
+    bool OutputResized() const override { return canvas_->OutputResized(); }
+    void BeginFrame() override { canvas_->BeginFrame(); }
+    void EndFrame() override;
 
 private:
     void HandleEvent(const SDL_Event& e);
     void ToggleFullscreen();
+    Engine& CurrentEngine() { return app_.CurrentEngine(); }
 
-    Engine& engine_;
+    FrontEndApp& app_;
     Mixer& mixer_;
     const WindowOptions& options_;
+    FrameDriver driver_;
+    WindowBase* base_ = nullptr;
     SDL_Window* window_ = nullptr;
     SdlCanvas* canvas_ = nullptr;
     std::unique_ptr<SdlInput> input_;
-    FrameDrawer drawer_;
+    // The sound device opens once the first frame is on the screen: the window shows
+    // without waiting for it.
+    std::unique_ptr<SdlAudioDevice> audio_;
+    bool audioTried_ = false;
     bool quit_ = false;
 };
 
@@ -54,7 +67,8 @@ void Window::HandleEvent(const SDL_Event& e) {
         (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
         ToggleFullscreen();
     }
-    if (input_ && input_->Handle(e, engine_.GetInput())) return;
+    Engine& engine = CurrentEngine();
+    if (input_ && input_->Handle(e, engine.GetInput())) return;
     switch (e.type) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT:
@@ -62,18 +76,18 @@ void Window::HandleEvent(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED ||
                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
-                drawer_.Invalidate();
+                driver_.Invalidate();
             }
             // Minimised or hidden is the desktop's pause; a window merely behind another plays on.
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-                engine_.SetPaused(true);
+                engine.SetPaused(true);
             } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                        e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
-                engine_.SetPaused(false);
+                engine.SetPaused(false);
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: engine_.SetPaused(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: engine_.SetPaused(false); break;
+        case SDL_APP_WILLENTERBACKGROUND: engine.SetPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: engine.SetPaused(false); break;
         default: break;
     }
 }
@@ -171,13 +185,6 @@ public:
         options_.watcher->Presented(sent);
     }
 
-    // Whether less than half of a frame that began at frameStart has gone by.
-    static bool HalfFrameLeft(Uint64 frameStart, int frameRate) {
-        const double used = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
-                            static_cast<double>(SDL_GetPerformanceFrequency());
-        return used < 0.5 / std::max(1, frameRate);
-    }
-
     // Sleeps out the rest of a frame that began at frameStart (performance counter).
     static void SleepOutFrame(Uint64 frameStart, int frameRate) {
         const double budget = 1.0 / std::max(1, frameRate);
@@ -195,6 +202,17 @@ private:
     bool videoUp_ = false;
 };
 
+Canvas& Window::ScreenCanvas() { return *canvas_; }
+
+void Window::EndFrame() {
+    canvas_->EndFrame();
+    base_->Present();
+    if (!audioTried_) {
+        audioTried_ = true;
+        audio_->Open();
+    }
+}
+
 int Window::Run() {
     // Touches arrive as touches only: no doubled mouse clicks from fingers, nor the reverse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -202,62 +220,42 @@ int Window::Run() {
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     WindowBase base(options_);
     if (!base.Open()) return 1;
+    base_ = &base;
     window_ = base.window_;
     canvas_ = base.canvas_.get();
     input_ = std::make_unique<SdlInput>(*canvas_);
-    // The sound device opens once the first frame is on the screen: the window shows
-    // without waiting for it.
-    SdlAudioDevice audio(mixer_);
-    bool audioTried = false;
+    audio_ = std::make_unique<SdlAudioDevice>(mixer_);
 
     WindowWatcher* watcher = options_.watcher;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!quit_ && !engine_.QuitRequested()) {
+    while (!quit_ && !CurrentEngine().QuitRequested()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
-        if (watcher != nullptr && !watcher->BeforeFrame(&engine_)) break;
+        if (watcher != nullptr && !watcher->BeforeFrame(&CurrentEngine())) break;
         SDL_Event e;
         while (SDL_PollEvent(&e)) HandleEvent(e);
         const double elapsed = static_cast<double>(frameStart - last) / static_cast<double>(frequency);
         last = frameStart;
-        // A long stall (a dragged window, a debugger) counts as one slow frame.
-        engine_.Step(static_cast<float>(std::clamp(elapsed, 0.001, 0.1)));
-        // A screen at rest is left as it is: nothing is drawn or presented.
-        if (canvas_->OutputResized()) drawer_.Invalidate();
-        if (drawer_.Prepare(engine_, *canvas_)) {
-            canvas_->BeginFrame();
-            drawer_.Draw(*canvas_);
-            canvas_->EndFrame();
-            base.Present();
-            if (!audioTried) {
-                audioTried = true;
-                audio.Open();
-            }
-        }
-        // Sounds not made yet are made in frames with time to spare, so that none has to be
-        // made in the frame that first plays it.
-        if (audioTried && options_.sounds != nullptr &&
-            WindowBase::HalfFrameLeft(frameStart, engine_.GetTime().targetFrameRate)) {
-            options_.sounds->MakeNext();
-        }
-
+        driver_.Frame(app_, elapsed, *this);
         // 60 frames a second while a round runs, 30 otherwise; sleep out the rest of the frame.
-        WindowBase::SleepOutFrame(frameStart, engine_.GetTime().targetFrameRate);
+        WindowBase::SleepOutFrame(frameStart, CurrentEngine().GetTime().targetFrameRate);
     }
     // The window goes first: closing the sound can take a while (a missing device's
     // driver winding down), and nobody needs to watch it.
     input_.reset();
     canvas_ = nullptr;
     window_ = nullptr;
+    base_ = nullptr;
     base.Close();
-    audio.Close();
+    audio_->Close();
+    audio_.reset();
     return 0;
 }
 
 }  // namespace
 
-int RunWindow(Engine& engine, Mixer& mixer, const WindowOptions& options) {
-    Window window(engine, mixer, options);
+int RunWindow(FrontEndApp& app, Mixer& mixer, const WindowOptions& options) {
+    Window window(app, mixer, options);
     return window.Run();
 }
 

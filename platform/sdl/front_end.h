@@ -1,11 +1,14 @@
 // What the SDL front end offers the programs, without SDL in sight: the game in a window,
 // and frames drawn offscreen (for screenshots and scripted runs). The programs build the
-// game with its one start-up and hand the engine over; only this folder includes SDL.
+// game with its one start-up and hand it over; only this folder includes SDL. The frame
+// itself is the front ends' one (platform/frame_driver.h): the window adds only SDL's calls.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/frame_driver.h"
 
 namespace lt {
 
@@ -13,7 +16,6 @@ class AddressOpener;
 class Canvas;
 class Engine;
 class Mixer;
-class SoundBank;
 
 // Watches and steers the window loop: benchmarks and scripted checks of the real window.
 class WindowWatcher {
@@ -41,20 +43,17 @@ public:
     virtual void Presented(const Sent& sent) { (void)sent; }
 };
 
-struct WindowOptions {
+struct WindowOptions : FrontEndOptions {
     int width = 540;
     int height = 960;
     bool fullscreen = false;
     WindowWatcher* watcher = nullptr;  // optional
-    // Clips still to be made are made one at a time in frames with time to spare, once the
-    // first frame is on the screen (optional).
-    const SoundBank* sounds = nullptr;
 };
 
 // Opens the window and runs the game's frame loop until the game quits or the window is
 // closed: input to the engine, a step at the game's frame rate, the drawing, the sound
 // device on the mixer. Returns the exit code (1, with a line on stderr, when no window opens).
-int RunWindow(Engine& engine, Mixer& mixer, const WindowOptions& options);
+int RunWindow(FrontEndApp& app, Mixer& mixer, const WindowOptions& options);
 
 // A window that only clears and presents, at `frameRate` frames a second, paced as the
 // game's window is: the floor under every frame of the game, for benchmarks. Runs until the

@@ -3,6 +3,14 @@
 #include "platform/sdl/sdl_canvas.h"
 
 namespace lt {
+namespace {
+
+// The mouse is one pointer; fingers are told apart by SDL's finger ids.
+constexpr PointerTracker::Id kMouse{0, false};
+
+PointerTracker::Id Finger(const SDL_TouchFingerEvent& e) { return {static_cast<int64_t>(e.fingerId), true}; }
+
+}  // namespace
 
 bool SdlInput::Handle(const SDL_Event& e, Input& input) {
     switch (e.type) {
@@ -12,51 +20,33 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input) {
             return true;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
-                mouseHeld_ = true;
-                input.Press(canvas_.WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+                pointers_.Down(input, kMouse,
+                               canvas_.WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
             }
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT && mouseHeld_) {
-                mouseHeld_ = false;
-                input.pointerPosition = canvas_.WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
-                input.Release();
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                pointers_.Up(input, kMouse,
+                             canvas_.WindowToLogical({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
             }
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
-            input.pointerPosition = canvas_.WindowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            pointers_.Move(input, kMouse,
+                           canvas_.WindowToLogical({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
             return true;
         case SDL_MOUSEWHEEL:
             if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
-            {
-                const float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
-                input.wheel += notches;
-            }
+            pointers_.Wheel(input, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY);
             return true;
-        case SDL_FINGERDOWN: {
-            fingers_.insert(e.tfinger.fingerId);
-            const Vec2 p = canvas_.NormalizedToLogical({e.tfinger.x, e.tfinger.y});
-            if (!primaryFinger_) {
-                primaryFinger_ = e.tfinger.fingerId;
-                input.Press(p);
-            }
-            input.touchCount = static_cast<int>(fingers_.size());
+        case SDL_FINGERDOWN:
+            pointers_.Down(input, Finger(e.tfinger), canvas_.NormalizedToLogical({e.tfinger.x, e.tfinger.y}));
             return true;
-        }
         case SDL_FINGERMOTION:
-            if (primaryFinger_ && *primaryFinger_ == e.tfinger.fingerId) {
-                input.pointerPosition = canvas_.NormalizedToLogical({e.tfinger.x, e.tfinger.y});
-            }
+            pointers_.Move(input, Finger(e.tfinger), canvas_.NormalizedToLogical({e.tfinger.x, e.tfinger.y}));
             return true;
         case SDL_FINGERUP:
-            fingers_.erase(e.tfinger.fingerId);
-            if (primaryFinger_ && *primaryFinger_ == e.tfinger.fingerId) {
-                primaryFinger_.reset();
-                input.pointerPosition = canvas_.NormalizedToLogical({e.tfinger.x, e.tfinger.y});
-                input.Release();
-            }
-            input.touchCount = static_cast<int>(fingers_.size());
+            pointers_.Up(input, Finger(e.tfinger), canvas_.NormalizedToLogical({e.tfinger.x, e.tfinger.y}));
             return true;
         default: return false;
     }

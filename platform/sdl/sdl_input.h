@@ -1,15 +1,14 @@
 // SDL's input events to the engine's Input, the same in the window and in tests that inject
-// events: the left mouse button and the first finger on the screen are the primary pointer
-// (a finger's movements are drags like the mouse's), Escape and the phone's back key are
-// the back key, and the wheel scrolls where the mouse is.
+// events: the left mouse button and the fingers are pointers of the front ends' one pointer
+// tracker (platform/pointer_tracker.h: the first one down is the game's pointer, and a
+// finger's movements are drags like the mouse's), Escape and the phone's back key are the
+// back key, and the wheel scrolls where the mouse is.
 #pragma once
 
 #include <SDL.h>
 
-#include <optional>
-#include <set>
-
 #include "platform/input.h"
+#include "platform/pointer_tracker.h"
 
 namespace lt {
 
@@ -25,9 +24,7 @@ public:
 
 private:
     const SdlCanvas& canvas_;
-    std::set<SDL_FingerID> fingers_;
-    std::optional<SDL_FingerID> primaryFinger_;
-    bool mouseHeld_ = false;
+    PointerTracker pointers_;
 };
 
 }  // namespace lt

@@ -1,19 +1,14 @@
 #include "platform/web/front_end.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
-#include "platform/frame_drawer.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/synth.h"
+#include "platform/frame_driver.h"
+#include "platform/pointer_tracker.h"
 #include "platform/web/page_calls.h"
 #include "platform/web/web_canvas.h"
 
@@ -22,35 +17,39 @@ namespace {
 
 constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
 constexpr int kAudioBufferFrames = 2048;
-constexpr double kFixedStep = 1.0 / 60.0;
 
-// The page: one per document, alive from RunPage until the page goes away.
-class Page {
+// The page: one per document, alive from RunPage until the page goes away. The browser's
+// calls around the front ends' frame.
+class Page : public FrameScreen {
 public:
-    Page(PageApp& app, Mixer& mixer, const SoundBank* sounds)
-        : app_(app), mixer_(mixer), sounds_(sounds), canvas_(kLogicalScreen) {}
+    Page(PageApp& app, Mixer& mixer, const PageOptions& options)
+        : app_(app), mixer_(mixer), driver_(options), canvas_(kLogicalScreen) {}
 
     void Frame(double milliseconds);
-    void Pointer(int kind, int id, Vec2 output, int touchCount);
+    void Pointer(int kind, int id, Vec2 output, bool touch);
     void Back() { app_.CurrentEngine().GetInput().backDown = true; }
-    void Wheel(Vec2 output, float notches);
+    void Wheel(Vec2 output, float notches) {
+        pointers_.Wheel(app_.CurrentEngine().GetInput(), notches, canvas_.OutputToLogical(output));
+    }
     void Visibility(bool hidden);
     void FillAudio(float* samples, int frames) { mixer_.Mix(samples, frames, 1); }
     void TestCall(const char* request) { lt_web_test_answer(app_.TestCall(request != nullptr ? request : "").c_str()); }
-    int64_t FramesDrawn() const { return drawer_.FramesDrawn(); }
+    int64_t FramesDrawn() const { return driver_.FramesDrawn(); }
+
+    Canvas& ScreenCanvas() override { return canvas_; }
+    bool OutputResized() const override { return canvas_.OutputResized(); }
+    void BeginFrame() override { canvas_.BeginFrame(); }
+    void EndFrame() override { canvas_.EndFrame(); }
 
 private:
     bool StepDue(double now, const Engine& engine);
 
-    void MakeSoundsAhead(std::chrono::steady_clock::time_point frameStart, const Engine& engine);
-
     PageApp& app_;
     Mixer& mixer_;
-    const SoundBank* sounds_;
+    FrameDriver driver_;
     WebCanvas canvas_;
-    FrameDrawer drawer_;
+    PointerTracker pointers_;
     double last_ = -1.0;      // time of the last step, ms
-    std::optional<int> primary_;  // the pointer that taps: the first one down
     bool quitting_ = false;
 };
 
@@ -71,71 +70,28 @@ void Page::Frame(double milliseconds) {
         lt_web_reload();
         return;
     }
-    const bool fixed = app_.FixedSteps();
-    if (!fixed && !StepDue(milliseconds, engine)) return;
+    if (!app_.FixedSteps() && !StepDue(milliseconds, engine)) return;
 
     const bool sounding = lt_web_audio_running() != 0;
     if (sounding != mixer_.IsDeviceDriven()) mixer_.SetDeviceDriven(sounding);
 
-    // A long stall (a tab in the background, a debugger) counts as one slow frame.
-    const double elapsed = last_ < 0.0 ? kFixedStep : (milliseconds - last_) / 1000.0;
+    const double elapsed = last_ < 0.0 ? FrameDriver::kFixedStep : (milliseconds - last_) / 1000.0;
     last_ = milliseconds;
-    const float dt = static_cast<float>(fixed ? kFixedStep : std::clamp(elapsed, 0.001, 0.1));
-    app_.BeforeStep(engine, dt);
-    const auto frameStart = std::chrono::steady_clock::now();
-    engine.Step(dt);
-    // A screen at rest is left as it is: the page keeps showing the last frame drawn.
-    if (canvas_.OutputResized()) drawer_.Invalidate();
-    if (drawer_.Prepare(engine, canvas_)) {
-        canvas_.BeginFrame();
-        drawer_.Draw(canvas_);
-        canvas_.EndFrame();
-    }
-    MakeSoundsAhead(frameStart, engine);
+    driver_.Frame(app_, elapsed, *this);
 }
 
-// Sounds not made yet are made in frames with half their time to spare, so that none has to
-// be made in the frame that first plays it (or when the first tap lets the page sound).
-void Page::MakeSoundsAhead(std::chrono::steady_clock::time_point frameStart, const Engine& engine) {
-    if (sounds_ == nullptr || drawer_.FramesDrawn() == 0) return;
-    const double used = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
-    if (used < 0.5 / std::max(1, engine.GetTime().targetFrameRate)) sounds_->MakeNext();
-}
-
-void Page::Pointer(int kind, int id, Vec2 output, int touchCount) {
+// kind: 0 down, 1 move, 2 up, 3 cancelled.
+void Page::Pointer(int kind, int id, Vec2 output, bool touch) {
     Input& input = app_.CurrentEngine().GetInput();
+    const PointerTracker::Id pointer{id, touch};
     const Vec2 p = canvas_.OutputToLogical(output);
     switch (kind) {
-        case 0:
-            if (!primary_) {
-                primary_ = id;
-                input.Press(p);
-            }
-            break;
-        case 1:
-            // The primary pointer moves the game's pointer while it is held; with no primary
-            // pointer, any pointer does (a mouse hovering).
-            if (!primary_ || (*primary_ == id && input.pointerHeld)) input.pointerPosition = p;
-            break;
+        case 0: pointers_.Down(input, pointer, p); break;
+        case 1: pointers_.Move(input, pointer, p); break;
         case 2:
-        case 3:
-            if (primary_ && *primary_ == id) {
-                primary_.reset();
-                input.pointerPosition = p;
-                input.Release();
-            }
-            break;
-        default: return;
+        case 3: pointers_.Up(input, pointer, p); break;
+        default: break;
     }
-    // Release sets the count to none; the other fingers still on the glass count again.
-    if (primary_ || touchCount > 0) input.touchCount = std::max(touchCount, primary_ ? 1 : 0);
-}
-
-void Page::Wheel(Vec2 output, float notches) {
-    Input& input = app_.CurrentEngine().GetInput();
-    if (!std::isfinite(notches)) return;
-    if (!primary_) input.pointerPosition = canvas_.OutputToLogical(output);
-    input.wheel += notches;
 }
 
 void Page::Visibility(bool hidden) {
@@ -154,10 +110,11 @@ uint64_t PageSeed() { return static_cast<uint64_t>(lt_web_random_seed()); }
 
 int64_t PageFramesDrawn() { return thePage ? thePage->FramesDrawn() : 0; }
 
-void RunPage(PageApp& app, Mixer& mixer, const SoundBank* sounds) {
-    thePage = std::make_unique<Page>(app, mixer, sounds);
+int RunPage(PageApp& app, Mixer& mixer, const PageOptions& options) {
+    thePage = std::make_unique<Page>(app, mixer, options);
     lt_web_audio_init(kAudioSampleRate, kAudioBufferFrames);
     lt_web_start_loop();
+    return 0;
 }
 
 }  // namespace lt
@@ -168,8 +125,8 @@ void lt_web_frame(double milliseconds) {
     if (lt::thePage) lt::thePage->Frame(milliseconds);
 }
 
-void lt_web_pointer(int kind, int id, double x, double y, int touchCount) {
-    if (lt::thePage) lt::thePage->Pointer(kind, id, {static_cast<float>(x), static_cast<float>(y)}, touchCount);
+void lt_web_pointer(int kind, int id, double x, double y, int touch) {
+    if (lt::thePage) lt::thePage->Pointer(kind, id, {static_cast<float>(x), static_cast<float>(y)}, touch != 0);
 }
 
 void lt_web_back() {

@@ -1,7 +1,8 @@
 // What the web front end offers the web program, without the browser in sight: the save
 // folder kept in the browser's storage, the device as the browser reports it, and the page's
-// frame loop. The program builds the game with its one start-up and hands the engine over;
-// only this folder knows it runs in a browser.
+// frame loop. The program builds the game with its one start-up and hands it over; only this
+// folder knows it runs in a browser. The frame itself is the front ends' one
+// (platform/frame_driver.h): the page adds only the browser's calls.
 #pragma once
 
 #include <cstdint>
@@ -10,27 +11,20 @@
 #include <string_view>
 
 #include "platform/device.h"
+#include "platform/frame_driver.h"
 
 namespace lt {
 
-class Engine;
 class Mixer;
-class SoundBank;
 
-// The program's side of the page.
-class PageApp {
+// The program's side of the page: the game, and the page's test hook.
+class PageApp : public FrontEndApp {
 public:
-    virtual ~PageApp() = default;
-    // The engine to step and draw now (a test may replace the game between frames).
-    virtual Engine& CurrentEngine() = 0;
-    // Each frame is one step of 1/60 s, whatever the clock says: the page plays like the
-    // headless runner.
-    virtual bool FixedSteps() const = 0;
-    // Just before each step, with its length: scripted taps go into the input here.
-    virtual void BeforeStep(Engine& engine, float dt) = 0;
     // A call of the page's test hook: a JSON request, a JSON answer.
     virtual std::string TestCall(std::string_view request) = 0;
 };
+
+struct PageOptions : FrontEndOptions {};
 
 // The folder whose files are kept in the browser's local storage, one key a file: it holds
 // what was stored when it opens, and every file renamed into it (the last step of an atomic
@@ -50,10 +44,10 @@ uint64_t PageSeed();
 // last frame drawn.
 int64_t PageFramesDrawn();
 
-// Starts the page's frame loop on the animation frames and returns; the loop goes on after
+// Starts the page's frame loop on the animation frames and returns 0; the loop goes on after
 // main has returned. The app, the engines it hands out, the mixer and the sounds outlive the
 // page. Sounds still to be made are made one at a time in frames with time to spare, once
 // the first frame is on the page (the page has no threads).
-void RunPage(PageApp& app, Mixer& mixer, const SoundBank* sounds);
+int RunPage(PageApp& app, Mixer& mixer, const PageOptions& options);
 
 }  // namespace lt

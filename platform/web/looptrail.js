@@ -460,12 +460,8 @@ var LibraryLooptrail = {
 
   lt_web_start_loop: function() {
     var canvas = LT.canvas;
-    var pointers = new Map();  // pointer id -> pointer type, while down
-    var touches = function() {
-      var n = 0;
-      pointers.forEach(function(type) { if (type === 'touch') ++n; });
-      return n;
-    };
+    var pointers = new Set();  // pointer ids, while down
+    var touch = function(e) { return e.pointerType === 'touch' ? 1 : 0; };
     var at = function(e) {
       var r = canvas.getBoundingClientRect();
       return [(e.clientX - r.left) * canvas.width / Math.max(1, r.width),
@@ -475,20 +471,20 @@ var LibraryLooptrail = {
       if (e.pointerType === 'mouse' && e.button !== 0) return;
       e.preventDefault();
       try { canvas.setPointerCapture(e.pointerId); } catch (err) {}
-      pointers.set(e.pointerId, e.pointerType);
+      pointers.add(e.pointerId);
       var p = at(e);
-      _lt_web_pointer(0, e.pointerId, p[0], p[1], touches());
+      _lt_web_pointer(0, e.pointerId, p[0], p[1], touch(e));
     });
     canvas.addEventListener('pointermove', function(e) {
       var p = at(e);
-      _lt_web_pointer(1, e.pointerId, p[0], p[1], touches());
+      _lt_web_pointer(1, e.pointerId, p[0], p[1], touch(e));
     });
     var up = function(kind) {
       return function(e) {
         if (!pointers.has(e.pointerId)) return;
         pointers.delete(e.pointerId);
         var p = at(e);
-        _lt_web_pointer(kind, e.pointerId, p[0], p[1], touches());
+        _lt_web_pointer(kind, e.pointerId, p[0], p[1], touch(e));
       };
     };
     canvas.addEventListener('wheel', function(e) {

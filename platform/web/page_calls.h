@@ -46,8 +46,8 @@ void lt_web_test_answer(const char* utf8);
 
 // ---- called by the page ----
 void lt_web_frame(double milliseconds);
-// kind: 0 down, 1 move, 2 up, 3 cancelled; touchCount: pointers of touch type held now.
-void lt_web_pointer(int kind, int id, double x, double y, int touchCount);
+// kind: 0 down, 1 move, 2 up, 3 cancelled; touch: 1 for a finger, 0 for a mouse or a pen.
+void lt_web_pointer(int kind, int id, double x, double y, int touch);
 void lt_web_back();
 void lt_web_wheel(double x, double y, double notches);
 void lt_web_visibility(int hidden);

@@ -137,7 +137,8 @@ void BM_WindowFrame(benchmark::State& state, MomentKind kind) {
     WindowOptions options;
     options.watcher = &meter;
     options.sounds = game.Get().Assets().sounds.get();
-    RunWindow(game.GetEngine(), game.GetMixer(), options);
+    OneEngineApp app(game.GetEngine());
+    RunWindow(app, game.GetMixer(), options);
     meter.Finish(key);
     Log::Clear();
 }
@@ -263,7 +264,8 @@ int FirstFrameChild(const std::string& what) {
     if (!game) return 3;
     game->Boot();
     options.sounds = game->Assets().sounds.get();
-    return RunWindow(game->GetEngine(), mixer, options);
+    OneEngineApp app(game->GetEngine());
+    return RunWindow(app, mixer, options);
 }
 
 }  // namespace lt

@@ -10,7 +10,6 @@
 #include "platform/log.h"
 #include "platform/trail.h"
 #include "platform/ui.h"
-#include "scoring/score_manager.h"
 
 namespace lt {
 
@@ -40,8 +39,6 @@ void DemoScriptDraw::Start() {
     Resize();
 
     cf = Object().GetComponent<CamFlip>();
-    scm = ScoreManager::sm;
-    if (scm != nullptr) cst = scm->cstv;
 
     // A level played before is shown turned, and half of the time mirrored, so a replay
     // does not look the same as the last round.

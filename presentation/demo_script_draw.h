@@ -16,7 +16,6 @@ class Camera;
 class CamFlip;
 class GameObject;
 class Image;
-class ScoreManager;
 class SpriteRenderer;
 class Transform;
 
@@ -41,6 +40,9 @@ public:
         bool mirrored = false;
     };
     std::optional<ViewTurn> forcedView;
+    // The level's stored progress (the score manager's `cstv`), handed over by the score
+    // manager when it starts, before this starts: 0 on a first play, which keeps the view.
+    int cst = 0;
 
     const char* KindName() const override { return "DemoScriptDraw"; }
 
@@ -67,7 +69,6 @@ private:
     Sequence FadeSpots();
 
     CamFlip* cf = nullptr;
-    ScoreManager* scm = nullptr;
     Vec3 OriginalPos;
     float OriginalRot = 0.0f;
     AudioSource* nonfx = nullptr;
@@ -77,7 +78,6 @@ private:
     bool shakePosition = true;
     // Off: the camera turns about z only here, and the level's view is turned on purpose.
     bool shakeRotation = false;
-    int cst = 0;
     int m = 0;
     Camera* ca = nullptr;
     int len = 0;

@@ -147,6 +147,8 @@ void ScoreManager::Start() {
         procesSli->value = static_cast<float>(cstv >= kCompletedBase ? cstv - kCompletedBase : cstv);
     }
     if (procesSli == nullptr || blackSli == nullptr) Log::Warning("ScoreManager: a progress meter is missing");
+    // The camera turns the view of a level played before; it starts after this.
+    if (cam != nullptr) cam->cst = cstv;
 
     multi = prefs.GetInt("Multi") != 0;
 

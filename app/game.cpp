@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/synth.h"
+#include "presentation/game_sounds.h"
 #include "presentation/pictures.h"
 #include "presentation/tutorial_pictures.h"
 #include "scoring/achievements.h"
@@ -42,7 +43,7 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
     for (const std::string& p : game->problems_) Log::Warning("Levels: " + p);
     // Each sound is made when first needed (or in a front end's idle time): the first frame
     // does not wait for them, and runs without sound make none.
-    game->assets_.sounds = std::make_shared<const SoundBank>(SoundBank::Generate(SoundMaking::OnFirstUse));
+    game->assets_.sounds = std::make_shared<const SoundBank>(GameSounds(SoundMaking::OnFirstUse));
     RegisterGamePictures();
     RegisterMenuPictures();
     RegisterTutorialPictures();

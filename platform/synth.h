@@ -1,25 +1,13 @@
-// The game's sounds, made from code: no sound files ship with it. The game's bank makes each
-// clip when it is first needed (see AudioClip), or ahead in the front end's idle time, so
-// that the window shows before any sound is made and a run without sound makes none.
-//
-// Clips of the bank:
-//   "place"        a dot is placed: a soft, short pluck
-//   "place_black"  the same, a little lower, for black's dots
-//   "white"        white wins a round: a bright rising arpeggio (played lower for the
-//                  level fanfare)
-//   "black"        black wins: a darker falling minor motif
-//   "draw"         a draw: two neutral notes
-//   "shake"        a blocked spot is tapped: two low buzzing thuds
-//   "levelstart"   a level is chosen: a rising whoosh ending in a chime
-//   "tap"          a button is pressed: a short click
-//   "miss"         a tap that places nothing: a soft, low wooden knock
-//   "meet"         two line heads meet: a tiny high glint
-//   "music"        the calm menu music, a 20 s seamless loop
-//
-// The pitches are tuned so that the sounds agree with the music's key at the pitches the
-// game plays them at. Every clip starts and ends at silence, and effects peak near −6 dBFS.
+// The engine's synthesiser: sounds made from code, so that no sound files ship. Notes of
+// sine partials under envelopes (optionally phase-modulated, sliding into their pitch),
+// clips that know their length at once and make their samples when first needed (see
+// AudioClip), loops rendered around a circle so they have no seam, and the bank a game
+// keeps its clips in. The game's own sounds and music are the game's (presentation/
+// game_sounds.h).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -29,6 +17,67 @@
 
 namespace lt {
 
+// The frequency of a MIDI note (69 is A at 440 Hz).
+double MidiHz(int note);
+
+// Attack rises as a half cosine; decay falls exponentially (time constant) toward sustain;
+// release, from the note's end, falls exponentially and tapers to exactly zero.
+struct Adsr {
+    double attack = 0.005;
+    double decay = 0.2;
+    double sustain = 0.0;
+    double release = 0.1;
+};
+
+
+struct Partial {
+    double ratio = 1.0;  // of the tone's frequency
+    float amp = 1.0f;
+    double tau = 0.0;    // extra decay of this partial alone, seconds; 0 for none
+};
+
+// One note: a sum of sine partials under an envelope, optionally phase-modulated (FM) and
+// sliding into its pitch from above.
+struct Tone {
+    double hz = 440.0;
+    double start = 0.0;  // seconds into the clip
+    double hold = 0.2;   // seconds before the release begins
+    float amp = 1.0f;
+    Adsr env;
+    std::vector<Partial> partials;  // none: a plain sine
+    double fmRatio = 1.0;
+    float fmIndex = 0.0f;     // radians at the start
+    float fmIndexEnd = 0.0f;  // radians it settles to
+    double fmTau = 0.1;
+    double glide = 1.0;       // starting frequency as a multiple of hz
+    double glideTau = 0.01;
+};
+
+// The envelope of a note held for `hold` seconds, then released, at `rate` samples a second.
+std::vector<float> RenderEnvelope(const Adsr& env, double hold, double rate);
+// Adds the tone into out, sampled at rate. A wrapping render runs on past the end into the
+// beginning, which is how a loop stays seamless.
+void AddTone(std::vector<float>& out, double rate, const Tone& tone, bool wrap);
+// Length in seconds that holds the tone to the end of its release.
+double ToneEnd(const Tone& tone);
+
+// Scales the samples so that their largest magnitude is `peak` (silence stays silent).
+void NormalizePeak(std::vector<float>& samples, float peak);
+// A clip of a bank: its length now, its samples when it is first needed.
+AudioClipPtr LaterClip(std::string name, size_t frames, bool loop, std::function<std::vector<float>()> make);
+// Samples at the output rate for every tone's whole length.
+size_t EffectFrames(const std::vector<Tone>& tones);
+// A clip of the tones, at the output rate, normalised to `peak`.
+AudioClipPtr RenderEffect(std::string name, std::vector<Tone> tones, float peak);
+
+// Adds a darkening feedback echo of a circular signal to itself, around the circle.
+void AddCircularEcho(std::vector<float>& samples, double rate, double delaySeconds, float feedback, float wet);
+// Adds a circular signal sampled `divider` times slower into out (which is `divider` times
+// longer), by Catmull-Rom interpolation.
+void AddUpsampled(std::vector<float>& out, const std::vector<float>& low, int divider);
+// Turns a loop to start at the quietest spot of its first 10 ms.
+void StartAtQuietSpot(std::vector<float>& samples);
+
 enum class SoundMaking {
     Now,         // every clip made at once (tools that listen to them, tests)
     OnFirstUse,  // each clip made when first played with a device, or by MakeNext
@@ -36,11 +85,13 @@ enum class SoundMaking {
 
 class SoundBank {
 public:
-    // An empty bank; Generate fills one with the game's sounds.
     SoundBank() = default;
-    static SoundBank Generate(SoundMaking making = SoundMaking::Now);
 
-    // Makes the next clip still to be made, in the order a player first hears them: for a
+    // Adds a clip the bank makes ahead (MakeNext), in the order added: made at once when
+    // `making` says so.
+    void AddToMake(AudioClipPtr clip, SoundMaking making);
+
+    // Makes the next clip still to be made, in the order they were added to be made: for a
     // front end's idle time. False when every clip is made. On the main thread only.
     bool MakeNext() const;
     bool AllMade() const;
@@ -53,7 +104,7 @@ public:
 
 private:
     std::map<std::string, AudioClipPtr, std::less<>> clips_;
-    std::vector<AudioClipPtr> order_;  // the game's clips, in the order MakeNext makes them
+    std::vector<AudioClipPtr> order_;  // the clips to make ahead, in the order MakeNext makes them
 };
 
 }  // namespace lt

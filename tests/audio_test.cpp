@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/synth.h"
+#include "presentation/game_sounds.h"
 
 namespace lt {
 namespace {
@@ -373,7 +374,7 @@ TEST(AudioMixer, MainThreadCallsAndTheAudioThreadDoNotCollide) {
 
 class AudioSoundBank : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { bank_ = new SoundBank(SoundBank::Generate()); }
+    static void SetUpTestSuite() { bank_ = new SoundBank(GameSounds()); }
     static void TearDownTestSuite() {
         delete bank_;
         bank_ = nullptr;
@@ -470,7 +471,7 @@ TEST_F(AudioSoundBank, UnknownNamesAreReportedAndGenerationIsRepeatable) {
     ASSERT_EQ(Log::Lines().size(), 1u);
     EXPECT_NE(Log::Lines()[0].text.find("fanfare"), std::string::npos);
 
-    const SoundBank again = SoundBank::Generate();
+    const SoundBank again = GameSounds();
     for (const char* name : kGameSounds) {
         EXPECT_EQ(again.Get(name)->samples, Bank().Get(name)->samples) << name;
     }
@@ -496,7 +497,7 @@ TEST_F(AudioSoundBank, BankSoundsPlayThroughTheMixerAtTheGamesPitches) {
 // every sound's time by its length and makes none; a device makes what it is to play, the
 // same samples the bank makes at once; idle time makes the rest, first heard first.
 TEST_F(AudioSoundBank, SoundsAreMadeOnlyWhenTheyMustBeHeard) {
-    const SoundBank bank = SoundBank::Generate(SoundMaking::OnFirstUse);
+    const SoundBank bank = GameSounds(SoundMaking::OnFirstUse);
     EXPECT_FALSE(bank.AllMade());
     for (const char* name : kGameSounds) {
         SCOPED_TRACE(name);

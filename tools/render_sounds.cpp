@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/synth.h"
+#include "presentation/game_sounds.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool WriteWav(const std::string& path, const std::vector<float>& samples) {
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : ".";
     const auto begin = std::chrono::steady_clock::now();
-    const lt::SoundBank bank = lt::SoundBank::Generate();
+    const lt::SoundBank bank = lt::GameSounds();
     const auto end = std::chrono::steady_clock::now();
     std::printf("sound bank made in %.1f ms\n",
                 std::chrono::duration<double, std::milli>(end - begin).count());

@@ -353,7 +353,7 @@ void ReadLevel(const json& root, LevelData& level) {
         level.paths.push_back(ReadPath(paths[i], Index("paths", i)));
         if (!pathNames.insert(level.paths.back().name).second) Refuse(Index("paths", i) + ".name", "is used twice");
     }
-    level.pathft = Strings(Require(root, "", single ? "pathft" : "pathft"), "pathft");
+    level.pathft = Strings(Require(root, "", "pathft"), "pathft");
     if (level.pathft.size() != 3) Refuse("pathft", "must hold 3 path names");
     for (size_t i = 0; i < 3; ++i) {
         if (!pathNames.count(level.pathft[i])) {

@@ -28,26 +28,26 @@ public:
     MLvls();
 
     std::vector<Image*> images;       // [0] the cover's image; [1] sound effects; [2] music; [3] players
-    GameObject* opP = nullptr;
-    GameObject* InfP = nullptr;
-    GameObject* imag = nullptr;
-    GameObject* supp = nullptr;
-    GameObject* lvlno = nullptr;
-    GameObject* BText = nullptr;
-    Text* bottomTxt = nullptr;
-    Text* lvlnotxt = nullptr;
-    Text* spdtxt = nullptr;
-    Mixer* master = nullptr;
-    AudioSource* lvlstarts = nullptr;
+    GameObject* opP = nullptr;        // the options panel
+    GameObject* InfP = nullptr;       // the info panel
+    GameObject* imag = nullptr;       // the cover that hides the menu while it leaves
+    GameObject* supp = nullptr;       // the options' hint that another language is there
+    GameObject* lvlno = nullptr;      // the level-number panel shown while a level loads
+    GameObject* BText = nullptr;      // the bottom message
+    Text* bottomTxt = nullptr;        // its text
+    Text* lvlnotxt = nullptr;         // the level-number panel's text
+    Text* spdtxt = nullptr;           // the speed setting's value, "1x" or "2x"
+    Mixer* master = nullptr;          // the mixer whose "Music" and "sfxs" levels the settings set
+    AudioSource* lvlstarts = nullptr; // the sound of a level chosen
     Prefab bgmTemplate;               // its instances are named "bgs(Clone)"
     std::vector<std::string> comst;   // level keys in menu order
-    std::vector<GameObject*> lvlimages;
-    std::vector<GameObject*> NextLvlDots;
-    std::vector<Button*> Buttons;
-    std::vector<int32_t> comstates;
-    std::vector<Text*> txts;
-    std::vector<std::string> strgsTr;
-    std::vector<std::string> strgsEng;
+    std::vector<GameObject*> lvlimages;     // per level in menu order: the completed mark
+    std::vector<GameObject*> NextLvlDots;   // per level: the marker of the next level to play
+    std::vector<Button*> Buttons;           // per level: its button, opened by the level before
+    std::vector<int32_t> comstates;         // per level: its stored progress (3 and up: completed)
+    std::vector<Text*> txts;                // the menu's texts that change with the language...
+    std::vector<std::string> strgsTr;       // ...their Turkish words...
+    std::vector<std::string> strgsEng;      // ...and their English ones
     // What the level-number panel shows for a level's scene name (its number in the menu);
     // a name not listed is shown as it is.
     std::map<std::string, std::string, std::less<>> levelCaptions;
@@ -115,13 +115,13 @@ private:
 
     AudioSource* bgm = nullptr;
     GameObject* bgmObject_ = nullptr;
-    bool mmuted = false;
-    bool multipMode = false;
-    int ssfx = 0;
-    float count = 0.0f;
-    std::string lvl;
-    int lang = 0;
-    int gspd = 0;
+    bool mmuted = false;      // the music is off
+    bool multipMode = false;  // two players
+    int ssfx = 0;             // the sound effects' level in dB: 0 on, -80 off
+    float count = 0.0f;       // back-key presses within a moment: 1 leaves, 2 quit
+    std::string lvl;          // the scene the menu leaves for
+    int lang = 0;             // the stored language: 1 Turkish, 2 English, 0 not chosen yet
+    int gspd = 0;             // the stored speed: 1 for twice the speed
     // The swap to the next scene has begun: the menu's camera is gone and the next scene is
     // loading, so nothing may stop it half-way.
     bool swapping_ = false;

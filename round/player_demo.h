@@ -23,8 +23,6 @@ public:
     const char* KindName() const override { return "PlayerDemo"; }
 
     // Read-only views for reports and tests.
-    bool Bsli() const { return bsli; }
-    int Lspd() const { return lspd; }
     float Lspeed() const { return lspeed; }
     bool Stopped() const { return stopped_; }
 
@@ -39,9 +37,9 @@ protected:
 private:
     void Stop();
 
-    bool bsli = false;
-    int lspd = 0;
-    float lspeed = 1.6f;
+    bool bsli = false;        // a white head (counted in the score manager's wco, else bco)
+    int lspd = 0;             // the stored speed: 1 for twice the speed
+    float lspeed = 1.6f;      // world units a second along its path
     Transform* tr = nullptr;
     bool stopped_ = false;
     bool counted_ = false;  // in its side's running count

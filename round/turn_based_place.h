@@ -55,8 +55,6 @@ public:
     Sequence Started();
 
     // Read-only views for reports and tests.
-    int Strd() const { return strd; }
-    int Plt() const { return plt; }
     int R() const { return r; }
     float Spd() const { return spd; }
     float Spde() const { return spde; }
@@ -101,17 +99,17 @@ private:
     void Shake();
     bool ValidSlot(const Slot& slot) const;
 
-    int strd = 0;
-    int plt = 0;
-    int r = 0;
-    float spd = 0.05f;
-    float spde = 0.4f;
-    bool pressedt = true;
-    bool secondt = false;
-    bool third = false;
-    bool mBlack1 = false;
-    bool mBlack2 = false;
-    bool mBlack3 = false;
+    int strd = 0;             // line heads started so far
+    int plt = 0;              // spots revealed (then widened) so far
+    int r = 0;                // round wins that complete the level (the level's turns)
+    float spd = 0.05f;        // seconds between spots of the reveal (0 once the player hurries it)
+    float spde = 0.4f;        // seconds after the reveal before the first placement
+    bool pressedt = true;     // false: white's first dot is awaited
+    bool secondt = false;     // white's second dot is awaited
+    bool third = false;       // white's third dot is awaited
+    bool mBlack1 = false;     // two players: black's first dot is awaited
+    bool mBlack2 = false;     // black's second
+    bool mBlack3 = false;     // black's third
 };
 
 }  // namespace lt

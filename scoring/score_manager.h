@@ -29,30 +29,30 @@ public:
     // several engines side by side, one on each thread.
     static thread_local ScoreManager* sm;
 
-    int Ads = 0;
-    DemoScriptDraw* cam = nullptr;
-    bool started = false;
+    int Ads = 0;                                // 1: completing the level shows an advertisement first
+    DemoScriptDraw* cam = nullptr;              // the level camera: trails, shake, the leaving zoom
+    bool started = false;                       // a round is running: its lines gather area
     std::vector<AnimationPlayer*> ResultBlink;  // white blink, black blink, level-end blink
     std::vector<GameObject*> CItems;            // cover, complete panel, intro, next-level, round-over
-    float im = 0.0f;
-    float imr = 0.0f;
+    float im = 0.0f;                            // white's area gathered this round
+    float imr = 0.0f;                           // black's
     std::vector<Image*> ims;                    // white share, black share, white result, black result
-    AudioSource* endSW = nullptr;
-    AudioSource* endSB = nullptr;
-    AudioSource* draw = nullptr;
-    Prefab pooledObject;
-    Prefab pooledObjectb;
-    int pooledAmount = 0;
-    Slider* procesSli = nullptr;
-    Slider* blackSli = nullptr;
-    float fillP = 0.0f;
-    int wco = 0;
-    int bco = 0;
-    std::string cs;
-    bool multi = false;
-    int cstv = 0;
-    std::vector<GameObject*> pooledObjects;
-    std::vector<GameObject*> pooledObjectsb;
+    AudioSource* endSW = nullptr;               // white's win, and the level fanfare
+    AudioSource* endSB = nullptr;               // black's win, and the lost run's fanfare
+    AudioSource* draw = nullptr;                // a draw
+    Prefab pooledObject;                        // white's pooled object (the level template sets none)
+    Prefab pooledObjectb;                       // black's
+    int pooledAmount = 0;                       // objects made into each pool at the start
+    Slider* procesSli = nullptr;                // white's meter: round wins toward the level
+    Slider* blackSli = nullptr;                 // black's meter: round wins toward losing the run
+    float fillP = 0.0f;                         // area gained per second per running line (the level's)
+    int wco = 0;                                // white's lines running now
+    int bco = 0;                                // black's
+    std::string cs;                             // the level's key: its stored progress
+    bool multi = false;                         // two players: a completed level plays on, unmarked
+    int cstv = 0;                               // the stored progress: white's meter, 3 and up when completed
+    std::vector<GameObject*> pooledObjects;     // white's pool
+    std::vector<GameObject*> pooledObjectsb;    // black's pool
 
     const char* KindName() const override { return "ScoreManager"; }
 
@@ -131,16 +131,16 @@ private:
     void Activate(size_t item);
     static float ValueOf(const Slider* slider);
 
-    bool lastAnim = false;
-    bool stp = false;
-    bool willGrow = true;
-    std::string level;
-    float count = 0.0f;
-    float ccc = 0.0f;
-    float prsv = 0.0f;
-    float prsl = 0.0f;
-    int rnd = 0;
-    AdMngr* AdMan = nullptr;
+    bool lastAnim = false;    // white won the last round: the fanfare is white's
+    bool stp = false;         // the level is being left: no fanfare any more
+    bool willGrow = true;     // a pool with no free object makes another
+    std::string level;        // the scene the level leaves for
+    float count = 0.0f;       // back-key presses within a moment: 1 leaves, 2 quit
+    float ccc = 0.0f;         // both sides' areas together
+    float prsv = 0.0f;        // the winner's meter value the meter glides to
+    float prsl = 0.0f;        // the other meter's value less the one it may give back
+    int rnd = 0;              // round wins that complete the level
+    AdMngr* AdMan = nullptr;  // the boot scene's ad manager
 
     // What the two share images show, kept beside them so the result does not depend on
     // the images being present.

@@ -35,6 +35,8 @@ struct ThresholdCase {
     Ids reported;
 };
 
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
+
 class ThresholdTest : public LevelFixture, public ::testing::WithParamInterface<ThresholdCase> {};
 
 TEST_P(ThresholdTest, ReportsWhatTheNewCountHasReached) {
@@ -154,6 +156,8 @@ struct CompletionCase {
     int storedAfter;
 };
 
+void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.name; }
+
 class CompletionTest : public LevelFixture, public ::testing::WithParamInterface<CompletionCase> {};
 
 TEST_P(CompletionTest, CountsEachLevelsFirstSinglePlayerCompletion) {
@@ -190,6 +194,8 @@ struct PackCase {
     std::vector<size_t> completed;  // places (from 1) of completed levels
     Ids reported;
 };
+
+void PrintTo(const PackCase& c, std::ostream* os) { *os << c.name; }
 
 class PackTest : public LevelFixture, public ::testing::WithParamInterface<PackCase> {};
 

@@ -33,6 +33,8 @@ struct FillCase {
     Texts events;  // after the load delay has passed
 };
 
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
 class HouseFillTest : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(HouseFillTest, ALoadEndsAsTheHouseIsToldToEndIt) {

@@ -204,6 +204,8 @@ struct Clone4Case {
     bool black;
 };
 
+void PrintTo(const Clone4Case& c, std::ostream* os) { *os << c.arriving; }
+
 class Clone4Test : public ContactFixture, public ::testing::WithParamInterface<Clone4Case> {};
 
 const std::vector<std::string> kRunForward{"branch", "FinishR", "EnemySR"};
@@ -258,6 +260,8 @@ struct StarCase {
     bool collected;
     bool interfaceStar;
 };
+
+void PrintTo(const StarCase& c, std::ostream* os) { *os << c.tag; }
 
 class StarTest : public ContactFixture, public ::testing::WithParamInterface<StarCase> {};
 

@@ -173,6 +173,8 @@ struct BackCase {
     bool quits;
 };
 
+void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
+
 class BackKey : public GameRig, public ::testing::WithParamInterface<BackCase> {};
 
 TEST_P(BackKey, ASecondPressWithinTheMessageQuits) {
@@ -214,6 +216,8 @@ struct SettingCase {
     int before;
     int after;
 };
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
 
 class Settings : public GameRig, public ::testing::WithParamInterface<SettingCase> {};
 
@@ -343,6 +347,8 @@ struct SwapCase {
     const char* control;  // what leaves the level menu
     const char* next;     // the scene it leads to
 };
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
 
 class BackDuringTheSwap : public GameRig, public ::testing::WithParamInterface<SwapCase> {};
 
@@ -512,6 +518,8 @@ struct OrderFault {
     const char* text;
     const char* says;
 };
+
+void PrintTo(const OrderFault& c, std::ostream* os) { *os << c.name; }
 
 class MenuOrderFaults : public ::testing::TestWithParam<OrderFault> {};
 

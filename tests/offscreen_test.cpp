@@ -181,6 +181,8 @@ struct BadArgs {
     const char* says;
 };
 
+void PrintTo(const BadArgs& c, std::ostream* os) { *os << c.name; }
+
 // The services in the report: the ad manager's first request a second after launch, the
 // level menu's sign-in and pack check (a 72-place menu with the 24th level completed), the
 // achievements screen; a house that cannot fill and a player who stays signed out.

@@ -226,6 +226,11 @@ TEST_F(PrefStoreTest, KilledWriterNeverLeavesATornSaveNorLosesProgress) {
 
 enum class Breakage { ReadOnlyDirectory, FileSizeLimit };
 
+const char* BreakageName(Breakage b) {
+    return b == Breakage::ReadOnlyDirectory ? "ReadOnlyDirectory" : "FileSizeLimit";
+}
+void PrintTo(Breakage b, std::ostream* os) { *os << BreakageName(b); }
+
 // Writes fail while the directory is read-only or the process may not grow a file past a
 // few bytes (the second one works for root too, and fails a write half way).
 class WriteBlocker {
@@ -293,9 +298,7 @@ TEST_P(PrefStoreWriteFailureTest, FailedWritesLeaveTheSaveWholeLogOnceAndKeepVal
 
 INSTANTIATE_TEST_SUITE_P(Breakages, PrefStoreWriteFailureTest,
                          ::testing::Values(Breakage::ReadOnlyDirectory, Breakage::FileSizeLimit),
-                         [](const ::testing::TestParamInfo<Breakage>& param) {
-                             return param.param == Breakage::ReadOnlyDirectory ? "ReadOnlyDirectory" : "FileSizeLimit";
-                         });
+                         [](const ::testing::TestParamInfo<Breakage>& param) { return BreakageName(param.param); });
 
 TEST_F(PrefStoreTest, LocationThatCannotExistLogsOnceAndTheGameGoesOn) {
     WriteText(dir_ / "blocker", "a file where a directory should be");

@@ -96,11 +96,14 @@ TEST_F(RevealTest, ATapDuringTheLastWaitDoesNotShortenIt) {
 // --- the turn countdown -----------------------------------------------------------------
 
 struct CountdownCase {
+    const char* name;
     int turns;
     bool whiteOneAwaited;  // pressedt false
     bool secondt;
     bool third;
 };
+
+void PrintTo(const CountdownCase& c, std::ostream* os) { *os << c.name; }
 
 class CountdownTest : public RoundFixture, public ::testing::WithParamInterface<CountdownCase> {};
 
@@ -124,15 +127,21 @@ TEST_P(CountdownTest, EachCountAwaitsItsWhiteSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Turns, CountdownTest,
-                         ::testing::Values(CountdownCase{3, true, false, false}, CountdownCase{2, false, true, false},
-                                           CountdownCase{1, false, false, true}, CountdownCase{4, false, false, false}));
+                         ::testing::Values(CountdownCase{"ThreeLeftAwaitWhite1", 3, true, false, false},
+                                           CountdownCase{"TwoLeftAwaitWhite2", 2, false, true, false},
+                                           CountdownCase{"OneLeftAwaitsWhite3", 1, false, false, true},
+                                           CountdownCase{"FourLeftAwaitNoSlot", 4, false, false, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // --- one player: the order of a round and the computer's delays -------------------------
 
 struct OrderCase {
+    const char* name;
     int turns;
     std::vector<std::string> slots;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class OnePlayerOrderTest : public RoundFixture, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -176,9 +185,10 @@ TEST_P(OnePlayerOrderTest, BlackPlacesFirstAndOneSecondAfterEachWhiteTap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, OnePlayerOrderTest,
-    ::testing::Values(OrderCase{1, {"Black 1", "White 3"}},
-                      OrderCase{2, {"Black 1", "White 2", "Black 3", "White 3"}},
-                      OrderCase{3, {"Black 1", "White 1", "Black 2", "White 2", "Black 3", "White 3"}}));
+    ::testing::Values(OrderCase{"OneTurn", 1, {"Black 1", "White 3"}},
+                      OrderCase{"TwoTurns", 2, {"Black 1", "White 2", "Black 3", "White 3"}},
+                      OrderCase{"ThreeTurns", 3, {"Black 1", "White 1", "Black 2", "White 2", "Black 3", "White 3"}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RoundFixture, ARoundOfThreeLowersEachPreviewByAThirdPerDotAndMovesTheMarkers) {
     Build(Level(3, GridSpots()));
@@ -345,12 +355,15 @@ TEST_F(FloorTest, ATapBesideEverySpotLeavesTheSlotAwaited) {
 }
 
 struct TapRuleCase {
+    const char* name;
     int layer;
     std::string tag;
     std::string path;
     bool blackSecondSet;
     bool whiteSecondSet;
 };
+
+void PrintTo(const TapRuleCase& c, std::ostream* os) { *os << c.name; }
 
 class TapRuleTest : public FloorTest, public ::testing::WithParamInterface<TapRuleCase> {};
 
@@ -387,21 +400,25 @@ TEST_P(TapRuleTest, TheSpotSetsPathAndTagsOfBothSides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spots, TapRuleTest,
-                         ::testing::Values(TapRuleCase{kFloor, "trfloor", kPathft[1], false, false},
-                                           TapRuleCase{kFloor, "secfloor", kPathft[2], false, false},
-                                           TapRuleCase{kFloor, "Respawn", kScenePath, false, false},
-                                           TapRuleCase{kFloor2, "trfloor", kPathft[1], true, true},
-                                           TapRuleCase{kFloor2, "secfloor", kPathft[0], true, true},
-                                           TapRuleCase{kFloor2, "Respawn", kScenePath, false, true}));
+                         ::testing::Values(TapRuleCase{"TrfloorOnFloor", kFloor, "trfloor", kPathft[1], false, false},
+                                           TapRuleCase{"SecfloorOnFloor", kFloor, "secfloor", kPathft[2], false, false},
+                                           TapRuleCase{"RespawnOnFloor", kFloor, "Respawn", kScenePath, false, false},
+                                           TapRuleCase{"TrfloorOnFloor2", kFloor2, "trfloor", kPathft[1], true, true},
+                                           TapRuleCase{"SecfloorOnFloor2", kFloor2, "secfloor", kPathft[0], true, true},
+                                           TapRuleCase{"RespawnOnFloor2", kFloor2, "Respawn", kScenePath, false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // --- the computer's draws -----------------------------------------------------------------
 
 struct DrawnRuleCase {
+    const char* name;
     std::string tag;
     int layer;
     std::string path;
     bool secondSet;
 };
+
+void PrintTo(const DrawnRuleCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawnRuleTest : public RoundFixture, public ::testing::WithParamInterface<DrawnRuleCase> {};
 
@@ -420,11 +437,12 @@ TEST_P(DrawnRuleTest, TheSpotSetsPathAndTagsAndTheDotKeepsTheSpotsDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spots, DrawnRuleTest,
-                         ::testing::Values(DrawnRuleCase{"secfloor", kFloor, kPathft[2], false},
-                                           DrawnRuleCase{"secfloor", kFloor2, kPathft[0], true},
-                                           DrawnRuleCase{"trfloor", kFloor2, kPathft[1], true},
-                                           DrawnRuleCase{"trfloor", kFloor, kPathft[1], false},
-                                           DrawnRuleCase{"Respawn", kFloor2, kScenePath, false}));
+                         ::testing::Values(DrawnRuleCase{"SecfloorOnFloor", "secfloor", kFloor, kPathft[2], false},
+                                           DrawnRuleCase{"SecfloorOnFloor2", "secfloor", kFloor2, kPathft[0], true},
+                                           DrawnRuleCase{"TrfloorOnFloor2", "trfloor", kFloor2, kPathft[1], true},
+                                           DrawnRuleCase{"TrfloorOnFloor", "trfloor", kFloor, kPathft[1], false},
+                                           DrawnRuleCase{"RespawnOnFloor2", "Respawn", kFloor2, kScenePath, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(RoundFixture, TheComputerDrawsOnlyFromTheFirstBlRandCandidates) {
     std::set<std::string> taken;
@@ -455,6 +473,8 @@ struct SpacingCase {
     std::string chosen;
     std::vector<std::string> rejected;  // dropped from the list, still on the level
 };
+
+void PrintTo(const SpacingCase& c, std::ostream* os) { *os << c.name; }
 
 class SpacingTest : public RoundFixture, public ::testing::WithParamInterface<SpacingCase> {};
 
@@ -539,9 +559,12 @@ protected:
 };
 
 struct SpeedCase {
+    const char* name;
     std::optional<int> stored;
     float speed;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
 
 class HeadSpeedTest : public HeadFixture, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -555,8 +578,11 @@ TEST_P(HeadSpeedTest, TheStoredSpeedSettingPicksTheSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, HeadSpeedTest,
-                         ::testing::Values(SpeedCase{std::nullopt, 1.6f}, SpeedCase{0, 1.6f}, SpeedCase{1, 2.2f},
-                                           SpeedCase{2, 1.6f}));
+                         ::testing::Values(SpeedCase{"NothingStored", std::nullopt, 1.6f},
+                                           SpeedCase{"Stored0", 0, 1.6f},
+                                           SpeedCase{"Stored1TwiceAsFast", 1, 2.2f},
+                                           SpeedCase{"Stored2Unknown", 2, 1.6f}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(HeadFixture, TheSpeedIsReadOnceAtTheFirstActivation) {
     BuildHeads("Player");

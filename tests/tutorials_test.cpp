@@ -128,6 +128,8 @@ struct Entry {
     bool opens;
 };
 
+void PrintTo(const Entry& c, std::ostream* os) { *os << c.name; }
+
 class FirstLevelEntry : public TutorialsTest, public ::testing::WithParamInterface<Entry> {};
 
 TEST_P(FirstLevelEntry, OpensOnlyOnANewRunOfAnUncompletedLevelBeforeTheRound) {
@@ -163,6 +165,8 @@ struct Language {
     const char* captions[3];
     const char* next;
 };
+
+void PrintTo(const Language& c, std::ostream* os) { *os << c.name; }
 
 class FirstLevelSteps : public TutorialsTest, public ::testing::WithParamInterface<Language> {
 protected:
@@ -351,6 +355,8 @@ struct Leaving {
     bool backKey;  // else the scene is simply unloaded
 };
 
+void PrintTo(const Leaving& c, std::ostream* os) { *os << c.name; }
+
 class LeavingMidTutorial : public TutorialsTest, public ::testing::WithParamInterface<Leaving> {};
 
 TEST_P(LeavingMidTutorial, GivesTheSoundBack) {
@@ -418,6 +424,8 @@ struct Stage {
     int langState;
     const char* words[3];  // stage, dots, wins
 };
+
+void PrintTo(const Stage& c, std::ostream* os) { *os << c.name; }
 
 class StageIntroduction : public TutorialsTest, public ::testing::WithParamInterface<Stage> {
 protected:

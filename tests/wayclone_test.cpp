@@ -172,11 +172,14 @@ TEST_F(WayCloneTest, ASpotWhiteTookCannotTakeTheSecondDot) {
 }
 
 struct WhiteRuleCase {
+    const char* name;
     int layer;
     std::string tag;
     std::string path;
     bool secondSet;
 };
+
+void PrintTo(const WhiteRuleCase& c, std::ostream* os) { *os << c.name; }
 
 class WayWhiteRuleTest : public WayCloneTest, public ::testing::WithParamInterface<WhiteRuleCase> {};
 
@@ -196,12 +199,13 @@ TEST_P(WayWhiteRuleTest, TheHitSpotSetsPathAndTags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spots, WayWhiteRuleTest,
-                         ::testing::Values(WhiteRuleCase{kFloor, "trfloor", kPathft[1], false},
-                                           WhiteRuleCase{kFloor, "secfloor", kPathft[2], false},
-                                           WhiteRuleCase{kFloor, "Respawn", kScenePath, false},
-                                           WhiteRuleCase{kFloor2, "trfloor", kPathft[1], true},
-                                           WhiteRuleCase{kFloor2, "secfloor", kPathft[0], true},
-                                           WhiteRuleCase{kFloor2, "Respawn", kScenePath, true}));
+                         ::testing::Values(WhiteRuleCase{"TrfloorOnFloor", kFloor, "trfloor", kPathft[1], false},
+                                           WhiteRuleCase{"SecfloorOnFloor", kFloor, "secfloor", kPathft[2], false},
+                                           WhiteRuleCase{"RespawnOnFloor", kFloor, "Respawn", kScenePath, false},
+                                           WhiteRuleCase{"TrfloorOnFloor2", kFloor2, "trfloor", kPathft[1], true},
+                                           WhiteRuleCase{"SecfloorOnFloor2", kFloor2, "secfloor", kPathft[0], true},
+                                           WhiteRuleCase{"RespawnOnFloor2", kFloor2, "Respawn", kScenePath, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WayCloneTest, ASpotOfBothMasksIsHandledAsFirstFloor) {
     BuildWay({{"Lower", {0, 0, 0.3f}, "trfloor", kFloor}, {"Upper", {0, 0, -0.3f}, "secfloor", kFloor2}});
@@ -212,12 +216,15 @@ TEST_F(WayCloneTest, ASpotOfBothMasksIsHandledAsFirstFloor) {
 }
 
 struct BlackRuleCase {
+    const char* name;
     std::string tag;
     int layer;
     bool placed;
     std::string path;
     bool secondSet;
 };
+
+void PrintTo(const BlackRuleCase& c, std::ostream* os) { *os << c.name; }
 
 class WayBlackRuleTest : public WayCloneTest, public ::testing::WithParamInterface<BlackRuleCase> {};
 
@@ -244,13 +251,15 @@ TEST_P(WayBlackRuleTest, TheDrawnSpotSetsPathAndTagsOrLeavesTheDotWhereItWas) {
     EXPECT_EQ(way->edot[0]->GetTransform().Position(), (c.placed ? spot : Vec3{20, 20, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Spots, WayBlackRuleTest,
-                         ::testing::Values(BlackRuleCase{"Respawn", kFloor2, true, kScenePath, false},
-                                           BlackRuleCase{"secfloor", kFloor, true, kPathft[2], false},
-                                           BlackRuleCase{"secfloor", kFloor2, true, kPathft[0], true},
-                                           BlackRuleCase{"trfloor", kFloor2, true, kPathft[1], true},
-                                           BlackRuleCase{"trfloor", kFloor, true, kPathft[1], false},
-                                           BlackRuleCase{"Untagged", kFloor, false, kScenePath, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Spots, WayBlackRuleTest,
+    ::testing::Values(BlackRuleCase{"RespawnOnFloor2", "Respawn", kFloor2, true, kScenePath, false},
+                      BlackRuleCase{"SecfloorOnFloor", "secfloor", kFloor, true, kPathft[2], false},
+                      BlackRuleCase{"SecfloorOnFloor2", "secfloor", kFloor2, true, kPathft[0], true},
+                      BlackRuleCase{"TrfloorOnFloor2", "trfloor", kFloor2, true, kPathft[1], true},
+                      BlackRuleCase{"TrfloorOnFloor", "trfloor", kFloor, true, kPathft[1], false},
+                      BlackRuleCase{"UntaggedNotPlaced", "Untagged", kFloor, false, kScenePath, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WayCloneTest, AllTenHeadsStartInOneFrameAfterTheSecondTapAndThenTheRoundRuns) {
     BuildWay({{"W1", {0, 1, 0}}, {"W2", {0, -1, 0}}});

@@ -59,6 +59,8 @@ struct PanelCase {
     const char* panel;
 };
 
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+
 class PanelControls : public ::testing::TestWithParam<PanelCase> {};
 
 TEST_P(PanelControls, KeepTheirWordsInsideAndApart) {

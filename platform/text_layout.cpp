@@ -51,4 +51,16 @@ void TextLayout::Draw(LineFace& face, std::string_view utf8, Vec2 anchor, float 
     });
 }
 
+void LineTextCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
+                              FontWeight weight) {
+    const float alpha = CurrentAlpha() * color.a;
+    if (!(alpha > 0.0f) || ClipLeavesNothing()) return;
+    TextLayout::Draw(*this, utf8, anchor, pixelSize, align, color.WithAlpha(alpha), weight, CurrentTransform(),
+                     kMaxTextPixels);
+}
+
+Vec2 LineTextCanvas::Measure(std::string_view utf8, float pixelSize, FontWeight weight) {
+    return TextLayout::Measure(*this, utf8, pixelSize, weight, CurrentTransform(), kMaxTextPixels);
+}
+
 }  // namespace lt

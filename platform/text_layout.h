@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "platform/draw.h"
+#include "platform/draw_geometry.h"
 
 namespace lt {
 
@@ -51,6 +51,21 @@ public:
     // Draws every line that is not empty, the box placed on `anchor` by `align`.
     static void Draw(LineFace& face, std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
                      FontWeight weight, const Affine2& transform, int maxPixels);
+};
+
+// A mesh canvas whose text the layout sets on the lines of its own renderer (its LineFace).
+class LineTextCanvas : public MeshCanvas, protected LineFace {
+public:
+    // Largest font size drawn, in output pixels.
+    static constexpr int kMaxTextPixels = 1024;
+
+protected:
+    // Nothing is drawn while the group alpha or the text's is 0, or the clip leaves nothing.
+    void DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
+                  FontWeight weight) final;
+    Vec2 Measure(std::string_view utf8, float pixelSize, FontWeight weight) final;
+    // Whether the clip leaves no pixel to draw on.
+    virtual bool ClipLeavesNothing() const = 0;
 };
 
 }  // namespace lt

@@ -311,14 +311,6 @@ const SdlCanvas::TextEntry& SdlCanvas::Line(std::string_view line) {
     return textCache_.emplace(lookup_, entry).first->second;
 }
 
-void SdlCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
-                         FontWeight weight) {
-    const float alpha = CurrentAlpha() * color.a;
-    if (!(alpha > 0.0f) || clipEmpty_) return;
-    TextLayout::Draw(*this, utf8, anchor, pixelSize, align, color.WithAlpha(alpha), weight, CurrentTransform(),
-                     kMaxTextPixels);
-}
-
 void SdlCanvas::DrawFaceLine(std::string_view line, int width, Vec2 topLeft, float scale, Color color) {
     (void)width;  // the line's texture has its own size
     const TextEntry& entry = Line(line);
@@ -336,10 +328,6 @@ void SdlCanvas::DrawFaceLine(std::string_view line, int width, Vec2 topLeft, flo
         reportedGeometryError_ = true;
         Log::Error(std::string("drawing text failed: ") + SDL_GetError());
     }
-}
-
-Vec2 SdlCanvas::Measure(std::string_view utf8, float pixelSize, FontWeight weight) {
-    return TextLayout::Measure(*this, utf8, pixelSize, weight, CurrentTransform(), kMaxTextPixels);
 }
 
 void SdlCanvas::DropText(std::unordered_map<TextKey, TextEntry, TextKeyHash>::iterator it) {

@@ -31,7 +31,7 @@ struct RendererDeleter {
 };
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 
-class SdlCanvas : public MeshCanvas, public CanvasLayer, private LineFace {
+class SdlCanvas : public LineTextCanvas, public CanvasLayer {
 public:
     // The renderer must outlive the canvas, which owns textures made on it.
     SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<FontLibrary> fonts);
@@ -94,15 +94,11 @@ public:
     // Above either limit the least recently drawn lines go first.
     static constexpr size_t kTextCacheMaxLines = 512;
     static constexpr int64_t kTextCacheMaxTexels = 8 * 1024 * 1024;
-    // Largest font size rendered, in output pixels.
-    static constexpr int kMaxTextPixels = 1024;
 
 protected:
     void SubmitMesh(const Mesh& mesh) override;
     void ApplyClip(std::optional<Rect> outputClip) override;
-    void DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
-                  FontWeight weight) override;
-    Vec2 Measure(std::string_view utf8, float pixelSize, FontWeight weight) override;
+    bool ClipLeavesNothing() const override { return clipEmpty_; }
 
 private:
     struct TextKey {

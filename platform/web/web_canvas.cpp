@@ -111,14 +111,6 @@ int WebCanvas::LineWidth(std::string_view line) {
     return lt_web_text_width(line.data(), static_cast<int>(line.size()), faceBold_ ? 1 : 0, facePixels_);
 }
 
-void WebCanvas::DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
-                         FontWeight weight) {
-    const float alpha = CurrentAlpha() * color.a;
-    if (!(alpha > 0.0f) || clipEmpty_) return;
-    TextLayout::Draw(*this, utf8, anchor, pixelSize, align, color.WithAlpha(alpha), weight, CurrentTransform(),
-                     kMaxTextPixels);
-}
-
 void WebCanvas::DrawFaceLine(std::string_view line, int width, Vec2 topLeft, float scale, Color color) {
     const std::array<Vec2, 4> corners = TextLineCorners(
         CurrentTransform(), topLeft, {static_cast<float>(width), static_cast<float>(faceLineHeight_)}, scale);
@@ -128,10 +120,6 @@ void WebCanvas::DrawFaceLine(std::string_view line, int width, Vec2 topLeft, flo
     Flush();
     lt_web_draw_text(line.data(), static_cast<int>(line.size()), faceBold_ ? 1 : 0, facePixels_, quad,
                      Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
-}
-
-Vec2 WebCanvas::Measure(std::string_view utf8, float pixelSize, FontWeight weight) {
-    return TextLayout::Measure(*this, utf8, pixelSize, weight, CurrentTransform(), kMaxTextPixels);
 }
 
 }  // namespace lt

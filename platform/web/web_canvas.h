@@ -18,7 +18,7 @@
 
 namespace lt {
 
-class WebCanvas : public MeshCanvas, private LineFace {
+class WebCanvas : public LineTextCanvas {
 public:
     explicit WebCanvas(Vec2 logicalSize);
 
@@ -35,16 +35,10 @@ public:
     Vec2 Size() const override { return logicalSize_; }
     void Clear(Color color) override;
 
-
-    // Largest font size drawn, in output pixels.
-    static constexpr int kMaxTextPixels = 1024;
-
 protected:
     void SubmitMesh(const Mesh& mesh) override;
     void ApplyClip(std::optional<Rect> outputClip) override;
-    void DrawText(std::string_view utf8, Vec2 anchor, float pixelSize, TextAlign align, Color color,
-                  FontWeight weight) override;
-    Vec2 Measure(std::string_view utf8, float pixelSize, FontWeight weight) override;
+    bool ClipLeavesNothing() const override { return clipEmpty_; }
 
 private:
     // The browser's lines, for the text layout: the face is the one opened last.

@@ -308,7 +308,7 @@ Sequence MLvls::FadePanel(GameObject* panelObject) {
 // --- the bottom message and the back key ---------------------------------------------------
 
 void MLvls::Update() {
-    if (!GetEngine().GetInput().backDown) return;
+    if (!GetEngine().BackPressFor(Object().GetScene())) return;
     if (!Shown(opP)) LoadMain();
     else if (Shown(InfP)) OpenInfo();
     else OpenOp();

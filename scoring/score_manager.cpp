@@ -178,7 +178,7 @@ void ScoreManager::LateUpdate() {
     im = Grown(im, dt * fillP, wco);
     imr = Grown(imr, dt * fillP, bco);
 
-    if (GetEngine().GetInput().backDown) {
+    if (GetEngine().BackPressFor(Object().GetScene())) {
         count += 1.0f;
         CheckExit();
     }

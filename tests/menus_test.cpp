@@ -337,7 +337,7 @@ TEST_F(GameRig, BackToTheMainMenuFadesTheMusicAndEndsIt) {
 // The back key in the one frame between the next scene's load and its start. By then the
 // menu's camera is gone, so the swap must finish: stopped there, it left the menu without a
 // camera and the next scene loaded behind it (a level running unseen, or a main menu whose
-// play control pointed at a destroyed camera).
+// play control pointed at a destroyed camera). One press is one scene's: the level menu's.
 struct SwapCase {
     const char* name;
     const char* control;  // what leaves the level menu
@@ -366,9 +366,12 @@ TEST_P(BackDuringTheSwap, LetsTheSwapFinish) {
     int copies = 0;
     for (int i = 0; i < E().SceneCount(); ++i) copies += E().SceneAt(i).Name() == c.next;
     EXPECT_EQ(copies, 1);
-    // The press is the new scene's now (a level takes it as its own way back).
+    // The press was the level menu's, active when the frame's input was read: the new scene
+    // never hears it (a level would take it as its way back and the player would see it flash).
     Run(1.0);
     EXPECT_FALSE(E().QuitRequested());
+    EXPECT_EQ(E().ActiveScene()->Name(), c.next);
+    EXPECT_EQ(E().FindScene("MenuLvls"), nullptr);
     ASSERT_NE(E().MainCamera(), nullptr);
     EXPECT_EQ(&E().MainCamera()->Object().GetScene(), E().ActiveScene());
 }

@@ -19,6 +19,9 @@ public:
 
     // The logo's fade-out, played when the main menu has become active (scene data; may be null).
     AnimationPlayer* fade = nullptr;
+    // The logo takes the taps under it (its panel takes taps) until it has faded below this:
+    // from there the menu shows through and is the player's.
+    float coversDownTo = 0.25f;
 
     const char* KindName() const override { return "Logo"; }
 

@@ -123,10 +123,13 @@ void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& servi
     cam.AddComponent<Camera>().background = palette::kBoardDeep;
 
     // The logo lies over everything while the main menu comes up, then fades: kept alive,
-    // it is drawn above whichever scene is loaded.
+    // it is drawn above whichever scene is loaded, and nothing under it takes a tap until
+    // it is put away.
     GameObject& cover = b.Ui("LogoCover", nullptr, {});
     cover.AddComponent<DontDest>();
-    cover.AddComponent<Panel>();
+    Panel& coverPanel = cover.AddComponent<Panel>();
+    coverPanel.overlay = true;
+    coverPanel.blocksTaps = true;
     Image& back = b.UiImage("LogoBack", &cover.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoardDeep, "board");
     (void)back;
     b.UiImage("LogoMark", &cover.GetTransform(), {0.0f, 120.0f}, {520.0f, 520.0f}, palette::kWhite, "logo");

@@ -81,6 +81,7 @@ protected:
     }
     void ToLevelMenu() {
         RunUntilActive("Main");
+        Run(1.0);  // the logo fades over the main menu first
         Press("Start");
         RunUntilActive("MenuLvls");
     }

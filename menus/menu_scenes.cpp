@@ -427,6 +427,16 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     layout.spacing = {kCellGap, kCellGap};
     layout.paddingTop = kListPaddingTop;
     BuildLevelGrid(b, parts, menu, pager, &grid.GetTransform(), slots, first, count, k);
+    if (k == kPackCount - 1 && count > 0) {
+        // After the last level: the next pack, not made yet, says so when it is tapped.
+        Button& more = b.UiButton("MorePacks", &grid.GetTransform(), {}, {kCellSize, kCellSize}, &menu, "Soon", "Pack 4");
+        more.label = "+";
+        more.color = kMenuLight;
+        more.labelColor = kMuted;
+        more.cornerRadius = 44.0f;
+        Translated(b, parts, "MorePacks.Caption", &more.Object().GetTransform(), {0.0f, -62.0f}, TextId::MorePacksSoon,
+                   30.0f, kMuted);
+    }
     layout.size = {1080.0f, layout.ContentHeight() + kListPaddingBottom};
     list.content = &grid.GetTransform();
     list.contentSize = layout.size;
@@ -554,6 +564,10 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
     next.icon = "icon_forward";
     next.color = palette::kWhite;
     next.labelColor = palette::kBoard;
+    // Until the pager has set up, the pages lie from the first: there is none before it.
+    previous.interactable = false;
+    pager.prevButton = &previous;
+    pager.nextButton = &next;
 }
 
 // A row of the options panel: a wide button with an icon (tinted by the setting) and a label.

@@ -431,7 +431,7 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
         // After the last level: the next pack, not made yet, says so when it is tapped.
         Button& more = b.UiButton("MorePacks", &grid.GetTransform(), {}, {kCellSize, kCellSize}, &menu, "Soon", "Pack 4");
         more.label = "+";
-        more.color = kMenuLight;
+        more.color = palette::kWhite.WithAlpha(0.6f);
         more.labelColor = kMuted;
         more.cornerRadius = 44.0f;
         Translated(b, parts, "MorePacks.Caption", &more.Object().GetTransform(), {0.0f, -62.0f}, TextId::MorePacksSoon,
@@ -717,7 +717,10 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     number.SetActive(false);
     menu.lvlno = &number;
 
-    Text& bottom = b.UiText("BotText", top, {0.0f, -880.0f}, "", 46.0f, palette::kInk);
+    // Sized so that the longest message ("Achievements are not available on this device")
+    // keeps one line clear of the screen's edges, under the page arrows.
+    Text& bottom = b.UiText("BotText", top, {0.0f, -880.0f}, "", 40.0f, palette::kInk);
+    bottom.wrapWidth = 1000.0f;
     menu.BText = &bottom.Object();
     menu.bottomTxt = &bottom;
     bottom.Object().SetActive(false);

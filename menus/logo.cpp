@@ -32,7 +32,10 @@ Sequence Logo::ima() {
         fade->Play();
         Panel* cover = fade->Object().GetComponent<Panel>();
         while (fade->IsPlaying()) {
-            if (cover != nullptr && cover->alpha < coversDownTo) cover->blocksTaps = false;
+            if (cover != nullptr && cover->alpha < coversDownTo) {
+                cover->blocksTaps = false;
+                if (backdrop != nullptr) backdrop->blocksTaps = false;
+            }
             co_await NextFrame();
         }
         fade->Object().SetActive(false);

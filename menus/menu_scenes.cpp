@@ -131,14 +131,16 @@ void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& servi
     coverPanel.overlay = true;
     coverPanel.blocksTaps = true;
     Image& back = b.UiImage("LogoBack", &cover.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoardDeep, "board");
-    (void)back;
+    back.blocksTaps = true;
     b.UiImage("LogoMark", &cover.GetTransform(), {0.0f, 120.0f}, {520.0f, 520.0f}, palette::kWhite, "logo");
     b.UiText("LogoName", &cover.GetTransform(), {0.0f, -260.0f}, "looptrail", 110.0f, palette::kWhite, true);
     AnimationPlayer& fade = cover.AddComponent<AnimationPlayer>();
     fade.clip = MenuBuilder::Clip("logo", 0.9f, {{AnimatedProperty::Alpha, {{0.0f, 1.0f}, {0.35f, 1.0f}, {0.9f, 0.0f}}}});
 
     GameObject& logoObject = scene.CreateObject("Logo");
-    logoObject.AddComponent<Logo>().fade = &fade;
+    Logo& logo = logoObject.AddComponent<Logo>();
+    logo.fade = &fade;
+    logo.backdrop = &back;
 }
 
 // --- the main menu -----------------------------------------------------------------------

@@ -29,6 +29,13 @@ public:
     // No-ads flag: while it is not 0, no advertisement is loaded or shown.
     int raInt = 0;
 
+    // Whether an interstitial of ours may cover the screen now. A level that asks for one
+    // holds it while the player is still being shown the result (the level-complete panel
+    // coming in and its first moments, the fanfare), then frees it; when the player goes on
+    // before that, the moment has passed and the card is not shown this time.
+    enum class Cover { Free, Held, Passed };
+    Cover cover = Cover::Free;
+
     const char* KindName() const override { return "AdMngr"; }
 
     void LoadingAds();

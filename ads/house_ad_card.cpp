@@ -18,6 +18,7 @@ namespace {
 
 constexpr float kFadeIn = 0.25f;
 constexpr const char* kSilenceReason = "interstitial";
+constexpr const char* kLastTipKey = "AdTip";  // 1 + the index of the tip shown last; 0 none
 
 struct Tip {
     const char* picture;
@@ -65,6 +66,7 @@ HouseAdCard::HouseAdCard(HouseAds& ads) : ads_(ads) {
 }
 
 void HouseAdCard::Update() {
+    if (!open_ && ads_.Waiting()) AwaitMoment();
     if (!open_ && ads_.Showing()) Open();
     if (!open_) return;
     if (!ads_.Showing()) {
@@ -83,14 +85,32 @@ void HouseAdCard::Update() {
     ShowHint(closable ? 0 : static_cast<int>(std::ceil(closeDelay - shown)));
 }
 
+void HouseAdCard::AwaitMoment() {
+    AdMngr* manager = FindAdMngr(GetEngine());
+    const AdMngr::Cover cover = manager != nullptr ? manager->cover : AdMngr::Cover::Free;
+    if (cover == AdMngr::Cover::Held) return;
+    if (cover == AdMngr::Cover::Passed) {
+        // The player went on first: the win stays theirs, the ad waits for another time.
+        manager->cover = AdMngr::Cover::Free;
+        ads_.Skip();
+        GetEngine().Trace("ad", "house card not shown: the player went on");
+        return;
+    }
+    ads_.Open();
+}
+
 void HouseAdCard::Open() {
     open_ = true;
-    openedAt_ = GetEngine().GetTime().time;
+    Engine& engine = GetEngine();
+    openedAt_ = engine.GetTime().time;
     shownSeconds_ = -1;
     // Taps reach only the card while it is up, so its language holds until it closes.
-    turkish_ = GetEngine().Prefs().GetInt("LangState") == 1;
-    const int shown = ads_.ShownCount();
-    const TipPair& pair = kTips[static_cast<size_t>(shown > 0 ? shown - 1 : 0) % kTips.size()];
+    turkish_ = engine.Prefs().GetInt("LangState") == 1;
+    // The tip after the one shown last (a stored value out of range starts the list again).
+    const int last = engine.Prefs().GetInt(kLastTipKey);
+    const size_t index = last >= 1 && static_cast<size_t>(last) <= kTips.size() ? static_cast<size_t>(last) % kTips.size() : 0;
+    engine.Prefs().SetInt(kLastTipKey, static_cast<int>(index) + 1);
+    const TipPair& pair = kTips[index];
     const Tip& tip = turkish_ ? pair.turkish : pair.english;
     if (header != nullptr) header->text = turkish_ ? "LOOPTRAIL İPUCU" : "LOOPTRAIL TIP";
     if (title != nullptr) title->text = tip.title;

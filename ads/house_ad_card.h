@@ -1,7 +1,11 @@
 // The house interstitial as the player sees it: a full-screen card of ours over the
-// level-complete panel, with a tip about the game or the next pack. The close control
-// appears after a moment; the back key closes the card at any time and is used up there.
-// While the card is up, taps reach only the card; the game clock runs on.
+// level-complete panel, with a tip about the game or the next pack. A shown ad waits for
+// its moment (the ad manager's cover, which the level frees once its win has been seen
+// and heard); a moment that passes puts the ad back unseen. The close control appears
+// after a moment; the back key closes the card at any time and is used up there. While
+// the card is up, taps reach only the card; the game clock runs on. Tips come in turn,
+// and the last one shown is stored ("AdTip"), so the same tip never comes twice in a row,
+// not even across two runs of the game.
 #pragma once
 
 #include <vector>
@@ -41,6 +45,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void AwaitMoment();
     void Open();
     void Hide();
     void ShowHint(int secondsLeft);

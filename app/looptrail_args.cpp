@@ -8,14 +8,25 @@ namespace lt {
 
 namespace {
 
-// A point of the logical screen, X,Y in pixels; a tap a little off the screen is still a tap.
+// The logical screen every window size is laid out on (letterboxed).
+constexpr double kScreenWidth = 1080.0;
+constexpr double kScreenHeight = 1920.0;
+
+// A point of the logical screen, X,Y in pixels from its top-left corner; one off the screen
+// is no tap a player could make.
 bool ParseScreenPoint(std::string_view flag, const std::string& s, Vec2& out, std::string& error) {
     const size_t comma = s.find(',');
     double x = 0, y = 0;
     if (comma == std::string::npos) return error = std::string(flag) + " needs X,Y (got " + cli::Quoted(s) + ")", false;
-    if (!cli::ParseNumber(flag, s.substr(0, comma), -1080.0, 2160.0, x, error) ||
-        !cli::ParseNumber(flag, s.substr(comma + 1), -1920.0, 3840.0, y, error)) {
+    constexpr double kFar = 1e6;
+    if (!cli::ParseNumber(flag, s.substr(0, comma), -kFar, kFar, x, error) ||
+        !cli::ParseNumber(flag, s.substr(comma + 1), -kFar, kFar, y, error)) {
         return false;
+    }
+    if (x < 0.0 || x > kScreenWidth || y < 0.0 || y > kScreenHeight) {
+        return error = std::string(flag) + " must be a point of the screen, X from 0 to 1080 and Y from 0 to 1920 (got " +
+                       cli::Quoted(s) + ")",
+               false;
     }
     out = {static_cast<float>(x), static_cast<float>(y)};
     return true;

@@ -90,19 +90,22 @@ public:
 
     void Poll() {
         const double t = Ms(engine_.GetTime().time);
-        std::vector<std::string> loaded;
-        for (int i = 0; i < engine_.SceneCount(); ++i) loaded.push_back(engine_.SceneAt(i).Name());
-        for (const std::string& name : loaded_) {
-            if (std::find(loaded.begin(), loaded.end(), name) == loaded.end()) Scene(t, "unloaded", name);
+        // Scenes are told apart by themselves, not by name: a level restarted is a new load of
+        // the same name, and its load, active and unload are each recorded.
+        std::vector<LoadedScene> loaded;
+        for (int i = 0; i < engine_.SceneCount(); ++i) loaded.push_back({&engine_.SceneAt(i), engine_.SceneAt(i).Name()});
+        for (const LoadedScene& s : loaded_) {
+            if (std::find(loaded.begin(), loaded.end(), s) == loaded.end()) Scene(t, "unloaded", s.name);
         }
-        for (const std::string& name : loaded) {
-            if (std::find(loaded_.begin(), loaded_.end(), name) == loaded_.end()) Scene(t, "loaded", name);
+        for (const LoadedScene& s : loaded) {
+            if (std::find(loaded_.begin(), loaded_.end(), s) == loaded_.end()) Scene(t, "loaded", s.name);
         }
         loaded_ = loaded;
-        const std::string active = engine_.ActiveScene() != nullptr ? engine_.ActiveScene()->Name() : "";
-        if (active != active_) {
+        const lt::Scene* active = engine_.ActiveScene();
+        if (!activeSeen_ || active != active_) {
+            activeSeen_ = true;
             active_ = active;
-            Scene(t, "active", active);
+            Scene(t, "active", active != nullptr ? active->Name() : "");
         }
         if (engine_.GetTime().targetFrameRate != fps_) {
             fps_ = engine_.GetTime().targetFrameRate;
@@ -138,8 +141,14 @@ public:
 private:
     Engine& engine_;
     Mixer& mixer_;
-    std::vector<std::string> loaded_;
-    std::string active_ = "\x01";
+    struct LoadedScene {
+        const lt::Scene* scene;
+        std::string name;
+        bool operator==(const LoadedScene&) const = default;
+    };
+    std::vector<LoadedScene> loaded_;
+    const lt::Scene* active_ = nullptr;
+    bool activeSeen_ = false;
     int fps_ = -1;
     std::optional<double> music_;
     std::optional<double> sfx_;
@@ -197,6 +206,9 @@ public:
         }
         for (const Transform* root : roots) {
             if (!IsOverlay(*root)) continue;
+            if (root->Object().ActiveInHierarchy() && root->Object().GetComponent<Panel>()->blocksTaps) {
+                tapOverlay_ = place_.size();
+            }
             Walk(*root, true);
             Walk(*root, false);
         }
@@ -206,6 +218,17 @@ public:
     bool Covered(const Drawable& d) const {
         const auto it = place_.find(&d);
         return it != place_.end() && lastCover_ && it->second < *lastCover_;
+    }
+
+    // Whether something drawn after the drawable takes the taps at the point: an overlay
+    // that takes every tap (the house card, the achievements screen), or an image that
+    // takes taps over it.
+    bool TapsTakenAbove(const Drawable& d, Vec2 point) const {
+        const auto it = place_.find(&d);
+        if (it == place_.end()) return false;
+        if (tapOverlay_ && it->second < *tapOverlay_) return true;
+        return std::any_of(blockers_.begin(), blockers_.end(),
+                           [&](const Blocker& b) { return b.place > it->second && b.rect.Contains(point); });
     }
 
 private:
@@ -223,16 +246,24 @@ private:
             if (d == nullptr || d->space != DrawSpace::Screen || !d->IsLive() || (d->sortingLayer < 0) != backdrop) continue;
             const size_t place = place_.size();
             place_[d] = place;
-            if (const auto* image = dynamic_cast<const Image*>(d); image != nullptr && IsCover(*image, screen_)) {
-                lastCover_ = place;
+            if (const auto* image = dynamic_cast<const Image*>(d); image != nullptr && image->blocksTaps) {
+                if (IsCover(*image, screen_)) lastCover_ = place;
+                blockers_.push_back({place, ScreenRectOf(image->GetTransform(), image->size, screen_)});
             }
         }
         for (const Transform* child : t.Children()) Walk(*child, backdrop);
     }
 
+    struct Blocker {
+        size_t place;
+        ScreenRect rect;
+    };
+
     Vec2 screen_;
     std::unordered_map<const Drawable*, size_t> place_;
     std::optional<size_t> lastCover_;
+    std::optional<size_t> tapOverlay_;  // where the last overlay that takes every tap begins
+    std::vector<Blocker> blockers_;
 };
 
 // Whether any of the rectangle shows: on the screen, inside every clipping view around it,
@@ -280,6 +311,8 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                                    {"rect", RectJson(r.center, r.halfSize)},
                                    {"interactable", b->interactable},
                                    {"visible", Shown(*b, r, screen, order)}});
+                // Drawn, but its taps go to a card or panel over it.
+                if (order.TapsTakenAbove(*b, r.center)) buttons.back()["inactive"] = true;
             } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
                 if (text->text.empty() || text->color.a * text->Alpha() * GroupAlpha(t) <= 0.01f) continue;
                 const FontWeight weight = text->bold ? FontWeight::Bold : FontWeight::Regular;
@@ -383,7 +416,9 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
                         const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.ScreenSize());
                         entry["at"] = ordered_json::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
                         entry["interactable"] = b->interactable;
-                        entry["visible"] = Shown(*b, r, engine.ScreenSize(), DrawOrder(engine));
+                        const DrawOrder order(engine);
+                        entry["visible"] = Shown(*b, r, engine.ScreenSize(), order);
+                        if (order.TapsTakenAbove(*b, r.center)) entry["inactive"] = true;
                         input.Press(r.center);
                     } else {
                         Log::Warning("offscreen: no live button named \"" + a.name + "\" to press");

@@ -30,7 +30,14 @@ Sequence Logo::ima() {
     // The logo then fades over the menu and is put away.
     if (fade != nullptr && engine.ActiveScene() == engine.FindScene(kMainScene)) {
         fade->Play();
-        while (fade->IsPlaying()) co_await NextFrame();
+        Panel* cover = fade->Object().GetComponent<Panel>();
+        while (fade->IsPlaying()) {
+            if (cover != nullptr && cover->alpha < coversDownTo) {
+                cover->blocksTaps = false;
+                if (backdrop != nullptr) backdrop->blocksTaps = false;
+            }
+            co_await NextFrame();
+        }
         fade->Object().SetActive(false);
     }
 }

@@ -9,6 +9,7 @@
 namespace lt {
 
 class AnimationPlayer;
+class Image;
 struct SceneLoad;
 
 // Loads "Main" beside the boot scene, asynchronously, and makes it the active scene once it
@@ -19,6 +20,12 @@ public:
 
     // The logo's fade-out, played when the main menu has become active (scene data; may be null).
     AnimationPlayer* fade = nullptr;
+    // The logo takes the taps under it (its panel takes taps) until it has faded below this:
+    // from there the menu shows through and is the player's.
+    float coversDownTo = 0.25f;
+    // The logo's full-screen backdrop (scene data; may be null): it takes taps as long as the
+    // logo does.
+    Image* backdrop = nullptr;
 
     const char* KindName() const override { return "Logo"; }
 

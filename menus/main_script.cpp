@@ -113,7 +113,7 @@ void MainScript::Update() {
         if (drk.size() > 2 && drk[2] != nullptr) drk[2]->color = Mix(drk[2]->color, blacc, kBlendStep);
         if (!drk.empty() && drk[0] != nullptr) drk[0]->color = Mix(drk[0]->color, bluec, kBlendStep);
     }
-    if (GetEngine().GetInput().backDown) {
+    if (GetEngine().BackPressFor(Object().GetScene())) {
         count += 1.0f;
         Invoke("ClearT", kMessageTime);
         CheckExit();

@@ -123,19 +123,24 @@ void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& servi
     cam.AddComponent<Camera>().background = palette::kBoardDeep;
 
     // The logo lies over everything while the main menu comes up, then fades: kept alive,
-    // it is drawn above whichever scene is loaded.
+    // it is drawn above whichever scene is loaded, and nothing under it takes a tap until
+    // it is put away.
     GameObject& cover = b.Ui("LogoCover", nullptr, {});
     cover.AddComponent<DontDest>();
-    cover.AddComponent<Panel>();
+    Panel& coverPanel = cover.AddComponent<Panel>();
+    coverPanel.overlay = true;
+    coverPanel.blocksTaps = true;
     Image& back = b.UiImage("LogoBack", &cover.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoardDeep, "board");
-    (void)back;
+    back.blocksTaps = true;
     b.UiImage("LogoMark", &cover.GetTransform(), {0.0f, 120.0f}, {520.0f, 520.0f}, palette::kWhite, "logo");
     b.UiText("LogoName", &cover.GetTransform(), {0.0f, -260.0f}, "looptrail", 110.0f, palette::kWhite, true);
     AnimationPlayer& fade = cover.AddComponent<AnimationPlayer>();
     fade.clip = MenuBuilder::Clip("logo", 0.9f, {{AnimatedProperty::Alpha, {{0.0f, 1.0f}, {0.35f, 1.0f}, {0.9f, 0.0f}}}});
 
     GameObject& logoObject = scene.CreateObject("Logo");
-    logoObject.AddComponent<Logo>().fade = &fade;
+    Logo& logo = logoObject.AddComponent<Logo>();
+    logo.fade = &fade;
+    logo.backdrop = &back;
 }
 
 // --- the main menu -----------------------------------------------------------------------
@@ -424,6 +429,16 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     layout.spacing = {kCellGap, kCellGap};
     layout.paddingTop = kListPaddingTop;
     BuildLevelGrid(b, parts, menu, pager, &grid.GetTransform(), slots, first, count, k);
+    if (k == kPackCount - 1 && count > 0) {
+        // After the last level: the next pack, not made yet, says so when it is tapped.
+        Button& more = b.UiButton("MorePacks", &grid.GetTransform(), {}, {kCellSize, kCellSize}, &menu, "Soon", "Pack 4");
+        more.label = "+";
+        more.color = palette::kWhite.WithAlpha(0.6f);
+        more.labelColor = kMuted;
+        more.cornerRadius = 44.0f;
+        Translated(b, parts, "MorePacks.Caption", &more.Object().GetTransform(), {0.0f, -62.0f}, TextId::MorePacksSoon,
+                   30.0f, kMuted);
+    }
     layout.size = {1080.0f, layout.ContentHeight() + kListPaddingBottom};
     list.content = &grid.GetTransform();
     list.contentSize = layout.size;
@@ -551,6 +566,10 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
     next.icon = "icon_forward";
     next.color = palette::kWhite;
     next.labelColor = palette::kBoard;
+    // Until the pager has set up, the pages lie from the first: there is none before it.
+    previous.interactable = false;
+    pager.prevButton = &previous;
+    pager.nextButton = &next;
 }
 
 // A row of the options panel: a wide button with an icon (tinted by the setting) and a label.
@@ -700,7 +719,10 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     number.SetActive(false);
     menu.lvlno = &number;
 
-    Text& bottom = b.UiText("BotText", top, {0.0f, -880.0f}, "", 46.0f, palette::kInk);
+    // Sized so that the longest message ("Achievements are not available on this device")
+    // keeps one line clear of the screen's edges, under the page arrows.
+    Text& bottom = b.UiText("BotText", top, {0.0f, -880.0f}, "", 40.0f, palette::kInk);
+    bottom.wrapWidth = 1000.0f;
     menu.BText = &bottom.Object();
     menu.bottomTxt = &bottom;
     bottom.Object().SetActive(false);

@@ -46,6 +46,8 @@ const Table& English() {
         "Our other games",
         "Credits",
         "the composer of our music",
+        "Achievements are not available on this device",
+        "More soon",
     };
     return t;
 }
@@ -88,6 +90,8 @@ const Table& Turkish() {
         "Diğer oyunlarımız",
         "Emeği geçenler",
         "müziğimizin bestecisi",
+        "Başarımlar bu cihazda kullanılamıyor",
+        "Yakında",
     };
     return t;
 }

@@ -51,6 +51,8 @@ enum class TextId {
     OtherGames,
     CreditsLabel,
     CreditsHint,
+    AchievementsUnavailable,  // the cup, when the device has no game services
+    MorePacksSoon,            // the cell after the last pack's levels
     Count,
 };
 

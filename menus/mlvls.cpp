@@ -156,6 +156,11 @@ void MLvls::CompPCheck() { ReportPackAchievements(GetEngine(), comstates); }
 
 void MLvls::AchUI() {
     GameServices& services = GetEngine().Services();
+    if (!services.Available()) {
+        // Nothing to sign in to: the cup says so rather than click in silence.
+        ShowMessage(MenuText(lang == 1 ? lt::Language::Turkish : lt::Language::English, TextId::AchievementsUnavailable));
+        return;
+    }
     if (!services.IsSignedIn()) services.SignIn({});
     CompPCheck();
     services.ShowAchievementsUI();
@@ -308,7 +313,7 @@ Sequence MLvls::FadePanel(GameObject* panelObject) {
 // --- the bottom message and the back key ---------------------------------------------------
 
 void MLvls::Update() {
-    if (!GetEngine().GetInput().backDown) return;
+    if (!GetEngine().BackPressFor(Object().GetScene())) return;
     if (!Shown(opP)) LoadMain();
     else if (Shown(InfP)) OpenInfo();
     else OpenOp();

@@ -193,6 +193,8 @@ void ScrollSnapRect::LerpToPage(int aPageIndex) {
 }
 
 void ScrollSnapRect::TellPage() {
+    if (prevButton != nullptr) prevButton->interactable = _currentPage > 0;
+    if (nextButton != nullptr) nextButton->interactable = _currentPage < _pageCount - 1;
     if (_currentPage == toldPage_) return;
     toldPage_ = _currentPage;
     for (const PageListener& l : onPageChanged) {

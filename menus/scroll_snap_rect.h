@@ -13,6 +13,7 @@
 
 namespace lt {
 
+class Button;
 class Image;
 class Transform;
 
@@ -43,6 +44,10 @@ public:
     Transform* pageSelectionIcons = nullptr;
     std::vector<Transform*> lp;  // the lists of level buttons of pack pages 0, 1 and 2
     std::vector<PageListener> onPageChanged;
+    // The controls to the previous and the next page (optional): one with no page that way
+    // is dimmed and takes no tap.
+    Button* prevButton = nullptr;
+    Button* nextButton = nullptr;
 
     const char* KindName() const override { return "ScrollSnapRect"; }
 

@@ -52,7 +52,7 @@ public:
     }
     ~House() override {
         if (owner_ == nullptr) return;
-        if (owner_->showing_ == this) owner_->showing_ = nullptr;
+        if (owner_->showing_ == this) owner_->EndShow();
         std::erase(owner_->live_, this);
     }
 
@@ -85,17 +85,19 @@ public:
         if (!IsLoaded() || owner_ == nullptr || owner_->showing_ != nullptr) return;
         loaded_ = false;  // an interstitial is shown once
         owner_->showing_ = this;
-        owner_->shown_ += 1;
-        Post(&Interstitial::OnAdOpening);
+        owner_->waiting_ = true;  // until the card opens it
     }
 
     void Destroy() override {
         destroyed_ = true;
         loaded_ = false;
-        if (owner_ != nullptr && owner_->showing_ == this) owner_->showing_ = nullptr;
+        if (owner_ != nullptr && owner_->showing_ == this) owner_->EndShow();
     }
 
+    void Opened() { Post(&Interstitial::OnAdOpening); }
     void Closed() { Post(&Interstitial::OnAdClosed); }
+    // Never seen: it may be shown again.
+    void PutBack() { loaded_ = !destroyed_; }
     void Orphan() { owner_ = nullptr; }
 
 private:
@@ -129,9 +131,29 @@ std::shared_ptr<Interstitial> HouseAds::CreateInterstitial(std::string_view unit
     return std::make_shared<House>(*this, std::string(unitId));
 }
 
+void HouseAds::EndShow() {
+    showing_ = nullptr;
+    waiting_ = false;
+}
+
+void HouseAds::Open() {
+    if (!Waiting()) return;
+    waiting_ = false;
+    shown_ += 1;
+    showing_->Opened();
+}
+
+void HouseAds::Skip() {
+    if (!Waiting()) return;
+    House* unseen = showing_;
+    EndShow();
+    unseen->PutBack();
+}
+
 void HouseAds::Close() {
-    if (showing_ == nullptr) return;
-    House* closed = std::exchange(showing_, nullptr);
+    if (!Showing()) return;
+    House* closed = showing_;
+    EndShow();
     closed->Closed();
 }
 

@@ -100,7 +100,10 @@ struct HouseAdOptions {
 };
 
 // The game's own interstitial. The platform keeps the state; the game's card (ads/) draws
-// it while Showing() and calls Close() when the player closes it.
+// it while Showing() and calls Close() when the player closes it. A shown house ad first
+// waits (Waiting()) for the card's moment: the card opens it (Open, the opening event
+// follows) or, when the moment has passed, puts it back unseen (Skip: it stays loaded for
+// the next show, and no event is sent).
 class HouseAds : public AdPlatform {
 public:
     explicit HouseAds(HouseAdOptions options = {});
@@ -111,9 +114,16 @@ public:
     void Deliver(double now) override { queue_.Deliver(now); }
     bool Busy() const override { return showing_ != nullptr || !queue_.Empty(); }
 
-    bool Showing() const { return showing_ != nullptr; }
-    // Interstitials shown so far in this run (the card picks its tip by it).
+    // Shown by the game and on the screen.
+    bool Showing() const { return showing_ != nullptr && !waiting_; }
+    // Shown by the game, waiting for the card to open it.
+    bool Waiting() const { return showing_ != nullptr && waiting_; }
+    // Interstitials that reached the screen so far in this run.
     int ShownCount() const { return shown_; }
+    // The card is drawn: the opening event follows.
+    void Open();
+    // The card's moment passed before it could open: the ad goes back, loaded and unseen.
+    void Skip();
     // The player closed the card: the closed event follows.
     void Close();
 
@@ -123,12 +133,14 @@ public:
 private:
     class House;
     friend class House;
+    void EndShow();
 
     HouseAdOptions options_;
     CompletionQueue queue_;
     std::string appId_;
     bool initialized_ = false;
     House* showing_ = nullptr;
+    bool waiting_ = false;  // showing_ is not on the screen yet
     std::vector<House*> live_;  // told when the platform goes first
     int shown_ = 0;
 };

@@ -83,6 +83,7 @@ PrefStore& Engine::Prefs() const { return *prefs_; }
 // --- frame -------------------------------------------------------------------------------
 
 void Engine::Step(float dt) {
+    backScene_ = activeScene_;
     time_.frameCount += 1;
     time_.deltaTime = dt;
     time_.time += dt;

@@ -14,6 +14,9 @@
 //   7. end of frame: objects destroyed during the frame are removed, scenes asked to unload
 //      are unloaded, scenes asked to load are built and added (their objects awake), and the
 //      per-frame input is cleared.
+// The frame's back-key press belongs to the scene that was active when the step began (when
+// its input was read), even when a swap makes another scene active during the frame; an
+// overlay of the boot scene may take it first (Input::TakeBack).
 // Drawing comes after Step, by the front end. Work scheduled during a phase for "now"
 // (a delayed call of 0 s, a wait of 0 s) runs in the next frame, never in the same phase.
 #pragma once
@@ -85,6 +88,9 @@ public:
     // --- frame ---
     void Step(float dt);
     Input& GetInput() { return input_; }
+    // Whether this frame's back-key press is the scene's: pressed, not taken by an overlay,
+    // and the scene was the active one when the frame began.
+    bool BackPressFor(const Scene& scene) const { return input_.backDown && &scene == backScene_; }
     const Time& GetTime() const { return time_; }
     void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
     // The application is paused (minimised, hidden) or resumed: holds or releases the
@@ -222,6 +228,7 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> keepAlive_;
     Scene* activeScene_ = nullptr;
+    const Scene* backScene_ = nullptr;  // the scene active when this frame's input was read
     std::vector<std::string> pendingLoads_;
     std::vector<std::pair<std::string, std::shared_ptr<SceneLoad>>> pendingAsyncLoads_;
     std::vector<std::string> pendingUnloads_;

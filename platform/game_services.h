@@ -31,6 +31,8 @@ public:
 
     virtual ~GameServices() = default;
 
+    // False when the device has no game services at all: nothing can sign in or be shown.
+    virtual bool Available() const { return true; }
     virtual bool IsSignedIn() const = 0;
     virtual void SignIn(Completion done) = 0;
     // Progress in percent; 100.0 unlocks the achievement.
@@ -43,6 +45,7 @@ public:
 
 class UnavailableGameServices : public GameServices {
 public:
+    bool Available() const override { return false; }
     bool IsSignedIn() const override { return false; }
     void SignIn(Completion done) override;
     void ReportProgress(std::string_view achievementId, double progress, Completion done) override;

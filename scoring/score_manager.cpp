@@ -34,6 +34,8 @@ constexpr float kWhiteFanfarePitch = 0.6f;
 constexpr float kBlackFanfarePitch = 0.7f;
 constexpr float kMeterStartDelay = 0.5f;
 constexpr float kAdDelay = 2.0f;
+// How long the level-complete panel is fully visible before an interstitial may cover it.
+constexpr double kPanelSeenBeforeAd = 1.5;
 constexpr float kExitDelay = 0.4f;
 constexpr float kNextLevelDelay = 1.9f;
 constexpr float kNextPackDelay = 2.2f;
@@ -178,10 +180,12 @@ void ScoreManager::LateUpdate() {
     im = Grown(im, dt * fillP, wco);
     imr = Grown(imr, dt * fillP, bco);
 
-    if (GetEngine().GetInput().backDown) {
+    if (GetEngine().BackPressFor(Object().GetScene())) {
         count += 1.0f;
         CheckExit();
     }
+
+    if (adHeld_) WatchAdMoment();
 
     if (!started) return;
     ccc = Total(im, imr);
@@ -284,6 +288,7 @@ void ScoreManager::WhiteWin(float w) {
             }
         }
         lastAnim = true;
+        fanfareDue_ = procesSli != nullptr;  // the meter that fills ends in it
     } else {
         StoreInt(cs, cstv);
         Activate(kRoundOver);
@@ -358,8 +363,37 @@ void ScoreManager::ShowAdNxt() {
     Activate(kCompletePanel);
     if (AdMan != nullptr && AdMan->raInt == 0) {
         Log::Info("AD");
+        // The player sees the win first: an interstitial of ours waits for its moment.
+        AdMan->cover = AdMngr::Cover::Held;
+        adHeld_ = true;
+        panelSeenAt_ = -1.0;
         AdMan->ShowInterstitial();
     }
+}
+
+void ScoreManager::WatchAdMoment() {
+    const double now = GetEngine().GetTime().time;
+    const GameObject* panel = Item(kCompletePanel);
+    const AnimationPlayer* ease = panel != nullptr ? panel->GetComponent<AnimationPlayer>() : nullptr;
+    const bool fullyVisible = panel != nullptr && panel->ActiveInHierarchy() &&
+                              GroupAlpha(panel->GetTransform()) >= 0.999f && (ease == nullptr || !ease->IsPlaying());
+    if (!fullyVisible) {
+        panelSeenAt_ = -1.0;
+        return;
+    }
+    if (panelSeenAt_ < 0.0) panelSeenAt_ = now;
+    if (fanfareDue_) return;
+    if (endSW != nullptr && endSW->IsPlaying()) return;
+    if (now + 1e-9 < panelSeenAt_ + kPanelSeenBeforeAd) return;
+    adHeld_ = false;
+    AdMan->cover = AdMngr::Cover::Free;
+}
+
+void ScoreManager::PassAdMoment() {
+    if (!adHeld_) return;
+    adHeld_ = false;
+    // The card is not shown this time; the way out acts at once.
+    if (AdMan != nullptr) AdMan->cover = AdMngr::Cover::Passed;
 }
 
 // --- pools ---------------------------------------------------------------------------------
@@ -409,6 +443,7 @@ Sequence ScoreManager::ProsFill(Slider* slider) {
 
 void ScoreManager::PlayFanfare() {
     GetEngine().Trace("fanfare", lastAnim ? "white" : "black");
+    fanfareDue_ = false;  // from here the sound itself says whether it still plays
     if (lastAnim) {
         if (endSW != nullptr) {
             endSW->pitch = kWhiteFanfarePitch;
@@ -470,6 +505,7 @@ void ScoreManager::RowCheck() {
 // --- ways out ------------------------------------------------------------------------------
 
 void ScoreManager::LoadScene(std::string_view scn) {
+    PassAdMoment();
     CancelInvoke();
     started = false;
     level = kMenuScene;
@@ -481,6 +517,7 @@ void ScoreManager::LoadScene(std::string_view scn) {
 }
 
 void ScoreManager::LoadNext(std::string_view scen) {
+    PassAdMoment();
     StoreInt("From", 1);
     if (GameObject* intro = Item(kIntro)) intro->GetTransform().SetAsFirstSibling();
     stp = true;
@@ -493,6 +530,7 @@ void ScoreManager::LoadNext(std::string_view scen) {
 }
 
 void ScoreManager::LoadNextPack(int packn) {
+    PassAdMoment();
     StoreInt("s", packn);
     stp = true;
     if (AnimationPlayer* blink = Blink(2)) blink->SetEnabled(false);

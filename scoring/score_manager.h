@@ -121,6 +121,9 @@ private:
     void ShowNormalisedShares();
     void CoverForMenu();
     void PlayFanfare();
+    // The ad that waits for the win to be seen: freed once it has been, given up on a way out.
+    void WatchAdMoment();
+    void PassAdMoment();
 
     void StoreInt(const std::string& key, int value);
     void StoreFloat(const std::string& key, float value);
@@ -147,6 +150,12 @@ private:
     float shareW_ = 0.0f;
     float shareB_ = 0.0f;
     Outcome outcome_;
+
+    // The interstitial asked for waits until the level-complete panel has been fully
+    // visible for a while and the fanfare has been heard.
+    bool adHeld_ = false;
+    bool fanfareDue_ = false;     // the level-end fanfare is still to come or to end
+    double panelSeenAt_ = -1.0;   // when the level-complete panel was first fully visible
 };
 
 }  // namespace lt

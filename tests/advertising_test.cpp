@@ -3,7 +3,9 @@
 // and log lines, and the card as the player meets it (close control, back key, taps).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -74,8 +76,13 @@ TEST(HouseAds, ShowsOnlyALoadedAdOnceAndClosingSaysSo) {
     ad->LoadAd(AdRequest{});
     house.Deliver(0.0);
     ad->Show();
-    EXPECT_TRUE(house.Showing());
+    EXPECT_TRUE(house.Waiting()) << "the card opens it when its moment comes";
+    EXPECT_FALSE(house.Showing());
     EXPECT_FALSE(ad->IsLoaded()) << "an interstitial is shown once";
+    house.Deliver(0.05);
+    EXPECT_EQ(events, (Texts{"loaded"})) << "nothing opens before the card does";
+    house.Open();
+    EXPECT_TRUE(house.Showing());
     EXPECT_EQ(events, (Texts{"loaded"})) << "the opening comes in the next delivery";
     house.Deliver(0.1);
     house.Close();
@@ -85,6 +92,28 @@ TEST(HouseAds, ShowsOnlyALoadedAdOnceAndClosingSaysSo) {
     EXPECT_EQ(house.ShownCount(), 1);
     ad->Show();
     EXPECT_FALSE(house.Showing());
+}
+
+TEST(HouseAds, AnAdWhoseMomentPassedGoesBackUnseenAndLoaded) {
+    HouseAds house({.loadDelay = 0.0});
+    house.Initialize("app");
+    const std::shared_ptr<Interstitial> ad = house.CreateInterstitial("unit");
+    Texts events;
+    Listen(*ad, events);
+    ad->LoadAd(AdRequest{});
+    house.Deliver(0.0);
+    ad->Show();
+    house.Skip();
+    house.Deliver(0.1);
+    EXPECT_FALSE(house.Waiting());
+    EXPECT_FALSE(house.Busy());
+    EXPECT_TRUE(ad->IsLoaded());
+    EXPECT_EQ(events, (Texts{"loaded"}));
+    EXPECT_EQ(house.ShownCount(), 0);
+    ad->Show();
+    house.Open();
+    house.Deliver(0.2);
+    EXPECT_EQ(events, (Texts{"loaded", "opening"}));
 }
 
 TEST(HouseAds, ADestroyedInterstitialHearsNothingOfWhatWasOnItsWay) {
@@ -161,6 +190,14 @@ protected:
         rig.sm->StartCheck(1);
         FinishRound(0.7f, 0.3f);
     }
+    // Steps until the card is up; false when it is not within the limit.
+    bool UntilCard(float limit = 8.0f) {
+        for (int frames = 0; frames * kFrame < limit; ++frames) {
+            if (card->IsOpen()) return true;
+            Frames(1);
+        }
+        return card->IsOpen();
+    }
 };
 
 TEST_F(AdManagerTest, AnInterstitialsLifeFromTheFirstRequestToTheNext) {
@@ -177,10 +214,10 @@ TEST_F(AdManagerTest, AnInterstitialsLifeFromTheFirstRequestToTheNext) {
 
     Log::Clear();
     Complete();
-    Seconds(2.1f);
+    ASSERT_TRUE(UntilCard());
+    Frames(1);
     EXPECT_TRUE(rig.items[1]->ActiveSelf()) << "the level-complete panel is under the ad";
     EXPECT_EQ(m.state, "HandleInterstitialOpened");
-    ASSERT_TRUE(card->IsOpen());
     const Interstitial* shown = m.interstitial.get();
     card->Close();
     Frames(1);
@@ -242,8 +279,7 @@ TEST_F(AdManagerTest, TwoCompletionsInARowShowTheNextAdOnceItHasLoaded) {
     AdMngr& m = AddBootScene();
     Seconds(2.6f);
     Complete();
-    Seconds(2.1f);
-    ASSERT_TRUE(card->IsOpen());
+    ASSERT_TRUE(UntilCard());
     house.Options().loadDelay = 3.0;
     card->Close();
     Complete();
@@ -252,9 +288,108 @@ TEST_F(AdManagerTest, TwoCompletionsInARowShowTheNextAdOnceItHasLoaded) {
     Seconds(1.0f);
     EXPECT_EQ(m.state, "HandleInterstitialLoaded");
     Complete();
-    Seconds(2.1f);
+    ASSERT_TRUE(UntilCard());
     EXPECT_TRUE(house.Showing());
     EXPECT_EQ(house.ShownCount(), 2);
+}
+
+// The win comes first: the ad is shown at 2 s as the panel comes, but its card waits until
+// the panel has been in full view for 1.5 s and the fanfare has been heard; the game is never
+// silent while the fanfare plays.
+TEST_F(AdManagerTest, TheCardWaitsUntilTheWinHasBeenSeenAndHeard) {
+    AdMngr& m = AddBootScene();
+    Seconds(2.6f);
+    Complete();
+    const double result = engine.GetTime().time;
+    double panelAt = -1.0, fanfareEnd = -1.0;
+    bool fanfare = false;
+    for (int frames = 0; !card->IsOpen(); ++frames) {
+        ASSERT_LT(frames, 600) << "the card never came";
+        Frames(1);
+        const double now = engine.GetTime().time;
+        if (panelAt < 0.0 && rig.items[1]->ActiveInHierarchy()) panelAt = now;
+        fanfare = fanfare || Traced("fanfare", "white");
+        if (fanfare && !rig.endSW->IsPlaying() && fanfareEnd < 0.0) fanfareEnd = now;
+        EXPECT_FALSE(engine.GetSilence().Silent() && rig.endSW->IsPlaying()) << "the fanfare is cut at " << now - result;
+        if (!card->IsOpen()) {
+            EXPECT_FALSE(card->card->ActiveSelf());
+            EXPECT_NE(m.state, "HandleInterstitialOpened") << "the ad reports opening before it is seen";
+        }
+    }
+    const double openedAt = engine.GetTime().time;
+    EXPECT_NEAR(panelAt - result, 2.0, kFrame + 1e-6) << "the panel comes when the ad is shown";
+    EXPECT_EQ(m.state, "show");
+    EXPECT_GE(openedAt - panelAt, 1.5 - 1e-6);
+    ASSERT_TRUE(fanfare);
+    EXPECT_GE(openedAt, fanfareEnd);
+    Frames(1);
+    EXPECT_EQ(m.state, "HandleInterstitialOpened");
+    EXPECT_TRUE(engine.GetSilence().Holds("interstitial"));
+}
+
+// A control of the panel taken while the card waits acts at once, and the card is not shown
+// this time: the ad stays loaded for the next completion.
+struct WayOnCase {
+    const char* name;
+    const char* operation;
+    const char* argument;
+};
+
+class WayOnBeforeTheCard : public AdManagerTest, public ::testing::WithParamInterface<WayOnCase> {};
+
+TEST_P(WayOnBeforeTheCard, ActsAtOnceAndTheCardIsNotShown) {
+    const WayOnCase& c = GetParam();
+    AdMngr& m = AddBootScene();
+    Seconds(2.6f);
+    Complete();
+    Seconds(2.5f);
+    ASSERT_TRUE(rig.items[1]->ActiveSelf());
+    ASSERT_TRUE(house.Waiting());
+    rig.sm->CallOperation(c.operation, c.argument);
+    EXPECT_TRUE(rig.items[0]->ActiveSelf()) << "the way out begins at once";
+    Frames(1);
+    EXPECT_FALSE(house.Waiting());
+    EXPECT_FALSE(house.Showing());
+    Seconds(1.5f);
+    EXPECT_FALSE(card->IsOpen());
+    EXPECT_EQ(house.ShownCount(), 0);
+    EXPECT_EQ(m.state, "show") << "nothing opened, nothing closed";
+    EXPECT_TRUE(m.interstitial->IsLoaded()) << "the unseen ad waits for the next completion";
+    EXPECT_TRUE(Traced("ad", "house card not shown: the player went on"));
+    Complete();
+    EXPECT_TRUE(UntilCard());
+}
+
+INSTANTIATE_TEST_SUITE_P(AdManager, WayOnBeforeTheCard,
+                         ::testing::Values(WayOnCase{"PlayAgain", "LoadScene", "RestartLvl"},
+                                           WayOnCase{"Levels", "LoadScene", "MenuLvls"},
+                                           WayOnCase{"Next", "LoadNext", "LevelT1"},
+                                           WayOnCase{"NextPack", "LoadNextPack", "1"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The tips come in turn from the one shown last, kept in the store, so that not even the
+// first card of a new run repeats the last one of the run before.
+TEST_F(AdManagerTest, TheSameTipNeverComesTwiceInARow) {
+    const std::array<std::pair<int, int>, 3> stored{{{0, 1}, {3, 4}, {6, 1}}};  // stored before, stored after
+    for (const auto& [before, after] : stored) {
+        SCOPED_TRACE(before);
+        prefs.SetInt("AdTip", before);
+        if (adManager == nullptr) {
+            AddBootScene();
+            Seconds(2.6f);
+        }
+        Complete();
+        ASSERT_TRUE(UntilCard());
+        EXPECT_EQ(prefs.GetInt("AdTip"), after);
+        const std::string first = card->title->text;
+        card->Close();
+        Seconds(2.0f);
+        Complete();
+        ASSERT_TRUE(UntilCard());
+        EXPECT_NE(card->title->text, first);
+        card->Close();
+        Seconds(2.0f);
+    }
 }
 
 // A platform that sends whatever event a test asks for, to reach every handler.
@@ -324,8 +459,7 @@ protected:
         AddBootScene();
         Seconds(2.6f);
         Complete();
-        Seconds(2.1f);
-        ASSERT_TRUE(card->IsOpen());
+        ASSERT_TRUE(UntilCard());
     }
     Vec2 ScreenCentre(const GameObject& o, Vec2 size) const {
         return ScreenRectOf(o.GetTransform(), size, engine.ScreenSize()).center;
@@ -392,6 +526,7 @@ TEST_F(HouseCardTest, TapsReachOnlyTheCardWhileItIsUp) {
 
 TEST_F(HouseCardTest, TheCardIsDrawnOverTheLevelsInterface) {
     ShowCard();
+    Seconds(0.3f);  // its fade
     Text& levelText = rig.items[1]->AddComponent<Text>();
     levelText.text = "Level complete";
     RecordingCanvas canvas;

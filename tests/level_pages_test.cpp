@@ -261,6 +261,49 @@ TEST_F(Pages, TabsArrowsAndDotsGoToTheirPages) {
     EXPECT_EQ(Label(), "package 2");
 }
 
+// The arrows at the ends have no page to go to: dimmed, they take no tap and make no sound;
+// the other arrow still goes.
+TEST_F(Pages, AnArrowWithNoPageThatWayIsDimmedAndSilent) {
+    Open();
+    const auto arrow = [&](const char* name) { return Object(name).Object().GetComponent<Button>(); };
+    const auto clicks = [&] {
+        int n = 0;
+        for (const TraceEvent& e : E().TraceEvents()) n += e.kind == "button";
+        return n;
+    };
+    struct End {
+        int page;
+        const char* dead;
+        const char* live;
+    };
+    for (const End& end : {End{0, "PreviousPage", "NextPage"}, End{3, "NextPage", "PreviousPage"}}) {
+        Tap(Centre(end.page == 0 ? "Tab1" : "TabMore"));
+        ASSERT_EQ(SettledPage(), end.page);
+        EXPECT_FALSE(arrow(end.dead)->interactable) << end.dead;
+        EXPECT_TRUE(arrow(end.live)->interactable) << end.live;
+        const int before = clicks();
+        Tap(Centre(end.dead));
+        EXPECT_EQ(clicks(), before) << end.dead << " clicks at page " << end.page;
+        EXPECT_EQ(SettledPage(), end.page);
+    }
+    Tap(Centre("PreviousPage"));
+    EXPECT_EQ(SettledPage(), 2);
+    EXPECT_TRUE(arrow("PreviousPage")->interactable);
+    EXPECT_TRUE(arrow("NextPage")->interactable);
+}
+
+// After the last pack's levels a cell says the next pack is on its way.
+TEST_F(Pages, TheCellAfterTheLastPackSaysMoreIsComing) {
+    Open();
+    const Button* more = Object("MorePacks").Object().GetComponent<Button>();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(Object("MorePacks").Parent(), &Object("List3.Grid"));
+    Object("MorePacks").Object().GetComponent<Button>()->Click();
+    const GameObject* message = E().Find("BotText");
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->ActiveSelf());
+}
+
 // --- the page and the list's place across visits ------------------------------------------
 
 TEST_F(Pages, ALevelChosenOnAScrolledListBringsTheMenuBackToThatPlace) {

@@ -81,6 +81,7 @@ protected:
     }
     void ToLevelMenu() {
         RunUntilActive("Main");
+        Run(1.0);  // the logo fades over the main menu first
         Press("Start");
         RunUntilActive("MenuLvls");
     }
@@ -171,6 +172,44 @@ TEST_F(MenuServicesRig, TheAchievementsControlOpensTheScreenWhichTakesTapsAndThe
     EXPECT_FALSE(screen->IsOpen());
     EXPECT_EQ(E().ActiveScene()->Name(), "MenuLvls");
 }
+
+// Without game services the cup cannot open anything: it says why, in the menu's language.
+struct CupCase {
+    const char* name;
+    int language;  // LangState
+    const char* message;
+};
+
+class CupWithoutServices : public MenuServicesRig, public ::testing::WithParamInterface<CupCase> {};
+
+TEST_P(CupWithoutServices, SaysTheAchievementsAreNotAvailable) {
+    const CupCase& c = GetParam();
+    prefs.SetInt("LangState", c.language);
+    GameConfig config;
+    config.prefs = &prefs;
+    config.mixer = &mixer;
+    config.levelDir = LOOPTRAIL_TEST_DATA_DIR "/menu";
+    config.menuOrderFile = order_.string();
+    config.withoutGameServices = true;
+    std::string error;
+    game = Game::Create(config, error);
+    ASSERT_TRUE(game) << error;
+    game->Boot();
+    ToLevelMenu();
+    Run(3.0);  // past the menu's own messages
+    Press("Achievements");
+    const MLvls* menu = E().Find("Menu")->GetComponent<MLvls>();
+    ASSERT_NE(menu->BText, nullptr);
+    EXPECT_TRUE(menu->BText->ActiveSelf());
+    ASSERT_NE(menu->bottomTxt, nullptr);
+    EXPECT_EQ(menu->bottomTxt->text, c.message);
+    EXPECT_EQ(Screen(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, CupWithoutServices,
+                         ::testing::Values(CupCase{"English", 2, "Achievements are not available on this device"},
+                                           CupCase{"Turkish", 1, "Başarımlar bu cihazda kullanılamıyor"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MenuServicesRig, TheNoAdsControlHoldsForTheRestOfTheRun) {
     Boot();

@@ -74,6 +74,12 @@ protected:
         mixer.GetFloat(group, dB);
         return dB;
     }
+    bool Traced(const std::string& kind, const std::string& text) {
+        for (const TraceEvent& e : E().TraceEvents()) {
+            if (e.kind == kind && e.text == text) return true;
+        }
+        return false;
+    }
     template <class T>
     T* Find() {
         for (const auto& o : E().ActiveScene()->Objects()) {
@@ -81,8 +87,22 @@ protected:
         }
         return nullptr;
     }
-    void ToLevelMenu() {
+    // Runs until the logo over the main menu no longer covers it.
+    void UntilLogoGone() {
         ASSERT_GT(RunUntilActive("Main"), -1.0);
+        for (int frames = 0; LogoUp(); ++frames) {
+            ASSERT_LT(frames, 120) << "the logo never went";
+            Run(0.01);
+        }
+    }
+    bool LogoUp() {
+        const GameObject* logo = E().Find("LogoCover");
+        if (logo == nullptr || !logo->ActiveInHierarchy()) return false;
+        const Panel* panel = logo->GetComponent<Panel>();
+        return panel != nullptr && panel->blocksTaps && panel->alpha >= 0.25f;
+    }
+    void ToLevelMenu() {
+        UntilLogoGone();
         Press("Start");
         ASSERT_GT(RunUntilActive("MenuLvls"), -1.0);
         Run(0.1);
@@ -110,10 +130,27 @@ TEST_F(GameRig, BootShowsTheMainMenuAtOnceAndStaysLoaded) {
     EXPECT_EQ(E().FindScene("LogoFadeR")->RootObjects().front()->Name(), "AdMngr");
 }
 
+// The logo covers the main menu as it comes up and fades over it: the start control under it
+// takes no tap until the logo is put away, and then at once.
+TEST_F(GameRig, TheStartControlTakesTapsOnlyOnceTheLogoNoLongerCoversIt) {
+    Boot();
+    ASSERT_GT(RunUntilActive("Main"), -1.0);
+    for (const double at : {0.15, 0.5, 0.7}) {
+        Run(at - E().GetTime().time);
+        ASSERT_TRUE(LogoUp()) << at;
+        Press("Start");
+        EXPECT_FALSE(Traced("button", "StartGame")) << "a tap under the logo at " << at << " s";
+    }
+    UntilLogoGone();
+    EXPECT_LT(E().GetTime().time, 1.0);
+    Press("Start");
+    EXPECT_TRUE(Traced("button", "StartGame"));
+}
+
 TEST_F(GameRig, StartControlResetsPlayersAndTheOpeningLeadsToTheLevelMenuOnce) {
     prefs.SetInt("Multi", 1);
     Boot();
-    ASSERT_GT(RunUntilActive("Main"), -1.0);
+    UntilLogoGone();
     Press("Start");
     EXPECT_EQ(prefs.GetInt("Multi"), 0);
     Press("Start");  // a second press neither restarts the opening nor the music
@@ -159,7 +196,7 @@ TEST_F(GameRig, TheLevelMenuComesToRestOnceItsMarkHasBeaten) {
 TEST_F(GameRig, MusicOffInTheStoreKeepsTheMainMenuSilent) {
     prefs.SetInt("Music", -80);
     Boot();
-    ASSERT_GT(RunUntilActive("Main"), -1.0);
+    UntilLogoGone();
     Press("Start");
     Run(2.5);
     EXPECT_EQ(Level("Music"), -80.0f);
@@ -341,7 +378,7 @@ TEST_F(GameRig, BackToTheMainMenuFadesTheMusicAndEndsIt) {
 // The back key in the one frame between the next scene's load and its start. By then the
 // menu's camera is gone, so the swap must finish: stopped there, it left the menu without a
 // camera and the next scene loaded behind it (a level running unseen, or a main menu whose
-// play control pointed at a destroyed camera).
+// play control pointed at a destroyed camera). One press is one scene's: the level menu's.
 struct SwapCase {
     const char* name;
     const char* control;  // what leaves the level menu
@@ -372,9 +409,12 @@ TEST_P(BackDuringTheSwap, LetsTheSwapFinish) {
     int copies = 0;
     for (int i = 0; i < E().SceneCount(); ++i) copies += E().SceneAt(i).Name() == c.next;
     EXPECT_EQ(copies, 1);
-    // The press is the new scene's now (a level takes it as its own way back).
+    // The press was the level menu's, active when the frame's input was read: the new scene
+    // never hears it (a level would take it as its way back and the player would see it flash).
     Run(1.0);
     EXPECT_FALSE(E().QuitRequested());
+    EXPECT_EQ(E().ActiveScene()->Name(), c.next);
+    EXPECT_EQ(E().FindScene("MenuLvls"), nullptr);
     ASSERT_NE(E().MainCamera(), nullptr);
     EXPECT_EQ(&E().MainCamera()->Object().GetScene(), E().ActiveScene());
 }

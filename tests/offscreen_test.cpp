@@ -277,6 +277,76 @@ TEST(OffscreenShots, WhatIsNotYetCoveredIsListed) {
     }
 }
 
+// "Two gates" (an ad follows its completion) won twice from the level menu: a round, the
+// next round, the result at about 25.9 s, the ad shown 2 s later.
+std::vector<std::string> TwoGatesWon(std::vector<std::string> more) {
+    std::vector<std::string> args{"--offscreen", "--set", "Lvl111=3", "--press", "1:Start", "--press", "6:Level12",
+                                  "--tap", "9.5:124,808", "--tap", "11:920,738", "--press", "19:Again",
+                                  "--tap", "21.03:940,772", "--tap", "22.53:140,772"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+double AdEventTime(const ordered_json& report, const std::string& event) {
+    for (const auto& e : report["ads"]) {
+        if (e["event"] == event) return e["time"].get<double>();
+    }
+    return -1.0;
+}
+
+// The win is seen first: the level-complete panel comes with the ad's show and stays in full
+// view, its controls the player's, until the card covers it; under the card they are drawn
+// but no longer take taps.
+TEST(OffscreenAds, TheHouseCardComesOnceTheWinHasBeenSeen) {
+    const OffscreenResult r =
+        RunOffscreen(Parse(TwoGatesWon({"--shot", "29.3:panel.png", "--shot", "30.6:card.png", "--until", "31"})), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const ordered_json& rep = r.report;
+    const double show = AdEventTime(rep, "show");
+    const double card = AdEventTime(rep, "house card shown: Two ways round");
+    ASSERT_GT(show, 0.0) << rep["ads"].dump();
+    EXPECT_GE(card - show, 1.5);
+    EXPECT_GT(AdEventTime(rep, "HandleInterstitialOpened"), card);
+    const struct {
+        const char* moment;
+        bool inactive;
+    } shots[] = {{"the panel", false}, {"the card", true}};
+    for (size_t i = 0; i < 2; ++i) {
+        std::vector<std::string> names;
+        for (const auto& b : rep["shots"][i]["buttons"]) {
+            names.push_back(b["name"]);
+            EXPECT_TRUE(b["visible"].get<bool>()) << shots[i].moment << ": " << b["name"];
+            EXPECT_EQ(b.value("inactive", false), shots[i].inactive) << shots[i].moment << ": " << b["name"];
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Again", "Levels", "Next"})) << shots[i].moment;
+    }
+}
+
+TEST(OffscreenAds, APanelControlTakenBeforeTheCardActsAtOnceAndNoCardFollows) {
+    const OffscreenResult r = RunOffscreen(Parse(TwoGatesWon({"--press", "28.6:Next", "--until", "33"})), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const ordered_json& rep = r.report;
+    EXPECT_GT(AdEventTime(rep, "house card not shown: the player went on"), 28.6);
+    EXPECT_LT(AdEventTime(rep, "house card shown: Two ways round"), 0.0);
+    EXPECT_GT(SceneTime(rep, "active", "Lvl113"), 28.6);
+    EXPECT_EQ(rep["silence"].size(), 1u) << "the game is never silenced: " << rep["silence"].dump();
+}
+
+// A level played again is a new load of the same scene: both loads, the swap of the active
+// scene and the unload of the old one are in the report.
+TEST(Offscreen, ALevelRestartedUnderItsOwnNameIsInTheScenes) {
+    const OffscreenResult r = RunOffscreen(Parse({"--offscreen", "--set", "Lvl11=3", "--press", "1:Start", "--press",
+                                                  "6:Level1", "--tap", "10:694,884", "--press", "20:Again", "--until", "22"}),
+                                           nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    std::vector<std::string> level;
+    for (const auto& e : r.report["scenes"]) {
+        if (e["scene"] == "Lvl11") level.push_back(e["event"]);
+    }
+    EXPECT_EQ(level, (std::vector<std::string>{"loaded", "active", "loaded", "unloaded", "active"}));
+    EXPECT_GT(SceneTime(r.report, "loaded", "Lvl11", 20.0), 20.0);
+}
+
 class LooptrailArgsRefused : public ::testing::TestWithParam<BadArgs> {};
 
 TEST_P(LooptrailArgsRefused, WithOneLine) {
@@ -311,7 +381,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"ScreenshotAtEndless", {"--screenshot", "a.png", "--at", "1e12"}, "--at must be a time in seconds from 0 to 600"},
                       BadArgs{"DragEndless", {"--offscreen", "--until", "1", "--drag", "0:0,0:1e9:5,5"}, "--drag must be a time"},
                       BadArgs{"ShotEndless", {"--offscreen", "--until", "1", "--shot", "1e9:a.png"}, "--shot must be a time"},
-                      BadArgs{"OffscreenTapEndless", {"--offscreen", "--until", "1", "--tap", "1e9:540,960"}, "--tap must be a time"}),
+                      BadArgs{"OffscreenTapEndless", {"--offscreen", "--until", "1", "--tap", "1e9:540,960"}, "--tap must be a time"},
+                      BadArgs{"TapRightOfTheScreen", {"--offscreen", "--until", "1", "--tap", "1:1081,960"}, "--tap must be a point of the screen"},
+                      BadArgs{"TapAboveTheScreen", {"--offscreen", "--until", "1", "--tap", "1:540,-1"}, "--tap must be a point of the screen"},
+                      BadArgs{"TapOffAWindowSizedScreen", {"--offscreen", "--until", "1", "--size", "540x960", "--tap", "1:10,1921"}, "--tap must be a point of the screen"},
+                      BadArgs{"DragStartingOffTheScreen", {"--offscreen", "--until", "1", "--drag", "0:-5,10:1:10,10"}, "--drag must be a point of the screen"},
+                      BadArgs{"DragEndingOffTheScreen", {"--offscreen", "--until", "1", "--drag", "0:10,10:1:10,2000"}, "--drag must be a point of the screen"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // One size limit for every mode: what an offscreen frame can be. A size beyond it is a bad

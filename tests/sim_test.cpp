@@ -238,7 +238,7 @@ double AdTime(const ordered_json& report, const std::string& event) {
     return -1.0;
 }
 
-TEST(Sim, ASinglePlayerCompletionShowsTheHouseCardTwoSecondsAfterTheResultAndItsCloseRequestsTheNext) {
+TEST(Sim, ASinglePlayerCompletionShowsTheWinThenTheHouseCardAndItsCloseRequestsTheNext) {
     SimOptions o = Options("lvl16.json", AutoPolicy::Best, 3);
     o.sets = {{"From", "1"}};
     SimResult r = RunSim(o);
@@ -247,8 +247,8 @@ TEST(Sim, ASinglePlayerCompletionShowsTheHouseCardTwoSecondsAfterTheResultAndIts
     const std::vector<std::string> expected{"request",
                                             "HandleInterstitialLoaded",
                                             "show",
-                                            "HandleInterstitialOpened",
                                             "house card shown: Two ways round",
+                                            "HandleInterstitialOpened",
                                             "house card closed",
                                             "HandleInterstitialClosed",
                                             "request",
@@ -256,6 +256,8 @@ TEST(Sim, ASinglePlayerCompletionShowsTheHouseCardTwoSecondsAfterTheResultAndIts
     EXPECT_EQ(AdEvents(r.report), expected);
     const double result = r.report["resultTime"].get<double>();
     EXPECT_NEAR(AdTime(r.report, "show") - result, 2.0, 1.0 / 60 + 1e-6);
+    // The level-complete panel comes in at the show and stays in full view for 1.5 s first.
+    EXPECT_GE(AdTime(r.report, "house card shown: Two ways round") - AdTime(r.report, "show"), 1.5);
     EXPECT_NEAR(AdTime(r.report, "request"), 1.0, 1.0 / 60 + 1e-6) << "the first request a second after the start";
 
     // With a house that cannot fill, the level-complete panel comes alone.

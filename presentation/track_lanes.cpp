@@ -112,6 +112,11 @@ void TrackLanes::Look(const std::vector<AnimatedTrail*>& trails, size_t i, size_
             continue;
         }
         const Vec2 prev = mine[k > 0 ? k - 1 : 0].Xy();
+        // The two lines of one dot (or of one junction) set out from the same spot, opposite
+        // ways: about that spot they lie together without sharing anything.
+        const Vec2 start = mine[0].Xy();
+        const bool oneStart = Length(theirs[0].Xy() - start) < 2.0f * near;
+        auto byTheStart = [&](Vec2 at) { return oneStart && Length(at - start) < 2.0f * near; };
         // Points of theirs farther than this cannot be near: a far point skips the ones that
         // cannot have come near in the steps between.
         const float slack = near + std::max(other.step, Length(p - prev));
@@ -132,7 +137,7 @@ void TrackLanes::Look(const std::vector<AnimatedTrail*>& trails, size_t i, size_
                 const Nearest n = SegmentDistance(p, o, theirs[q + 1].Xy());
                 const bool atTheirEnd = (q == 0 && n.along <= 0.0f) || (q + 2 == m && n.along >= 1.0f);
                 const float along = Dot(dir, Direction(theirs, q));
-                if (n.distance < near && !atTheirEnd && std::fabs(along) >= kAlong) {
+                if (n.distance < near && !atTheirEnd && !byTheStart(p) && std::fabs(along) >= kAlong) {
                     changed |= Add(i, k, j, along > 0.0f ? 1 : -1);
                 }
             }
@@ -141,7 +146,8 @@ void TrackLanes::Look(const std::vector<AnimatedTrail*>& trails, size_t i, size_
                 const Nearest n = SegmentDistance(o, prev, p);
                 const bool atMyStart = k == 1 && n.along <= 0.0f;
                 const float along = Dot(dir, Direction(theirs, q));
-                if (n.distance < near && !atMyStart && std::fabs(along) >= kAlong && Add(j, q, i, along > 0.0f ? 1 : -1)) {
+                if (n.distance < near && !atMyStart && !byTheStart(o) && std::fabs(along) >= kAlong &&
+                    Add(j, q, i, along > 0.0f ? 1 : -1)) {
                     Place(trails, j, q);
                 }
             }

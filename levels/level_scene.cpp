@@ -40,6 +40,8 @@ constexpr int kLayerPulse = 5;
 
 constexpr float kHeadRadius = 0.1f;  // trigger radius of a line head
 constexpr float kTrailCasing = 0.035f;
+// Between lines that share a stretch side by side: a hairline of the board's colour.
+constexpr float kLaneParting = 0.014f;
 
 // A single-placement run is won with three round wins, and lost when black's ring fills.
 constexpr int kSinglePlacementRounds = 3;
@@ -189,6 +191,7 @@ struct Builder : UiMaker {
         // runs over another.
         trail.outlineWidth = kTrailCasing;
         trail.outlineColor = palette::kBoardDeep;
+        trail.laneGap = kLaneParting;
         trails.push_back(&trail);
         SpriteRenderer& s = Sprite(o, "head", {kHeadSize, kHeadSize}, Color{}, kLayerHeads);
         s.sharedMaterial = white ? whiteMaterial : blackMaterial;

@@ -153,25 +153,31 @@ std::vector<std::vector<Vec2>> TwoWays(const RaceTrack& track, size_t from, cons
 
 // The area race on the shape: a white line and a black line run out both ways from half a
 // loop apart, in step with the share bar's fills; white's, drawn over black's, ends ahead.
-// They hang under the preview, so they turn and mirror with the view.
-void BuildRace(Maker& m, const LevelData& level, const LevelScreenParts& parts, GameObject& root) {
+// They hang under the preview, so they turn and mirror with the view. Their group stays
+// hidden until the tutorial's second step shows it, and the tutorial hides it again when it
+// closes: after that the share bar follows the round, and the shape must show only the lines
+// the two sides play.
+GameObject* BuildRace(Maker& m, const LevelData& level, const LevelScreenParts& parts) {
     const RaceTrack track = TrackOf(level);
-    if (track.path == nullptr || parts.preview == nullptr || parts.camera == nullptr) return;
-    Transform* under = &parts.preview->GetTransform();
-    auto line = [&](const char* name, size_t from, Color color, Image* share) {
-        Image& img = m.UiImage(name, under, {}, kScreen, color);
+    if (track.path == nullptr || parts.preview == nullptr || parts.camera == nullptr) return nullptr;
+    GameObject& race = m.Ui("TutoRace", &parts.preview->GetTransform(), {});
+    FillEcho& white = race.AddComponent<FillEcho>();
+    FillEcho& black = race.AddComponent<FillEcho>();
+    auto line = [&](const char* name, size_t from, Color color, Image* share, FillEcho& echo) {
+        Image& img = m.UiImage(name, &race.GetTransform(), {}, kScreen, color);
         img.picture = "outline";
         img.outline = TwoWays(track, from, *parts.camera);
         img.thickness = kTrailWidth / parts.camera->WorldPerPixel();
         img.fillMethod = FillMethod::Along;
         img.fillAmount = 0.0f;
         img.sortingLayer = parts.preview->sortingLayer;
-        FillEcho& echo = root.AddComponent<FillEcho>();
         echo.source = share;
         echo.echoes = {&img};
     };
-    line("TutoBlackLine", track.start + track.path->points.size() / 2, palette::kBlackTrail, parts.blackShare);
-    line("TutoWhiteLine", track.start, palette::kWhiteTrail, parts.whiteShare);
+    line("TutoBlackLine", track.start + track.path->points.size() / 2, palette::kBlackTrail, parts.blackShare, black);
+    line("TutoWhiteLine", track.start, palette::kWhiteTrail, parts.whiteShare, white);
+    race.SetActive(false);
+    return &race;
 }
 
 void BuildFirstLevelTutorial(Maker& m, const LevelData& level, const LevelScreenParts& parts, int lang) {
@@ -183,7 +189,7 @@ void BuildFirstLevelTutorial(Maker& m, const LevelData& level, const LevelScreen
     tutorial.cs = level.key;
     tutorial.tapGuard = &guard;
     Transform* top = &root.GetTransform();
-    BuildRace(m, level, parts, root);
+    tutorial.race = BuildRace(m, level, parts);
 
     // The caption card in the bottom band, with the continue control.
     GameObject& card = m.Ui("TutoCard", top, {0.0f, kFirstCardRow});

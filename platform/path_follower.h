@@ -26,6 +26,9 @@ public:
 
     bool IsFollowing() const { return path_ != nullptr; }
     const std::string& PathName() const { return pathName_; }
+    // The path followed and the way round it, while following.
+    const Path* Followed() const { return path_; }
+    bool Forward() const { return forward_; }
 
 protected:
     void Update() override;

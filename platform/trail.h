@@ -1,6 +1,8 @@
 // The animated trail of a moving line: each appended point ends a new segment that grows
 // from the previous point over the given duration. Points closer than the minimum distance
 // to the last accepted one are dropped, so a trail's size follows the distance travelled.
+// Where lines share a stretch of track, each point can be given a lane: the part of the
+// line's width it keeps there, so lines that run along the same track show side by side.
 #pragma once
 
 #include <vector>
@@ -9,6 +11,16 @@
 #include "platform/render.h"
 
 namespace lt {
+
+// The part of a trail's width a point keeps, across the line to the right of its running
+// direction, in parts of the width: the lane's centre (from -0.5 to 0.5) and its width (up
+// to 1). The whole width is the lane of a line alone on its track.
+struct TrailLane {
+    float centre = 0.0f;
+    float width = 1.0f;
+};
+
+inline bool operator==(const TrailLane& a, const TrailLane& b) { return a.centre == b.centre && a.width == b.width; }
 
 class AnimatedTrail : public Drawable {
 public:
@@ -23,6 +35,9 @@ public:
     // before it, the casing parts them, so both stay readable.
     float outlineWidth = 0.0f;       // world units
     Color outlineColor;
+    // Between lanes side by side, a parting this wide (world units) in the casing's colour,
+    // so two lanes of one colour still read as two lines.
+    float laneGap = 0.0f;
 
     const char* KindName() const override { return "AnimatedTrail"; }
 
@@ -34,6 +49,11 @@ public:
     void Clear();
     size_t PointCount() const { return points_.size(); }
     const std::vector<Vec3>& Points() const { return points_; }
+    // One lane a point; the whole width until SetLane says otherwise.
+    const std::vector<TrailLane>& Lanes() const { return lanes_; }
+    void SetLane(size_t point, TrailLane lane);
+    // Whether any point keeps less than the whole width.
+    bool Shared() const { return shared_; }
     // How far the newest segment has grown, 0..1.
     float Progress() const;
 
@@ -44,6 +64,8 @@ protected:
 
 private:
     std::vector<Vec3> points_;
+    std::vector<TrailLane> lanes_;
+    bool shared_ = false;
     float segmentDuration_ = 0.0f;
     float segmentAge_ = 0.0f;
 };

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/camera.h"
@@ -237,6 +239,87 @@ void Button::Draw(Canvas& canvas, const DrawContext& context) const {
     }
 }
 
+namespace {
+
+// A trail drawn in lanes: each run of points that keeps one lane width is its own line,
+// moved across to its lane; a lane's change of place is eased over a few points each way, and
+// a change of width comes at the narrower one's end, so a line makes room for the one beside
+// it without a step.
+struct LaneRuns {
+    static constexpr int kEase = 3;  // points each way
+
+    // Scratch kept from frame to frame.
+    std::vector<Vec2> rights;
+    std::vector<float> centres;
+    std::vector<float> widths;
+    std::vector<Vec2> moved;
+
+    void Reserve(size_t n) {
+        if (rights.capacity() >= n) return;
+        rights.reserve(n);
+        centres.reserve(n);
+        widths.reserve(n);
+        moved.reserve(n);
+    }
+
+    // Right of the running direction at each point, y up as the world is.
+    void Normals(const std::vector<Vec2>& pts) {
+        rights.clear();
+        const size_t n = pts.size();
+        Vec2 last{0.0f, -1.0f};
+        for (size_t k = 0; k < n; ++k) {
+            const Vec2 d = pts[std::min(k + 1, n - 1)] - pts[k > 0 ? k - 1 : 0];
+            const float len = Length(d);
+            if (len > 1e-6f) last = Vec2{d.y, -d.x} * (1.0f / len);
+            rights.push_back(last);
+        }
+        // The first point takes its neighbour's direction when it had none of its own.
+        if (n > 1 && Length(pts[1] - pts[0]) <= 1e-6f) rights[0] = rights[1];
+    }
+
+    // Eased centres and the narrowest width near each point, from each point's [lo, hi].
+    template <typename Span>
+    void Ease(size_t n, Span span) {
+        centres.clear();
+        widths.clear();
+        for (size_t k = 0; k < n; ++k) {
+            const size_t from = k >= kEase ? k - kEase : 0;
+            const size_t to = std::min(n - 1, k + kEase);
+            float sum = 0.0f;
+            float narrowest = 1e9f;
+            for (size_t j = from; j <= to; ++j) {
+                const auto [lo, hi] = span(j);
+                sum += (lo + hi) * 0.5f;
+                narrowest = std::min(narrowest, hi - lo);
+            }
+            centres.push_back(sum / static_cast<float>(to - from + 1));
+            widths.push_back(narrowest);
+        }
+    }
+
+    // Draws each run of one width, `scale` world units a part of the width, less `trim`
+    // where a lane is narrower than the whole line.
+    void Draw(Canvas& canvas, const std::vector<Vec2>& pts, std::span<const Color> colors, float scale, float full,
+              float trim) {
+        const size_t n = pts.size();
+        size_t start = 0;
+        while (start < n) {
+            size_t end = start + 1;
+            while (end < n && widths[end] == widths[start]) ++end;
+            // Each run reaches the first point of the next, so the two meet without a gap.
+            const size_t last = std::min(end, n - 1);
+            moved.clear();
+            for (size_t k = start; k <= last; ++k) moved.push_back(pts[k] + rights[k] * (centres[k] * scale));
+            const float thickness = widths[start] * scale - (widths[start] < full ? trim : 0.0f);
+            const std::span<const Color> c = colors.size() == n ? colors.subspan(start, last - start + 1) : colors;
+            if (thickness > 0.0f) canvas.Polyline(moved, thickness, c, false);
+            start = end;
+        }
+    }
+};
+
+}  // namespace
+
 void AnimatedTrail::Draw(Canvas& canvas, const DrawContext& context) const {
     if (points_.size() < 2) return;
     const ScopedTransform place(canvas, context.worldToScreen);
@@ -254,12 +337,38 @@ void AnimatedTrail::Draw(Canvas& canvas, const DrawContext& context) const {
     const Vec2 from = pts[pts.size() - 2];
     pts.back() = from + (pts.back() - from) * Progress();
     const float last = static_cast<float>(pts.size() - 1);
-    if (outlineWidth > 0.0f) {
-        // One colour for the whole casing: the canvas takes a single colour for all points.
-        canvas.Polyline(pts, width + 2.0f * outlineWidth, {&outlineColor, 1}, false);
-    }
     for (size_t i = 0; i < pts.size(); ++i) colors.push_back(Mix(startColor, endColor, static_cast<float>(i) / last));
-    canvas.Polyline(pts, width, colors, false);
+    // Made ready with the first trail drawn, before any line shares its track.
+    thread_local LaneRuns runs;
+    runs.Reserve(std::max(kReservedPoints, pts.size()));
+    if (!shared_) {
+        if (outlineWidth > 0.0f) {
+            // One colour for the whole casing: the canvas takes a single colour for all points.
+            canvas.Polyline(pts, width + 2.0f * outlineWidth, {&outlineColor, 1}, false);
+        }
+        canvas.Polyline(pts, width, colors, false);
+        return;
+    }
+    runs.Normals(pts);
+    const size_t n = pts.size();
+    constexpr float kEdge = 0.5f - 1e-3f;
+    if (outlineWidth > 0.0f && width > 0.0f) {
+        // The casing keeps to the lane's own part of the width, reaching out only where the
+        // lane is an edge of the whole line: it parts lanes without covering the one beside.
+        const float out = outlineWidth / width;
+        runs.Ease(n, [&](size_t k) {
+            const TrailLane& l = lanes_[k];
+            const float lo = l.centre - l.width * 0.5f;
+            const float hi = l.centre + l.width * 0.5f;
+            return std::pair<float, float>{lo <= -kEdge ? lo - out : lo, hi >= kEdge ? hi + out : hi};
+        });
+        runs.Draw(canvas, pts, {&outlineColor, 1}, width, 1.0f + 2.0f * out, 0.0f);
+    }
+    runs.Ease(n, [&](size_t k) {
+        const TrailLane& l = lanes_[k];
+        return std::pair<float, float>{l.centre - l.width * 0.5f, l.centre + l.width * 0.5f};
+    });
+    runs.Draw(canvas, pts, colors, width, 1.0f, laneGap);
 }
 
 namespace {

@@ -117,6 +117,7 @@ void DemoScriptDraw::Update() {
             if (trail == nullptr) continue;
             trail->AddPoint(trail->Object().GetTransform().Position(), trail->secondsPerSegment);
         }
+        lanes_.Update(AnimatedLines);
     }
     if (res && ca != nullptr) {
         // Held at a part of the size it began from: the longest wait before the next scene

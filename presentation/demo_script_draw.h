@@ -7,6 +7,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "presentation/track_lanes.h"
 
 namespace lt {
 
@@ -88,6 +89,8 @@ private:
     Vec3 originalLocalPos_;
     float originalLocalRot_ = 0.0f;
     float zoomFrom_ = 0.0f;  // the camera size when the zoom of a level being left began
+    // Lines along the same stretch of track show side by side.
+    TrackLanes lanes_;
 
     void SetSilent(const char* reason, bool silent);
     void ApplyView(bool mirror);

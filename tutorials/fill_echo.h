@@ -1,6 +1,7 @@
-// Shows on other images what one image shows, every frame: its fill amount and its alpha.
-// The first level's tutorial runs two lines round the shape in step with the share bar's
-// two fills, so the bar and the shape tell the same race.
+// Shows on other images what one image shows, every frame while it is live: its fill amount
+// and its alpha. The first level's tutorial runs two lines round the shape in step with the
+// share bar's two fills, so the bar and the shape tell the same race; it shows them, and so
+// this, only while it tells it.
 #pragma once
 
 #include <vector>

@@ -125,6 +125,7 @@ void Tutorial::CloseTutoria() {
 }
 
 Sequence Tutorial::ShowTuto() {
+    Show(race);
     Fade(At(bimas, 1), 1.0f, 0.5f);
     Fade(At(bimas, 2), 1.0f, 0.5f);
     Fade(At(bimas, 3), 0.0f, 0.5f);
@@ -168,6 +169,9 @@ Sequence Tutorial::SecTuto() {
 }
 
 Sequence Tutorial::EndTuto() {
+    // The demonstration is over: from here on the shares are the round's own, and the shape
+    // shows only the lines the two sides play.
+    Hide(race);
     for (const size_t i : {5, 6, 2, 1}) SetAlpha(At(bimas, i), 1.0f);
     SetFill(At(bimas, 2), 0.0f);
     SetFill(At(bimas, 1), 0.0f);

@@ -43,6 +43,10 @@ public:
     // Takes the board's taps from the moment the tutorial is due until it opens, so that no
     // dot goes down before the backdrop is up.
     GameObject* tapGuard = nullptr;
+    // The demonstration of the area race on the shape: two lines that follow the share bar's
+    // fills. Shown only from the second step until the tutorial closes; they are pictures, not
+    // lines of the round, and never count.
+    GameObject* race = nullptr;
 
     const char* KindName() const override { return "Tutorial"; }
 

@@ -40,6 +40,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<F
     // Room for a busy frame's batch from the start.
     vertices_.reserve(32768);
     indices_.reserve(65536);
+    runs_.reserve(4096);
     SetFringeWidth(snapToPixels_ ? 2.0f : 1.0f);
     RefreshOutput();
     ResetState();

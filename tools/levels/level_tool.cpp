@@ -36,8 +36,9 @@ std::string LevelToolUsage() {
            "       looptrail-levels balance FILES... [--seeds N] [--json FILE] [--order FILE] [--jobs N]\n"
            "       looptrail-levels sheet FILES... -o OUT.png [--order FILE]\n"
            "check: the loader's checks and what a player sees: the play area at every turn and mirror,\n"
-           "  spots of one floor two heads apart, nothing under the interface, titles in both languages,\n"
-           "  the key in the menu order. One line per problem; exit 1 when there is any.\n"
+           "  spots of one floor two heads apart, no spot, star or junction drawn over another, nothing\n"
+           "  under the interface, titles in both languages, the key in the menu order. One line per\n"
+           "  problem; exit 1 when there is any.\n"
            "balance: white's wins, draws and losses against the computer over N seeds (200), for random\n"
            "  play and for a strong white, the rounds each needs to complete a level, spots only one side\n"
            "  can use, and the summary per pack of the menu order. A table here, and a JSON file\n"
@@ -222,7 +223,7 @@ int Check(const Args& a, std::ostream& out, std::ostream& err) {
         out << "checked " << a.files.size() << (a.files.size() == 1 ? " level" : " levels") << ": every one passes\n";
         return 0;
     }
-    out << "checked " << a.files.size() << " levels: " << count << (count == 1 ? " problem" : " problems") << " in "
+    out << "checked " << a.files.size() << (a.files.size() == 1 ? " level: " : " levels: ") << count << (count == 1 ? " problem" : " problems") << " in "
         << failing << (failing == 1 ? " file" : " files") << "\n";
     return 1;
 }

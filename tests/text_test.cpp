@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log.h"
+
 #include <string>
 #include <vector>
 
@@ -58,6 +60,20 @@ TEST(Echoed, CutsANameAtItsStatedLengthAndMarksTheCut) {
         EXPECT_LE(CodePointCount(Echoed(c.in)), kMaxEchoedChars) << c.name;
     }
     EXPECT_EQ(EchoQuoted("a\nb"), "\"a\\nb\"");
+}
+
+// What a file says reaches the log and the terminal as one line an entry.
+TEST(Log, AnEntryMadeOfWhatAFileHoldsStaysOneLine) {
+    Log::Clear();
+    Log::SetEchoWarnings(true);
+    ::testing::internal::CaptureStderr();
+    Log::Warning("Achievements file a\nb.json: skipped \"\x1b[2Jid\"");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    Log::SetEchoWarnings(false);
+    ASSERT_FALSE(Log::Lines().empty());
+    EXPECT_EQ(Log::Lines().back().text, "Achievements file a\\nb.json: skipped \"\\u001b[2Jid\"");
+    EXPECT_EQ(err, "[warning] Achievements file a\\nb.json: skipped \"\\u001b[2Jid\"\n");
+    Log::Clear();
 }
 
 }  // namespace

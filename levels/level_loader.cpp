@@ -26,8 +26,8 @@ const std::vector<std::string>& FixedStoreKeys() {
 std::string LevelError::Line() const {
     std::string line = file;
     if (!field.empty()) line += ": " + field;
-    // A file name can hold any bytes; the line goes to a terminal or a report.
-    return SanitizeUtf8(line + ": " + message);
+    // A file name can hold any bytes; the line goes to a terminal or a report, on one line.
+    return EscapeControls(line + ": " + message);
 }
 
 namespace {
@@ -182,7 +182,7 @@ Color ColorOf(const json& v, const std::string& field) {
 void CheckKnownKeys(const json& obj, const std::string& base, std::initializer_list<const char*> keys) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
-            Refuse(Join(base, it.key()), "is not a field of a level file");
+            Refuse(Join(base, Echoed(it.key())), "is not a field of a level file");
         }
     }
 }
@@ -239,9 +239,9 @@ LevelSpot ReadSpot(const json& v, const std::string& field, bool singlePlacement
 
 void CheckWayt(const std::vector<std::string>& wayt, const std::string& field, const std::set<std::string>& paths) {
     if (wayt.size() != 3) Refuse(field, "must be [path, stop tag, stop tag]");
-    if (!paths.count(wayt[0])) Refuse(Index(field, 0), "names no path of the level (\"" + wayt[0] + "\")");
+    if (!paths.count(wayt[0])) Refuse(Index(field, 0), "names no path of the level (" + EchoQuoted(wayt[0]) + ")");
     for (size_t i = 1; i < 3; ++i) {
-        if (!kHeadTags.count(wayt[i])) Refuse(Index(field, i), "must be a line tag (\"" + wayt[i] + "\" is not)");
+        if (!kHeadTags.count(wayt[i])) Refuse(Index(field, i), "must be a line tag (" + EchoQuoted(wayt[i]) + " is not)");
     }
 }
 
@@ -329,11 +329,11 @@ void ReadLevel(const json& root, LevelData& level) {
     level.key = String(Require(root, "", "key"), "key");
     const auto& fixed = FixedStoreKeys();
     if (std::find(fixed.begin(), fixed.end(), level.key) != fixed.end()) {
-        Refuse("key", "\"" + level.key + "\" is a key of the game's settings and counters");
+        Refuse("key", EchoQuoted(level.key) + " is a key of the game's settings and counters");
     }
     level.scene = Member(root, "scene") ? String(root["scene"], "scene") : level.key;
     for (const char* reserved : {"LogoFadeR", "Main", "MenuLvls"}) {
-        if (level.scene == reserved) Refuse(Member(root, "scene") ? "scene" : "key", "\"" + level.scene + "\" is the name of one of the game's own scenes");
+        if (level.scene == reserved) Refuse(Member(root, "scene") ? "scene" : "key", EchoQuoted(level.scene) + " is the name of one of the game's own scenes");
     }
     if (const json* t = Member(root, "title")) level.title = String(*t, "title");
     if (const json* t = Member(root, "titleTr")) level.titleTr = String(*t, "titleTr");
@@ -357,7 +357,7 @@ void ReadLevel(const json& root, LevelData& level) {
     if (level.pathft.size() != 3) Refuse("pathft", "must hold 3 path names");
     for (size_t i = 0; i < 3; ++i) {
         if (!pathNames.count(level.pathft[i])) {
-            Refuse(Index("pathft", i), "names no path of the level (\"" + level.pathft[i] + "\")");
+            Refuse(Index("pathft", i), "names no path of the level (" + EchoQuoted(level.pathft[i]) + ")");
         }
     }
 
@@ -431,7 +431,7 @@ void ReadLevel(const json& root, LevelData& level) {
         std::set<std::string> seen;
         for (size_t i = 0; i < level.candidates.size(); ++i) {
             const LevelSpot* s = spotByName(level.candidates[i]);
-            if (s == nullptr) Refuse(Index("candidates", i), "names no spot (\"" + level.candidates[i] + "\")");
+            if (s == nullptr) Refuse(Index("candidates", i), "names no spot (" + EchoQuoted(level.candidates[i]) + ")");
             if (s->tag == "NonPlable") Refuse(Index("candidates", i), "names a \"NonPlable\" spot");
             if (!seen.insert(level.candidates[i]).second) Refuse(Index("candidates", i), "is listed twice");
         }
@@ -466,7 +466,7 @@ void ReadLevel(const json& root, LevelData& level) {
         std::set<std::string> seen;
         for (size_t i = 0; i < level.enemySpots.size(); ++i) {
             const LevelSpot* spot = spotByName(level.enemySpots[i]);
-            if (spot == nullptr) Refuse(Index("enemySpots", i), "names no spot (\"" + level.enemySpots[i] + "\")");
+            if (spot == nullptr) Refuse(Index("enemySpots", i), "names no spot (" + EchoQuoted(level.enemySpots[i]) + ")");
             if (spot->tag == "NonPlable") Refuse(Index("enemySpots", i), "names a \"NonPlable\" spot");
             if (!seen.insert(level.enemySpots[i]).second) Refuse(Index("enemySpots", i), "is listed twice");
         }
@@ -503,7 +503,7 @@ void CheckStopTagsCanBeMet(const LevelData& level) {
         if (j.kind == "clone3") carried.insert({j.path3[1], j.path3[4]});
     }
     auto check = [&](const std::string& tag, const std::string& field) {
-        if (!carried.count(tag)) Refuse(field, "\"" + tag + "\" is a stop tag that no head of this level can carry");
+        if (!carried.count(tag)) Refuse(field, EchoQuoted(tag) + " is a stop tag that no head of this level can carry");
     };
     for (size_t i = 0; i < level.heads.size(); ++i) {
         if (!level.heads[i].wayt) continue;
@@ -628,10 +628,12 @@ void CheckSpotsLieOnTheirPaths(const LevelData& level) {
             }
         }
         if (nearest > kSpotPathTolerance) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "lies %.2f units from path \"%s\", the nearest its lines can take; a spot must lie within %.2f units of it",
-                          static_cast<double>(nearest), nearestName.c_str(), static_cast<double>(kSpotPathTolerance));
-            Refuse(Index("spots", i) + ".pos", buf);
+            char units[32], tolerance[32];
+            std::snprintf(units, sizeof units, "%.2f", static_cast<double>(nearest));
+            std::snprintf(tolerance, sizeof tolerance, "%.2f", static_cast<double>(kSpotPathTolerance));
+            Refuse(Index("spots", i) + ".pos", std::string("lies ") + units + " units from path " + EchoQuoted(nearestName) +
+                                                   ", the nearest its lines can take; a spot must lie within " + tolerance +
+                                                   " units of it");
         }
     }
 }
@@ -709,11 +711,11 @@ LevelSetLoad LoadLevelDir(const std::string& dir) {
             continue;
         }
         if (!keys.insert(load.level->key).second) {
-            set.errors.push_back({f, "key", "\"" + load.level->key + "\" is already the key of another level"});
+            set.errors.push_back({f, "key", EchoQuoted(load.level->key) + " is already the key of another level"});
             continue;
         }
         if (!scenes.insert(load.level->scene).second) {
-            set.errors.push_back({f, "scene", "\"" + load.level->scene + "\" is already the scene of another level"});
+            set.errors.push_back({f, "scene", EchoQuoted(load.level->scene) + " is already the scene of another level"});
             continue;
         }
         set.levels.push_back(std::move(*load.level));

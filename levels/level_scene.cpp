@@ -568,7 +568,7 @@ void BuildSinglePlacementRound(Builder& b, Screen& screen) {
     }
     // A small star, so that it never reads as a spot or a dot's halo.
     GameObject& between = scene.CreateObject("Dot5");
-    b.Sprite(between, "star", {kDotSize * 0.7f, kDotSize * 0.7f}, palette::kStar.WithAlpha(0.85f), kLayerDots);
+    b.Sprite(between, "star", {kStarMarkerSize, kStarMarkerSize}, palette::kStar.WithAlpha(0.85f), kLayerDots);
     between.SetActive(false);
     round.edot.push_back(&between);
 }

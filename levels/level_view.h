@@ -34,6 +34,7 @@ inline constexpr float kHeadSize = 0.2f;
 inline constexpr float kTrailWidth = 0.11f;
 inline constexpr float kJunctionDrawSize = 0.34f;
 inline constexpr float kStarDrawScale = 2.4f;  // a star is drawn this many radii wide
+inline constexpr float kStarMarkerSize = kDotSize * 0.7f;  // the star between two star positions
 
 // Something of the shape that must stay in view: a centre and the radius drawn around it,
 // and the field of the level file it comes from, for messages.

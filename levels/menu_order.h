@@ -4,6 +4,7 @@
 // order, reported and shown as missing, so the levels after it never shift.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct MenuOrderLoad {
     std::vector<std::string> keys;
     std::optional<std::string> error;  // one line naming the file (and line) when refused
 };
+
+// The list is 72 short lines and a few comments, under a kilobyte: a larger file, or anything
+// but a regular file, is refused before it is read.
+inline constexpr size_t kMaxMenuOrderBytes = 64 * 1024;
 
 // Reads the list: one key per line; blank lines and lines starting with '#' are skipped.
 MenuOrderLoad LoadMenuOrder(const std::string& file);

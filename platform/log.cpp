@@ -26,8 +26,9 @@ LogState& State() {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& state = State();
-    // Names of files and keys can hold any bytes; the log is read as UTF-8.
-    std::string line = SanitizeUtf8(text);
+    // Names of files and keys, and what files hold, can be any bytes; the log is read as UTF-8,
+    // one line an entry, on a terminal too.
+    std::string line = EscapeControls(text);
     const bool warning = level != LogLevel::Info;
     if (state.echo || (warning && state.echoWarnings)) {
         // A warning reaches the player once, however often a replayed round writes it again.

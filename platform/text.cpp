@@ -43,7 +43,91 @@ size_t SequenceLength(std::string_view s, size_t& skip) {
     return length;
 }
 
+// The escape of the code point `cp`, or nothing when it is printed as it is.
+std::string_view EscapeOf(char32_t cp, char (&buffer)[8]) {
+    switch (cp) {
+        case '\b': return "\\b";
+        case '\f': return "\\f";
+        case '\n': return "\\n";
+        case '\r': return "\\r";
+        case '\t': return "\\t";
+        default: break;
+    }
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+    const bool layout = cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+    if (!control && !layout) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    buffer[0] = '\\';
+    buffer[1] = 'u';
+    for (int i = 0; i < 4; ++i) buffer[2 + i] = kHex[(cp >> (12 - 4 * i)) & 0xF];
+    return {buffer, 6};
+}
+
+// The code point of a well-formed sequence of `length` bytes.
+char32_t Decode(std::string_view s, size_t length) {
+    const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+    if (length == 1) return byte(0);
+    char32_t cp = byte(0) & (0xFFu >> (length + 1));
+    for (size_t i = 1; i < length; ++i) cp = (cp << 6) | (byte(i) & 0x3F);
+    return cp;
+}
+
+// Calls `piece` with each character of `text` as it is printed: valid UTF-8, escaped.
+template <typename Piece>
+void ForEachPrinted(std::string_view text, Piece&& piece) {
+    size_t skip = 0;
+    char buffer[8];
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = SequenceLength(text.substr(i), skip);
+        if (n == 0) {
+            if (!piece(kReplacement)) return;
+            i += skip;
+            continue;
+        }
+        const std::string_view escape = EscapeOf(Decode(text.substr(i), n), buffer);
+        if (!piece(escape.empty() ? text.substr(i, n) : escape)) return;
+        i += n;
+    }
+}
+
 }  // namespace
+
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    ForEachPrinted(text, [&](std::string_view piece) {
+        out.append(piece);
+        return true;
+    });
+    return out;
+}
+
+std::string Echoed(std::string_view name) {
+    constexpr std::string_view kCut = "\xE2\x80\xA6";  // …
+    std::string out;
+    size_t chars = 0;
+    size_t fits = 0;  // the bytes of `out` that leave room for the mark of a cut
+    bool cut = false;
+    ForEachPrinted(name, [&](std::string_view piece) {
+        // An escape counts as the characters it prints, and is never split.
+        const size_t n = CodePointCount(piece);
+        if (chars + n > kMaxEchoedChars) {
+            cut = true;
+            return false;
+        }
+        out.append(piece);
+        chars += n;
+        if (chars < kMaxEchoedChars) fits = out.size();
+        return true;
+    });
+    if (cut) {
+        out.resize(fits);
+        out.append(kCut);
+    }
+    return out;
+}
+
+std::string EchoQuoted(std::string_view name) { return "\"" + Echoed(name) + "\""; }
 
 bool IsValidUtf8(std::string_view text) {
     size_t skip = 0;

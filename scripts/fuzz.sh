@@ -15,6 +15,7 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j"$(nproc)" --target looptrail-fuzz-level looptrail-fuzz-prefs looptrail-soak
 build=build/sanitize
 flags=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -max_total_time="$seconds")
-"$build/tests/fuzz/looptrail-fuzz-level" "${flags[@]}" -dict=tests/fuzz/level.dict "$build/fuzz-corpus/level" levels/data
+"$build/tests/fuzz/looptrail-fuzz-level" "${flags[@]}" -dict=tests/fuzz/level.dict "$build/fuzz-corpus/level" levels/data \
+    tests/fuzz/level_seeds
 "$build/tests/fuzz/looptrail-fuzz-prefs" "${flags[@]}" "$build/fuzz-corpus/prefs" tests/fuzz/prefs_seeds
 "$build/looptrail-soak" --seeds "$seeds"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,9 @@ TEST_P(HostileInput, EndsWithOneClearLine) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_NE(run.err.find(c.errHas), std::string::npos) << run.err;
     EXPECT_TRUE(IsValidUtf8(run.err)) << run.err;
+    EXPECT_LT(run.err.size(), 1000u) << "names are cut short";
+    EXPECT_TRUE(std::none_of(run.err.begin(), run.err.end() - 1, [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
+        << "no control characters: " << run.err;
 }
 
 std::vector<std::string> Play(const std::string& level, std::vector<std::string> more = {}) {
@@ -130,6 +134,18 @@ INSTANTIATE_TEST_SUITE_P(
                         }));
                     },
                     3, "stars: holds 5000 stars, more than the 32"},
+        // Names from the file come out escaped, on the one line.
+        HostileCase{"FieldNameWithANewline",
+                    [](const fs::path& d) { return Play(WriteLevel(d, [](json& l) { l["paths"][0]["\name"] = "Ring"; })); }, 3,
+                    "level.json: paths[0].\\name: is not a field of a level file"},
+        HostileCase{"NameThatClearsTheTerminal",
+                    [](const fs::path& d) {
+                        return Play(WriteLevel(d, [](json& l) { l["candidates"][0] = "\x1b[2J\x1b[31mR1\r"; }));
+                    },
+                    3, "names no spot (\"\\u001b[2J\\u001b[31mR1\\r\")"},
+        HostileCase{"FieldNameOf200KB",
+                    [](const fs::path& d) { return Play(WriteLevel(d, [](json& l) { l[std::string(200 * 1024, 'k')] = 1; })); },
+                    3, "level.json: kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\xE2\x80\xA6: is not a field"},
         HostileCase{"CameraFarTooClose",
                     [](const fs::path& d) { return Play(WriteLevel(d, [](json& l) { l["camera"] = {{"size", 1e-9}}; })); }, 3,
                     "camera.size: must be from 3 to 7"},

@@ -17,6 +17,7 @@
 
 #include "levels/level_dir.h"
 #include "levels/level_view.h"
+#include "platform/text.h"
 
 namespace lt {
 namespace {
@@ -171,6 +172,50 @@ TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
         EXPECT_EQ(line.find('\n'), std::string::npos);
         EXPECT_EQ(line.rfind("levels/broken.json: ", 0), 0u) << line;
     }
+}
+
+// What a file names reaches a terminal and a report: every message built from it is one line
+// of plain text, with its control characters escaped and each name cut at kMaxEchoedChars.
+TEST(LevelLoader, NamesFromTheFileAreEscapedAndCutInItsLines) {
+    const std::string longName(200 * 1024, 'k');
+    const struct {
+        const char* what;
+        std::function<void(json&)> edit;
+        std::string line;
+    } cases[] = {
+        // The fuzzer's find: a field name with a newline split the line in two.
+        {"field name with a newline", [](json& j) { j["paths"][0]["\name"] = "Ring"; },
+         "t.json: paths[0].\\name: is not a field of a level file"},
+        {"name with escape sequences", [](json& j) { j["candidates"][1] = "S\x1b[2J\x1b]0;title\x07"; },
+         "t.json: candidates[1]: names no spot (\"S\\u001b[2J\\u001b]0;title\\u0007\")"},
+        {"name with a control of the second range and a turn of the text's direction",
+         [](json& j) { j["pathft"][2] = "A\xC2\x9B" "B\xE2\x80\xAE" "C"; },
+         "t.json: pathft[2]: names no path of the level (\"A\\u009bB\\u202eC\")"},
+        {"field name of 200 KB", [&](json& j) { j[longName] = 1; },
+         "t.json: " + std::string(kMaxEchoedChars - 1, 'k') + "\xE2\x80\xA6: is not a field of a level file"},
+        {"path name of 200 KB", [&](json& j) { j["pathft"][1] = longName; },
+         "t.json: pathft[1]: names no path of the level (\"" + std::string(kMaxEchoedChars - 1, 'k') + "\xE2\x80\xA6\")"},
+    };
+    for (const auto& c : cases) {
+        json j = ValidLevel();
+        c.edit(j);
+        const LevelLoad load = ParseLevel(j.dump(), "t.json");
+        ASSERT_TRUE(load.error) << c.what;
+        EXPECT_EQ(load.error->Line(), c.line) << c.what;
+    }
+    // Two files of one key: the second is refused with the key cut short.
+    const fs::path dir = fs::temp_directory_path() / ("looptrail-long-key-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    json j = ValidLevel();
+    j["key"] = longName;
+    std::ofstream(dir / "a.json") << j.dump();
+    std::ofstream(dir / "b.json") << j.dump();
+    const LevelSetLoad set = LoadLevelDir(dir.string());
+    ASSERT_EQ(set.errors.size(), 1u);
+    EXPECT_EQ(set.errors[0].Line(), (dir / "b.json").string() + ": key: \"" + std::string(kMaxEchoedChars - 1, 'k') +
+                                        "\xE2\x80\xA6\" is already the key of another level");
+    fs::remove_all(dir);
 }
 
 // A plain spot may lie on any path its heads are given; the file's head overrides count.

@@ -82,6 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"SpotsOfOneFloorTooClose", "crowded.json", "spots[6].pos: lies 0.28 units from spots[0] (\"S0\") on the same floor"},
         RuleCase{"SpotUnderAnotherTapArea", "hidden.json", "spots[6].pos: lies under the tap area of spots[1] (\"S1\")"},
         RuleCase{"JunctionLinesThatNeverStop", "runaway.json", "junctions[0].heads: when a second-floor black line claims it"},
+        RuleCase{"JunctionDrawnOverASpot", "covered.json",
+                 "junctions[0].pos: the junction \"Stem\" is drawn over the spot \"S1\" (spots[1]): their centres lie 0.00 "
+                 "units apart and their marks need 0.42"},
+        RuleCase{"StarDrawnOverASpot", "covered.json", "stars[0].pos: the star \"Shine\" is drawn over the spot \"S4\" (spots[4])"},
+        RuleCase{"SpotsOfTwoFloorsDrawnOverEachOther", "covered.json",
+                 "spots[6].pos: the spot \"Up\" is drawn over the spot \"S0\" (spots[0]): their centres lie 0.45 units apart "
+                 "and their marks need 0.50"},
         RuleCase{"NoTurkishTitle", "untitled.json", "titleTr: is missing"},
         RuleCase{"TitleWiderThanTheScreen", "wordy.json", "title: is too long to show"}),
     [](const ::testing::TestParamInfo<RuleCase>& p) { return std::string(p.param.name); });
@@ -113,6 +120,20 @@ TEST(LevelCheck, FindsASpotUnderTheInterface) {
     const std::vector<std::string> lines = Lines(CheckLevel(level));
     EXPECT_TRUE(AnyContains(lines, "spots[6].pos: lies under the interface (\"" + over.name + "\") when the view is turned 0°"))
         << Joined(lines);
+}
+
+// A name from the file reaches the terminal as text on one line, however it was written.
+TEST(LevelCheck, NamesInItsLinesAreEscaped) {
+    LevelData level = LoadFixture("plain.json");
+    LevelStar star;
+    star.name = "Star\n\x1b[2J";
+    star.position = level.spots[1].position;
+    level.stars.push_back(star);
+    const std::vector<std::string> lines = Lines(CheckLevel(level));
+    EXPECT_TRUE(AnyContains(lines, "stars[0].pos: the star \"Star\\n\\u001b[2J\" is drawn over the spot \"S1\"")) << Joined(lines);
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) << line;
+    }
 }
 
 TEST(LevelCheck, TheCommandRefusesKeysTwiceAndKeysOutsideTheMenuOrder) {

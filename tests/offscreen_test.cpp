@@ -124,7 +124,7 @@ TEST(Offscreen, ARefusedMenuOrderIsOneLine) {
     o.menuOrderFile = ::testing::TempDir() + "no-such-order.txt";
     const OffscreenResult r = RunOffscreen(o, nullptr);
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_NE(r.error.find("no-such-order.txt: cannot be read"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("no-such-order.txt: cannot be opened: No such file or directory"), std::string::npos) << r.error;
 }
 
 TEST(Offscreen, TheMorePageReportsTheMailAndTheLinksItOpens) {

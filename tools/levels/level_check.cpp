@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/recording_canvas.h"
 #include "platform/render.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "tools/levels/round_play.h"
 
@@ -21,7 +22,8 @@ namespace lt {
 std::string CheckProblem::Line() const {
     std::string line = file;
     if (!field.empty()) line += ": " + field;
-    return line + ": " + message;
+    // Names in it come from the file: the line reaches a terminal as one line.
+    return EscapeControls(line + ": " + message);
 }
 
 float MinimumSpotGap() { return 2.0f * kHeadSize; }
@@ -75,6 +77,12 @@ bool UnderTapArea(const LevelSpot& over, Vec2 point) {
            std::fabs(point.y - over.position.y) <= over.size.y * 0.5f;
 }
 
+// A tap looks at the first floor before the second: a spot whose centre lies under another's
+// tap area cannot be tapped where it is drawn.
+bool Hides(const LevelSpot& over, const LevelSpot& under) {
+    return (over.layer == "Floor" || over.layer == under.layer) && UnderTapArea(over, under.position.Xy());
+}
+
 void CheckSpotGaps(const LevelData& level, std::vector<CheckProblem>& out) {
     const float gap = MinimumSpotGap();
     for (size_t j = 0; j < level.spots.size(); ++j) {
@@ -84,22 +92,85 @@ void CheckSpotGaps(const LevelData& level, std::vector<CheckProblem>& out) {
             const float d = Length(a.position.Xy() - b.position.Xy());
             if (a.layer == b.layer && d < gap) {
                 out.push_back({level.file, Index("spots", j) + ".pos",
-                               "lies " + Fixed(d) + " units from " + Index("spots", i) + " (\"" + a.name +
-                                   "\") on the same floor; spots of one floor keep " + Fixed(gap) + " apart"});
+                               "lies " + Fixed(d) + " units from " + Index("spots", i) + " (" + EchoQuoted(a.name) +
+                                   ") on the same floor; spots of one floor keep " + Fixed(gap) + " apart"});
                 break;
             }
-            // A tap looks at the first floor before the second: a spot whose centre lies under
-            // another's tap area cannot be tapped where it is drawn.
-            const auto hides = [](const LevelSpot& over, const LevelSpot& under) {
-                return (over.layer == "Floor" || over.layer == under.layer) && UnderTapArea(over, under.position.Xy());
-            };
-            if (hides(a, b)) {
+            if (Hides(a, b)) {
                 out.push_back({level.file, Index("spots", j) + ".pos",
-                               "lies under the tap area of " + Index("spots", i) + " (\"" + a.name + "\"), which a tap finds first"});
-            } else if (hides(b, a)) {
+                               "lies under the tap area of " + Index("spots", i) + " (" + EchoQuoted(a.name) + "), which a tap finds first"});
+            } else if (Hides(b, a)) {
                 out.push_back({level.file, Index("spots", i) + ".pos",
-                               "lies under the tap area of " + Index("spots", j) + " (\"" + b.name + "\"), which a tap finds first"});
+                               "lies under the tap area of " + Index("spots", j) + " (" + EchoQuoted(b.name) + "), which a tap finds first"});
             }
+        }
+    }
+}
+
+// --- marks drawn over one another --------------------------------------------------------
+
+// What the level screen draws where something of the level lies: the picture of a spot, a
+// star or a junction, or the star shown between two star positions of a single-placement
+// round, each within a circle round its centre.
+struct Mark {
+    std::string ref;    // e.g. "spots[3]"
+    std::string field;  // where the file places it, e.g. "spots[3].pos"
+    std::string what;   // e.g. "the spot \"C6\""
+    Vec2 position;
+    float radius = 0.0f;
+    int spot = -1;      // its index among the spots, for a spot
+};
+
+std::vector<Mark> Marks(const LevelData& level) {
+    std::vector<Mark> marks;
+    for (size_t i = 0; i < level.spots.size(); ++i) {
+        const LevelSpot& s = level.spots[i];
+        // The dot placed on a spot (kDotSize) is drawn within the spot's picture.
+        marks.push_back({Index("spots", i), Index("spots", i) + ".pos", "the spot " + EchoQuoted(s.name), s.position.Xy(),
+                         std::max(kSpotDrawSize, kDotSize) * 0.5f, static_cast<int>(i)});
+    }
+    for (size_t i = 0; i < level.stars.size(); ++i) {
+        const LevelStar& s = level.stars[i];
+        marks.push_back({Index("stars", i), Index("stars", i) + ".pos", "the star " + EchoQuoted(s.name), s.position.Xy(),
+                         s.radius * kStarDrawScale * 0.5f});
+    }
+    for (size_t i = 0; i < level.junctions.size(); ++i) {
+        const LevelJunction& j = level.junctions[i];
+        marks.push_back({Index("junctions", i), Index("junctions", i) + ".pos", "the junction " + EchoQuoted(j.name),
+                         j.position.Xy(), kJunctionDrawSize * 0.5f});
+    }
+    for (size_t i = 1; i < level.starPositions.size(); ++i) {
+        const Vec3 mid = Lerp(level.starPositions[i - 1], level.starPositions[i], 0.5f);
+        const std::string ref = Index("starPositions", i);
+        marks.push_back({ref, ref, "the star shown between " + Index("starPositions", i - 1) + " and " + ref, mid.Xy(),
+                         kStarMarkerSize * 0.5f});
+    }
+    return marks;
+}
+
+// Spots too close for a tap to tell apart, which CheckSpotGaps reports already.
+bool SpotsRefused(const LevelSpot& a, const LevelSpot& b) {
+    return (a.layer == b.layer && Length(a.position.Xy() - b.position.Xy()) < MinimumSpotGap()) || Hides(a, b) || Hides(b, a);
+}
+
+// A mark drawn over another hides what the player needs to see: a junction on a spot looks
+// like a kind of spot, and a spot under a star cannot be seen to be free.
+void CheckMarksApart(const LevelData& level, std::vector<CheckProblem>& out) {
+    const std::vector<Mark> marks = Marks(level);
+    for (size_t j = 0; j < marks.size(); ++j) {
+        const Mark& b = marks[j];
+        for (size_t i = 0; i < j; ++i) {
+            const Mark& a = marks[i];
+            if (a.spot >= 0 && b.spot >= 0 &&
+                SpotsRefused(level.spots[static_cast<size_t>(a.spot)], level.spots[static_cast<size_t>(b.spot)])) {
+                continue;
+            }
+            const float d = Length(a.position - b.position);
+            const float need = a.radius + b.radius;
+            if (d >= need) continue;
+            out.push_back({level.file, b.field,
+                           b.what + " is drawn over " + a.what + " (" + a.ref + "): their centres lie " + Fixed(d) +
+                               " units apart and their marks need " + Fixed(need) + "; move one clear of the other"});
         }
     }
 }
@@ -329,6 +400,7 @@ std::vector<CheckProblem> CheckLevel(const LevelData& level) {
     CheckTitles(level, out);
     CheckPlayArea(level, out);
     CheckSpotGaps(level, out);
+    CheckMarksApart(level, out);
     CheckJunctionPairs(level, out);
     CheckInterface(level, out);
     return out;

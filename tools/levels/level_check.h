@@ -1,7 +1,7 @@
 // The checks a level must pass before it ships: the loader's own, and what a player sees of
 // it. Every spot, path, star and junction lies inside the play area at every turn and mirror
 // a replay can show; spots of one floor keep two heads apart, and no spot hides under
-// another's tap area; the lines a junction releases can stop each other, whichever side's
+// another's tap area; no spot, star or junction is drawn over another; the lines a junction releases can stop each other, whichever side's
 // line claims it; nothing of the shape lies under the interface while a round is played;
 // every level has its title in English and in Turkish.
 #pragma once

@@ -36,8 +36,9 @@ std::string LevelToolUsage() {
            "       looptrail-levels balance FILES... [--seeds N] [--json FILE] [--order FILE] [--jobs N]\n"
            "       looptrail-levels sheet FILES... -o OUT.png [--order FILE]\n"
            "check: the loader's checks and what a player sees: the play area at every turn and mirror,\n"
-           "  spots of one floor two heads apart, nothing under the interface, titles in both languages,\n"
-           "  the key in the menu order. One line per problem; exit 1 when there is any.\n"
+           "  spots of one floor two heads apart, no spot, star or junction drawn over another, nothing\n"
+           "  under the interface, titles in both languages, the key in the menu order. One line per\n"
+           "  problem; exit 1 when there is any.\n"
            "balance: white's wins, draws and losses against the computer over N seeds (200), for random\n"
            "  play and for a strong white, the rounds each needs to complete a level, spots only one side\n"
            "  can use, and the summary per pack of the menu order. A table here, and a JSON file\n"
@@ -158,7 +159,7 @@ Loaded LoadAll(const std::vector<std::string>& files, const std::optional<Order>
             continue;
         }
         if (!keys.insert(load.level->key).second) {
-            out.problems.push_back(f + ": key: \"" + load.level->key + "\" is already the key of another level");
+            out.problems.push_back(EscapeControls(f) + ": key: " + EchoQuoted(load.level->key) + " is already the key of another level");
             continue;
         }
         out.levels.push_back(std::move(*load.level));
@@ -206,15 +207,15 @@ int Check(const Args& a, std::ostream& out, std::ostream& err) {
     for (size_t i = 0; i < a.files.size(); ++i) {
         if (!keys[i].empty()) {
             if (const auto it = firstFile.find(keys[i]); it != firstFile.end()) {
-                problems[i].push_back({a.files[i], "key", "\"" + keys[i] + "\" is already the key of " + it->second});
+                problems[i].push_back({a.files[i], "key", EchoQuoted(keys[i]) + " is already the key of " + it->second});
             } else {
                 firstFile[keys[i]] = a.files[i];
             }
             if (order && order->index.find(keys[i]) == order->index.end()) {
-                problems[i].push_back({a.files[i], "key", "\"" + keys[i] + "\" is not in the menu order (" + order->file + ")"});
+                problems[i].push_back({a.files[i], "key", EchoQuoted(keys[i]) + " is not in the menu order (" + order->file + ")"});
             }
         }
-        for (const CheckProblem& p : problems[i]) err << SanitizeUtf8(p.Line()) << "\n";
+        for (const CheckProblem& p : problems[i]) err << p.Line() << "\n";
         count += problems[i].size();
         failing += problems[i].empty() ? 0 : 1;
     }
@@ -222,7 +223,7 @@ int Check(const Args& a, std::ostream& out, std::ostream& err) {
         out << "checked " << a.files.size() << (a.files.size() == 1 ? " level" : " levels") << ": every one passes\n";
         return 0;
     }
-    out << "checked " << a.files.size() << " levels: " << count << (count == 1 ? " problem" : " problems") << " in "
+    out << "checked " << a.files.size() << (a.files.size() == 1 ? " level: " : " levels: ") << count << (count == 1 ? " problem" : " problems") << " in "
         << failing << (failing == 1 ? " file" : " files") << "\n";
     return 1;
 }
@@ -283,7 +284,7 @@ void PrintTable(std::ostream& out, const std::vector<LevelBalance>& results, con
         }
         if (!b.problem.empty()) notes += std::string(notes.empty() ? "" : "; ") + b.problem;
         out << Padded(std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number, 3) << "  "
-            << Padded(b.key, 7) << " " << Padded(b.title, 22) << " " << Padded(kind, 7) << " |       "
+            << Padded(EscapeControls(b.key), 7) << " " << Padded(EscapeControls(b.title), 22) << " " << Padded(kind, 7) << " |       "
             << Cell(b.strong.WinRate()) << " " << Cell(b.strong.DrawRate()) << " " << Cell(b.strong.LossRate())
             << " |       " << Cell(b.random.WinRate()) << " " << Cell(b.random.DrawRate()) << " "
             << Cell(b.random.LossRate()) << " |       " << RoundsCell(b.strongRounds) << " " << RoundsCell(b.randomRounds)
@@ -299,7 +300,7 @@ int Balance(const Args& a, std::ostream& out, std::ostream& err, bool interactiv
         return 2;
     }
     Loaded loaded = LoadAll(a.files, order);
-    for (const std::string& p : loaded.problems) err << SanitizeUtf8(p) << "\n";
+    for (const std::string& p : loaded.problems) err << EscapeControls(p) << "\n";
     const size_t n = loaded.levels.size();
     std::vector<LevelBalance> results(n);
     std::atomic<int64_t> rounds{0};
@@ -393,7 +394,7 @@ int Sheet(const Args& a, std::ostream& out, std::ostream& err, const PictureWrit
         return 2;
     }
     const Loaded loaded = LoadAll(a.files, order);
-    for (const std::string& p : loaded.problems) err << SanitizeUtf8(p) << "\n";
+    for (const std::string& p : loaded.problems) err << EscapeControls(p) << "\n";
     std::vector<SheetGroup> groups;
     for (const LevelData& level : loaded.levels) {
         const MenuPlace place = PlaceOf(level, order);

@@ -302,11 +302,18 @@ uint64_t ClockSeed() { return static_cast<uint64_t>(SDL_GetPerformanceCounter())
 
 namespace {
 
+// Each opening starts a program of the desktop's: the same address asked again within a
+// moment starts none, whoever asks.
 class SdlAddressOpener : public AddressOpener {
 public:
     void Open(const std::string& address) override {
+        const double now = static_cast<double>(SDL_GetTicks64()) / 1000.0;
+        if (!guard_.Allow(address, now)) return;
         if (SDL_OpenURL(address.c_str()) != 0) Log::Warning("Cannot open " + address + ": " + SDL_GetError());
     }
+
+private:
+    RepeatedOpenGuard guard_;
 };
 
 }  // namespace

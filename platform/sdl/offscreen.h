@@ -52,6 +52,12 @@ public:
 
     static constexpr int kMaxSide = 16384;
     static constexpr int kMaxSupersample = 8;
+    // The most pixels a supersampled surface holds: a phone's 1080 × 1920 frame at four times
+    // (33 million pixels, 133 MB). Larger pictures are supersampled less.
+    static constexpr int64_t kMaxSupersampledPixels = int64_t{1080} * 1920 * 4 * 4;
+    // The supersampling for a picture of this size: `most`, halved until the surface holds
+    // at most kMaxSupersampledPixels, and never below 1.
+    static int SupersampleFor(int width, int height, int most);
 
 private:
     void Downsample();
@@ -65,8 +71,9 @@ private:
     std::string error_;
 };
 
-// Writes the surface as an 8-bit RGBA PNG. The file appears whole or not at all: it is
-// written beside the target under a temporary name and then renamed.
+// Writes the surface as an 8-bit RGBA PNG, as WriteFileAtomically writes: the file appears
+// whole or not at all, and a device, a pipe or standard output is written in place, never
+// replaced.
 bool WritePng(const SDL_Surface* surface, const std::string& path, std::string* error);
 
 struct PngImage {

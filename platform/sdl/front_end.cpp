@@ -325,7 +325,8 @@ std::unique_ptr<AddressOpener> DesktopAddressOpener() { return std::make_unique<
 static_assert(OffscreenFrames::kMaxSide * OffscreenFrames::kSupersample == OffscreenTarget::kMaxSide);
 
 struct OffscreenFrames::Impl {
-    Impl(int width, int height) : target(width, height, OffscreenFrames::kSupersample) {
+    Impl(int width, int height)
+        : target(width, height, OffscreenTarget::SupersampleFor(width, height, OffscreenFrames::kSupersample)) {
         if (target.Ok()) canvas = std::make_unique<SdlCanvas>(target.Renderer(), kLogicalScreen);
     }
     OffscreenTarget target;  // supersampled: the software renderer snaps to whole pixels
@@ -353,7 +354,7 @@ bool OffscreenFrames::Shoot(const Engine& engine, const std::string& file, std::
 Canvas& OffscreenFrames::GetCanvas() { return *impl_->canvas; }
 
 struct OffscreenPicture::Impl {
-    Impl(int width, int height) : target(width, height, kSupersample) {
+    Impl(int width, int height) : target(width, height, OffscreenTarget::SupersampleFor(width, height, kSupersample)) {
         if (!target.Ok()) return;
         canvas = std::make_unique<SdlCanvas>(target.Renderer(), Vec2{static_cast<float>(width), static_cast<float>(height)});
         canvas->BeginFrame();

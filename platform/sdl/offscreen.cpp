@@ -49,7 +49,7 @@ OffscreenTarget::OffscreenTarget(int width, int height, int supersample)
 int OffscreenTarget::SupersampleFor(int width, int height, int most) {
     int k = std::max(1, most);
     const int64_t pixels = int64_t{std::max(0, width)} * std::max(0, height);
-    while (k > 1 && pixels * k * k > kMaxSupersampledPixels) k /= 2;
+    while (k > 1 && pixels * (k * k + 1) > kMaxTargetPixels) k /= 2;
     return k;
 }
 

@@ -52,11 +52,12 @@ public:
 
     static constexpr int kMaxSide = 16384;
     static constexpr int kMaxSupersample = 8;
-    // The most pixels a supersampled surface holds: a phone's 1080 × 1920 frame at four times
-    // (33 million pixels, 133 MB). Larger pictures are supersampled less.
-    static constexpr int64_t kMaxSupersampledPixels = int64_t{1080} * 1920 * 4 * 4;
-    // The supersampling for a picture of this size: `most`, halved until the surface holds
-    // at most kMaxSupersampledPixels, and never below 1.
+    // The most pixels a target holds, its supersampled surface and the picture that is averaged
+    // down to together: a phone's 1080 × 1920 frame at four times (35 million pixels, 141 MB).
+    // Larger pictures are supersampled less.
+    static constexpr int64_t kMaxTargetPixels = int64_t{1080} * 1920 * (4 * 4 + 1);
+    // The supersampling for a picture of this size: `most`, halved until the target holds at
+    // most kMaxTargetPixels, and never below 1.
     static int SupersampleFor(int width, int height, int most);
 
 private:

@@ -98,16 +98,16 @@ TEST_F(PictureOutput, AReportIntoAPipeNobodyReadsIsRefusedInOneLine) {
 }
 
 // The sizes of today's pictures keep their four times; larger ones are drawn at less, so that
-// the drawing surface stays within a phone's 1080 × 1920 at four times.
+// the target stays within what a phone's 1080 × 1920 at four times holds.
 TEST(Supersampling, IsFourTimesUpToAPhonesFrameAndLessAbove) {
     struct Case {
         int width, height, factor;
     };
     for (const Case c : {Case{90, 160, 4}, Case{540, 960, 4}, Case{720, 1280, 4}, Case{1080, 1920, 4}, Case{1920, 1080, 4},
-                         Case{1440, 2560, 2}, Case{2048, 2048, 2}, Case{2160, 3840, 2}, Case{2400, 4096, 1}, Case{4096, 4096, 1}}) {
+                         Case{1440, 2560, 2}, Case{2048, 2048, 2}, Case{1875, 3760, 2}, Case{2160, 3840, 1}, Case{4096, 4096, 1}}) {
         const int k = OffscreenTarget::SupersampleFor(c.width, c.height, OffscreenFrames::kSupersample);
         EXPECT_EQ(k, c.factor) << c.width << "x" << c.height;
-        EXPECT_LE(int64_t{c.width} * c.height * k * k, OffscreenTarget::kMaxSupersampledPixels);
+        EXPECT_LE(int64_t{c.width} * c.height * (k * k + (k > 1 ? 1 : 0)), OffscreenTarget::kMaxTargetPixels);
     }
 }
 

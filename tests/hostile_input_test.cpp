@@ -187,7 +187,13 @@ TEST(HostileSave, AValidSaveOfManyKeysIsPlayedAndReported) {
     const fs::path report = dir / "report.json";
     ProgramOptions options;
     options.memoryLimit = 1ull << 30;  // the save is parsed whole: a few hundred bytes a key
-    options.killAfter = 30.0;  // a report in quadratic time gets there (over a minute); a linear one is quick
+    // A report in quadratic time gets there (over a minute, ten times that sanitized); a linear
+    // one takes well under a second (a few seconds sanitized).
+#ifdef LOOPTRAIL_ASAN
+    options.killAfter = 120.0;
+#else
+    options.killAfter = 30.0;
+#endif
     const ProgramRun run = RunProgram(
         "/bin/sh", {"-c", "exec \"$0\" \"$@\" > \"" + report.string() + "\"", LOOPTRAIL_SIM_PATH, Level("lvl12.json"),
                     "--auto-white", "first", "--seed", "3", "--prefs", prefs},

@@ -15,9 +15,10 @@ namespace lt {
 
 enum class LooptrailMode { Window, Screenshot, Offscreen, Help };
 
-// The sizes --size takes, in every mode: a frame drawn offscreen is drawn at four times its
-// size, on a surface of at most 16384 pixels a side, so 4096 is its largest side; the window
-// takes the same, so a size that works in one mode works in all of them.
+// The sizes --size takes, in every mode: a frame drawn offscreen is drawn at up to four times
+// its size (less above a phone's 1080 × 1920, to bound its memory), on a surface of at most
+// 16384 pixels a side, so 4096 is its largest side; the window takes the same, so a size that
+// works in one mode works in all of them.
 inline constexpr int kMinPictureWidth = 90;
 inline constexpr int kMinPictureHeight = 160;
 inline constexpr int kMaxPictureSide = 4096;

@@ -1,7 +1,10 @@
 #include "app/report.h"
 
+#include <deque>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -21,17 +24,25 @@ ordered_json AchievementEvent(const TraceEvent& e, ReportRounding round) {
 }
 
 ordered_json StoredValues(const PrefStore& prefs, ReportRounding round) {
+    const std::vector<std::pair<std::string, PrefValue>> entries = prefs.Entries();
     ordered_json stored = ordered_json::object();
-    for (const auto& [key, value] : prefs.Entries()) {
-        if (std::holds_alternative<int32_t>(value)) stored[key] = std::get<int32_t>(value);
-        else stored[key] = round(std::get<float>(value));
+    // The store's keys are distinct already: appended in one pass, since looking each one up
+    // first (as stored[key] does) makes a save of many keys take quadratic time.
+    auto& list = static_cast<ordered_json::object_t::Container&>(stored.get_ref<ordered_json::object_t&>());
+    list.reserve(entries.size());
+    for (const auto& [key, value] : entries) {
+        if (std::holds_alternative<int32_t>(value)) list.emplace_back(key, std::get<int32_t>(value));
+        else list.emplace_back(key, round(std::get<float>(value)));
     }
     return stored;
 }
 
-ordered_json LogReport() {
+ordered_json LogReport(uint64_t mark) {
+    uint64_t dropped = 0;
+    const std::deque<LogLine> lines = Log::Since(mark, &dropped);
     ordered_json log = ordered_json::array();
-    for (const LogLine& l : Log::Lines()) log.push_back(std::string(LogLevelName(l.level)) + ": " + l.text);
+    if (dropped > 0) log.push_back("info: " + std::to_string(dropped) + " earlier lines of this run are not kept");
+    for (const LogLine& l : lines) log.push_back(std::string(LogLevelName(l.level)) + ": " + l.text);
     return log;
 }
 

@@ -3,6 +3,8 @@
 // doing so: the caller passes its rounding.
 #pragma once
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 namespace lt {
@@ -19,7 +21,8 @@ nlohmann::ordered_json TimedEvent(const TraceEvent& e, ReportRounding round, con
 nlohmann::ordered_json AchievementEvent(const TraceEvent& e, ReportRounding round);
 // Every stored key with its value, floats rounded.
 nlohmann::ordered_json StoredValues(const PrefStore& prefs, ReportRounding round);
-// The log so far, one "level: text" line each.
-nlohmann::ordered_json LogReport();
+// The log's lines written after `mark` (a value of Log::Written(), taken when the run began),
+// one "level: text" line each; first a line that says how many are no longer kept, if any.
+nlohmann::ordered_json LogReport(uint64_t mark = 0);
 
 }  // namespace lt

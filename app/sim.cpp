@@ -69,6 +69,8 @@ public:
     bool isTrial = false;
     // The store as the round found it, for trial rounds.
     std::vector<std::pair<std::string, PrefValue>> startPrefs;
+    // Where this round's lines begin in the log (Log::Written() when it began).
+    uint64_t logMark = 0;
 
     SimResult Run();
 
@@ -161,7 +163,8 @@ GameObject* Session::BestWhiteSpot() {
     const std::vector<GameObject*> spots = TappableSpots();
     GameObject* best = spots.front();
     double bestMargin = -1e9;
-    const std::vector<LogLine> savedLog = Log::Lines();
+    // What the trials write is not this round's.
+    const uint64_t trialsMark = Log::Written();
     // Trial rounds make score managers of their own; this round's stays the current one.
     ScoreManager* const current = ScoreManager::sm;
     for (GameObject* candidate : spots) {
@@ -178,6 +181,7 @@ GameObject* Session::BestWhiteSpot() {
         trial.forcedWhite.push_back(candidate->Name());
         trial.startPrefs = startPrefs;
         trial.isTrial = true;
+        trial.logMark = Log::Written();
         const SimResult r = trial.Run();
         if (r.exitCode != 0) continue;
         const double margin = r.report["shares"]["white"].get<double>() - r.report["shares"]["black"].get<double>();
@@ -187,8 +191,7 @@ GameObject* Session::BestWhiteSpot() {
         }
     }
     ScoreManager::sm = current;
-    Log::Clear();
-    for (const LogLine& l : savedLog) Log::Write(l.level, l.text);
+    Log::ForgetSince(trialsMark);
     return best;
 }
 
@@ -376,7 +379,7 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
     r["ads"] = ads;
     r["events"] = events;
     r["prefs"] = StoredValues(prefs_, Round6);
-    r["log"] = LogReport();
+    r["log"] = LogReport(logMark);
     return r;
 }
 
@@ -496,20 +499,11 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
     return true;
 }
 
-SimResult RunSim(const SimOptions& options) {
-    // The report's log starts here, so that what the store says when it opens is in it.
-    Log::Clear();
-    LevelLoad load = LoadLevelFile(options.levelFile);
-    if (load.error) {
-        SimResult result;
-        result.exitCode = 3;
-        result.error = load.error->Line();
-        return result;
-    }
-    return RunSimLevel(options, *load.level);
-}
+namespace {
 
-SimResult RunSimLevel(const SimOptions& options, const LevelData& level) {
+// The round's report carries the log's lines from `logMark` on: its own, never an earlier
+// round's of the same process.
+SimResult RunRound(const SimOptions& options, const LevelData& level, uint64_t logMark) {
     SimResult result;
     std::unique_ptr<PrefStore> prefs =
         options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
@@ -527,7 +521,28 @@ SimResult RunSimLevel(const SimOptions& options, const LevelData& level) {
 
     Session session(options, level, *prefs);
     session.startPrefs = prefs->Entries();
+    session.logMark = logMark;
     return session.Run();
+}
+
+}  // namespace
+
+SimResult RunSim(const SimOptions& options) {
+    // The report's log starts here, so that what the level loader says is in it.
+    const uint64_t logMark = Log::Written();
+    LevelLoad load = LoadLevelFile(options.levelFile);
+    if (load.error) {
+        SimResult result;
+        result.exitCode = 3;
+        result.error = load.error->Line();
+        return result;
+    }
+    return RunRound(options, *load.level, logMark);
+}
+
+SimResult RunSimLevel(const SimOptions& options, const LevelData& level) {
+    // The report's log starts here, so that what the store says when it opens is in it.
+    return RunRound(options, level, Log::Written());
 }
 
 }  // namespace lt

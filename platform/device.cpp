@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace lt {
 
@@ -16,6 +17,17 @@ std::string LanguageOfLocale(const std::string& locale) {
     }
     if (code.size() < 2 || code.size() > 3 || code == "c" || code == "posix") return "";
     return code;
+}
+
+bool RepeatedOpenGuard::Allow(const std::string& address, double now) {
+    // Only addresses opened within the moment are kept: the list stays as short as the links a
+    // player can tap in two seconds.
+    for (auto it = lastOpened_.begin(); it != lastOpened_.end();) {
+        it = now - it->second >= kSeconds || now < it->second ? lastOpened_.erase(it) : std::next(it);
+    }
+    if (lastOpened_.count(address) != 0) return false;
+    lastOpened_.emplace(address, now);
+    return true;
 }
 
 bool IsOpenableAddress(std::string_view address) {

@@ -5,6 +5,8 @@
 // system has registered for them.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,20 @@ class AddressOpener {
 public:
     virtual ~AddressOpener() = default;
     virtual void Open(const std::string& address) = 0;
+};
+
+// Opens each address once however often it is asked within a moment: the same address asked
+// again within kSeconds of its last opening is not opened again (twenty quick taps on a link
+// mean one page, not twenty programs started). Times are seconds on any clock that only goes
+// forward.
+class RepeatedOpenGuard {
+public:
+    static constexpr double kSeconds = 2.0;
+    // Whether `address` opens at `now`; remembers it when it does.
+    bool Allow(const std::string& address, double now);
+
+private:
+    std::map<std::string, double, std::less<>> lastOpened_;
 };
 
 // Whether the game may hand an address to the system: a web, mail or store link

@@ -557,6 +557,7 @@ void Engine::OpenAddress(const std::string& address) {
         Log::Error("Refused to open an address that is not a web, mail or store link");
         return;
     }
+    if (!openGuard_.Allow(address, time_.time)) return;
     Trace("open", address);
     if (opener_ != nullptr) opener_->Open(address);
     else Log::Warning("No way to open addresses here: " + address);

@@ -119,7 +119,8 @@ public:
     const Silence& GetSilence() const { return silence_; }
     const Device& GetDevice() const { return device_; }
     // Hands an address to the device's opener (traced as "open"); an address that is not a
-    // plain web, mail or store link is refused with a log line.
+    // plain web, mail or store link is refused with a log line, and one opened less than
+    // RepeatedOpenGuard::kSeconds ago on the game's clock is not opened again.
     void OpenAddress(const std::string& address);
     GameServices& Services() const { return *gameServices_; }
     AdPlatform& Ads() const { return *ads_; }
@@ -215,6 +216,7 @@ private:
     Silence silence_;
     Device device_;
     AddressOpener* opener_;
+    RepeatedOpenGuard openGuard_;
     bool paused_ = false;
     std::unique_ptr<GameServices> noGameServices_;
     std::unique_ptr<AdPlatform> noAds_;

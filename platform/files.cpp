@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace lt {
@@ -76,8 +77,99 @@ void SyncDirectory(const fs::path& dir) {
     }
 }
 
-// Writes `text` to a new temporary file beside `target` and syncs it; returns its name.
-std::optional<std::string> WriteTemporary(const std::string& target, std::string_view text, std::string& why) {
+// Puts content into an open descriptor; false with `why` set when it cannot.
+using FdWriter = std::function<bool(int fd, std::string& why)>;
+
+FdWriter TextWriter(std::string_view text) {
+    return [text](int fd, std::string& why) { return WriteAll(fd, text, why); };
+}
+
+// Hands a copy of the descriptor to `write` as a C file, and flushes it.
+FdWriter StreamWriter(const FileWriter& write) {
+    return [&write](int fd, std::string& why) {
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) {
+            why = ErrnoText(errno);
+            return false;
+        }
+        std::FILE* file = ::fdopen(copy, "wb");
+        if (file == nullptr) {
+            why = ErrnoText(errno);
+            ::close(copy);
+            return false;
+        }
+        bool ok = write(file, why);
+        if (std::fflush(file) != 0 && ok) {
+            ok = false;
+            why = ErrnoText(errno);
+        }
+        if (std::fclose(file) != 0 && ok) {
+            ok = false;
+            why = ErrnoText(errno);
+        }
+        return ok;
+    };
+}
+
+// The descriptor of this process that `path` names through its links, as /dev/stdout,
+// /dev/fd/1 and /proc/self/fd/1 do: written through, never replaced (a report sent to
+// standard output lands where the shell pointed it, appended to a file or into a pipe).
+std::optional<int> DescriptorNamed(const std::string& path) {
+    const auto number = [](const std::string& name) -> std::optional<int> {
+        if (name == "/dev/stdin") return 0;
+        if (name == "/dev/stdout") return 1;
+        if (name == "/dev/stderr") return 2;
+        for (const std::string& dir : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                       std::string("/proc/thread-self/fd/"),
+                                       "/proc/" + std::to_string(::getpid()) + "/fd/"}) {
+            if (name.size() <= dir.size() || name.size() > dir.size() + 9 || name.compare(0, dir.size(), dir) != 0) {
+                continue;
+            }
+            int n = 0;
+            for (size_t i = dir.size(); i < name.size(); ++i) {
+                if (name[i] < '0' || name[i] > '9') return std::nullopt;
+                n = n * 10 + (name[i] - '0');
+            }
+            return n;
+        }
+        return std::nullopt;
+    };
+    try {
+        fs::path current = path;
+        for (int i = 0; i <= kMaxLinks; ++i) {
+            if (const std::optional<int> n = number(current.lexically_normal().string())) return n;
+            std::error_code ec;
+            if (!fs::is_symlink(fs::symlink_status(current, ec))) return std::nullopt;
+            const fs::path next = fs::read_symlink(current, ec);
+            if (ec) return std::nullopt;
+            current = next.is_absolute() ? next : current.parent_path() / next;
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// A character device or a named pipe, written as a shell's redirection would: in place,
+// waiting for a slow reader. A pipe that nobody reads is refused rather than waited on.
+bool WriteInPlace(const std::string& path, const FdWriter& write, std::string& why) {
+    const int raw = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (raw < 0) {
+        why = errno == ENXIO ? "is a named pipe that nobody reads" : "cannot be opened: " + ErrnoText(errno);
+        return false;
+    }
+    Fd fd(raw);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    if (!write(fd.get(), why)) return false;
+    if (fd.Close() != 0) {
+        why = "close failed: " + ErrnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+// Writes to a new temporary file beside `target` and syncs it; returns its name.
+std::optional<std::string> WriteTemporary(const std::string& target, const FdWriter& write, std::string& why) {
     std::string tmp = target + ".tmp-XXXXXX";
     const int raw = ::mkstemp(tmp.data());
     if (raw < 0) {
@@ -85,7 +177,7 @@ std::optional<std::string> WriteTemporary(const std::string& target, std::string
         return std::nullopt;
     }
     Fd fd(raw);
-    bool ok = WriteAll(fd.get(), text, why);
+    bool ok = write(fd.get(), why);
     if (ok && ::fsync(fd.get()) != 0) {
         ok = false;
         why = "fsync failed: " + ErrnoText(errno);
@@ -182,7 +274,17 @@ std::string WriteTarget(const std::string& path) {
     return path;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& why) {
+namespace {
+
+bool WriteFileWith(const std::string& path, const FdWriter& write, std::string& why) {
+    if (const std::optional<int> fd = DescriptorNamed(path)) return write(*fd, why);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        // Never replaced by a file: what is there stays what it is.
+        if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return WriteInPlace(path, write, why);
+        why = S_ISBLK(st.st_mode) ? "is a block device" : KindOf(st.st_mode);
+        return false;
+    }
     const std::string target = WriteTarget(path);
     const fs::path dir = fs::path(target).parent_path();
     if (!dir.empty()) {
@@ -193,7 +295,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, std::st
             return false;
         }
     }
-    const std::optional<std::string> tmp = WriteTemporary(target, text, why);
+    const std::optional<std::string> tmp = WriteTemporary(target, write, why);
     if (!tmp) return false;
     if (::rename(tmp->c_str(), target.c_str()) != 0) {
         why = "cannot replace it: " + ErrnoText(errno);
@@ -202,6 +304,16 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, std::st
     }
     SyncDirectory(dir);
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& why) {
+    return WriteFileWith(path, TextWriter(text), why);
+}
+
+bool WriteFileAtomically(const std::string& path, const FileWriter& write, std::string& why) {
+    return WriteFileWith(path, StreamWriter(write), why);
 }
 
 int RemoveStaleTemporaries(const std::string& path, double minAgeSeconds) {
@@ -269,7 +381,7 @@ std::optional<std::string> MoveAside(const std::string& path, std::string_view t
 std::optional<std::string> WriteAside(const std::string& path, std::string_view tag, std::string_view text,
                                       std::string& why) {
     const std::string target = WriteTarget(path);
-    const std::optional<std::string> tmp = WriteTemporary(target, text, why);
+    const std::optional<std::string> tmp = WriteTemporary(target, TextWriter(text), why);
     if (!tmp) return std::nullopt;
     for (int n = 1; n <= kMaxAsideCopies; ++n) {
         const std::string aside = target + "." + std::string(tag) + "-" + std::to_string(n);

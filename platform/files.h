@@ -8,10 +8,15 @@
 // Writing goes to a temporary file beside the target (`<file>.tmp-XXXXXX`), which is synced
 // and renamed over the target, and the directory is synced after it: a crash or a kill leaves
 // either the old file or the new one. A target that is a symbolic link keeps its link: the
-// new file replaces the link's target, in the target's directory.
+// new file replaces the link's target, in the target's directory. Only a regular file or a
+// missing name is ever replaced: an open descriptor's name (/dev/stdout, /dev/fd/N) is written
+// through that descriptor, a character device or a named pipe is written in place, and a
+// directory, a block device or a socket is refused.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +44,10 @@ FileRead ReadSmallFile(const std::string& path, size_t maxBytes);
 // Replaces the content of `path` (or of the file its links lead to) with `text`, creating its
 // directory when needed. On failure the old file is untouched and `why` says what went wrong.
 bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& why);
+// The same for content made while it is written (a picture being encoded): `write` puts it
+// into the open file and returns false, with `why` set, to give up.
+using FileWriter = std::function<bool(std::FILE* file, std::string& why)>;
+bool WriteFileAtomically(const std::string& path, const FileWriter& write, std::string& why);
 
 // Where writes of `path` land: `path` itself, or the end of its chain of symbolic links
 // (which need not exist yet). A chain that loops or runs too long gives `path` back.

@@ -338,5 +338,42 @@ TEST_F(EngineTest, PointQueriesAndRaysRespectLayers) {
     EXPECT_FALSE(engine.Raycast({{0.1f, 0.1f, -10}, {0, 0, 1}}, 100, LayerBit(8)).has_value());
 }
 
+// A player tapping a link again and again: the device opens each address once in two
+// seconds of the game's clock, and a different address at once.
+TEST(EngineAddresses, TheSameAddressAskedAgainWithinTwoSecondsOpensOnce) {
+    struct Kept : AddressOpener {
+        void Open(const std::string& address) override { opened.push_back(address); }
+        std::vector<std::string> opened;
+    } kept;
+    EngineConfig config;
+    config.opener = &kept;
+    Engine engine(config);
+    const std::string mail = "mailto:someone@studio.test";
+    const std::string page = "https://studio.test/";
+    for (int tap = 0; tap < 20; ++tap) {
+        engine.OpenAddress(mail);
+        engine.Step(0.05f);
+    }
+    engine.OpenAddress(page);
+    EXPECT_EQ(kept.opened, (std::vector<std::string>{mail, page}));
+    while (engine.GetTime().time < 2.01) engine.Step(0.05f);
+    engine.OpenAddress(mail);
+    engine.OpenAddress(page);
+    EXPECT_EQ(kept.opened, (std::vector<std::string>{mail, page, mail})) << "the page was opened 1 s ago";
+    int traced = 0;
+    for (const TraceEvent& e : engine.TraceEvents()) traced += e.kind == "open";
+    EXPECT_EQ(traced, 3) << "what is not opened is not reported as opened";
+}
+
+TEST(RepeatedOpenGuard, LetsAnAddressThroughAgainOnlyAfterItsMoment) {
+    RepeatedOpenGuard guard;
+    EXPECT_TRUE(guard.Allow("https://a.test/", 10.0));
+    EXPECT_FALSE(guard.Allow("https://a.test/", 10.0));
+    EXPECT_FALSE(guard.Allow("https://a.test/", 11.99));
+    EXPECT_TRUE(guard.Allow("https://b.test/", 11.99));
+    EXPECT_TRUE(guard.Allow("https://a.test/", 12.0)) << "two seconds after its last opening";
+    EXPECT_FALSE(guard.Allow("https://a.test/", 13.0)) << "counted from the last opening, not the first";
+}
+
 }  // namespace
 }  // namespace lt

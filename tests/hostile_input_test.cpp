@@ -189,5 +189,38 @@ TEST(HostileSave, CountersAtTheirLargestDoNotWrap) {
     fs::remove_all(dir);
 }
 
+// A save of 300,000 keys is a valid save (the game writes one in a fraction of a second): a
+// round played on it reports every key, without the report taking quadratic time (which took
+// over a minute, and is killed here).
+TEST(HostileSave, AValidSaveOfManyKeysIsPlayedAndReported) {
+    const fs::path dir = fs::temp_directory_path() / ("looptrail-hostile-keys-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    constexpr int kKeys = 300000;
+    std::string text = "{\"version\": 1, \"ints\": {";
+    for (int i = 0; i < kKeys; ++i) text += (i > 0 ? ",\n" : "\n") + std::string("\"k") + std::to_string(i) + "\": " + std::to_string(i);
+    text += "}, \"floats\": {}}\n";
+    const std::string prefs = Write(dir / "prefs.json", text);
+    const fs::path report = dir / "report.json";
+    ProgramOptions options;
+    options.memoryLimit = 1ull << 30;  // the save is parsed whole: a few hundred bytes a key
+    // A report in quadratic time gets there (over a minute, ten times that sanitized); a linear
+    // one takes well under a second (a few seconds sanitized).
+#ifdef LOOPTRAIL_ASAN
+    options.killAfter = 120.0;
+#else
+    options.killAfter = 30.0;
+#endif
+    const ProgramRun run = RunProgram(
+        "/bin/sh", {"-c", "exec \"$0\" \"$@\" > \"" + report.string() + "\"", LOOPTRAIL_SIM_PATH, Level("lvl12.json"),
+                    "--auto-white", "first", "--seed", "3", "--prefs", prefs},
+        dir / "stderr.txt", options);
+    RecordProperty("seconds", std::to_string(run.seconds));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json r = json::parse(ReadAll(report));
+    EXPECT_GE(r["prefs"].size(), static_cast<size_t>(kKeys));
+    EXPECT_EQ(r["prefs"]["k299999"], 299999);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace lt

@@ -151,6 +151,24 @@ TEST(Offscreen, TheMorePageReportsTheMailAndTheLinksItOpens) {
     EXPECT_TRUE(listsGames);
 }
 
+TEST(Offscreen, TwentyQuickPressesOfWriteToUsOpenOneMail) {
+    std::vector<std::string> args{"--offscreen", "--press", "1:Start", "--press", "7:TabMore"};
+    for (int i = 0; i < 20; ++i) {
+        args.push_back("--press");
+        args.push_back(std::to_string(8.0 + 0.1 * i) + ":EmailUs");
+    }
+    args.insert(args.end(), {"--press", "10.5:EmailUs", "--until", "11"});
+    const OffscreenResult r = RunOffscreen(Parse(args), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    int pressed = 0;
+    for (const auto& p : r.report["presses"]) pressed += p["found"].get<bool>() && p["visible"].get<bool>();
+    EXPECT_EQ(pressed, 23) << "every press reached a control on the screen";
+    std::vector<double> opened;
+    for (const auto& o : r.report["opened"]) opened.push_back(o["time"].get<double>());
+    ASSERT_EQ(opened.size(), 2u) << r.report["opened"].dump();
+    EXPECT_GE(opened[1] - opened[0], 2.0) << "opened again once its two seconds were over";
+}
+
 TEST(Offscreen, ButtonsOfOtherPagesAreListedAsNotVisibleAndCannotBePressed) {
     const OffscreenResult r = RunOffscreen(
         Parse({"--offscreen", "--press", "1:Start", "--shot", "7:menu.png", "--press", "7.5:EmailUs", "--until", "8"}), nullptr);

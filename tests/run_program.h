@@ -34,6 +34,7 @@ struct ProgramRun {
     std::string err;
     double seconds = 0.0;
     bool stillRunningAtStop = false;  // with ProgramOptions::stopAfter
+    long peakKilobytes = 0;           // the most memory it held at once (its peak resident set)
 };
 
 struct ProgramOptions {
@@ -80,7 +81,8 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     int status = 0;
     bool stopped = false;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (::wait4(child, &status, WNOHANG, &usage) == 0) {
         if (options.stopAfter > 0.0 && !stopped && elapsed() > options.stopAfter) {
             stopped = true;
             run.stillRunningAtStop = true;
@@ -88,12 +90,13 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         }
         if (elapsed() > options.killAfter) {
             ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
+            ::wait4(child, &status, 0, &usage);
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     run.seconds = elapsed();
+    run.peakKilobytes = usage.ru_maxrss;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.err = ReadWholeFile(errFile);
     return run;

@@ -456,5 +456,43 @@ TEST(Sim, ARoundWithNobodyTappingRunsOutOfTime) {
     EXPECT_EQ(r.report["result"], "none");
 }
 
+// A long run of rounds in one process, as the soak plays them: each round's report carries
+// its own round's log, and the process keeps only the newest lines.
+TEST(SimLog, EachRoundReportsItsOwnLinesAndTheProcessKeepsABoundedLog) {
+    Log::Clear();
+    const LevelLoad load = LoadLevelFile(Level("lvl12.json"));
+    ASSERT_TRUE(load.level) << load.error->Line();
+    SimOptions o = Options("lvl12.json");
+    o.prefsFile = "";  // every round says once that its store stays in memory
+    o.services = ServicesMode::Failing;  // and keeps no profile beside it
+    std::vector<size_t> lines;
+    for (int round = 0; round < 3; ++round) {
+        o.seed = 1 + static_cast<uint64_t>(round);
+        const SimResult r = RunSimLevel(o, *load.level);
+        ASSERT_EQ(r.exitCode, 0) << r.error;
+        int said = 0;
+        for (const auto& l : r.report["log"]) said += l.get<std::string>().find("stay in memory only") != std::string::npos;
+        EXPECT_EQ(said, 1) << "round " << round << ": " << r.report["log"].dump();
+        lines.push_back(r.report["log"].size());
+    }
+    EXPECT_EQ(lines[2], lines[0]) << "the third round's log is as long as the first's";
+
+    for (size_t i = 0; i < Log::kMaxLines + 25; ++i) Log::Info("line " + std::to_string(i));
+    ASSERT_EQ(Log::Lines().size(), Log::kMaxLines);
+    EXPECT_EQ(Log::Lines().front().text, "line 25") << "the oldest went first";
+    uint64_t dropped = 0;
+    EXPECT_EQ(Log::Since(Log::Written() - 10, &dropped).size(), 10u);
+    EXPECT_EQ(dropped, 0u);
+    EXPECT_EQ(Log::Since(Log::Written() - Log::kMaxLines - 7, &dropped).size(), Log::kMaxLines);
+    EXPECT_EQ(dropped, 7u);
+    const uint64_t mark = Log::Written();
+    Log::Info("before a clear");
+    Log::Clear();
+    Log::Info("after it");
+    EXPECT_EQ(Log::Since(mark - 3, &dropped).size(), 1u);
+    EXPECT_EQ(dropped, 0u) << "what a clear took is not missing";
+    Log::Clear();
+}
+
 }  // namespace
 }  // namespace lt

@@ -300,11 +300,18 @@ uint64_t ClockSeed() { return static_cast<uint64_t>(SDL_GetPerformanceCounter())
 
 namespace {
 
+// Each opening starts a program of the desktop's: the same address asked again within a
+// moment starts none, whoever asks.
 class SdlAddressOpener : public AddressOpener {
 public:
     void Open(const std::string& address) override {
+        const double now = static_cast<double>(SDL_GetTicks64()) / 1000.0;
+        if (!guard_.Allow(address, now)) return;
         if (SDL_OpenURL(address.c_str()) != 0) Log::Warning("Cannot open " + address + ": " + SDL_GetError());
     }
+
+private:
+    RepeatedOpenGuard guard_;
 };
 
 }  // namespace
@@ -316,7 +323,8 @@ std::unique_ptr<AddressOpener> DesktopAddressOpener() { return std::make_unique<
 static_assert(OffscreenFrames::kMaxSide * OffscreenFrames::kSupersample == OffscreenTarget::kMaxSide);
 
 struct OffscreenFrames::Impl {
-    Impl(int width, int height) : target(width, height, OffscreenFrames::kSupersample) {
+    Impl(int width, int height)
+        : target(width, height, OffscreenTarget::SupersampleFor(width, height, OffscreenFrames::kSupersample)) {
         if (target.Ok()) canvas = std::make_unique<SdlCanvas>(target.Renderer(), kLogicalScreen);
     }
     OffscreenTarget target;  // supersampled: the software renderer snaps to whole pixels
@@ -344,7 +352,7 @@ bool OffscreenFrames::Shoot(const Engine& engine, const std::string& file, std::
 Canvas& OffscreenFrames::GetCanvas() { return *impl_->canvas; }
 
 struct OffscreenPicture::Impl {
-    Impl(int width, int height) : target(width, height, kSupersample) {
+    Impl(int width, int height) : target(width, height, OffscreenTarget::SupersampleFor(width, height, kSupersample)) {
         if (!target.Ok()) return;
         canvas = std::make_unique<SdlCanvas>(target.Renderer(), Vec2{static_cast<float>(width), static_cast<float>(height)});
         canvas->BeginFrame();

@@ -90,7 +90,9 @@ public:
     Canvas& GetCanvas();
 
     // Frames are drawn at this many times their size, on a surface of at most 16384 pixels a
-    // side: the largest frame has kMaxSide pixels a side.
+    // side: the largest frame has kMaxSide pixels a side. A frame larger than a phone's
+    // 1080 × 1920 is drawn at two times or at its own size instead, so that the target holds
+    // at most OffscreenTarget::kMaxTargetPixels (every size stays well under 256 MB).
     static constexpr int kSupersample = 4;
     static constexpr int kMaxSide = 16384 / kSupersample;
 

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
+
+#include "platform/files.h"
 
 namespace lt {
 namespace {
@@ -40,6 +44,13 @@ OffscreenTarget::OffscreenTarget(int width, int height, int supersample)
     }
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (renderer_ == nullptr) error_ = std::string("cannot draw offscreen: ") + SDL_GetError();
+}
+
+int OffscreenTarget::SupersampleFor(int width, int height, int most) {
+    int k = std::max(1, most);
+    const int64_t pixels = int64_t{std::max(0, width)} * std::max(0, height);
+    while (k > 1 && pixels * (k * k + 1) > kMaxTargetPixels) k /= 2;
+    return k;
 }
 
 OffscreenTarget::~OffscreenTarget() {
@@ -140,30 +151,49 @@ bool WritePng(const SDL_Surface* surface, const std::string& path, std::string* 
         SetError(error, "no file name for the picture");
         return false;
     }
-    // SDL only reads the source while converting; its signature predates const.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(surface), SDL_PIXELFORMAT_RGBA32, 0);
-    if (rgba == nullptr) {
-        SetError(error, std::string("cannot convert the picture for ") + path + ": " + SDL_GetError());
+    // A picture goes into a folder that is there: none is made for it.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        SetError(error, "cannot write " + path + ": its folder " + folder + " is not there");
         return false;
     }
+    // A surface whose bytes lie in PNG's order (the offscreen targets' ARGB8888 in memory of
+    // this byte order) is written as it is; any other is converted first, into a copy as
+    // large as the picture.
+    SDL_Surface* converted = nullptr;
+    png_uint_32 format = PNG_FORMAT_RGBA;
+    if (surface->format->format == SDL_PIXELFORMAT_BGRA32) {
+        format = PNG_FORMAT_BGRA;
+    } else if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        // SDL only reads the source while converting; its signature predates const.
+        converted = SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(surface), SDL_PIXELFORMAT_RGBA32, 0);
+        if (converted == nullptr) {
+            SetError(error, std::string("cannot convert the picture for ") + path + ": " + SDL_GetError());
+            return false;
+        }
+    }
+    const SDL_Surface* pixels = converted != nullptr ? converted : surface;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(rgba->w);
-    image.height = static_cast<png_uint_32>(rgba->h);
-    image.format = PNG_FORMAT_RGBA;
-    const std::string partial = path + ".part";
-    // For 8-bit pictures libpng counts the row stride in bytes.
-    const int written = png_image_write_to_file(&image, partial.c_str(), 0, rgba->pixels, rgba->pitch, nullptr);
-    SDL_FreeSurface(rgba);
-    if (written == 0) {
-        SetError(error, "cannot write " + path + ": " + image.message);
-        png_image_free(&image);
-        std::remove(partial.c_str());
-        return false;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        SetError(error, "cannot move the finished picture to " + path);
-        std::remove(partial.c_str());
+    image.width = static_cast<png_uint_32>(pixels->w);
+    image.height = static_cast<png_uint_32>(pixels->h);
+    image.format = format;
+    // The file appears whole or not at all, and never in place of anything but a file.
+    std::string why;
+    const bool written = WriteFileAtomically(
+        path,
+        [&](std::FILE* file, std::string& failure) {
+            // For 8-bit pictures libpng counts the row stride in bytes.
+            if (png_image_write_to_stdio(&image, file, 0, pixels->pixels, pixels->pitch, nullptr) != 0) return true;
+            failure = image.message;
+            png_image_free(&image);
+            return false;
+        },
+        why);
+    if (converted != nullptr) SDL_FreeSurface(converted);
+    if (!written) {
+        SetError(error, "cannot write " + path + ": " + why);
         return false;
     }
     return true;

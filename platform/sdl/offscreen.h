@@ -52,6 +52,13 @@ public:
 
     static constexpr int kMaxSide = 16384;
     static constexpr int kMaxSupersample = 8;
+    // The most pixels a target holds, its supersampled surface and the picture that is averaged
+    // down to together: a phone's 1080 × 1920 frame at four times (35 million pixels, 141 MB).
+    // Larger pictures are supersampled less.
+    static constexpr int64_t kMaxTargetPixels = int64_t{1080} * 1920 * (4 * 4 + 1);
+    // The supersampling for a picture of this size: `most`, halved until the target holds at
+    // most kMaxTargetPixels, and never below 1.
+    static int SupersampleFor(int width, int height, int most);
 
 private:
     void Downsample();
@@ -65,8 +72,9 @@ private:
     std::string error_;
 };
 
-// Writes the surface as an 8-bit RGBA PNG. The file appears whole or not at all: it is
-// written beside the target under a temporary name and then renamed.
+// Writes the surface as an 8-bit RGBA PNG, as WriteFileAtomically writes: the file appears
+// whole or not at all, and a device, a pipe or standard output is written in place, never
+// replaced.
 bool WritePng(const SDL_Surface* surface, const std::string& path, std::string* error);
 
 struct PngImage {

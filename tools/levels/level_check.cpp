@@ -14,7 +14,7 @@
 #include "platform/recording_canvas.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "tools/levels/round_play.h"
+#include "levels/round_play.h"
 
 namespace lt {
 

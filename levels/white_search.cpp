@@ -1,9 +1,10 @@
-#include "tools/levels/white_search.h"
+#include "levels/white_search.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "tools/levels/black_draws.h"
+#include "levels/black_draws.h"
+#include "scoring/score_manager.h"
 
 namespace lt {
 
@@ -101,127 +102,211 @@ WhiteSearch::State WhiteSearch::After(const State& s, int spot, const std::vecto
     return next;
 }
 
-double WhiteSearch::Leaf(const State& s) {
+WhiteSearch::Worth WhiteSearch::Leaf(const State& s) {
     const std::string key = LeafKey(s.black, s.white);
     auto it = leaves_.find(key);
     if (it == leaves_.end()) {
         std::vector<std::string> black, white;
         for (int i : s.black) black.push_back(level_.spots[static_cast<size_t>(i)].name);
         for (int i : s.white) white.push_back(level_.spots[static_cast<size_t>(i)].name);
+        // A round played to think has a score manager of its own; a round waiting for this
+        // answer keeps its own as the current one.
+        ScoreManager* const current = ScoreManager::sm;
         const RoundOutcome r = PlayGiven(level_, black, white);
+        ScoreManager::sm = current;
         ++roundsPlayed_;
         if (r.result == Outcome::None && problem_.empty()) problem_ = r.error;
         it = leaves_.emplace(key, r.result).first;
     }
-    return ResultValue(it->second);
+    return {ResultValue(it->second), it->second == Outcome::White ? 1.0 : 0.0};
+}
+
+std::vector<BlackDraw> WhiteSearch::Draws(const State& s) const {
+    const Slot slot = order_[s.step];
+    if (slot == Slot::Black1) return Black1Draws(s.list, level_.blRand);
+    if (slot == Slot::Black2) {
+        return Black2Draws(level_, s.list, level_.blRand, SpotPosition(level_, s.black[0]),
+                           TappedPosition(level_, s.white.back()));
+    }
+    const Vec3 black2 = s.black.size() >= 2 ? SpotPosition(level_, s.black[1]) : black2Start_;
+    return Black3Draws(level_, s.list, level_.blRand, SpotPosition(level_, s.black[0]), black2,
+                       TappedPosition(level_, s.white.back()));
 }
 
 // The expected value of a state, exact when it beats `alpha`; otherwise an upper bound that
-// does not (the caller has something at least as good already).
-double WhiteSearch::Eval(const State& s, double alpha) {
+// does not (the caller has something at least as good already). The chance of a win is that
+// of the exact value's play.
+WhiteSearch::Worth WhiteSearch::Eval(const State& s, double alpha) {
     if (s.step == order_.size()) return Leaf(s);
     const std::string key = StateKey(s);
     if (const auto it = memo_.find(key); it != memo_.end()) {
-        if (it->second.exact || it->second.value <= alpha) return it->second.value;
+        if (it->second.exact || it->second.value <= alpha) return {it->second.value, it->second.win};
     }
     const Slot slot = order_[s.step];
-    double value = 0.0;
+    Worth worth;
     bool exact = true;
     if (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3) {
-        double best = -1.0;
+        Worth best{-1.0, 0.0};
         int bestOption = -1;
         for (int option : OrderedOptions(s)) {
-            const double v = Eval(After(s, option, nullptr), std::max(alpha, best));
-            if (v > best + kSame) {
-                best = v;
+            const Worth w = Eval(After(s, option, nullptr), std::max(alpha, best.value));
+            if (w.value > best.value + kSame) {
+                best = w;
                 bestOption = option;
             }
-            if (best >= kBest - kSame) break;
+            if (best.value >= kBest - kSame) break;
         }
         if (bestOption >= 0) ++history_[s.step][bestOption];
-        value = best;
-        exact = best > alpha;
+        worth = best;
+        exact = best.value > alpha;
     } else {
-        std::vector<BlackDraw> draws;
-        if (slot == Slot::Black1) {
-            draws = Black1Draws(s.list, level_.blRand);
-        } else if (slot == Slot::Black2) {
-            draws = Black2Draws(level_, s.list, level_.blRand, SpotPosition(level_, s.black[0]),
-                                TappedPosition(level_, s.white.back()));
-        } else {
-            const Vec3 black2 = s.black.size() >= 2 ? SpotPosition(level_, s.black[1]) : black2Start_;
-            draws = Black3Draws(level_, s.list, level_.blRand, SpotPosition(level_, s.black[0]), black2,
-                                TappedPosition(level_, s.white.back()));
-        }
         double total = 0.0;
+        double win = 0.0;
         double rest = 1.0;
-        for (const BlackDraw& d : draws) {
+        for (const BlackDraw& d : Draws(s)) {
             // What this draw must be worth for the whole to still beat alpha.
             const double need = (alpha - total - (rest - d.chance) * kBest) / d.chance;
             if (need >= kBest - kSame) {
                 // Not even a sure win here would do. The bound is alpha itself: the sum that
                 // shows it may come out a hair above alpha in floating point.
-                value = alpha;
+                worth.value = alpha;
                 exact = false;
                 break;
             }
-            const double v = Eval(After(s, d.spot, &d.list), need);
-            total += d.chance * v;
+            const Worth w = Eval(After(s, d.spot, &d.list), need);
+            total += d.chance * w.value;
+            win += d.chance * w.win;
             rest -= d.chance;
-            if (v <= need) {
-                value = std::min(alpha, total + std::max(rest, 0.0) * kBest);
+            if (w.value <= need) {
+                worth.value = std::min(alpha, total + std::max(rest, 0.0) * kBest);
                 exact = false;
                 break;
             }
         }
-        if (exact) value = total;
+        if (exact) worth = {total, win};
     }
-    memo_[key] = {value, exact};
-    return value;
+    if (!exact) worth.win = 0.0;
+    memo_[key] = {worth.value, worth.win, exact};
+    return worth;
 }
 
-WhiteSearch::State WhiteSearch::FromTurn(const WhiteTurn& turn) const {
-    State s;
-    for (const std::string& n : turn.black) s.black.push_back(SpotIndex(n));
-    for (const std::string& n : turn.white) s.white.push_back(SpotIndex(n));
-    for (const std::string& n : turn.candidates) s.list.push_back(SpotIndex(n));
-    if (level_.kind == LevelKind::TurnBased) {
-        s.step = s.black.size() + s.white.size();
-    } else {
+// The computer's list is not on the board: it is what the computer's rules leave of it after
+// the draws that put black's dots where they are. Every way of drawing those dots is weighed
+// by its chance; boards that leave the same list are one.
+std::vector<std::pair<double, WhiteSearch::State>> WhiteSearch::Beliefs(const WhiteTurn& turn) {
+    std::vector<int> black, white;
+    for (const std::string& n : turn.black) black.push_back(SpotIndex(n));
+    for (const std::string& n : turn.white) white.push_back(SpotIndex(n));
+    std::vector<std::pair<double, State>> out;
+    if (level_.kind != LevelKind::TurnBased) {
         // Black's three dots are all shown before white's first tap.
-        s.step = s.white.size();
+        State s;
+        s.black = black;
+        s.white = white;
+        s.step = white.size();
+        out.emplace_back(1.0, s);
+        return out;
     }
-    return s;
+    State start;
+    start.list = startList_;
+    out.emplace_back(1.0, start);
+    const size_t steps = std::min(order_.size(), black.size() + white.size());
+    for (size_t step = 0; step < steps && !out.empty(); ++step) {
+        const Slot slot = order_[step];
+        const bool blackSlot = slot == Slot::Black1 || slot == Slot::Black2 || slot == Slot::Black3;
+        std::vector<std::pair<double, State>> next;
+        for (const auto& [chance, s] : out) {
+            const size_t placed = blackSlot ? s.black.size() : s.white.size();
+            const std::vector<int>& seen = blackSlot ? black : white;
+            if (placed >= seen.size()) continue;
+            const int spot = seen[placed];
+            if (!blackSlot) {
+                next.emplace_back(chance, After(s, spot, nullptr));
+                continue;
+            }
+            for (const BlackDraw& d : Draws(s)) {
+                if (d.spot != spot) continue;
+                const State after = After(s, d.spot, &d.list);
+                const auto same = std::find_if(next.begin(), next.end(), [&](const auto& b) { return b.second.list == after.list; });
+                if (same != next.end()) {
+                    same->first += chance * d.chance;
+                } else {
+                    next.emplace_back(chance * d.chance, after);
+                }
+            }
+        }
+        out = std::move(next);
+    }
+    double total = 0.0;
+    for (const auto& b : out) total += b.first;
+    if (total > 0.0) {
+        for (auto& b : out) b.first /= total;
+    }
+    return out;
 }
 
-std::string WhiteSearch::Choose(const WhiteTurn& turn) {
-    const State s = FromTurn(turn);
-    std::string choice = turn.open.empty() ? std::string() : turn.open.front();
+// White's spot on every board it may be facing, as a draw of the board: exact when it beats
+// alpha, as Eval is.
+WhiteSearch::Worth WhiteSearch::Mixed(const std::vector<std::pair<double, State>>& beliefs, int spot, double alpha) {
+    if (beliefs.size() == 1) return Eval(After(beliefs.front().second, spot, nullptr), alpha);
+    Worth worth;
+    double rest = 1.0;
+    for (const auto& [chance, s] : beliefs) {
+        const double need = (alpha - worth.value - (rest - chance) * kBest) / chance;
+        if (need >= kBest - kSame) return {alpha, 0.0};
+        const Worth w = Eval(After(s, spot, nullptr), need);
+        worth.value += chance * w.value;
+        worth.win += chance * w.win;
+        rest -= chance;
+        if (w.value <= need) return {std::min(alpha, worth.value + std::max(rest, 0.0) * kBest), 0.0};
+    }
+    return worth;
+}
+
+WhiteAdvice WhiteSearch::Advise(const WhiteTurn& turn) {
+    WhiteAdvice advice;
+    const std::vector<std::pair<double, State>> beliefs = Beliefs(turn);
+    if (beliefs.empty() || beliefs.front().second.step >= order_.size()) {
+        if (!turn.open.empty()) advice.spot = turn.open.front();
+        return advice;
+    }
     double best = -1.0;
     for (const std::string& name : turn.open) {
         const int spot = SpotIndex(name);
-        if (spot < 0 || s.step >= order_.size()) continue;
-        const double v = Eval(After(s, spot, nullptr), best);
-        if (v > best + kSame) {
-            best = v;
-            choice = name;
+        if (spot < 0) continue;
+        const Worth w = Mixed(beliefs, spot, best);
+        if (w.value > best + kSame || advice.spot.empty()) {
+            best = std::max(best, w.value);
+            advice = {name, w.value, w.win};
         }
         if (best >= kBest - kSame) break;
     }
-    return choice;
+    return advice;
+}
+
+WhiteAdvice WhiteSearch::Weigh(const WhiteTurn& turn, const std::string& name) {
+    WhiteAdvice advice;
+    advice.spot = name;
+    const std::vector<std::pair<double, State>> beliefs = Beliefs(turn);
+    const int spot = SpotIndex(name);
+    if (beliefs.empty() || spot < 0 || beliefs.front().second.step >= order_.size()) return advice;
+    const Worth w = Mixed(beliefs, spot, -1.0);
+    advice.value = w.value;
+    advice.win = w.win;
+    return advice;
 }
 
 double WhiteSearch::ExpectedValue() {
     if (level_.kind == LevelKind::TurnBased) {
         State s;
         s.list = startList_;
-        return Eval(s, -1.0);
+        return Eval(s, -1.0).value;
     }
     double total = 0.0;
     for (const SingleDraw& d : SinglePlacementDraws(level_)) {
         State s;
         s.black = {d.spots[0], d.spots[1], d.spots[2]};
-        total += d.chance * Eval(s, -1.0);
+        total += d.chance * Eval(s, -1.0).value;
     }
     return total;
 }
@@ -233,17 +318,7 @@ void WhiteSearch::CollectBlack(const State& s, std::set<std::string>& visited, s
         for (int option : WhiteOptions(s)) CollectBlack(After(s, option, nullptr), visited, reached);
         return;
     }
-    std::vector<BlackDraw> draws;
-    if (slot == Slot::Black1) {
-        draws = Black1Draws(s.list, level_.blRand);
-    } else if (slot == Slot::Black2) {
-        draws = Black2Draws(level_, s.list, level_.blRand, SpotPosition(level_, s.black[0]),
-                            TappedPosition(level_, s.white.back()));
-    } else {
-        const Vec3 black2 = s.black.size() >= 2 ? SpotPosition(level_, s.black[1]) : black2Start_;
-        draws = Black3Draws(level_, s.list, level_.blRand, SpotPosition(level_, s.black[0]), black2,
-                            TappedPosition(level_, s.white.back()));
-    }
+    const std::vector<BlackDraw> draws = Draws(s);
     for (const BlackDraw& d : draws) {
         reached.insert(d.spot);
         CollectBlack(After(s, d.spot, &d.list), visited, reached);

@@ -1,28 +1,45 @@
-// A strong white player that does not know black's future draws. For each spot white could
-// take, it weighs every draw the computer could make next (black_draws.h), white's best
-// answer to each, and so on to the end of the placements, where a round played with those
-// dots decides (win 1, draw ½, loss 0): the expected result of each move. Rounds already
-// played are kept, and a move is given up as soon as it can no longer beat the best one
-// found, so a whole level costs a few thousand rounds at most.
+// The strong white player: the game's hints and round reviews, `looptrail-sim --auto-white
+// best` and the level tool's balance all ask this one. It sees only the board: what the
+// computer may still draw follows from the dots placed so far (black_draws.h), weighed by
+// how likely each way of reaching this board was, never from the round's random numbers.
+// For each spot white could take, it weighs every draw the computer could make next, white's
+// best answer to each, and so on to the end of the placements, where a round played with
+// those dots decides (win 1, draw ½, loss 0): the expected result of each move. Rounds
+// already played are kept, and a move is given up as soon as it can no longer beat the best
+// one found, so a whole level costs a few thousand rounds at most.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "levels/black_draws.h"
 #include "levels/level_data.h"
-#include "tools/levels/round_play.h"
+#include "levels/round_play.h"
 
 namespace lt {
+
+// The strong white's answer at one turn: its spot, the expected result of the round with it
+// (win 1, draw ½) and the chance of winning the round with it, playing on as strongly.
+struct WhiteAdvice {
+    std::string spot;  // empty when white has no move here
+    double value = 0.0;
+    double win = 0.0;
+};
 
 class WhiteSearch {
 public:
     explicit WhiteSearch(const LevelData& level);
 
     // The strong white's spot at this turn of a round.
-    std::string Choose(const WhiteTurn& turn);
+    std::string Choose(const WhiteTurn& turn) { return Advise(turn).spot; }
+    // Its spot, with what the round is worth with it.
+    WhiteAdvice Advise(const WhiteTurn& turn);
+    // What the round is worth with this spot at this turn, playing on strongly after it.
+    WhiteAdvice Weigh(const WhiteTurn& turn, const std::string& spot);
 
     // The expected result of the strong white's play from the start of a round, over all of
     // black's draws (win 1, draw ½, loss 0).
@@ -49,13 +66,20 @@ private:
 
     enum class Slot { Black1, White1, Black2, White2, Black3, White3 };
 
-    double Eval(const State& s, double alpha);
-    double Leaf(const State& s);
+    struct Worth {
+        double value = 0.0;
+        double win = 0.0;  // when the value is exact
+    };
+    // The boards the computer's hidden list may stand at, with their chances.
+    std::vector<std::pair<double, State>> Beliefs(const WhiteTurn& turn);
+    Worth Mixed(const std::vector<std::pair<double, State>>& beliefs, int spot, double alpha);
+    std::vector<BlackDraw> Draws(const State& s) const;
+    Worth Eval(const State& s, double alpha);
+    Worth Leaf(const State& s);
     std::vector<int> WhiteOptions(const State& s) const;
     std::vector<int> OrderedOptions(const State& s);
     std::string StateKey(const State& s) const;
     std::string LeafKey(const std::vector<int>& black, const std::vector<int>& white) const;
-    State FromTurn(const WhiteTurn& turn) const;
     int SpotIndex(const std::string& name) const;
     void CollectBlack(const State& s, std::set<std::string>& visited, std::set<int>& reached);
     State After(const State& s, int spot, const std::vector<int>* list) const;
@@ -66,6 +90,7 @@ private:
     Vec3 black2Start_;
     struct Memo {
         double value;
+        double win;
         bool exact;
     };
     std::map<std::string, Memo> memo_;

@@ -92,6 +92,7 @@ private:
     HouseAdCard* card_ = nullptr;
     double cardOpenedAt_ = -1.0;
     std::unique_ptr<Engine> engine_;
+    std::optional<StrongTable> strongTable_;
     std::unique_ptr<WhiteSearch> strong_;  // made at the strong white's first turn
     TurnBasedPlace* turnRound_ = nullptr;
     WayClone* singleRound_ = nullptr;
@@ -158,7 +159,11 @@ GameObject* Session::BestWhiteSpot() {
             }
         }
     }
-    if (!strong_) strong_ = std::make_unique<WhiteSearch>(level_);
+    if (!strong_) {
+        // The answers worked out ahead, when the level ships them for this very file.
+        strongTable_ = LoadStrongTable(level_).table;
+        strong_ = std::make_unique<WhiteSearch>(level_, strongTable_ ? &*strongTable_ : nullptr);
+    }
     const std::string choice = strong_->Choose(turn);
     for (GameObject* o : spots) {
         if (o->Name() == choice) return o;

@@ -26,7 +26,7 @@ constexpr double kSame = 1e-9;
 
 }  // namespace
 
-WhiteSearch::WhiteSearch(const LevelData& level) : level_(level) {
+WhiteSearch::WhiteSearch(const LevelData& level, const StrongTable* table) : level_(level), table_(table) {
     if (level.kind == LevelKind::TurnBased) {
         switch (level.turns) {
             case 1: order_ = {Slot::Black1, Slot::White3}; break;
@@ -265,6 +265,12 @@ WhiteSearch::Worth WhiteSearch::Mixed(const std::vector<std::pair<double, State>
 
 WhiteAdvice WhiteSearch::Advise(const WhiteTurn& turn) {
     WhiteAdvice advice;
+    if (table_ != nullptr) {
+        const auto it = table_->answers.find(BoardKey(turn));
+        if (it != table_->answers.end() && std::find(turn.open.begin(), turn.open.end(), it->second.spot) != turn.open.end()) {
+            return {it->second.spot, it->second.value, it->second.win};
+        }
+    }
     const std::vector<std::pair<double, State>> beliefs = Beliefs(turn);
     if (beliefs.empty() || beliefs.front().second.step >= order_.size()) {
         if (!turn.open.empty()) advice.spot = turn.open.front();
@@ -323,6 +329,52 @@ void WhiteSearch::CollectBlack(const State& s, std::set<std::string>& visited, s
         reached.insert(d.spot);
         CollectBlack(After(s, d.spot, &d.list), visited, reached);
     }
+}
+
+WhiteTurn WhiteSearch::TurnOf(const State& s) const {
+    WhiteTurn turn;
+    for (int i : s.black) turn.black.push_back(level_.spots[static_cast<size_t>(i)].name);
+    for (int i : s.white) turn.white.push_back(level_.spots[static_cast<size_t>(i)].name);
+    for (int i : WhiteOptions(s)) turn.open.push_back(level_.spots[static_cast<size_t>(i)].name);
+    return turn;
+}
+
+void WhiteSearch::CollectTurns(const State& s, std::set<std::string>& visited, std::map<std::string, WhiteTurn>& turns) {
+    if (s.step + 1 >= order_.size() || !visited.insert(StateKey(s)).second) return;
+    const Slot slot = order_[s.step];
+    if (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3) {
+        const WhiteTurn turn = TurnOf(s);
+        turns.emplace(BoardKey(turn), turn);
+        for (int option : WhiteOptions(s)) CollectTurns(After(s, option, nullptr), visited, turns);
+        return;
+    }
+    for (const BlackDraw& d : Draws(s)) CollectTurns(After(s, d.spot, &d.list), visited, turns);
+}
+
+std::vector<WhiteTurn> WhiteSearch::TurnsBeforeTheLast() {
+    std::set<std::string> visited;
+    std::map<std::string, WhiteTurn> turns;
+    if (level_.kind == LevelKind::TurnBased) {
+        State s;
+        s.list = startList_;
+        CollectTurns(s, visited, turns);
+    } else {
+        for (const SingleDraw& d : SinglePlacementDraws(level_)) {
+            State s;
+            s.black = {d.spots[0], d.spots[1], d.spots[2]};
+            CollectTurns(s, visited, turns);
+        }
+    }
+    std::vector<WhiteTurn> out;
+    for (auto& [key, turn] : turns) out.push_back(std::move(turn));
+    return out;
+}
+
+bool WhiteSearch::LastTurn(const WhiteTurn& turn) const {
+    const size_t whiteSlots = static_cast<size_t>(std::count_if(order_.begin(), order_.end(), [](Slot s) {
+        return s == Slot::White1 || s == Slot::White2 || s == Slot::White3;
+    }));
+    return turn.white.size() + 1 >= whiteSlots;
 }
 
 std::set<std::string> WhiteSearch::BlackReachable() {

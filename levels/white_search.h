@@ -19,6 +19,7 @@
 #include "levels/black_draws.h"
 #include "levels/level_data.h"
 #include "levels/round_play.h"
+#include "levels/strong_table.h"
 
 namespace lt {
 
@@ -32,7 +33,9 @@ struct WhiteAdvice {
 
 class WhiteSearch {
 public:
-    explicit WhiteSearch(const LevelData& level);
+    // With a table of answers worked out ahead (strong_table.h), a board it holds is answered
+    // from it at once.
+    explicit WhiteSearch(const LevelData& level, const StrongTable* table = nullptr);
 
     // The strong white's spot at this turn of a round.
     std::string Choose(const WhiteTurn& turn) { return Advise(turn).spot; }
@@ -44,6 +47,12 @@ public:
     // The expected result of the strong white's play from the start of a round, over all of
     // black's draws (win 1, draw ½, loss 0).
     double ExpectedValue();
+
+    // The boards of every white turn but the last that some round can show, whatever white
+    // plays: what a table of answers holds.
+    std::vector<WhiteTurn> TurnsBeforeTheLast();
+    // Whether white's turn on this board is its last of the round.
+    bool LastTurn(const WhiteTurn& turn) const;
 
     // Spots the computer can draw in some round, whatever white does; spots white can take.
     std::set<std::string> BlackReachable();
@@ -82,9 +91,12 @@ private:
     std::string LeafKey(const std::vector<int>& black, const std::vector<int>& white) const;
     int SpotIndex(const std::string& name) const;
     void CollectBlack(const State& s, std::set<std::string>& visited, std::set<int>& reached);
+    void CollectTurns(const State& s, std::set<std::string>& visited, std::map<std::string, WhiteTurn>& turns);
+    WhiteTurn TurnOf(const State& s) const;
     State After(const State& s, int spot, const std::vector<int>* list) const;
 
     const LevelData& level_;
+    const StrongTable* table_;
     std::vector<Slot> order_;
     std::vector<int> startList_;
     Vec3 black2Start_;

@@ -1,82 +1,47 @@
-// How long the strong white player takes to answer "the best spot now, and the chance of
-// winning with it" on each shipped level, asked cold (a search that has thought about
-// nothing before), at every white turn of six rounds played by a white tapping at random.
-// The table after the benchmarks gives each level's worst and mean answer.
-//   looptrail-bench --benchmark_filter=StrongWhite
+// How long the strong white player takes to answer a hint on each shipped level
+// (app/strong_timing.h): "answer" as the game asks, with the level's table of answers worked
+// out ahead, and "search" without the table, to show what the table saves. The table after
+// the benchmarks gives each level's worst and mean answer, worst first.
+//   looptrail-bench --benchmark_filter=StrongWhite/answer
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/strong_timing.h"
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
-#include "levels/white_search.h"
-#include "platform/random.h"
 
 namespace {
 
-struct Answers {
-    int positions = 0;
-    double worst = 0.0;  // seconds
-    double total = 0.0;
-    std::string worstAt;
-};
+constexpr int kRounds = 6;
 
-std::map<std::string, Answers>& Table() {
-    static std::map<std::string, Answers> table;
+std::map<std::string, std::map<std::string, lt::StrongTiming>>& Table() {
+    static std::map<std::string, std::map<std::string, lt::StrongTiming>> table;  // by kind, then level
     return table;
 }
 
-std::string Board(const lt::WhiteTurn& turn) {
-    std::string text;
-    for (const std::string& s : turn.black) text += "B:" + s + " ";
-    for (const std::string& s : turn.white) text += "W:" + s + " ";
-    return text;
-}
-
-// The white turns of rounds with seeds 1 to `rounds`, by their boards: each board once.
-std::vector<lt::WhiteTurn> Positions(const lt::LevelData& level, int rounds) {
-    std::map<std::string, lt::WhiteTurn> boards;
-    for (int seed = 1; seed <= rounds; ++seed) {
-        lt::Random choices(static_cast<uint64_t>(seed) * 7919u + 17u);
-        const lt::WhiteChooser random = [&](const lt::WhiteTurn& turn) {
-            boards.emplace(Board(turn), turn);
-            return turn.open[static_cast<size_t>(choices.Range(0, static_cast<int>(turn.open.size())))];
-        };
-        lt::PlayRound(level, static_cast<uint64_t>(seed), random);
-    }
-    std::vector<lt::WhiteTurn> out;
-    for (auto& [board, turn] : boards) out.push_back(turn);
-    return out;
-}
-
-void BM_StrongWhiteAnswer(benchmark::State& state, const lt::LevelData& level) {
-    const std::vector<lt::WhiteTurn> positions = Positions(level, 6);
-    Answers answers;
-    for (auto _ : state) {
-        answers = {};
-        for (const lt::WhiteTurn& turn : positions) {
-            lt::WhiteSearch search(level);
-            const auto start = std::chrono::steady_clock::now();
-            const lt::WhiteAdvice advice = search.Advise(turn);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            benchmark::DoNotOptimize(advice.win);
-            ++answers.positions;
-            answers.total += seconds;
-            if (seconds > answers.worst) {
-                answers.worst = seconds;
-                answers.worstAt = Board(turn);
-            }
+void BM_StrongWhite(benchmark::State& state, const lt::LevelData& level, bool withTable) {
+    std::optional<lt::StrongTable> table;
+    if (withTable) {
+        lt::StrongTableLoad load = lt::LoadStrongTable(level);
+        if (!load.table) {
+            state.SkipWithError(load.error.c_str());
+            return;
         }
+        table = std::move(load.table);
     }
-    state.counters["positions"] = answers.positions;
-    state.counters["worst_ms"] = answers.worst * 1000.0;
-    state.counters["mean_ms"] = answers.positions > 0 ? answers.total / answers.positions * 1000.0 : 0.0;
-    Table()[level.key] = answers;
+    lt::StrongTiming timing;
+    for (auto _ : state) timing = lt::TimeStrongAnswers(level, table ? &*table : nullptr, kRounds);
+    state.counters["positions"] = timing.positions;
+    state.counters["worst_ms"] = timing.worst * 1000.0;
+    state.counters["mean_ms"] = timing.mean * 1000.0;
+    for (int t = 0; t < 3; ++t) state.counters["turn" + std::to_string(t + 1) + "_worst_ms"] = timing.worstByTurn[t] * 1000.0;
+    Table()[withTable ? "answer" : "search"][level.key] = timing;
 }
 
 }  // namespace
@@ -86,22 +51,30 @@ namespace lt {
 void RegisterStrongBenchmarks() {
     static const LevelSetLoad set = LoadLevelDir(DefaultLevelDir());
     for (const LevelError& e : set.errors) std::fprintf(stderr, "looptrail-bench: %s\n", e.Line().c_str());
-    for (const LevelData& level : set.levels) {
-        benchmark::RegisterBenchmark(("StrongWhite/answer/" + level.key).c_str(), BM_StrongWhiteAnswer, level)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    for (const bool withTable : {true, false}) {
+        for (const LevelData& level : set.levels) {
+            benchmark::RegisterBenchmark(
+                ("StrongWhite/" + std::string(withTable ? "answer/" : "search/") + level.key).c_str(),
+                [&level, withTable](benchmark::State& state) { BM_StrongWhite(state, level, withTable); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 }
 
 void PrintStrongSummary() {
-    if (Table().empty()) return;
-    std::printf("\nStrong white, answer asked cold (worst and mean over the positions of 6 rounds):\n");
-    std::printf("  %-8s %9s %10s %10s  %s\n", "level", "positions", "worst ms", "mean ms", "worst at");
-    std::vector<std::pair<std::string, Answers>> rows(Table().begin(), Table().end());
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.worst > b.second.worst; });
-    for (const auto& [key, a] : rows) {
-        std::printf("  %-8s %9d %10.1f %10.1f  %s\n", key.c_str(), a.positions, a.worst * 1000.0,
-                    a.positions > 0 ? a.total / a.positions * 1000.0 : 0.0, a.worstAt.c_str());
+    for (const auto& [kind, levels] : Table()) {
+        std::printf("\nStrong white, %s (worst and mean over the white turns of %d rounds of a random white):\n",
+                    kind == "answer" ? "a hint's answer, with the level's table" : "searched without a table", kRounds);
+        std::printf("  %-8s %9s %10s %10s %27s  %s\n", "level", "positions", "worst ms", "mean ms",
+                    "worst by turn 1 / 2 / 3 ms", "worst at");
+        std::vector<std::pair<std::string, StrongTiming>> rows(levels.begin(), levels.end());
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.worst > b.second.worst; });
+        for (const auto& [key, t] : rows) {
+            std::printf("  %-8s %9d %10.2f %10.2f %9.2f %8.2f %8.2f  %s\n", key.c_str(), t.positions, t.worst * 1000.0,
+                        t.mean * 1000.0, t.worstByTurn[0] * 1000.0, t.worstByTurn[1] * 1000.0, t.worstByTurn[2] * 1000.0,
+                        t.worstAt.c_str());
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/level_view.h"
+#include "levels/white_search.h"
 #include "platform/advertising.h"
 #include "platform/engine.h"
 #include "platform/game_services.h"
@@ -63,12 +64,6 @@ public:
     Session(const SimOptions& options, const LevelData& level, PrefStore& prefs)
         : options_(options), level_(level), prefs_(prefs), choiceRandom_(options.seed * 7919u + 17u) {}
 
-    // Forces the white side's choices (by spot name) for the first decisions.
-    std::vector<std::string> forcedWhite;
-    // A trial round of --auto-white best: no services, no boot scene, nothing reported.
-    bool isTrial = false;
-    // The store as the round found it, for trial rounds.
-    std::vector<std::pair<std::string, PrefValue>> startPrefs;
     // Where this round's lines begin in the log (Log::Written() when it began).
     uint64_t logMark = 0;
 
@@ -100,7 +95,8 @@ private:
     HouseAdCard* card_ = nullptr;
     double cardOpenedAt_ = -1.0;
     std::unique_ptr<Engine> engine_;
-    std::vector<std::string> whiteChoices_;
+    std::optional<StrongTable> strongTable_;
+    std::unique_ptr<WhiteSearch> strong_;  // made at the strong white's first turn
     TurnBasedPlace* turnRound_ = nullptr;
     WayClone* singleRound_ = nullptr;
     Scene* scene_ = nullptr;
@@ -140,12 +136,6 @@ std::vector<GameObject*> Session::TappableSpots() const {
 }
 
 GameObject* Session::ChooseSpot(AutoPolicy policy, bool white) {
-    if (white && whiteChoices_.size() < forcedWhite.size()) {
-        const std::string& name = forcedWhite[whiteChoices_.size()];
-        for (GameObject* s : TappableSpots()) {
-            if (s->Name() == name) return s;
-        }
-    }
     const std::vector<GameObject*> spots = TappableSpots();
     if (spots.empty()) return nullptr;
     switch (policy) {
@@ -156,48 +146,35 @@ GameObject* Session::ChooseSpot(AutoPolicy policy, bool white) {
     return spots.front();
 }
 
-// Tries every spot for this decision, playing the rest of the round with the first spot
-// each time, and keeps the one that leaves white the largest share. The same seed and the
-// same taps give the same round, so each trial replays this round exactly up to here.
+// The strong white's spot (levels/white_search.h) for the board as it stands: the dots
+// placed so far and the spots a finger can take, nothing of the round's random numbers.
 GameObject* Session::BestWhiteSpot() {
     const std::vector<GameObject*> spots = TappableSpots();
-    GameObject* best = spots.front();
-    double bestMargin = -1e9;
-    // What the trials write is not this round's.
-    const uint64_t trialsMark = Log::Written();
-    // Trial rounds make score managers of their own; this round's stays the current one.
-    ScoreManager* const current = ScoreManager::sm;
-    for (GameObject* candidate : spots) {
-        PrefStore trialPrefs;  // in memory: trials never touch the player's save
-        for (const auto& [key, value] : startPrefs) trialPrefs.Set(key, value);
-        SimOptions trialOptions = options_;
-        trialOptions.autoWhite = AutoPolicy::First;
-        trialOptions.prefsFile.reset();
-        trialOptions.sets.clear();
-        trialOptions.players.reset();
-        trialOptions.speed.reset();
-        Session trial(trialOptions, level_, trialPrefs);
-        trial.forcedWhite = whiteChoices_;
-        trial.forcedWhite.push_back(candidate->Name());
-        trial.startPrefs = startPrefs;
-        trial.isTrial = true;
-        trial.logMark = Log::Written();
-        const SimResult r = trial.Run();
-        if (r.exitCode != 0) continue;
-        const double margin = r.report["shares"]["white"].get<double>() - r.report["shares"]["black"].get<double>();
-        if (margin > bestMargin + 1e-9) {
-            bestMargin = margin;
-            best = candidate;
+    WhiteTurn turn;
+    for (const TraceEvent& e : engine_->TraceEvents()) {
+        if (e.kind != "place") continue;
+        if (auto p = ParsePlacement(e)) (p->slot.rfind("Black", 0) == 0 ? turn.black : turn.white).push_back(p->spot);
+    }
+    for (const LevelSpot& s : level_.spots) {
+        for (GameObject* o : spots) {
+            if (o->Name() == s.name && std::find(turn.open.begin(), turn.open.end(), s.name) == turn.open.end()) {
+                turn.open.push_back(s.name);
+            }
         }
     }
-    ScoreManager::sm = current;
-    Log::ForgetSince(trialsMark);
-    return best;
+    if (!strong_) {
+        // The answers worked out ahead, when the level ships them for this very file.
+        strongTable_ = LoadStrongTable(level_).table;
+        strong_ = std::make_unique<WhiteSearch>(level_, strongTable_ ? &*strongTable_ : nullptr);
+    }
+    const std::string choice = strong_->Choose(turn);
+    for (GameObject* o : spots) {
+        if (o->Name() == choice) return o;
+    }
+    return spots.front();
 }
 
-// Trial rounds run without services: they report nothing and show no ad.
 void Session::SetUpServices(EngineConfig& config) {
-    if (isTrial) return;
     if (options_.services != ServicesMode::Failing) {
         LocalProfileOptions profile;
         profile.signedIn = options_.services == ServicesMode::SignedIn;
@@ -305,7 +282,6 @@ SimResult Session::Run() {
             std::optional<AutoPolicy> policy = whiteTurn ? options_.autoWhite : blackTurn ? options_.autoBlack : std::nullopt;
             if ((whiteTurn || blackTurn) && policy && !BoardCovered()) {
                 if (GameObject* spot = ChooseSpot(*policy, whiteTurn)) {
-                    if (whiteTurn) whiteChoices_.push_back(spot->Name());
                     finger.AddPlayTap({engine.GetTime().time + options_.thinkSeconds, spot->GetTransform().Position().Xy()});
                 }
             }
@@ -520,7 +496,6 @@ SimResult RunRound(const SimOptions& options, const LevelData& level, uint64_t l
     if (options.speed) prefs->SetInt("SpeedState", *options.speed == 2 ? 1 : 0);
 
     Session session(options, level, *prefs);
-    session.startPrefs = prefs->Entries();
     session.logMark = logMark;
     return session.Run();
 }

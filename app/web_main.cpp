@@ -11,9 +11,14 @@
 //                      N more fixed steps at once (a replay, or the game in fixed steps)
 //   {"op": "fixed", "on": true}
 //                      the game itself in fixed steps of 1/60 s per animation frame
+//   {"op": "strong", "level": "lvl215.json", "rounds": 6, "table": true}
+//                      how long the strong white takes to answer a hint at every white turn
+//                      of that many rounds of a random white (app/strong_timing.h), with the
+//                      level's table of answers or without
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +29,11 @@
 #include "app/offscreen.h"
 #include "app/report.h"
 #include "app/scripted_finger.h"
+#include "app/strong_timing.h"
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
+#include "levels/strong_table.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -73,6 +80,7 @@ private:
     ordered_json State();
     ordered_json StartReplay(const json& request);
     ordered_json Advance(const json& request);
+    ordered_json StrongAnswers(const json& request);
 
     Mixer mixer_;
     std::unique_ptr<PrefStore> prefs_;
@@ -210,6 +218,33 @@ ordered_json WebGame::Advance(const json& request) {
     return State();
 }
 
+ordered_json WebGame::StrongAnswers(const json& request) {
+    const std::string name = request.value("level", "");
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+        return {{"error", "strong: \"level\" must name a file of the level folder, like \"lvl11.json\""}};
+    }
+    const LevelLoad load = LoadLevelFile(DefaultLevelDir() + "/" + name);
+    if (load.error) return {{"error", "strong: " + load.error->Line()}};
+    const json rounds = request.value("rounds", json(6));
+    if (!rounds.is_number_unsigned() || rounds.get<uint64_t>() < 1 || rounds.get<uint64_t>() > 50) {
+        return {{"error", "strong: \"rounds\" must be a whole number from 1 to 50"}};
+    }
+    std::optional<StrongTable> table;
+    if (request.value("table", true)) {
+        StrongTableLoad t = LoadStrongTable(*load.level);
+        if (!t.table) return {{"error", "strong: " + t.error}};
+        table = std::move(t.table);
+    }
+    const StrongTiming timing = TimeStrongAnswers(*load.level, table ? &*table : nullptr, static_cast<int>(rounds.get<uint64_t>()));
+    return {{"level", load.level->key},
+            {"positions", timing.positions},
+            {"worstMs", Round6(timing.worst * 1000.0)},
+            {"meanMs", Round6(timing.mean * 1000.0)},
+            {"worstByTurnMs", {Round6(timing.worstByTurn[0] * 1000.0), Round6(timing.worstByTurn[1] * 1000.0),
+                               Round6(timing.worstByTurn[2] * 1000.0)}},
+            {"worstAt", timing.worstAt}};
+}
+
 std::string WebGame::TestCall(std::string_view text) {
     const json request = json::parse(text, nullptr, false);
     ordered_json answer;
@@ -220,6 +255,7 @@ std::string WebGame::TestCall(std::string_view text) {
         if (op == "state") answer = State();
         else if (op == "replay") answer = StartReplay(request);
         else if (op == "advance") answer = Advance(request);
+        else if (op == "strong") answer = StrongAnswers(request);
         else if (op == "fixed") {
             fixed_ = request.value("on", true);
             answer = State();

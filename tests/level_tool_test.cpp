@@ -19,11 +19,11 @@
 #include "platform/recording_canvas.h"
 #include "presentation/pictures.h"
 #include "tools/levels/balance.h"
-#include "tools/levels/black_draws.h"
+#include "levels/black_draws.h"
 #include "tools/levels/contact_sheet.h"
 #include "tools/levels/level_check.h"
 #include "tools/levels/level_tool.h"
-#include "tools/levels/round_play.h"
+#include "levels/round_play.h"
 
 namespace lt {
 namespace {

@@ -96,8 +96,11 @@ TEST_F(GameProgram, AMovedGameReadsTheLevelsBesideIt) {
     fs::create_directories(game / "levels");
     fs::copy_file(LOOPTRAIL_GAME_PATH, game / "looptrail");
     for (const auto& entry : fs::directory_iterator(LOOPTRAIL_LEVEL_DIR)) {
-        // One level left behind shows that the copy is the one read.
-        if (entry.path().filename() != "lvl12.json") fs::copy_file(entry.path(), game / "levels" / entry.path().filename());
+        // One level left behind shows that the copy is the one read. The strong white's
+        // tables travel in a folder of their own.
+        if (entry.path().filename() != "lvl12.json") {
+            fs::copy(entry.path(), game / "levels" / entry.path().filename(), fs::copy_options::recursive);
+        }
     }
     const fs::path report = dir_ / "report.json";
     const ProgramRun run = RunProgram((game / "looptrail").string(),

@@ -3,6 +3,7 @@
 // options apply; besides them:
 //   --frames=N    frames measured of each moment (default 600)
 //   --launches=N  launches timed to their first frame (default 10)
+// The strong white's answer time per shipped level is StrongWhite/answer/KEY (strong_bench.cpp).
 // After the benchmarks a table sets each figure of the game beside its floor. Exits 1 when a
 // moment could not be measured (a skip for want of a display is not a failure).
 #include <benchmark/benchmark.h>
@@ -17,6 +18,8 @@
 
 namespace lt {
 int FirstFrameChild(const std::string& what);
+void RegisterStrongBenchmarks();
+void PrintStrongSummary();
 }
 
 namespace {
@@ -51,11 +54,13 @@ int main(int argc, char** argv) {
     args.push_back(nullptr);
     lt::RegisterOffscreenBenchmarks(frames);
     lt::RegisterWindowBenchmarks(frames, launches);
+    lt::RegisterStrongBenchmarks();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     lt::PrintSummary();
+    lt::PrintStrongSummary();
     // A moment that could not be measured is a fault of the benchmark or the game; a window
     // benchmark skipped for want of a display is not.
     return lt::AnyFailure() ? 1 : 0;

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "platform/random.h"
-#include "tools/levels/round_play.h"
-#include "tools/levels/white_search.h"
+#include "levels/round_play.h"
+#include "levels/white_search.h"
 
 namespace lt {
 

@@ -15,7 +15,7 @@
 #include "platform/render.h"
 #include "platform/text.h"
 #include "platform/ui.h"
-#include "tools/levels/round_play.h"
+#include "levels/round_play.h"
 
 namespace lt {
 

@@ -20,9 +20,11 @@
 #include "app/cli.h"
 #include "levels/level_loader.h"
 #include "levels/menu_order.h"
+#include "levels/strong_table.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "presentation/pictures.h"
+#include "tools/levels/advise.h"
 #include "tools/levels/balance.h"
 #include "tools/levels/contact_sheet.h"
 #include "tools/levels/level_check.h"
@@ -35,6 +37,7 @@ std::string LevelToolUsage() {
     return "usage: looptrail-levels check FILES... [--order FILE] [--jobs N]\n"
            "       looptrail-levels balance FILES... [--seeds N] [--json FILE] [--order FILE] [--jobs N]\n"
            "       looptrail-levels sheet FILES... -o OUT.png [--order FILE]\n"
+           "       looptrail-levels advise FILES... [--jobs N]\n"
            "check: the loader's checks and what a player sees: the play area at every turn and mirror,\n"
            "  spots of one floor two heads apart, no spot, star or junction drawn over another, nothing\n"
            "  under the interface, titles in both languages, the key in the menu order. One line per\n"
@@ -44,6 +47,8 @@ std::string LevelToolUsage() {
            "  can use, and the summary per pack of the menu order. A table here, and a JSON file\n"
            "  (balance.json).\n"
            "sheet: a contact sheet of the levels as a PNG, by pack of the menu order.\n"
+           "advise: the strong white's answers worked out ahead for every board of a white turn but the\n"
+           "  last, written beside each level file as strong/FILE (what the game's hints read).\n"
            "The menu order is the one beside the first file (menu-order.txt) unless --order gives one.\n"
            "--jobs N runs N levels at a time (the machine's cores).";
 }
@@ -61,10 +66,10 @@ struct Args {
 };
 
 bool Parse(const std::vector<std::string>& args, Args& a, std::string& error) {
-    if (args.empty()) return error = "no command given: check, balance or sheet", false;
+    if (args.empty()) return error = "no command given: check, balance, sheet or advise", false;
     a.command = args[0];
-    if (a.command != "check" && a.command != "balance" && a.command != "sheet") {
-        return error = "unknown command " + cli::Quoted(a.command) + ": check, balance or sheet", false;
+    if (a.command != "check" && a.command != "balance" && a.command != "sheet" && a.command != "advise") {
+        return error = "unknown command " + cli::Quoted(a.command) + ": check, balance, sheet or advise", false;
     }
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& s = args[i];
@@ -411,6 +416,40 @@ int Sheet(const Args& a, std::ostream& out, std::ostream& err, const PictureWrit
     return loaded.problems.empty() ? 0 : 1;
 }
 
+// Every level's table of the strong white's answers, written beside its file.
+int Advise(const Args& a, std::ostream& out, std::ostream& err) {
+    std::vector<LevelData> levels;
+    int status = 0;
+    for (const std::string& file : a.files) {
+        LevelLoad load = LoadLevelFile(file);
+        if (load.error) {
+            err << "looptrail-levels: " << SanitizeUtf8(load.error->Line()) << "\n";
+            status = 1;
+            continue;
+        }
+        levels.push_back(std::move(*load.level));
+    }
+    std::mutex mutex;
+    ForEach(levels.size(), Jobs(a, levels.size()), [&](size_t i) {
+        const auto start = std::chrono::steady_clock::now();
+        const StrongTable table = WorkOutStrongTable(levels[i]);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string path = StrongTablePath(levels[i].file);
+        std::string why;
+        const bool written = WriteFileAtomically(path, StrongTableText(table), why);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!written) {
+            err << "looptrail-levels: " << SanitizeUtf8(path) << ": " << SanitizeUtf8(why) << "\n";
+            status = 1;
+            return;
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "%s: %zu boards, %.1f s", path.c_str(), table.answers.size(), seconds);
+        out << SanitizeUtf8(line) << "\n";
+    });
+    return status;
+}
+
 }  // namespace
 
 int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -429,6 +468,7 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     RegisterGamePictures();
     if (a.command == "check") return Check(a, out, err);
     if (a.command == "balance") return Balance(a, out, err, &err == &std::cerr && isatty(2) != 0);
+    if (a.command == "advise") return Advise(a, out, err);
     return Sheet(a, out, err, writer);
 }
 

@@ -1,4 +1,4 @@
-#include "tools/levels/black_draws.h"
+#include "levels/black_draws.h"
 
 #include <algorithm>
 #include <map>

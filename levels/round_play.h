@@ -34,12 +34,12 @@ struct RoundOutcome {
     std::string error;            // why a round gave no result, when it gave none
 };
 
-// What the white player knows when its turn comes.
+// What the white player sees when its turn comes: the board and nothing else. The
+// computer's list and its random numbers are not on the board.
 struct WhiteTurn {
-    std::vector<std::string> black;       // black's spots so far, in slot order
-    std::vector<std::string> white;       // white's spots so far
-    std::vector<std::string> candidates;  // the computer's list as it stands (turn-based levels)
-    std::vector<std::string> open;        // the spots white can take now, in file order
+    std::vector<std::string> black;  // black's spots so far, in slot order
+    std::vector<std::string> white;  // white's spots so far
+    std::vector<std::string> open;   // the spots white can take now, in file order
 };
 
 // Chooses white's next spot by name; it must be one of `open`.

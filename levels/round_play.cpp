@@ -1,4 +1,4 @@
-#include "tools/levels/round_play.h"
+#include "levels/round_play.h"
 
 #include <algorithm>
 #include <map>
@@ -44,7 +44,7 @@ std::optional<PlacedDot> ParsePlacement(const std::string& text) {
 class Round {
 public:
     Round(const LevelData& level, uint64_t seed, const std::vector<std::pair<std::string, int>>& settings = {})
-        : level_(level) {
+        : level_(level), logMark_(Log::Written()) {
         // A player who has closed the stage introductions once: rounds are played, not taught.
         prefs_.SetInt("tutos", 1);
         prefs_.SetInt("tutot", 1);
@@ -75,8 +75,9 @@ public:
 
     ~Round() {
         engine_.reset();
-        // Every round writes a few lines; a long run keeps none of them.
-        Log::Clear();
+        // Every round writes a few lines; the log is left as the round found it, so a long
+        // run keeps none of them and a game that thinks keeps its own.
+        Log::ForgetSince(logMark_);
     }
 
     Engine& GetEngine() { return *engine_; }
@@ -101,6 +102,7 @@ private:
     void GiveComputerItsSpot();
 
     const LevelData& level_;
+    uint64_t logMark_;
     PrefStore prefs_;
     std::unique_ptr<Engine> engine_;
     Scene* scene_ = nullptr;
@@ -126,11 +128,6 @@ bool Round::SpotUnderBlackDot(const GameObject& spot) const {
 WhiteTurn Round::TurnView() const {
     WhiteTurn view;
     for (const PlacedDot& d : dots_) (d.slot.rfind("Black", 0) == 0 ? view.black : view.white).push_back(d.spot);
-    if (turn_ != nullptr) {
-        for (const GameObject* c : turn_->EDotPosit) {
-            if (c != nullptr) view.candidates.push_back(c->Name());
-        }
-    }
     for (const LevelSpot& s : level_.spots) {
         const auto it = spots_.find(s.name);
         if (it == spots_.end() || s.tag == "NonPlable") continue;

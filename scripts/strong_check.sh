@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The strong white of looptrail-sim (--auto-white best) against the level tool's: every
+# shipped level played with seeds 1 to 200 by the headless runner, its win rate set beside
+# the strong win rate of `looptrail-levels balance` (build/balance.json, from
+# scripts/balance.sh). They are the same player; a level where they differ by more than a
+# point is named and the check fails.
+#   bash scripts/balance.sh && bash scripts/strong_check.sh [SEEDS (default 200)]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seeds="${1:-200}"
+[[ "$seeds" =~ ^[0-9]+$ && "$seeds" -ge 1 ]] || { echo "usage: scripts/strong_check.sh [SEEDS]" >&2; exit 2; }
+jobs="${JOBS:-$(nproc)}"
+balance=build/balance.json
+[ -f "$balance" ] || { echo "strong_check: no $balance: run bash scripts/balance.sh first" >&2; exit 1; }
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$jobs" --target looptrail-sim
+sim=./build/release/looptrail-sim
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
+# One line per round: the level file and the result.
+for file in levels/data/*.json; do
+  for seed in $(seq 1 "$seeds"); do echo "$file $seed"; done
+done | xargs -P "$jobs" -n 2 sh -c \
+  '"$0" "$1" --seed "$2" --auto-white best --set tutos=1 --set tutot=1 --ads none \
+     | python3 -c "import json, sys; print(sys.argv[1], json.load(sys.stdin)[\"result\"])" "$1"' "$sim" \
+  > "$out/results.txt"
+python3 - "$balance" "$out/results.txt" "$seeds" <<'PY'
+import json, os, sys
+balance = {os.path.basename(l["file"]): l for l in json.load(open(sys.argv[1]))["levels"]}
+wins, rounds = {}, {}
+for line in open(sys.argv[2]):
+    file, result = line.split()
+    name = os.path.basename(file)
+    rounds[name] = rounds.get(name, 0) + 1
+    wins[name] = wins.get(name, 0) + (result == "white")
+worst, failed = 0.0, []
+print(f"{'level':10} {'sim':>7} {'balance':>8} {'diff':>6}")
+for name in sorted(rounds):
+    sim = 100.0 * wins[name] / rounds[name]
+    tool = balance[name]["strong"]["win"] if name in balance else float("nan")
+    diff = sim - tool
+    worst = max(worst, abs(diff))
+    print(f"{name:10} {sim:7.1f} {tool:8.1f} {diff:+6.1f}")
+    if not abs(diff) <= 1.0 or rounds[name] != int(sys.argv[3]):
+        failed.append(name)
+print(f"largest difference {worst:.1f} points over {sys.argv[3]} seeds")
+if failed:
+    print("more than a point apart: " + ", ".join(failed))
+    sys.exit(1)
+PY

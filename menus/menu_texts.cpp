@@ -46,6 +46,7 @@ const Table& English() {
         "Our other games",
         "Credits",
         "the composer of our music",
+        "Vibration",
     };
     return t;
 }
@@ -88,6 +89,7 @@ const Table& Turkish() {
         "Diğer oyunlarımız",
         "Emeği geçenler",
         "müziğimizin bestecisi",
+        "Titreşim",
     };
     return t;
 }

@@ -51,6 +51,8 @@ enum class TextId {
     OtherGames,
     CreditsLabel,
     CreditsHint,
+    // the options again: the phone's vibration switch
+    Vibration,
     Count,
 };
 

@@ -27,7 +27,9 @@ class MLvls : public Component {
 public:
     MLvls();
 
-    std::vector<Image*> images;       // [0] the cover's image; [1] sound effects; [2] music; [3] players
+    std::vector<Image*> images;       // [0] the cover's image; [1] sound effects; [2] music; [3] players;
+                                      // [4] vibration
+    Button* vibB = nullptr;           // the vibration switch: dead where the device has none
     GameObject* opP = nullptr;
     GameObject* InfP = nullptr;
     GameObject* imag = nullptr;
@@ -63,6 +65,8 @@ public:
     void SfxOnf();
     void MusicOnf();
     void MultiCheck();
+    // Vibration on a placed dot and a refused tap, on and off; only where the device vibrates.
+    void VibOnf();
     void Soon(std::string_view str);
     // The achievements screen of the game-services platform, for the achievements control.
     void AchUI();
@@ -83,6 +87,7 @@ public:
     int LanguageState() const { return lang; }
     int Speed() const { return gspd; }
     int SoundEffects() const { return ssfx; }
+    bool Vibrates() const { return vibrt; }
     float Count() const { return count; }
     const std::string& Next() const { return lvl; }
 
@@ -118,6 +123,7 @@ private:
     bool mmuted = false;
     bool multipMode = false;
     int ssfx = 0;
+    bool vibrt = false;
     float count = 0.0f;
     std::string lvl;
     int lang = 0;

@@ -73,6 +73,8 @@ struct EngineConfig {
     AdPlatform* ads = nullptr;
     // Optional: without it an address the game opens is only logged.
     AddressOpener* opener = nullptr;
+    // Optional: without it the device neither vibrates nor keeps its screen on.
+    Handheld* handheld = nullptr;
 };
 
 class Engine {
@@ -115,6 +117,12 @@ public:
     // Hands an address to the device's opener (traced as "open"); an address that is not a
     // plain web, mail or store link is refused with a log line.
     void OpenAddress(const std::string& address);
+    // Vibration and the screen kept on, where the device has them.
+    Handheld& GetHandheld() const { return *handheld_; }
+    // The screen stays on while anything holds it (each hold let go once): a level leaving as
+    // the next one comes keeps it on. Traced as "screen" "on" and "off" when that changes.
+    void HoldScreenOn();
+    void LetScreenOff();
     GameServices& Services() const { return *gameServices_; }
     AdPlatform& Ads() const { return *ads_; }
 
@@ -209,6 +217,9 @@ private:
     Silence silence_;
     Device device_;
     AddressOpener* opener_;
+    std::unique_ptr<Handheld> noHandheld_;
+    Handheld* handheld_;
+    int screenHolds_ = 0;
     bool paused_ = false;
     std::unique_ptr<GameServices> noGameServices_;
     std::unique_ptr<AdPlatform> noAds_;

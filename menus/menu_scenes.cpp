@@ -632,7 +632,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     // The options panel.
     GameObject& op = Card(b, "OptionsPanel", top, 1625.0f);
     Transform* opT = &op.GetTransform();
-    Translated(b, parts, "OptionsTitle", opT, {0.0f, 712.0f}, TextId::Options, 64.0f, palette::kInk, true);
+    Translated(b, parts, "OptionsTitle", opT, {0.0f, 690.0f}, TextId::Options, 64.0f, palette::kInk, true);
     Image* sfxIcon = nullptr;
     Image* musicIcon = nullptr;
     Image* playersIcon = nullptr;

@@ -558,13 +558,13 @@ std::optional<RaycastHit> Engine::Raycast(const Ray& ray, float maxDistance, int
 
 void Engine::HoldScreenOn() {
     if (screenHolds_++ > 0) return;
-    Trace("screen", "on");
+    Trace("awake", "on");
     handheld_->KeepScreenOn(true);
 }
 
 void Engine::LetScreenOff() {
     if (screenHolds_ == 0 || --screenHolds_ > 0) return;
-    Trace("screen", "off");
+    Trace("awake", "off");
     handheld_->KeepScreenOn(false);
 }
 

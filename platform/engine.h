@@ -120,7 +120,7 @@ public:
     // Vibration and the screen kept on, where the device has them.
     Handheld& GetHandheld() const { return *handheld_; }
     // The screen stays on while anything holds it (each hold let go once): a level leaving as
-    // the next one comes keeps it on. Traced as "screen" "on" and "off" when that changes.
+    // the next one comes keeps it on. Traced as "awake" "on" and "off" when that changes.
     void HoldScreenOn();
     void LetScreenOff();
     GameServices& Services() const { return *gameServices_; }

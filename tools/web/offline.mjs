@@ -43,11 +43,13 @@ export function writeServiceWorker(dir) {
 
 // What the first visit downloads, file by file: text and program compressed by the host
 // (gzip, as tools/web/serve.mjs and any static host does), fonts and pictures as they are.
+// The page comes twice: once as the address opened, before any worker, and once more for the
+// worker to keep.
 export function firstLoad(dir) {
-  const files = [...gameFiles(dir), 'sw.js'].map((f) => {
+  const files = ['index.html', 'sw.js', ...gameFiles(dir)].map((f, i) => {
     const bytes = readFileSync(path.join(dir, f));
     const sent = compressed.has(path.extname(f)) ? bytes.length : zlib.gzipSync(bytes, {level: 9}).length;
-    return {file: f, size: bytes.length, sent};
+    return {file: i === 0 ? 'index.html (the address)' : f, size: bytes.length, sent};
   });
   return {files, total: files.reduce((sum, f) => sum + f.sent, 0)};
 }

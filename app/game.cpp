@@ -64,6 +64,7 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
     engineConfig.mixer = config.mixer;
     engineConfig.device = config.device;
     engineConfig.opener = config.opener;
+    engineConfig.handheld = config.handheld;
     game->engine_ = std::make_unique<Engine>(engineConfig);
     Engine& engine = *game->engine_;
     DefineGameLayers(engine);

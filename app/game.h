@@ -27,6 +27,7 @@ struct GameConfig {
     uint64_t seed = 1;
     Device device;
     AddressOpener* opener = nullptr;  // optional: without it opened addresses are only logged
+    Handheld* handheld = nullptr;     // optional: without it nothing vibrates
     std::string levelDir;        // empty: the shipped levels
     std::string menuOrderFile;   // empty: the shipped menu order
     // The game's own services: a local player profile, whose unlocked achievements are kept

@@ -85,6 +85,7 @@ private:
     Mixer mixer_;
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<AddressOpener> opener_ = PageAddressOpener();
+    std::unique_ptr<Handheld> handheld_ = PageHandheld();
     std::unique_ptr<Game> game_;
     std::unique_ptr<Replay> replay_;
     bool fixed_ = false;
@@ -97,6 +98,7 @@ bool WebGame::Start() {
     config.prefs = prefs_.get();
     config.mixer = &mixer_;
     config.opener = opener_.get();
+    config.handheld = handheld_.get();
     config.seed = PageSeed();
     config.device = BrowserDevice();
     std::string error;

@@ -19,7 +19,8 @@ using nlohmann::json;
 
 const std::vector<std::string>& FixedStoreKeys() {
     static const std::vector<std::string> keys = {"LangState", "SpeedState", "Multi", "sfx", "Music", "s", "0", "1",
-                                                  "2", "From", "csb", "RRow", "RoundT", "Compl", "tutos", "tutot"};
+                                                  "2", "From", "csb", "RRow", "RoundT", "Compl", "tutos", "tutot",
+                                                  "vib"};
     return keys;
 }
 

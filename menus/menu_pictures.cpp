@@ -101,6 +101,19 @@ void Sound(Canvas& c, Vec2 size, Color tint) {
     c.FillArc({r * 0.1f, 0.0f}, r * 0.72f, r * 0.86f, 45.0f, 90.0f, tint);
 }
 
+// Vibration: a phone standing upright, shaking, with short strokes on either side.
+void Vibration(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.StrokeRoundedRect({-r * 0.36f, -r * 0.8f, r * 0.72f, r * 1.6f}, r * 0.14f, r * 0.14f, tint);
+    c.FillRect({-r * 0.12f, r * 0.52f, r * 0.24f, r * 0.1f}, tint);
+    for (const float side : {-1.0f, 1.0f}) {
+        const std::array<Vec2, 4> wave{{{side * r * 0.6f, -r * 0.45f}, {side * r * 0.78f, -r * 0.15f},
+                                        {side * r * 0.6f, r * 0.15f}, {side * r * 0.78f, r * 0.45f}}};
+        const Color one[] = {tint};
+        c.Polyline(wave, r * 0.11f, one, false);
+    }
+}
+
 void Music(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.85f;
     c.FillCircle({-r * 0.45f, r * 0.55f}, r * 0.3f, tint);
@@ -238,6 +251,7 @@ void RegisterMenuPictures() {
     Pictures::Register("icon_gear", Gear);
     Pictures::Register("icon_sound", Sound);
     Pictures::Register("icon_music", Music);
+    Pictures::Register("icon_vibration", Vibration);
     Pictures::Register("icon_players", Players);
     Pictures::Register("icon_info", Info);
     Pictures::Register("icon_language", Language);

@@ -649,9 +649,9 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     BuildPages(b, parts, menu, top, slots);
 
     // The options panel.
-    GameObject& op = Card(b, "OptionsPanel", top, 1480.0f);
+    GameObject& op = Card(b, "OptionsPanel", top, 1625.0f);
     Transform* opT = &op.GetTransform();
-    Translated(b, parts, "OptionsTitle", opT, {0.0f, 640.0f}, TextId::Options, 64.0f, palette::kInk, true);
+    Translated(b, parts, "OptionsTitle", opT, {0.0f, 690.0f}, TextId::Options, 64.0f, palette::kInk, true);
     Image* sfxIcon = nullptr;
     Image* musicIcon = nullptr;
     Image* playersIcon = nullptr;
@@ -676,11 +676,15 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     mark.ads = ads;
     mark.button = &noAds;
     mark.tick = &tick.Object();
-    Text& supp = b.UiText("Supp", opT, {0.0f, -480.0f}, MenuText(Language::English, TextId::OtherLanguageHint), 38.0f,
+    // A phone's vibration under the finger; dead where the device has none.
+    Image* vibIcon = nullptr;
+    menu.vibB = &OptionRow(b, parts, "VibrationButton", opT, -515.0f, TextId::Vibration, "icon_vibration", "VibOnf",
+                           &vibIcon);
+    Text& supp = b.UiText("Supp", opT, {0.0f, -620.0f}, MenuText(Language::English, TextId::OtherLanguageHint), 38.0f,
                           kMuted);
     menu.supp = &supp.Object();
     supp.Object().SetActive(false);
-    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -610.0f}, {420.0f, 120.0f}, &menu, "OpenOp");
+    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -725.0f}, {420.0f, 120.0f}, &menu, "OpenOp");
     close.color = palette::kBoard;
     close.labelColor = palette::kWhite;
     Translated(b, parts, "CloseOptions.Label", &close.Object().GetTransform(), {}, TextId::Close, 46.0f, palette::kWhite, true);
@@ -733,7 +737,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     entranceImage.color = kMenuLight;
     entrance.AddComponent<MenuEntrance>().cover = &entranceImage;
 
-    menu.images = {&coverImage, sfxIcon, musicIcon, playersIcon};
+    menu.images = {&coverImage, sfxIcon, musicIcon, playersIcon, vibIcon};
     for (const auto& [text, id] : parts.texts) {
         menu.txts.push_back(text);
         menu.strgsEng.push_back(MenuText(Language::English, id));

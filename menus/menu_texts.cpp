@@ -48,6 +48,7 @@ const Table& English() {
         "the composer of our music",
         "Achievements are not available on this device",
         "More soon",
+        "Vibration",
     };
     return t;
 }
@@ -92,6 +93,7 @@ const Table& Turkish() {
         "müziğimizin bestecisi",
         "Başarımlar bu cihazda kullanılamıyor",
         "Yakında",
+        "Titreşim",
     };
     return t;
 }

@@ -53,6 +53,8 @@ enum class TextId {
     CreditsHint,
     AchievementsUnavailable,  // the cup, when the device has no game services
     MorePacksSoon,            // the cell after the last pack's levels
+    // the options again: the phone's vibration switch
+    Vibration,
     Count,
 };
 

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "presentation/round_feedback.h"
 #include "scoring/achievements.h"
 
 namespace lt {
@@ -54,6 +55,7 @@ MLvls::MLvls() {
     RegisterOperation("SfxOnf", [this] { SfxOnf(); });
     RegisterOperation("MusicOnf", [this] { MusicOnf(); });
     RegisterOperation("MultiCheck", [this] { MultiCheck(); });
+    RegisterOperation("VibOnf", [this] { VibOnf(); });
     RegisterOperationWithArgument("Soon", [this](std::string_view str) { Soon(str); });
     RegisterOperation("AchUI", [this] { AchUI(); });
     RegisterOperation("EmailUs", [this] { EmailUs(); });
@@ -109,6 +111,11 @@ void MLvls::Start() {
     Tint(ImageAt(1), ssfx != 0 ? 0.8f : 0.55f);
     Tint(ImageAt(2), mmuted ? 0.75f : 0.55f);
     Tint(ImageAt(3), multipMode ? 0.42f : 0.75f);
+    // Off, and not to be switched on, where the device does not vibrate.
+    const bool canVibrate = engine.GetHandheld().CanVibrate();
+    vibrt = canVibrate && prefs.GetInt(kVibrationKey) == 0;
+    if (vibB != nullptr) vibB->interactable = canVibrate;
+    Tint(ImageAt(4), vibrt ? 0.55f : 0.8f);
 
     if (!mmuted) SetMusic(kMenuMusicDb);
     if (master != nullptr) master->SetFloat("sfxs", static_cast<float>(ssfx));
@@ -218,6 +225,16 @@ void MLvls::MultiCheck() {
     } else {
         ShowMessage(bottomTxt != nullptr ? bottomTxt->text : std::string());
     }
+}
+
+void MLvls::VibOnf() {
+    Engine& engine = GetEngine();
+    if (!engine.GetHandheld().CanVibrate()) return;
+    vibrt = !vibrt;
+    engine.Prefs().SetInt(kVibrationKey, vibrt ? 0 : 1);
+    Tint(ImageAt(4), vibrt ? 0.55f : 0.8f);
+    // Switched on, it says so the way it will: under the finger.
+    if (vibrt) Buzz(engine, TapAnswer::Placed);
 }
 
 void MLvls::Soon(std::string_view str) {

@@ -27,7 +27,9 @@ class MLvls : public Component {
 public:
     MLvls();
 
-    std::vector<Image*> images;       // [0] the cover's image; [1] sound effects; [2] music; [3] players
+    std::vector<Image*> images;       // [0] the cover's image; [1] sound effects; [2] music; [3] players;
+                                      // [4] vibration
+    Button* vibB = nullptr;           // the vibration switch: dead where the device has none
     GameObject* opP = nullptr;        // the options panel
     GameObject* InfP = nullptr;       // the info panel
     GameObject* imag = nullptr;       // the cover that hides the menu while it leaves
@@ -63,6 +65,8 @@ public:
     void SfxOnf();
     void MusicOnf();
     void MultiCheck();
+    // Vibration on a placed dot and a refused tap, on and off; only where the device vibrates.
+    void VibOnf();
     void Soon(std::string_view str);
     // The achievements screen of the game-services platform, for the achievements control.
     void AchUI();
@@ -83,6 +87,7 @@ public:
     int LanguageState() const { return lang; }
     int Speed() const { return gspd; }
     int SoundEffects() const { return ssfx; }
+    bool Vibrates() const { return vibrt; }
     float Count() const { return count; }
     const std::string& Next() const { return lvl; }
 
@@ -118,6 +123,7 @@ private:
     bool mmuted = false;      // the music is off
     bool multipMode = false;  // two players
     int ssfx = 0;             // the sound effects' level in dB: 0 on, -80 off
+    bool vibrt = false;       // vibration is on
     float count = 0.0f;       // back-key presses within a moment: 1 leaves, 2 quit
     std::string lvl;          // the scene the menu leaves for
     int lang = 0;             // the stored language: 1 Turkish, 2 English, 0 not chosen yet

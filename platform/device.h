@@ -43,6 +43,28 @@ private:
     std::map<std::string, double, std::less<>> lastOpened_;
 };
 
+// What a phone held in the hand offers beyond its screen: a short vibration under the finger,
+// and a screen kept awake while a round runs (one left alone dims while the lines run). A
+// front end offers what its device has; the desktop has neither.
+class Handheld {
+public:
+    virtual ~Handheld() = default;
+    // Whether Vibrate is felt at all; the options offer the switch only then.
+    virtual bool CanVibrate() const = 0;
+    virtual void Vibrate(int milliseconds) = 0;
+    // Asks that the screen stay on until the next call with false; a device that cannot does
+    // nothing.
+    virtual void KeepScreenOn(bool on) = 0;
+};
+
+// A device with neither: the desktop's, and every run without a front end.
+class NoHandheld : public Handheld {
+public:
+    bool CanVibrate() const override { return false; }
+    void Vibrate(int) override {}
+    void KeepScreenOn(bool) override {}
+};
+
 // Whether the game may hand an address to the system: a web, mail or store link
 // ("https:", "http:", "mailto:", "market:") of printable ASCII without spaces, so nothing in
 // it can be read as a second argument or as another kind of address (a local file, a

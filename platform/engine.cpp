@@ -51,6 +51,7 @@ Engine::Engine(const EngineConfig& config)
       mixer_(config.mixer),
       device_(config.device),
       opener_(config.opener),
+      handheld_(config.handheld),
       gameServices_(config.gameServices),
       ads_(config.ads) {
     silence_.SetMixer(mixer_);
@@ -61,6 +62,10 @@ Engine::Engine(const EngineConfig& config)
     if (ads_ == nullptr) {
         noAds_ = std::make_unique<UnavailableAds>();
         ads_ = noAds_.get();
+    }
+    if (handheld_ == nullptr) {
+        noHandheld_ = std::make_unique<NoHandheld>();
+        handheld_ = noHandheld_.get();
     }
     time_.fixedDeltaTime = config.fixedDeltaTime;
     layerNames_[0] = "Default";
@@ -551,6 +556,18 @@ std::optional<RaycastHit> Engine::Raycast(const Ray& ray, float maxDistance, int
 }
 
 // --- timed event log ---------------------------------------------------------------------
+
+void Engine::HoldScreenOn() {
+    if (screenHolds_++ > 0) return;
+    Trace("awake", "on");
+    handheld_->KeepScreenOn(true);
+}
+
+void Engine::LetScreenOff() {
+    if (screenHolds_ == 0 || --screenHolds_ > 0) return;
+    Trace("awake", "off");
+    handheld_->KeepScreenOn(false);
+}
 
 void Engine::OpenAddress(const std::string& address) {
     if (!IsOpenableAddress(address)) {

@@ -76,6 +76,8 @@ struct EngineConfig {
     AdPlatform* ads = nullptr;
     // Optional: without it an address the game opens is only logged.
     AddressOpener* opener = nullptr;
+    // Optional: without it the device neither vibrates nor keeps its screen on.
+    Handheld* handheld = nullptr;
 };
 
 class Engine {
@@ -122,6 +124,12 @@ public:
     // plain web, mail or store link is refused with a log line, and one opened less than
     // RepeatedOpenGuard::kSeconds ago on the game's clock is not opened again.
     void OpenAddress(const std::string& address);
+    // Vibration and the screen kept on, where the device has them.
+    Handheld& GetHandheld() const { return *handheld_; }
+    // The screen stays on while anything holds it (each hold let go once): a level leaving as
+    // the next one comes keeps it on. Traced as "awake" "on" and "off" when that changes.
+    void HoldScreenOn();
+    void LetScreenOff();
     GameServices& Services() const { return *gameServices_; }
     AdPlatform& Ads() const { return *ads_; }
 
@@ -217,6 +225,9 @@ private:
     Device device_;
     AddressOpener* opener_;
     RepeatedOpenGuard openGuard_;
+    std::unique_ptr<Handheld> noHandheld_;
+    Handheld* handheld_;
+    int screenHolds_ = 0;
     bool paused_ = false;
     std::unique_ptr<GameServices> noGameServices_;
     std::unique_ptr<AdPlatform> noAds_;

@@ -2,6 +2,7 @@
 
 #include "platform/audio_source.h"
 #include "platform/engine.h"
+#include "platform/prefs.h"
 
 namespace lt {
 
@@ -11,7 +12,28 @@ namespace {
 constexpr double kSameMeeting = 0.05;      // seconds
 constexpr float kSameMeetingDistance = 0.3f;  // world units
 
+// Felt, not heard: a placed dot a tick, a refused tap a little longer.
+constexpr int kPlacedBuzzMs = 15;
+constexpr int kRefusedBuzzMs = 40;
+
 }  // namespace
+
+void Buzz(Engine& engine, TapAnswer answer) {
+    Handheld& handheld = engine.GetHandheld();
+    if (!handheld.CanVibrate() || engine.Prefs().GetInt(kVibrationKey) != 0) return;
+    const bool placed = answer == TapAnswer::Placed;
+    engine.Trace("buzz", placed ? "placed" : "refused");
+    handheld.Vibrate(placed ? kPlacedBuzzMs : kRefusedBuzzMs);
+}
+
+void RoundFeedback::Start() {
+    holdsScreen_ = &GetEngine();
+    holdsScreen_->HoldScreenOn();
+}
+
+RoundFeedback::~RoundFeedback() {
+    if (holdsScreen_ != nullptr) holdsScreen_->LetScreenOff();
+}
 
 void RoundFeedback::Miss(Vec3 at) {
     GetEngine().Trace("feedback", "miss");

@@ -1,6 +1,8 @@
 // The board's small answers: a faint ring where a tap placed nothing while a dot was awaited,
 // and a spark where two line heads met. Each comes with a soft sound, and stays quiet: a few
-// reused objects, no more than one sound of a kind in the same instant.
+// reused objects, no more than one sound of a kind in the same instant. On a phone a placed
+// dot and a refused tap are also felt, a short vibration each, and the screen stays on while
+// the level is there.
 #pragma once
 
 #include <vector>
@@ -11,7 +13,20 @@
 namespace lt {
 
 class AudioSource;
+class Engine;
 class GameObject;
+
+// The stored vibration setting: 0 on (a fresh installation, where the device vibrates at
+// all), 1 off.
+inline constexpr const char* kVibrationKey = "vib";
+
+// Whether a tap placed a dot or was refused (beside every spot, on a taken spot, on one that
+// cannot be taken).
+enum class TapAnswer { Placed, Refused };
+
+// The finger feels the answer: a short vibration where the device has one and the player has
+// not switched it off (traced as "buzz" "placed" or "refused").
+void Buzz(Engine& engine, TapAnswer answer);
 
 class RoundFeedback : public Component {
 public:
@@ -23,11 +38,15 @@ public:
     AudioSource* meetSound = nullptr;
 
     const char* KindName() const override { return "RoundFeedback"; }
+    ~RoundFeedback() override;
 
     // A tap at this world point placed nothing.
     void Miss(Vec3 at);
     // Two heads met here; both call it, and the second of the same meeting is left out.
     void Meet(Vec3 at);
+
+protected:
+    void Start() override;
 
 private:
     void Show(std::vector<GameObject*>& pool, size_t& next, Vec3 at);
@@ -36,6 +55,7 @@ private:
     size_t nextSpark_ = 0;
     double lastMeetTime_ = -1.0;
     Vec3 lastMeet_;
+    Engine* holdsScreen_ = nullptr;
 };
 
 }  // namespace lt

@@ -209,19 +209,24 @@ bool TurnBasedPlace::TapSlot(const Slot& slot) {
     if (hit == nullptr) {
         // Beside every spot, or on one already taken: a small answer, once per press (the
         // Black 2 row also looks at frames where a finger is only held down).
-        if (feedback != nullptr && engine.GetInput().pointerDown) feedback->Miss({p.x, p.y, 0.0f});
+        if (engine.GetInput().pointerDown) {
+            if (feedback != nullptr) feedback->Miss({p.x, p.y, 0.0f});
+            Buzz(engine, TapAnswer::Refused);
+        }
         return false;
     }
     GameObject& spot = hit->Object();
     if (spot.tag == "NonPlable") {
         engine.Trace("shake", spot.Name());
         Shake();
+        if (engine.GetInput().pointerDown) Buzz(engine, TapAnswer::Refused);
         return false;
     }
     if (!ValidSlot(slot)) return false;
     ConfigureTapped(slot, spot, first != nullptr ? Floor::First : Floor::Second);
     const Vec3 at = spot.GetTransform().Position();
     PlaceDot(slot, spot, {at.x, at.y, 0.0f});
+    Buzz(engine, TapAnswer::Placed);
     return true;
 }
 

@@ -174,6 +174,7 @@ bool WayClone::PlaceWhite(int headA, int headB, int marker, bool first) {
     // A tap on one of black's dots, or beside every spot, places nothing: a small answer.
     auto missed = [&] {
         if (feedback != nullptr) feedback->Miss(ray.origin);
+        Buzz(engine, TapAnswer::Refused);
         return false;
     };
     // Black's dots shield the spots under them.
@@ -219,6 +220,7 @@ bool WayClone::PlaceWhite(int headA, int headB, int marker, bool first) {
     if (auto* animation = dot->GetComponent<AnimationPlayer>()) animation->Play();
     engine.Trace("place", std::string(first ? "White 1" : "White 2") + " on " + spot.Name() + " at " +
                               FormatPosition(at));
+    Buzz(engine, TapAnswer::Placed);
     if (first) {
         second = true;
     } else {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the game for the browser into build/web/ (index.html, looptrail.js, looptrail.wasm,
-# looptrail.data with the level files, fonts/), with Debian's emscripten.
+# Builds the game for the browser into build/web/ (index.html, manifest.webmanifest, sw.js,
+# looptrail.js, looptrail.wasm, looptrail.data with the level files, fonts/, icons/), with
+# Debian's emscripten; the icons with a native build of looptrail-icons.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh web
@@ -8,11 +9,14 @@ bash scripts/deps.sh web
 # installed from elsewhere does not search by itself.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 jobs="$(nproc)"
-[ "$jobs" -gt 8 ] && jobs=8
+[ "$jobs" -gt 6 ] && jobs=6
 emcmake cmake --preset web >/dev/null
 cmake --build --preset web -j"$jobs"
-echo "Built build/web/: $(du -ch build/web/looptrail.wasm build/web/looptrail.js build/web/looptrail.data \
-  build/web/index.html build/web/fonts/*.woff2 | tail -1 | cut -f1) in all;" \
-  "$(cat build/web/looptrail.wasm build/web/looptrail.js build/web/looptrail.data build/web/index.html \
-  | gzip -9 | wc -c | awk '{printf "%.0f KB", $1 / 1000}') compressed, with fonts of" \
-  "$(cat build/web/fonts/*.woff2 | wc -c | awk '{printf "%.0f KB", $1 / 1000}')"
+# The installed game's icons, drawn from the logo by the game's own canvas (a native build
+# of that one tool).
+cmake --preset web-icons >/dev/null
+cmake --build --preset web-icons -j"$jobs" --target looptrail-icons
+SDL_VIDEODRIVER=dummy build/web-icons/looptrail-icons build/web/icons
+# The service worker names the build by its files' hashes; then the size of the first visit,
+# the sum of what a browser downloads, file by file.
+node tools/web/offline.mjs build/web

@@ -13,7 +13,8 @@ case "${1:-build}" in
   play)  wanted=("${common[@]}" xdg-utils) ;;
   test)  wanted=("${common[@]}" libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc++-14-dev libc++abi-14-dev
                libclang-rt-14-dev "${web[@]}") ;;
-  web)   wanted=(build-essential cmake nlohmann-json3-dev fonts-dejavu-core "${web[@]}") ;;
+  # The web page's icons are drawn by a native tool on the SDL front end's canvas.
+  web)   wanted=("${common[@]}" "${web[@]}") ;;
   *)     wanted=("${common[@]}") ;;
 esac
 # Node and npm run the browser tests; a Node from elsewhere than Debian (with its own npm) does too.

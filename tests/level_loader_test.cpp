@@ -79,6 +79,7 @@ TEST(LevelLoader, BrokenFieldsAreRefusedNamingTheField) {
         {"turns text", [](json& j) { j["turns"] = "two"; }, "turns"},
         {"no key", [](json& j) { j.erase("key"); }, "key"},
         {"fixed key", [](json& j) { j["key"] = "RRow"; }, "key"},
+        {"the vibration switch's key", [](json& j) { j["key"] = "vib"; }, "key"},
         {"empty key", [](json& j) { j["key"] = ""; }, "key"},
         {"bad kind", [](json& j) { j["kind"] = "puzzle"; }, "kind"},
         {"empty Turkish title", [](json& j) { j["titleTr"] = ""; }, "titleTr"},

@@ -37,6 +37,9 @@ Device BrowserDevice();
 // Opens outside addresses in a new tab of the browser (mail links in the mail program).
 std::unique_ptr<AddressOpener> PageAddressOpener();
 
+// Vibration and the screen kept awake, through the browser, for the installed game on a phone.
+std::unique_ptr<Handheld> PageHandheld();
+
 // A seed that differs from page load to page load.
 uint64_t PageSeed();
 

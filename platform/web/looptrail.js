@@ -22,6 +22,7 @@ var LibraryLooptrail = {
     hidden: false,
     answer: '{}',
     warned: {},
+    awake: null,           // the screen's wake lock: {wanted, lock, asking}
 
     warnOnce: function(what, message) {
       if (LT.warned[what]) return;
@@ -555,6 +556,72 @@ var LibraryLooptrail = {
     };
     requestAnimationFrame(tick);
     if (Module['onGameStarted']) Module['onGameStarted']();
+  },
+
+  // The installed game on a phone: a window of its own (the manifest's standalone display),
+  // not a tab of the browser, on a touch screen.
+  $LT_installedOnPhone: function() {
+    var display = function(mode) {
+      return !!(window.matchMedia && window.matchMedia('(display-mode: ' + mode + ')').matches);
+    };
+    var standalone = display('standalone') || display('fullscreen') || navigator['standalone'] === true;
+    var touch = (navigator.maxTouchPoints || 0) > 0 ||
+                !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
+    return standalone && touch;
+  },
+
+  lt_web_can_vibrate__deps: ['$LT_installedOnPhone'],
+  lt_web_can_vibrate: function() {
+    return typeof navigator.vibrate === 'function' && LT_installedOnPhone() ? 1 : 0;
+  },
+
+  lt_web_vibrate: function(milliseconds) {
+    try {
+      navigator.vibrate(milliseconds);
+    } catch (e) {
+    }
+  },
+
+  // The wake lock is let go by the browser whenever the page is hidden; while the game wants
+  // it, it is asked for again when the page shows.
+  lt_web_keep_screen_on__deps: ['$LT_installedOnPhone'],
+  lt_web_keep_screen_on: function(on) {
+    var awake = LT.awake;
+    if (!awake) {
+      awake = LT.awake = {wanted: false, lock: null, asking: false};
+      if (!navigator.wakeLock || typeof navigator.wakeLock.request !== 'function' || !LT_installedOnPhone()) {
+        awake.unavailable = true;
+        return;
+      }
+      document.addEventListener('visibilitychange', function() {
+        if (!document.hidden && awake.wanted && !awake.lock) awake.ask();
+      });
+      awake.ask = function() {
+        if (awake.asking || document.hidden) return;
+        awake.asking = true;
+        navigator.wakeLock.request('screen').then(function(lock) {
+          awake.asking = false;
+          if (!awake.wanted) {
+            lock.release().catch(function() {});
+            return;
+          }
+          awake.lock = lock;
+          lock.addEventListener('release', function() { if (awake.lock === lock) awake.lock = null; });
+        }, function(e) {
+          awake.asking = false;
+          LT.warnOnce('wakelock', 'the screen may sleep during a round: ' + e);
+        });
+      };
+    }
+    if (awake.unavailable) return;
+    awake.wanted = !!on;
+    if (awake.wanted) {
+      if (!awake.lock) awake.ask();
+    } else if (awake.lock) {
+      var lock = awake.lock;
+      awake.lock = null;
+      lock.release().catch(function() {});
+    }
   },
 
   lt_web_reload: function() { location.reload(); },

@@ -35,8 +35,24 @@ public:
     }
 };
 
+class BrowserHandheld : public Handheld {
+public:
+    // The browser decides once: the page's display and its device do not change under it.
+    BrowserHandheld() : canVibrate_(lt_web_can_vibrate() != 0) {}
+    bool CanVibrate() const override { return canVibrate_; }
+    void Vibrate(int milliseconds) override {
+        if (canVibrate_) lt_web_vibrate(milliseconds);
+    }
+    void KeepScreenOn(bool on) override { lt_web_keep_screen_on(on ? 1 : 0); }
+
+private:
+    bool canVibrate_;
+};
+
 }  // namespace
 
 std::unique_ptr<AddressOpener> PageAddressOpener() { return std::make_unique<TabOpener>(); }
+
+std::unique_ptr<Handheld> PageHandheld() { return std::make_unique<BrowserHandheld>(); }
 
 }  // namespace lt

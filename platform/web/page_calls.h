@@ -41,6 +41,13 @@ void lt_web_start_loop();
 void lt_web_reload();
 // Opens an outside address (a new tab, or the mail program); 0 when the browser refused.
 int lt_web_open(const char* address);
+// 1 when the page is the installed game (standalone display) on a touch device whose browser
+// vibrates; vibration happens only then.
+int lt_web_can_vibrate();
+void lt_web_vibrate(int milliseconds);
+// Keeps the screen awake (1) or lets it sleep (0), where the browser has a wake lock and the
+// page is the installed game; a page hidden and shown again asks again by itself.
+void lt_web_keep_screen_on(int on);
 // The test hook's answers are read by the page from this text.
 void lt_web_test_answer(const char* utf8);
 

@@ -1,6 +1,10 @@
-// The web build's start-up and frame cost in the system's Chromium, against a bare page that
-// only clears its canvas each frame. Not a test: it prints figures.
+// The web build's first visit, start-up and frame cost in the system's Chromium, against a bare
+// page that only clears its canvas each frame. Not a test: it prints figures.
 //   bash scripts/build-web.sh && (cd tests/web && npm ci) && node tests/web/bench.mjs [--loads 5]
+// First visit: what a phone that never saw the game downloads (the bytes the host sent,
+// compressed as sent) and the time to its first frame, the service worker's keeping of the
+// game included. Cached start-up: a later launch, played from the worker's cache, with the
+// host there (only the look for a newer build goes out) and with no host at all.
 // Start-up: from the start of the navigation to the end of the first animation frame drawn.
 // Frame cost: the page's own work in each animation frame (the game's step and its drawing
 // calls) during a round whose lines are running, and the spacing of the animation frames.
@@ -41,13 +45,56 @@ function simTaps(level, seed) {
   });
 }
 
+async function firstFrame(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.looptrail && window.looptrail.firstFrame !== null, {timeout: 60000});
+  return page.evaluate(() => window.looptrail.firstFrame);
+}
+
+// Each load on a phone of its own, that never saw the game: times, and the bytes of the first.
+async function firstVisits(browser) {
+  const times = [];
+  let bytes = 0;
+  for (let i = 0; i < loads; ++i) {
+    const context = await browser.browser.createBrowserContext();
+    const page = await phonePage(context);
+    browser.host.requests.length = 0;
+    times.push(await firstFrame(page, browser.url));
+    // The worker has kept the game once the page is its.
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 60000});
+    if (i === 0) bytes = browser.host.requests.reduce((sum, r) => sum + r.bytes, 0);
+    await context.close();
+  }
+  return {times, bytes};
+}
+
+// Launches of a phone that has played the game before, from the worker's cache.
+async function cachedLaunches(browser, {offline}) {
+  const context = await browser.browser.createBrowserContext();
+  const first = await phonePage(context);
+  await firstFrame(first, browser.url);
+  await first.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 60000});
+  await first.close();
+  if (offline) await browser.host.stop();
+  const times = [];
+  try {
+    for (let i = 0; i < loads; ++i) {
+      const page = await phonePage(context);
+      times.push(await firstFrame(page, browser.url));
+      await page.close();
+    }
+  } finally {
+    if (offline) await browser.host.start();
+    await context.close();
+  }
+  return times;
+}
+
 async function startUp(browser, url) {
   const times = [];
   for (let i = 0; i < loads; ++i) {
     const page = await phonePage(browser.browser);
-    await page.goto(url);
-    await page.waitForFunction(() => window.looptrail && window.looptrail.firstFrame !== null, {timeout: 60000});
-    times.push(await page.evaluate(() => window.looptrail.firstFrame));
+    times.push(await firstFrame(page, url));
     await page.close();
   }
   return times;
@@ -71,11 +118,17 @@ function line(name, {costs, gaps}) {
 const browser = await openBrowser();
 try {
   console.log(`Chromium headless, ${loads} loads each, a 390 x 844 phone screen at 3 device pixels a pixel`);
-  const game = await startUp(browser, browser.url);
+  const first = await firstVisits(browser);
+  const cached = await cachedLaunches(browser, {offline: false});
+  const offline = await cachedLaunches(browser, {offline: true});
   const bare = await startUp(browser, browser.url + 'bare.html');
+  console.log(`First visit: ${(first.bytes / 1000).toFixed(1)} KB downloaded (as the host sent it)`);
+  const row = (name, times) => console.log(`  ${name.padEnd(44)} median ${ms(quantile(times, 0.5))}, max ${ms(Math.max(...times))}`);
   console.log('Start-up to the first frame:');
-  console.log(`  the game                         median ${ms(quantile(game, 0.5))}, max ${ms(Math.max(...game))}`);
-  console.log(`  the bare canvas page             median ${ms(quantile(bare, 0.5))}, max ${ms(Math.max(...bare))}`);
+  row('the game, first visit (kept by the worker)', first.times);
+  row('the game, a later launch from the cache', cached);
+  row('the game, a later launch with no host at all', offline);
+  row('the bare canvas page', bare);
 
   console.log('Frames:');
   const barePage = await phonePage(browser.browser);

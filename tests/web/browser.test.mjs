@@ -1,15 +1,19 @@
 // The web build played in the system's Chromium at a phone's size, with touch: from the main
 // menu into the first level, a round played to its result, the progress still there after a
-// reload; a damaged save kept aside; and the same rounds as looptrail-sim, tap for tap.
+// reload; a damaged save kept aside; the same rounds as looptrail-sim, tap for tap; and the
+// installed game: its manifest and icons, the first visit's size, a launch without a network,
+// an update taken between rounds, the screen kept awake and a placement felt.
 // Screenshots go to build/web-test/.
 //   bash scripts/build-web.sh && (cd tests/web && npm ci) && node --test tests/web/
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {existsSync, mkdirSync} from 'node:fs';
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {call, gameStarted, openBrowser, phonePage, repo} from './harness.mjs';
+import {firstLoadBudget, writeServiceWorker} from '../../tools/web/offline.mjs';
+import {call, gameStarted, launchChromium, openBrowser, phonePage, repo, startHost, webDir} from './harness.mjs';
 
 const shots = path.join(repo, 'build', 'web-test');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -42,6 +46,44 @@ function buttonCentre(state, name) {
   const b = state.screen.buttons.find((button) => button.name === name);
   assert.ok(b, `no live button "${name}" in scene "${state.scene}"`);
   return [b.rect[0] + b.rect[2] / 2, b.rect[1] + b.rect[3] / 2];
+}
+
+// White reads the tutorial on, and taps the free spots in turn until the round is decided;
+// the computer plays black. Gives the state with the result; `shot` is taken while the lines run.
+async function playRound(page, {shot = null} = {}) {
+  let state;
+  let running = false;
+  for (let i = 0, end = Date.now() + 120000; Date.now() < end; ++i) {
+    state = await call(page, {op: 'state'});
+    if (state.round && state.round.result !== 'none') break;
+    if (state.screen.buttons.some((b) => b.name === 'Continue' && b.interactable)) {
+      await tap(page, buttonCentre(state, 'Continue'));
+      await sleep(700);
+      continue;
+    }
+    if (state.frameRate === 60 && !running) {
+      running = true;
+      await sleep(1200);  // the lines are well on their way
+      if (shot) await page.screenshot({path: shot});
+      continue;
+    }
+    if (!running && state.spots.length > 0) await tap(page, state.spots[i % state.spots.length].at);
+    await sleep(running ? 200 : 700);
+  }
+  assert.ok(running, 'the round never ran its lines');
+  assert.ok(['white', 'black', 'draw'].includes(state.round.result), `no result: ${JSON.stringify(state.round)}`);
+  return state;
+}
+
+// From the main menu into the first level.
+async function enterFirstLevel(page) {
+  let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                            s.screen.buttons.some((b) => b.name === 'Start'));
+  await tap(page, buttonCentre(state, 'Start'));
+  state = await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls' &&
+                        s.screen.buttons.some((b) => b.name === 'Level1' && b.interactable));
+  await tap(page, buttonCentre(state, 'Level1'));
+  return waitFor(page, 'the first level', (s) => s.scene === 'Lvl11' && s.round !== null);
 }
 
 function findSim() {
@@ -96,28 +138,7 @@ describe('the web game on a phone', () => {
     await tap(page, buttonCentre(state, 'Level1'));
     state = await waitFor(page, 'the first level', (s) => s.scene === 'Lvl11' && s.round !== null);
 
-    // White reads the tutorial on, and taps the free spots in turn until the round is decided;
-    // the computer plays black.
-    let running = false;
-    for (let i = 0, end = Date.now() + 120000; Date.now() < end; ++i) {
-      state = await call(page, {op: 'state'});
-      if (state.round && state.round.result !== 'none') break;
-      if (state.screen.buttons.some((b) => b.name === 'Continue' && b.interactable)) {
-        await tap(page, buttonCentre(state, 'Continue'));
-        await sleep(700);
-        continue;
-      }
-      if (state.frameRate === 60 && !running) {
-        running = true;
-        await sleep(1200);  // the lines are well on their way
-        await page.screenshot({path: path.join(shots, 'round.png')});
-        continue;
-      }
-      if (!running && state.spots.length > 0) await tap(page, state.spots[i % state.spots.length].at);
-      await sleep(running ? 200 : 700);
-    }
-    assert.ok(running, 'the round never ran its lines');
-    assert.ok(['white', 'black', 'draw'].includes(state.round.result), `no result: ${JSON.stringify(state.round)}`);
+    state = await playRound(page, {shot: path.join(shots, 'round.png')});
     const shares = state.round.shares;
     assert.ok(Math.abs(shares.white + shares.black - 1) < 0.01, `shares ${JSON.stringify(shares)}`);
     await sleep(2500);  // the result rings and the panel
@@ -239,4 +260,313 @@ describe('the same game in the browser and in looptrail-sim', () => {
       await page.close();
     });
   }
+});
+
+// A phone's page on which the browser's vibration and wake lock are recorded instead of felt
+// (window.feel), and, when `installed`, the page shows in a window of its own as the
+// installed game does (the display-mode query answers standalone).
+async function feltPhonePage(browser, {installed, width = 390, height = 844}) {
+  const page = await phonePage(browser);
+  if (width !== 390 || height !== 844) {
+    await page.setViewport({width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  }
+  await page.evaluateOnNewDocument((standalone) => {
+    const feel = window.feel = {wakeLocks: 0, released: 0, vibrations: []};
+    if (standalone) {
+      const match = window.matchMedia.bind(window);
+      window.matchMedia = (query) => (/display-mode:\s*standalone/.test(query)
+        ? {matches: true, media: query, addEventListener() {}, removeEventListener() {}, addListener() {},
+           removeListener() {}}
+        : match(query));
+    }
+    Object.defineProperty(navigator, 'wakeLock', {value: {
+      request: async (type) => {
+        if (type !== 'screen') throw new TypeError('no such wake lock');
+        ++feel.wakeLocks;
+        const listeners = [];
+        return {
+          type,
+          released: false,
+          addEventListener(name, f) { if (name === 'release') listeners.push(f); },
+          async release() { this.released = true; ++feel.released; listeners.forEach((f) => f()); },
+        };
+      },
+    }});
+    navigator.vibrate = (pattern) => { feel.vibrations.push(pattern); return true; };
+  }, installed);
+  return page;
+}
+
+const feel = (page) => page.evaluate(() => window.feel);
+const controlled = (page) => page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 60000});
+const builds = (page) => page.evaluate(() => caches.keys());
+
+// Whether the options' vibration switch can be switched; the options open and close again.
+async function vibrationSwitch(page) {
+  let state = await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls' &&
+                            s.screen.buttons.some((b) => b.name === 'Options'));
+  await tap(page, buttonCentre(state, 'Options'));
+  state = await waitFor(page, 'the options', (s) => s.screen.buttons.some((b) => b.name === 'VibrationButton'));
+  const row = state.screen.buttons.find((b) => b.name === 'VibrationButton');
+  await tap(page, buttonCentre(state, 'CloseOptions'));
+  await sleep(600);
+  return row.interactable;
+}
+
+function pngSize(bytes) {
+  assert.ok(bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])), 'not a PNG');
+  assert.equal(bytes.subarray(12, 16).toString('latin1'), 'IHDR');
+  return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
+}
+
+describe('the installed game', () => {
+  // The build on a host of its own, in a copy that a test may publish again.
+  let dir;
+  let host;
+  let chromium;
+  before(async () => {
+    dir = mkdtempSync(path.join(tmpdir(), 'looptrail-host-'));
+    cpSync(webDir, dir, {recursive: true});
+    host = await startHost(dir);
+    chromium = await launchChromium();
+  });
+  after(async () => {
+    if (chromium) await chromium.close();
+    if (host) await host.stop();
+    if (dir) rmSync(dir, {recursive: true, force: true});
+  });
+  // Each phone is a browser profile of its own: nothing kept from another test.
+  const phone = () => chromium.browser.createBrowserContext();
+
+  test('the manifest and its icons are valid and served', async () => {
+    const get = async (file) => {
+      const r = await fetch(host.url + file);
+      assert.equal(r.status, 200, `${file}: ${r.status}`);
+      return {type: r.headers.get('content-type'), body: Buffer.from(await r.arrayBuffer())};
+    };
+    assert.match((await get('')).body.toString(), /<link rel="manifest" href="manifest.webmanifest">/);
+    const served = await get('manifest.webmanifest');
+    assert.equal(served.type, 'application/manifest+json');
+    const manifest = JSON.parse(served.body.toString());
+    assert.equal(manifest.name, 'Looptrail');
+    assert.equal(manifest.short_name, 'Looptrail');
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.orientation, 'portrait');
+    assert.equal(new URL(manifest.start_url, host.url).href, host.url);
+    // The board's colour, behind the splash and in the system bars.
+    assert.equal(manifest.theme_color, '#56788c');
+    assert.equal(manifest.background_color, '#56788c');
+    const icons = [];
+    for (const icon of manifest.icons) {
+      const file = await get(icon.src);
+      assert.equal(file.type, 'image/png', icon.src);
+      assert.equal(icon.type, 'image/png', icon.src);
+      assert.equal(pngSize(file.body), icon.sizes, `${icon.src} is not of the size the manifest says`);
+      icons.push(`${icon.sizes} ${icon.purpose}`);
+    }
+    assert.deepEqual(icons.sort(), ['192x192 any', '512x512 any', '512x512 maskable']);
+  });
+
+  test('Chromium finds the game installable', async () => {
+    // Chromium's own profile (a private window can install nothing).
+    const page = await phonePage(chromium.browser);
+    await page.goto(host.url);
+    await gameStarted(page);
+    await controlled(page);
+    const cdp = await page.createCDPSession();
+    let errors;
+    for (const end = Date.now() + 20000; Date.now() < end; await sleep(250)) {
+      ({installabilityErrors: errors} = await cdp.send('Page.getInstallabilityErrors'));
+      if (errors.length === 0) break;
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('the first visit downloads each file once, within the budget', async (t) => {
+    const context = await phone();
+    const page = await phonePage(context);
+    host.requests.length = 0;
+    await page.goto(host.url);
+    await gameStarted(page);
+    await controlled(page);
+    await waitFor(page, 'the main menu', (s) => s.scene === 'Main');
+    await sleep(1000);
+    const total = host.requests.reduce((sum, r) => sum + r.bytes, 0);
+    t.diagnostic(`first visit: ${(total / 1000).toFixed(1)} KB in ${host.requests.length} requests: ` +
+                 host.requests.map((r) => `${r.path} ${(r.bytes / 1000).toFixed(1)}`).join(', '));
+    assert.ok(total <= firstLoadBudget, `the first visit downloaded ${total} bytes, over ${firstLoadBudget}`);
+    // The page itself comes before any worker can keep it: its address, then its file.
+    const seen = new Map();
+    for (const r of host.requests) seen.set(r.path === '/' ? '/index.html' : r.path, (seen.get(r.path) || 0) + 1);
+    for (const [file, n] of seen) {
+      if (file !== '/index.html') assert.equal(n, 1, `${file} was downloaded ${n} times`);
+    }
+    for (const file of ['/looptrail.wasm', '/looptrail.js', '/looptrail.data', '/sw.js']) assert.ok(seen.has(file), file);
+    await context.close();
+  });
+
+  test('a second launch starts and plays from the cache with the server stopped, the progress kept', async () => {
+    const context = await phone();
+    try {
+      let page = await phonePage(context);
+      await page.goto(host.url);
+      await gameStarted(page);
+      await controlled(page);
+      await enterFirstLevel(page);
+      const played = await playRound(page);
+      await page.close();
+
+      // Launched again with the host there: nothing but the worker's look for a newer build
+      // goes out.
+      host.requests.length = 0;
+      page = await phonePage(context);
+      await page.goto(host.url);
+      await gameStarted(page);
+      let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main');
+      await sleep(500);
+      assert.ok(host.requests.length > 0, 'the worker did not look for a newer build');
+      assert.deepEqual([...new Set(host.requests.map((r) => `${r.method} ${r.path}`))], ['GET /sw.js']);
+      await page.close();
+
+      // And without a network at all.
+      await host.stop();
+      page = await phonePage(context);
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      await page.goto(host.url);
+      await gameStarted(page);
+      state = await waitFor(page, 'the main menu without a network', (s) => s.scene === 'Main');
+      assert.deepEqual(state.prefs, played.prefs);
+      await enterFirstLevel(page);
+      state = await playRound(page);
+      assert.equal(state.prefs.RoundT, played.prefs.RoundT + 1);
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      if (!host.server) await host.start();
+      await context.close();
+    }
+  });
+
+  test('an update is taken at the first launch after it is published, never during a round', async () => {
+    const context = await phone();
+    const page = readFileSync(path.join(dir, 'index.html'), 'utf8');
+    const publish = (mark) => {
+      writeFileSync(path.join(dir, 'index.html'), page.replace('</html>', `<!-- ${mark} -->\n</html>`));
+      return writeServiceWorker(dir);
+    };
+    const buildOf = (tab) => tab.evaluate(() => (document.documentElement.outerHTML.match(/<!-- (\w+) -->/) || [])[1]);
+    try {
+      const first = await phonePage(context);
+      await first.goto(host.url);
+      await gameStarted(first);
+      await controlled(first);
+      const [before] = await builds(first);
+      await enterFirstLevel(first);
+      await first.evaluate(() => { window.sameRound = true; });
+
+      // Published while a round is played, and found by the worker's look for it: it waits.
+      const second = publish('second');
+      await first.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+      await first.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => r.waiting !== null),
+                                  {timeout: 60000});
+      let state = await playRound(first);
+      assert.ok(await first.evaluate(() => window.sameRound === true), 'the round\'s page was reloaded');
+      assert.equal(state.scene, 'Lvl11');
+      assert.ok((await first.evaluate(() => fetch('index.html').then((r) => r.text()))).includes('</html>'));
+      assert.equal(await first.evaluate(() => fetch('index.html').then((r) => r.text()).then((t) => t.includes('second'))),
+                   false, 'the round\'s page was served a file of the new build');
+
+      // The next launch plays the new build, and only it is kept; the round on the first page
+      // goes on undisturbed.
+      const next = await phonePage(context);
+      await next.goto(host.url);
+      await next.waitForFunction(() => document.documentElement.outerHTML.includes('<!-- second -->'), {timeout: 60000});
+      await gameStarted(next);
+      assert.deepEqual(await builds(next), [`looptrail-${second}`]);
+      assert.notEqual(before, `looptrail-${second}`);
+      assert.ok(await first.evaluate(() => window.sameRound === true));
+      state = await call(first, {op: 'state'});
+      assert.equal(state.scene, 'Lvl11');
+      await next.close();
+
+      // A host caught half-way through publishing (the worker's list is of a page not there
+      // yet) is no build at all: the launch plays the last whole one.
+      publish('third');
+      writeFileSync(path.join(dir, 'index.html'), page.replace('</html>', '<!-- half -->\n</html>'));
+      const half = await phonePage(context);
+      await half.goto(host.url);
+      await gameStarted(half);
+      await waitFor(half, 'the main menu', (s) => s.scene === 'Main');
+      assert.equal(await buildOf(half), 'second');
+      assert.deepEqual(await builds(half), [`looptrail-${second}`]);
+      await half.close();
+
+      // Published whole, it is taken at the next launch.
+      const third = publish('third');
+      const whole = await phonePage(context);
+      await whole.goto(host.url);
+      await whole.waitForFunction(() => document.documentElement.outerHTML.includes('<!-- third -->'), {timeout: 60000});
+      await gameStarted(whole);
+      assert.deepEqual(await builds(whole), [`looptrail-${third}`]);
+      await whole.close();
+      await first.close();
+    } finally {
+      writeFileSync(path.join(dir, 'index.html'), page);
+      writeServiceWorker(dir);
+      await context.close();
+    }
+  });
+
+  test('on a phone the installed game keeps the screen awake in a round and a placement is felt', async () => {
+    const context = await phone();
+    try {
+      const page = await feltPhonePage(context, {installed: true, width: 412, height: 915});
+      await page.goto(host.url);
+      await gameStarted(page);
+      let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                                s.screen.buttons.some((b) => b.name === 'Start'));
+      await sleep(1500);
+      await page.screenshot({path: path.join(shots, 'installed-menu.png')});
+      await tap(page, buttonCentre(state, 'Start'));
+      assert.equal(await vibrationSwitch(page), true, 'the vibration switch is dead on the installed game');
+      assert.equal((await feel(page)).wakeLocks, 0, 'the menu asked to keep the screen on');
+      state = await call(page, {op: 'state'});
+      await tap(page, buttonCentre(state, 'Level1'));
+      await waitFor(page, 'the first level', (s) => s.scene === 'Lvl11' && s.round !== null);
+      assert.equal((await feel(page)).wakeLocks, 1, 'the round did not ask to keep the screen on');
+      await playRound(page, {shot: path.join(shots, 'installed-round.png')});
+      const felt = await feel(page);
+      assert.ok(felt.vibrations.includes(15), `no vibration on a placement: ${JSON.stringify(felt.vibrations)}`);
+      assert.equal(felt.released, 0, 'the screen was let go during the round');
+      await page.keyboard.press('Escape');
+      await waitFor(page, 'the level menu again', (s) => s.scene === 'MenuLvls');
+      assert.equal((await feel(page)).released, 1, 'the screen was kept on after the level');
+      await page.close();
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('in a browser tab the game neither vibrates nor holds the screen, and the switch is dead', async () => {
+    const context = await phone();
+    try {
+      const page = await feltPhonePage(context, {installed: false});
+      await page.goto(host.url);
+      await gameStarted(page);
+      const state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                                  s.screen.buttons.some((b) => b.name === 'Start'));
+      await tap(page, buttonCentre(state, 'Start'));
+      assert.equal(await vibrationSwitch(page), false);
+      const level = await call(page, {op: 'state'});
+      await tap(page, buttonCentre(level, 'Level1'));
+      await waitFor(page, 'the first level', (s) => s.scene === 'Lvl11' && s.round !== null);
+      await playRound(page);
+      assert.deepEqual(await feel(page), {wakeLocks: 0, released: 0, vibrations: []});
+      await page.close();
+    } finally {
+      await context.close();
+    }
+  });
 });

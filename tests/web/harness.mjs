@@ -24,11 +24,10 @@ export function findChromium() {
   return null;
 }
 
-// A served build and a browser on it. close() ends both and removes the profile.
-export async function openBrowser({dir = webDir} = {}) {
+// The system's Chromium, headless, on a fresh profile. close() ends it and removes the profile.
+export async function launchChromium() {
   const executablePath = findChromium();
   if (!executablePath) throw new Error('no Chromium on PATH (install it: bash scripts/deps.sh web)');
-  const {server, port} = await serve({dir});
   const profile = mkdtempSync(path.join(tmpdir(), 'looptrail-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
@@ -38,17 +37,61 @@ export async function openBrowser({dir = webDir} = {}) {
   try {
     browser = await puppeteer.launch({executablePath, headless: true, args, pipe: true, defaultViewport: null});
   } catch (e) {
-    server.close();
     rmSync(profile, {recursive: true, force: true});
     throw e;
   }
   return {
     browser,
-    url: `http://127.0.0.1:${port}/`,
     async close() {
       await browser.close().catch(() => {});
-      server.close();
       rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// A host of a build on this machine only, that can be stopped (as if the network were gone)
+// and started again on the same port, so the page keeps its origin. `requests` lists what
+// reached it: {method, path, status, bytes}.
+export async function startHost(dir) {
+  const host = {
+    requests: [],
+    server: null,
+    port: 0,
+    get url() { return `http://127.0.0.1:${host.port}/`; },
+    async start() {
+      const {server, port} = await serve({dir, port: host.port, onRequest: (r) => host.requests.push(r)});
+      host.server = server;
+      host.port = port;
+    },
+    async stop() {
+      if (!host.server) return;
+      const server = host.server;
+      host.server = null;
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+  await host.start();
+  return host;
+}
+
+// A served build and a browser on it. close() ends both and removes the profile.
+export async function openBrowser({dir = webDir} = {}) {
+  const host = await startHost(dir);
+  let chromium;
+  try {
+    chromium = await launchChromium();
+  } catch (e) {
+    await host.stop();
+    throw e;
+  }
+  return {
+    browser: chromium.browser,
+    url: host.url,
+    host,
+    async close() {
+      await chromium.close();
+      await host.stop();
     },
   };
 }

@@ -1,5 +1,7 @@
 // Serves the web build (build/web/) over HTTP, compressed, for a phone on the same network or
-// for the browser tests. Only files inside the folder are served.
+// for the browser tests. Only files inside the folder are served. A phone reaching it by the
+// machine's address over plain HTTP plays, but without the service worker (a browser runs
+// one only for https or for the machine itself): see the README for publishing.
 //   node tools/web/serve.mjs [--port 8080] [--host 0.0.0.0] [--dir build/web]
 import {createServer} from 'node:http';
 import {createReadStream, promises as fs} from 'node:fs';
@@ -16,15 +18,25 @@ const types = {
   '.data': 'application/octet-stream',
   '.woff2': 'font/woff2',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
 };
 
-// Starts serving `dir`; resolves to {server, port} once it listens.
-export function serve({dir, host = '127.0.0.1', port = 0, quiet = true}) {
+// Already compressed: sent as they are.
+const compressed = new Set(['font/woff2', 'image/png']);
+
+// Starts serving `dir`; resolves to {server, port} once it listens. `onRequest`, when given,
+// hears of every request when it is answered: its method, path, status and the bytes of its
+// body as sent (compressed where it was).
+export function serve({dir, host = '127.0.0.1', port = 0, quiet = true, onRequest = null}) {
   const root = path.resolve(dir);
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://page');
+      let bytes = 0;
+      if (onRequest) {
+        res.on('finish', () => onRequest({method: req.method, path: url.pathname, status: res.statusCode, bytes}));
+      }
       let rel = decodeURIComponent(url.pathname);
       if (rel.endsWith('/')) rel += 'index.html';
       const file = path.resolve(root, '.' + rel);
@@ -39,7 +51,7 @@ export function serve({dir, host = '127.0.0.1', port = 0, quiet = true}) {
       }
       const type = types[path.extname(file)] || 'application/octet-stream';
       const headers = {'content-type': type, 'cache-control': 'no-cache'};
-      const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && type !== 'font/woff2';
+      const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && !compressed.has(type);
       if (gzip) headers['content-encoding'] = 'gzip';
       else headers['content-length'] = stat.size;
       res.writeHead(200, headers);
@@ -48,7 +60,9 @@ export function serve({dir, host = '127.0.0.1', port = 0, quiet = true}) {
         return;
       }
       const stream = createReadStream(file);
-      (gzip ? stream.pipe(zlib.createGzip({level: 9})) : stream).pipe(res);
+      const body = gzip ? stream.pipe(zlib.createGzip({level: 9})) : stream;
+      body.on('data', (chunk) => { bytes += chunk.length; });
+      body.pipe(res);
       if (!quiet) console.log(`${req.method} ${url.pathname}`);
     } catch (e) {
       res.writeHead(500).end();

@@ -1,0 +1,82 @@
+// The game's service worker: it keeps one whole build of the game in the browser's cache and
+// serves the page from there, so that the game starts and plays without a network.
+//
+// A build is named by the hash of its files. Installing a build fetches every file of it
+// afresh and checks each one against its hash, so a host caught half-way through publishing
+// (a new page beside an old program) never yields a cache that mixes two builds: such an
+// install fails and the build before it stays. A new build waits until the page, before the
+// game has started, tells it to take over; a round that is being played is never swapped.
+//
+// scripts/build-web.sh (tools/web/offline.mjs) writes the build's name and its files below.
+const BUILD = '@BUILD@';
+const FILES = /*@FILES@*/[];
+const CACHE = 'looptrail-' + BUILD;
+const TYPES = {
+  html: 'text/html; charset=utf-8',
+  js: 'text/javascript; charset=utf-8',
+  wasm: 'application/wasm',
+  data: 'application/octet-stream',
+  woff2: 'font/woff2',
+  webmanifest: 'application/manifest+json',
+  png: 'image/png',
+};
+
+const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+
+// The file of the build a request asks for, or null: the page itself for the game's own
+// address, whatever comes after the question mark.
+function fileOf(request) {
+  const url = new URL(request.url);
+  const scope = new URL(self.registration.scope);
+  if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
+  const name = url.pathname.substring(scope.pathname.length) || 'index.html';
+  return FILES.some(([file]) => file === name) ? name : null;
+}
+
+async function fetchChecked(cache, [file, hash]) {
+  const response = await fetch(new Request(file, {cache: 'no-store'}));
+  if (!response.ok) throw new Error(`${file}: ${response.status} from the server`);
+  const body = await response.arrayBuffer();
+  const found = hex(await crypto.subtle.digest('SHA-256', body));
+  if (found !== hash) throw new Error(`${file} is not of build ${BUILD}: the host is still being updated`);
+  const type = TYPES[file.substring(file.lastIndexOf('.') + 1)] || 'application/octet-stream';
+  await cache.put(file, new Response(body, {headers: {'content-type': type}}));
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    try {
+      await Promise.all(FILES.map((entry) => fetchChecked(cache, entry)));
+    } catch (e) {
+      await caches.delete(CACHE);
+      throw e;
+    }
+  })());
+});
+
+// The first build of all takes over at once (no game runs yet); a later one when the page
+// says so, before its game starts.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys()) {
+      if (name.startsWith('looptrail-') && name !== CACHE) await caches.delete(name);
+    }
+    await self.clients.claim();
+  })());
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  const file = fileOf(event.request);
+  if (file === null) return;
+  event.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    const kept = await cache.match(file);
+    return kept || fetch(event.request);
+  })());
+});

@@ -47,6 +47,9 @@ std::string Number(double v) {
     return out.str();
 }
 
+constexpr double kScreenWidth = 1080.0;
+constexpr double kScreenHeight = 1920.0;
+
 std::string Point(double x, double y) { return Number(x) + "," + Number(y); }
 
 // The whole command line of one run after the program's name.
@@ -69,8 +72,10 @@ std::vector<std::string> MonkeyArgs(uint64_t seed, double seconds, const fs::pat
     double lastBack = -10.0;
     int shots = 0;
     for (double t = uniform(0.2, 1.0); t < seconds; t += uniform(0.08, 0.9)) {
-        const double x = uniform(-20.0, 1100.0);
-        const double y = uniform(-20.0, 1940.0);
+        // Every point lies on the logical screen (1080 x 1920 at the monkey's 9:16 size): a
+        // finger cannot touch beyond the glass, and the runner refuses points that would.
+        const double x = uniform(0.0, kScreenWidth);
+        const double y = uniform(0.0, kScreenHeight);
         const int kind = random.Range(0, 100);
         if (kind < 48) {
             add("--tap", Number(t) + ":" + Point(x, y));
@@ -87,8 +92,8 @@ std::vector<std::string> MonkeyArgs(uint64_t seed, double seconds, const fs::pat
             const double length = uniform(20.0, 700.0);
             const bool sideways = random.Range(0, 2) == 0;
             const double sign = random.Range(0, 2) == 0 ? -1.0 : 1.0;
-            const double ex = sideways ? x + sign * length : x + uniform(-60.0, 60.0);
-            const double ey = sideways ? y + uniform(-60.0, 60.0) : y + sign * length;
+            const double ex = std::clamp(sideways ? x + sign * length : x + uniform(-60.0, 60.0), 0.0, kScreenWidth);
+            const double ey = std::clamp(sideways ? y + uniform(-60.0, 60.0) : y + sign * length, 0.0, kScreenHeight);
             const double end = t + uniform(0.04, 0.9);
             add("--drag", Number(t) + ":" + Point(x, y) + ":" + Number(end) + ":" + Point(ex, ey));
             t = end;

@@ -173,8 +173,9 @@ TEST_F(PrefStoreTest, StaleTempFilesFromKilledWritesAreRemovedAtOpen) {
     EXPECT_EQ(store.GetInt("Lvl11"), 4);
     std::vector<std::string> left = FilesStartingWith(dir_, "");
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"other.json.tmp-AbC123", "prefs.json", "prefs.json.tmp-Fresh1",
-                                              "prefs.json.tmp-notours"}));
+    // The lock of the first write stays: it is only ever locked, never read.
+    EXPECT_EQ(left, (std::vector<std::string>{"other.json.tmp-AbC123", "prefs.json", "prefs.json.lock",
+                                              "prefs.json.tmp-Fresh1", "prefs.json.tmp-notours"}));
     store.SetInt("RRow", 2);
     EXPECT_EQ(Warnings(), 0);
     const PrefStore reopened(path_.string());
@@ -361,7 +362,9 @@ TEST_F(PrefStoreTest, SaveThatCannotBeReadForPermissionsIsLeftInPlace) {
     }
     fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadText(path_), saved);
-    EXPECT_EQ(FilesStartingWith(dir_, "prefs.json"), std::vector<std::string>{"prefs.json"});
+    std::vector<std::string> files = FilesStartingWith(dir_, "prefs.json");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"prefs.json", "prefs.json.lock"}));
 }
 
 // A save that is a link stays one: the file it leads to gets the new save, and a corrupt one

@@ -83,6 +83,7 @@ public:
     ~Engine();
 
     // --- frame ---
+    // One frame; the preference store's writes in it are committed together at its end.
     void Step(float dt);
     Input& GetInput() { return input_; }
     const Time& GetTime() const { return time_; }
@@ -172,6 +173,8 @@ public:
     uint64_t NextObjectId() { return nextObjectId_++; }
 
 private:
+    void StepFrame(float dt);
+
     struct PendingCall {
         double due;
         uint64_t order;

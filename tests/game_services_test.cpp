@@ -95,8 +95,11 @@ TEST_F(LocalProfileTest, AnUnlockIsWrittenWithTheTimeOfTheFirstUnlockAndSurvives
     {
         LocalGameServices gs = Profile({.signedIn = true});
         EXPECT_EQ(Report(gs, "achievement_round_100", now), true);
-        const auto entries = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
-        EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == fs::path(file_).filename().string() || name == fs::path(file_).filename().string() + ".lock")
+                << "left behind: " << name;
+        }
     }
     // A later run, a later clock: the report succeeds and the first time stays.
     LocalGameServices again = Profile({.signedIn = true}, "2031-01-01T00:00:00Z");

@@ -298,6 +298,23 @@ INSTANTIATE_TEST_SUITE_P(Breakages, PrefStoreWriteFailureTest,
                              return param.param == Breakage::ReadOnlyDirectory ? "ReadOnlyDirectory" : "FileSizeLimit";
                          });
 
+// What the player is told: why saving fails while it fails, and nothing once it works again.
+TEST_P(PrefStoreWriteFailureTest, ProblemSaysWhySavingFailsUntilItWorksAgain) {
+    const PermissionsBite bite;
+    if (!bite.Ok()) GTEST_SKIP() << "this root process cannot lower its own powers";
+    PrefStore store(path_.string());
+    store.SetInt("Lvl11", 1);
+    EXPECT_EQ(store.Problem(), SaveProblem::None);
+    {
+        const WriteBlocker blocker(GetParam(), dir_);
+        store.SetInt("Lvl11", 3);
+        EXPECT_EQ(store.Problem(), GetParam() == Breakage::ReadOnlyDirectory ? SaveProblem::Denied : SaveProblem::NoSpace);
+    }
+    store.SetInt("RRow", 1);
+    EXPECT_EQ(store.Problem(), SaveProblem::None);
+    EXPECT_EQ(PrefStore(path_.string()).GetInt("Lvl11"), 3);
+}
+
 TEST_F(PrefStoreTest, LocationThatCannotExistLogsOnceAndTheGameGoesOn) {
     WriteText(dir_ / "blocker", "a file where a directory should be");
     PrefStore store((dir_ / "blocker" / "looptrail" / "prefs.json").string());
@@ -340,6 +357,24 @@ TEST_F(PrefStoreTest, CorruptSaveIsKeptAsideWithoutOverwritingEarlierCopies) {
         EXPECT_EQ(ReadText(dir / "prefs.json.corrupt-1"), " " + text);
         EXPECT_EQ(ReadText(dir / "prefs.json.corrupt-2"), "  " + text);
     }
+}
+
+// Damaged saves are kept, but only the 3 newest: the oldest copy goes when a fourth comes, and
+// the numbers go on from the newest, so a copy's number says how recent it is.
+TEST_F(PrefStoreTest, OnlyTheThreeNewestDamagedCopiesAreKept) {
+    WriteText(dir_ / "prefs.json.corrupt-1000", "an old one");
+    for (int n = 1; n <= 5; ++n) {
+        WriteText(path_, "damaged " + std::to_string(n));
+        PrefStore store(path_.string());
+        store.SetInt("Lvl11", n);
+    }
+    std::vector<std::string> copies = FilesStartingWith(dir_, "prefs.json.corrupt");
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, (std::vector<std::string>{"prefs.json.corrupt-1003", "prefs.json.corrupt-1004",
+                                                "prefs.json.corrupt-1005"}));
+    EXPECT_EQ(ReadText(dir_ / "prefs.json.corrupt-1005"), "damaged 5");
+    EXPECT_EQ(ReadText(dir_ / "prefs.json.corrupt-1003"), "damaged 3");
+    EXPECT_EQ(PrefStore(path_.string()).GetInt("Lvl11"), 5);
 }
 
 // A save the permissions keep us from reading is not corrupt: it stays where it is, as it is,

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <locale>
 #include <sstream>
@@ -309,7 +310,10 @@ void PrefStore::Flush() { Commit(); }
 
 void PrefStore::EndBatch() {
     if (batchDepth_ > 0) --batchDepth_;
-    if (batchDepth_ == 0) Commit();
+    if (batchDepth_ != 0) return;
+    // While saving fails, a batch tries again about once a second, not at every frame.
+    if (problem_ != SaveProblem::None && std::chrono::steady_clock::now() < retryAfter_) return;
+    Commit();
 }
 
 void PrefStore::Commit() noexcept {
@@ -397,6 +401,7 @@ void PrefStore::Save() {
         why, problem);
     if (!ok) {
         problem_ = problem;
+        retryAfter_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         ReportWriteFailure(why);
         return;
     }

@@ -22,6 +22,7 @@
 // a symbolic link stays one: writes replace the file it leads to.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -138,6 +139,7 @@ private:
     int batchDepth_ = 0;
     bool warnedWrite_ = false;
     SaveProblem problem_ = SaveProblem::None;
+    std::chrono::steady_clock::time_point retryAfter_{};  // of a batch, after a failed write
 };
 
 // Commits a store's writes made during its life as one save.

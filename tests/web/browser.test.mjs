@@ -239,7 +239,15 @@ describe('the web game on a phone', () => {
     // A full storage: the player is told, at the top of the screen, in the game's words.
     await page.evaluate(() => {
       localStorage.clear();
-      localStorage.setItem('filler', 'x'.repeat(5200000 - 100));
+      let fits = 0;
+      for (let step = 1 << 22; step >= 1; step >>= 1) {
+        try {
+          localStorage.setItem('filler', 'x'.repeat(fits + step));
+          fits += step;
+        } catch (e) {
+        }
+      }
+      localStorage.setItem('filler', 'x'.repeat(fits));
     });
     await page.reload();
     await gameStarted(page);

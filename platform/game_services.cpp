@@ -146,10 +146,10 @@ bool LocalGameServices::Save(std::string& why) {
     SaveProblem problem = SaveProblem::None;
     std::map<std::string, Unlock, std::less<>> merged;
     const bool ok = file_->Write(
-        [this, &merged](const std::optional<std::string>& current) {
+        [this, &merged](const KeptFile::OnDisk& current) {
             // Another copy of the game may have unlocked others meanwhile: an unlock is never
             // lost, and keeps the time of the first.
-            merged = current ? ReadUnlocks(*current, nullptr).value_or(merged) : merged;
+            if (current.text) merged = ReadUnlocks(*current.text, nullptr).value_or(merged);
             for (const auto& [id, unlock] : unlocked_) {
                 const auto it = merged.find(id);
                 if (it == merged.end() || unlock.time < it->second.time) merged[id] = unlock;

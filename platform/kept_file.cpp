@@ -186,7 +186,10 @@ bool KeptFile::Write(const Compose& compose, std::string& why, SaveProblem& prob
     }
     const WriteLock lock(WriteTarget(path_));
     if (Refresher()) Refresher()(path_);
-    const std::optional<std::string> current = ReadChecked(false);
+    OnDisk current;
+    // A file nobody replaced since this copy wrote it needs no second reading.
+    current.asLeft = known_.exists && StampNow() == known_;
+    if (!current.asLeft) current.text = ReadChecked(false);
     if (!writable_) {
         why = "a file that could not be read is in the way";
         problem = SaveProblem::InTheWay;

@@ -51,10 +51,14 @@ public:
     // could not use all of it.
     void KeepBesideNextWrite(std::string text) { unusedText_ = std::move(text); }
 
-    // Writes under the lock: `compose` gets the file's text as it is now (nothing when there is
-    // none, or it is damaged and was set aside) and returns what to write. False with `why` and
-    // `problem` set when nothing was written.
-    using Compose = std::function<std::string(const std::optional<std::string>& current)>;
+    // Writes under the lock: `compose` gets the file as it is now and returns what to write.
+    // False with `why` and `problem` set when nothing was written.
+    struct OnDisk {
+        bool asLeft = false;              // as this copy last read or wrote it: nothing to merge
+        std::optional<std::string> text;  // otherwise its text; nothing when there is none, or
+                                          // it was damaged and set aside
+    };
+    using Compose = std::function<std::string(const OnDisk& current)>;
     bool Write(const Compose& compose, std::string& why, SaveProblem& problem);
 
     // The file's text when another copy has replaced it since this one last read or wrote it;

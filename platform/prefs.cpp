@@ -394,8 +394,8 @@ void PrefStore::Save() {
     std::string why;
     SaveProblem problem = SaveProblem::None;
     const bool ok = file_->Write(
-        [this, &merged](const std::optional<std::string>& current) {
-            merged = Merged(current ? ParsePrefsText(*current).values : PrefMap{});
+        [this, &merged](const KeptFile::OnDisk& current) {
+            merged = Merged(current.asLeft ? base_ : current.text ? ParsePrefsText(*current.text).values : PrefMap{});
             return PrefsSaveText(merged);
         },
         why, problem);

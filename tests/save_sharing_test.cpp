@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
+#include "levels/level_dir.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "scoring/stored_keys.h"
+#include "tests/run_program.h"
 #include "tests/scoring_fixture.h"
 
 namespace lt {
@@ -133,6 +136,37 @@ TEST(TwoCopiesOnOneSave, EveryCompletionOfBothSurvives) {
     }
     EXPECT_EQ(after.GetInt("Compl"), 2 * kResultsEach);
     EXPECT_EQ(after.GetInt("RoundT"), 2 * kResultsEach);
+    fs::remove_all(dir);
+}
+
+// Two headless runs of the game itself on one save, started together: each completes a level
+// of its own, and the save keeps both.
+TEST(TwoCopiesOnOneSave, TwoHeadlessRunsKeepBothTheirCompletions) {
+    const fs::path dir = FreshDirectory("two-sims");
+    const std::string save = (dir / "prefs.json").string();
+    const std::vector<std::pair<const char*, const char*>> pairs = {
+        {"lvl11", "lvl12"}, {"lvl13", "lvl14"}, {"lvl15", "lvl16"}, {"lvl17", "lvl18"}};
+    int levels = 0;
+    for (const auto& [a, b] : pairs) {
+        auto run = [&](const char* level, const char* errName) {
+            return RunProgram(LOOPTRAIL_SIM_PATH,
+                              {DefaultLevelDir() + "/" + level + ".json", "--auto-white", "best", "--auto-black", "first",
+                               "--prefs", save},
+                              dir / errName);
+        };
+        auto first = std::async(std::launch::async, run, a, "a.err");
+        auto second = std::async(std::launch::async, run, b, "b.err");
+        EXPECT_EQ(first.get().exitCode, 0) << a;
+        EXPECT_EQ(second.get().exitCode, 0) << b;
+        levels += 2;
+        const PrefStore after(save);
+        for (const char* level : {a, b}) {
+            const std::string key = "Lvl" + std::string(level + 3);
+            EXPECT_GE(after.GetInt(key), 3) << key << " lost its completion";
+        }
+        EXPECT_EQ(after.GetInt("Compl"), levels);
+        EXPECT_EQ(after.GetInt("RoundT"), levels);
+    }
     fs::remove_all(dir);
 }
 

@@ -181,6 +181,9 @@ describe('the web game on a phone', () => {
     await second.bringToFront();
     await tap(second, buttonCentre(state, 'Start'));
     await waitFor(second, 'the level menu', (s) => s.scene === 'MenuLvls');
+    await sleep(300);
+    const afterSecond = JSON.parse(await second.evaluate(() => localStorage.getItem('looptrail:prefs.json')));
+    assert.equal(afterSecond.ints.Lvl11, 3, `the second tab's write dropped the completion: ${JSON.stringify(afterSecond)}`);
     await first.bringToFront();
     state = await waitFor(first, 'the main menu', (s) => s.scene === 'Main' &&
                           s.screen.buttons.some((b) => b.name === 'Start'));

@@ -213,12 +213,19 @@ bool KeptFile::Write(const Compose& compose, std::string& why, SaveProblem& prob
 std::optional<std::string> KeptFile::ReadIfChanged() {
     if (!writable_) return std::nullopt;
     const Stamp stamp = StampNow();
-    if (stamp == known_) return std::nullopt;
-    known_ = stamp;
-    if (!stamp.exists) return std::nullopt;
+    if (stamp == known_ || stamp == passedOver_) return std::nullopt;
+    if (!stamp.exists) {
+        known_ = stamp;
+        return std::nullopt;
+    }
     FileRead file = ReadSmallFile(path_, maxBytes_);
-    // A damaged file is left to the next write, which sets it aside under the lock.
-    if (file.status != FileStatus::Ok || check_(file.text)) return std::nullopt;
+    if (file.status != FileStatus::Ok || check_(file.text)) {
+        // A damaged file is left to the next write, which reads it again and sets it aside
+        // under the lock; until it changes, it is not read again.
+        passedOver_ = stamp;
+        return std::nullopt;
+    }
+    known_ = stamp;
     return std::move(file.text);
 }
 

@@ -89,7 +89,8 @@ private:
     size_t maxBytes_;
     KeptFileCheck check_;
     bool writable_ = true;
-    Stamp known_;  // the file as this copy last read or wrote it
+    Stamp known_;       // the file as this copy last read or wrote it
+    Stamp passedOver_;  // a damaged file another copy left, for the next write to set aside
     std::optional<std::string> unusedText_;
 };
 

@@ -377,6 +377,31 @@ TEST_F(PrefStoreTest, OnlyTheThreeNewestDamagedCopiesAreKept) {
     EXPECT_EQ(PrefStore(path_.string()).GetInt("Lvl11"), 5);
 }
 
+// What another copy wrote reaches this one between writes; a damaged file that appears
+// meanwhile is set aside by the next write, never written over unseen.
+TEST_F(PrefStoreTest, FollowsAnotherCopysWritesAndSetsAsideADamagedFileItLeaves) {
+    PrefStore store(path_.string());
+    store.SetInt("Lvl11", 3);
+    {
+        PrefStore other(path_.string());
+        other.SetInt("Lvl12", 4);
+    }
+    store.FollowOthers();
+    EXPECT_EQ(store.GetInt("Lvl12"), 4);
+    EXPECT_EQ(store.GetInt("Lvl11"), 3);
+
+    WriteText(path_.string() + ".tmp-Aside1", "{\"version\": 1, \"ints\": {\"Lvl1");
+    fs::rename(path_.string() + ".tmp-Aside1", path_);  // as a rename by another copy would
+    store.FollowOthers();
+    EXPECT_EQ(store.GetInt("Lvl12"), 4);
+    store.SetInt("RRow", 1);
+    EXPECT_EQ(ReadText(dir_ / "prefs.json.corrupt-1"), "{\"version\": 1, \"ints\": {\"Lvl1");
+    const PrefStore reopened(path_.string());
+    EXPECT_EQ(reopened.GetInt("Lvl11"), 3);
+    EXPECT_EQ(reopened.GetInt("Lvl12"), 4);
+    EXPECT_EQ(reopened.GetInt("RRow"), 1);
+}
+
 // A save the permissions keep us from reading is not corrupt: it stays where it is, as it is,
 // and the run goes on from memory with one warning.
 TEST_F(PrefStoreTest, SaveThatCannotBeReadForPermissionsIsLeftInPlace) {

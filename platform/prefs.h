@@ -11,7 +11,7 @@
 // Other copies of the game may write the same save (a window and a headless run, two browser
 // tabs). Each commit reads the save again under the lock and merges: a key this copy changed
 // takes this copy's value, every other key the file's, except for the keys the game marks
-// (MergeRule): those never go backwards whoever wrote last. Between commits, FollowOthers
+// (SetMergeRule): those never go backwards whoever wrote last. Between commits, FollowOthers
 // takes in what other copies wrote.
 //
 // Nothing here throws: a save that is not a save is set aside and the store starts from

@@ -14,6 +14,7 @@
 #include "presentation/pictures.h"
 #include "presentation/tutorial_pictures.h"
 #include "scoring/achievements.h"
+#include "scoring/stored_keys.h"
 
 namespace lt {
 
@@ -54,6 +55,9 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
             AchievementIdList(), save.empty() ? std::string() : LocalGameServices::PathBeside(save), config.profile);
     }
     game->house_ = std::make_unique<HouseAds>(config.houseAds);
+
+    // What the game stores merges with other copies of the game on the same save.
+    config.prefs->SetMergeRule(&StoredKeyMerge);
 
     EngineConfig engineConfig;
     engineConfig.gameServices = game->profile_.get();

@@ -27,6 +27,7 @@
 #include "round/way_clone.h"
 #include "scoring/achievements.h"
 #include "scoring/score_manager.h"
+#include "scoring/stored_keys.h"
 
 namespace lt {
 
@@ -494,6 +495,8 @@ SimResult RunRound(const SimOptions& options, const LevelData& level, uint64_t l
     }
     if (options.players) prefs->SetInt("Multi", *options.players == 2 ? 1 : 0);
     if (options.speed) prefs->SetInt("SpeedState", *options.speed == 2 ? 1 : 0);
+    // What the rounds store merges with other copies of the game on the same save.
+    prefs->SetMergeRule(&StoredKeyMerge);
 
     Session session(options, level, *prefs);
     session.logMark = logMark;

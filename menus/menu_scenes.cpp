@@ -13,6 +13,7 @@
 #include "menus/main_script.h"
 #include "menus/menu_texts.h"
 #include "menus/mlvls.h"
+#include "menus/save_banner.h"
 #include "menus/scroll_snap_rect.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
@@ -117,6 +118,7 @@ void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& servi
     // house card and the achievements screen lie over every scene.
     AddAdObjects(scene, services.house);
     if (services.profile != nullptr) AddAchievementsScreen(scene, *services.profile);
+    AddSaveBanner(scene);
     // The boot scene's own camera is never the main camera, which every swap destroys.
     GameObject& cam = scene.CreateObject("Boot Camera");
     cam.GetTransform().localPosition = {0.0f, 0.0f, -10.0f};

@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/game_services.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 
 namespace lt {
 
@@ -88,6 +89,17 @@ PrefStore& Engine::Prefs() const { return *prefs_; }
 // --- frame -------------------------------------------------------------------------------
 
 void Engine::Step(float dt) {
+    // Everything the game stores in one frame reaches the save as one write, after the frame;
+    // then the frame takes in what other copies of the game wrote.
+    if (prefs_ != nullptr) prefs_->BeginBatch();
+    StepFrame(dt);
+    if (prefs_ != nullptr) {
+        prefs_->EndBatch();
+        prefs_->FollowOthers();
+    }
+}
+
+void Engine::StepFrame(float dt) {
     backScene_ = activeScene_;
     time_.frameCount += 1;
     time_.deltaTime = dt;

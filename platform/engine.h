@@ -88,6 +88,7 @@ public:
     ~Engine();
 
     // --- frame ---
+    // One frame; the preference store's writes in it are committed together at its end.
     void Step(float dt);
     Input& GetInput() { return input_; }
     // Whether this frame's back-key press is the scene's: pressed, not taken by an overlay,
@@ -187,6 +188,8 @@ public:
     uint64_t NextObjectId() { return nextObjectId_++; }
 
 private:
+    void StepFrame(float dt);
+
     struct PendingCall {
         double due;
         uint64_t order;

@@ -355,9 +355,9 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-std::optional<std::string> MoveAside(const std::string& path, std::string_view tag, std::string& why) {
+std::optional<std::string> MoveAside(const std::string& path, std::string_view tag, std::string& why, int first) {
     const std::string target = WriteTarget(path);
-    for (int n = 1; n <= kMaxAsideCopies; ++n) {
+    for (int n = std::max(first, 1); n < std::max(first, 1) + kMaxAsideCopies; ++n) {
         const std::string aside = target + "." + std::string(tag) + "-" + std::to_string(n);
         // Never over an earlier copy: the rename refuses a name that is taken.
         if (RenameNoReplace(target, aside) == 0) {
@@ -379,11 +379,11 @@ std::optional<std::string> MoveAside(const std::string& path, std::string_view t
 }
 
 std::optional<std::string> WriteAside(const std::string& path, std::string_view tag, std::string_view text,
-                                      std::string& why) {
+                                      std::string& why, int first) {
     const std::string target = WriteTarget(path);
     const std::optional<std::string> tmp = WriteTemporary(target, TextWriter(text), why);
     if (!tmp) return std::nullopt;
-    for (int n = 1; n <= kMaxAsideCopies; ++n) {
+    for (int n = std::max(first, 1); n < std::max(first, 1) + kMaxAsideCopies; ++n) {
         const std::string aside = target + "." + std::string(tag) + "-" + std::to_string(n);
         // A hard link never replaces an existing name.
         if (::link(tmp->c_str(), aside.c_str()) == 0) {

@@ -58,13 +58,13 @@ std::string WriteTarget(const std::string& path);
 // still under way in another copy of the game). Returns how many went.
 int RemoveStaleTemporaries(const std::string& path, double minAgeSeconds = 60.0);
 
-// Keeps the write target of `path` as `<target>.<tag>-<n>`, with the first n from 1 that is
-// free, never over an earlier one. MoveAside renames the file there; WriteAside writes `text`
+// Keeps the write target of `path` as `<target>.<tag>-<n>`, with the first n from `first` that
+// is free, never over an earlier one. MoveAside renames the file there; WriteAside writes `text`
 // there (atomically) and leaves the file alone. Each returns the new name, or nothing with
 // `why` set.
-std::optional<std::string> MoveAside(const std::string& path, std::string_view tag, std::string& why);
+std::optional<std::string> MoveAside(const std::string& path, std::string_view tag, std::string& why, int first = 1);
 std::optional<std::string> WriteAside(const std::string& path, std::string_view tag, std::string_view text,
-                                      std::string& why);
+                                      std::string& why, int first = 1);
 
 // The folder of the running program, symbolic links resolved (where an installed game finds
 // its data); empty where the system cannot say, as in a browser.

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/files.h"
+#include "platform/kept_file.h"
 #include "platform/log.h"
 
 namespace lt {
@@ -47,11 +47,11 @@ void UnavailableGameServices::ShowAchievementsUI() { Log::Info("No game services
 LocalGameServices::LocalGameServices(std::vector<std::string> knownIds, std::string file, LocalProfileOptions options,
                                      Clock clock)
     : knownIds_(std::move(knownIds)),
-      file_(std::move(file)),
+      path_(std::move(file)),
       options_(options),
       clock_(clock ? std::move(clock) : Clock(&LocalGameServices::UtcNow)),
       signedIn_(options.signedIn) {
-    if (!file_.empty()) Load();
+    if (!path_.empty()) Load();
 }
 
 std::string LocalGameServices::PathBeside(const std::string& prefsPath) {
@@ -98,90 +98,85 @@ bool LocalGameServices::TakeScreenRequest() { return std::exchange(screenRequest
 bool LocalGameServices::UnlockNow(const std::string& id) {
     if (unlocked_.find(id) != unlocked_.end()) return true;  // unlocked before: nothing changes
     unlocked_[id] = {clock_()};
-    if (file_.empty()) return true;
+    if (!file_) return true;
     std::string why;
-    if (writable_ && Save(why)) return true;
+    if (Save(why)) return true;
     // Not kept: the next report of this achievement tries again.
     unlocked_.erase(id);
-    if (!writable_) why = "an unreadable file of the same name is in the way";
     if (!warnedWrite_) {
         warnedWrite_ = true;
-        Log::Warning("Achievements could not be saved to " + file_ + " (" + why + ")");
+        Log::Warning("Achievements could not be saved to " + path_ + " (" + why + ")");
     }
     return false;
 }
 
-bool LocalGameServices::Save(std::string& why) {
-    ordered_json unlocked = ordered_json::object();
-    for (const auto& [id, unlock] : unlocked_) unlocked[id] = unlock.time;
-    ordered_json doc;
-    doc["version"] = kFormatVersion;
-    doc["unlocked"] = std::move(unlocked);
-    if (unusedText_) {
-        std::string asideWhy;
-        if (const std::optional<std::string> aside = WriteAside(file_, "skipped", *unusedText_, asideWhy)) {
-            Log::Warning("Achievements file " + file_ + ": kept it as it was, with the entries that could not be used, as " +
-                         *aside);
-        } else {
-            Log::Warning("Achievements file " + file_ + ": could not keep a copy with the entries that could not be used (" +
-                         asideWhy + ")");
-        }
-        unusedText_.reset();
-    }
-    return WriteFileAtomically(file_, doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n", why);
-}
+namespace {
 
-void LocalGameServices::Load() {
-    RemoveStaleTemporaries(file_);
-    FileRead file = ReadSmallFile(file_, kMaxFileSize);
-    switch (file.status) {
-        case FileStatus::Ok: break;
-        case FileStatus::Missing: return;  // a first run
-        case FileStatus::TooLarge: SetAside(file.why); return;
-        case FileStatus::Denied:
-        case FileStatus::NotRegular:
-        case FileStatus::Failed:
-            // The file may be fine: it stays where it is, and nothing is written over it.
-            writable_ = false;
-            Log::Warning("Achievements file " + file_ + " " + file.why + "; it is left as it is, and no unlock can be saved");
-            return;
-    }
-    json doc = json::parse(file.text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        SetAside("not a JSON object");
-        return;
-    }
+// The unlocks of a file that is one of ours; `skipped` counts the entries that could not be used.
+std::optional<std::map<std::string, LocalGameServices::Unlock, std::less<>>> ReadUnlocks(std::string_view text,
+                                                                                         std::vector<std::string>* skipped) {
+    const json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     const auto version = doc.find("version");
     const auto unlocked = doc.find("unlocked");
     if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() != kFormatVersion ||
         unlocked == doc.end() || !unlocked->is_object()) {
-        SetAside("no \"version\": 1 and \"unlocked\" in it");
-        return;
+        return std::nullopt;
     }
-    size_t skipped = 0;
+    std::map<std::string, LocalGameServices::Unlock, std::less<>> out;
     for (const auto& [id, time] : unlocked->items()) {
         if (!time.is_string()) {
-            Log::Warning("Achievements file " + file_ + ": skipped \"" + id + "\" (its time is not a text)");
-            ++skipped;
+            if (skipped != nullptr) skipped->push_back(id);
             continue;
         }
         // Ids this build does not know are kept: another build may know them.
-        unlocked_[id] = {time.get<std::string>()};
+        out[id] = {time.get<std::string>()};
     }
-    // The next save would drop what was skipped: it keeps the file as it was beside it first.
-    if (skipped > 0) unusedText_ = std::move(file.text);
+    return out;
 }
 
-// Keeps an unreadable file as <file>.corrupt-<n>, never over an earlier one.
-void LocalGameServices::SetAside(const std::string& why) {
-    std::string moveWhy;
-    if (const std::optional<std::string> aside = MoveAside(file_, "corrupt", moveWhy)) {
-        Log::Warning("Achievements file " + file_ + " could not be read (" + why + "); kept it as " + *aside);
-        return;
+std::optional<std::string> AchievementsDamage(std::string_view text) {
+    if (ReadUnlocks(text, nullptr)) return std::nullopt;
+    return std::string(json::accept(text) ? "no \"version\": 1 and \"unlocked\" in it" : "not a JSON object");
+}
+
+}  // namespace
+
+bool LocalGameServices::Save(std::string& why) {
+    SaveProblem problem = SaveProblem::None;
+    std::map<std::string, Unlock, std::less<>> merged;
+    const bool ok = file_->Write(
+        [this, &merged](const KeptFile::OnDisk& current) {
+            // Another copy of the game may have unlocked others meanwhile: an unlock is never
+            // lost, and keeps the time of the first.
+            if (current.text) merged = ReadUnlocks(*current.text, nullptr).value_or(merged);
+            for (const auto& [id, unlock] : unlocked_) {
+                const auto it = merged.find(id);
+                if (it == merged.end() || unlock.time < it->second.time) merged[id] = unlock;
+            }
+            ordered_json unlocked = ordered_json::object();
+            for (const auto& [id, unlock] : merged) unlocked[id] = unlock.time;
+            ordered_json doc;
+            doc["version"] = kFormatVersion;
+            doc["unlocked"] = std::move(unlocked);
+            return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+        },
+        why, problem);
+    if (ok) unlocked_ = std::move(merged);
+    return ok;
+}
+
+void LocalGameServices::Load() {
+    file_ = std::make_unique<KeptFile>(path_, "Achievements file", kMaxFileSize, &AchievementsDamage);
+    const std::optional<std::string> text = file_->Open();
+    if (!text) return;  // a first run, or a file set aside or left alone
+    std::vector<std::string> skipped;
+    unlocked_ = ReadUnlocks(*text, &skipped).value_or(unlocked_);
+    for (const std::string& id : skipped) {
+        Log::Warning("Achievements file " + path_ + ": skipped \"" + id + "\" (its time is not a text)");
     }
-    writable_ = false;
-    Log::Warning("Achievements file " + file_ + " could not be read (" + why + ") nor moved aside (" + moveWhy +
-                 "); no unlock can be saved");
+    // The next save would drop what was skipped: it keeps the file as it was beside it first.
+    if (!skipped.empty()) file_->KeepBesideNextWrite(*text);
 }
 
 }  // namespace lt

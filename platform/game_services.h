@@ -8,7 +8,8 @@
 //
 // Two implementations come with the game:
 //   - LocalGameServices, a profile on this device: it signs in after a short delay and keeps
-//     the unlocked achievements in a file of their own, beside the preferences;
+//     the unlocked achievements in a kept file of their own, beside the preferences (other
+//     copies of the game on the same file add their unlocks, never take one away);
 //   - UnavailableGameServices, for builds and tests without a platform: never signed in,
 //     every sign-in and report fails.
 // A vendor's service goes behind the same interface.
@@ -16,12 +17,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/completion_queue.h"
+#include "platform/kept_file.h"
 
 namespace lt {
 
@@ -98,27 +101,23 @@ public:
     bool TakeScreenRequest();
     const std::map<std::string, Unlock, std::less<>>& Unlocked() const { return unlocked_; }
     const std::vector<Delivered>& Reports() const { return reports_; }
-    const std::string& File() const { return file_; }
+    const std::string& File() const { return path_; }
 
 private:
     void Load();
-    void SetAside(const std::string& why);
     bool Save(std::string& why);
     // Unlocks now; false when the unlock could not be kept.
     bool UnlockNow(const std::string& id);
 
     std::vector<std::string> knownIds_;
-    std::string file_;
+    std::string path_;
+    std::unique_ptr<KeptFile> file_;  // none in memory
     LocalProfileOptions options_;
     Clock clock_;
     CompletionQueue queue_;
     bool signedIn_ = false;
-    bool writable_ = true;       // false when an unreadable file is still in the way
     bool screenRequested_ = false;
     bool warnedWrite_ = false;
-    // The file as read, while it holds entries that could not be used: the next save keeps it
-    // beside the new file, so that nothing is lost unseen.
-    std::optional<std::string> unusedText_;
     std::map<std::string, Unlock, std::less<>> unlocked_;
     std::vector<Delivered> reports_;
 };

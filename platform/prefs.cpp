@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -150,6 +152,78 @@ std::string PrefsSaveText(const std::map<std::string, PrefValue, std::less<>>& v
            ",\n  \"floats\": " + section(floats) + "\n}\n";
 }
 
+PrefsText ParsePrefsText(std::string_view text) {
+    PrefsText out;
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        out.unreadable = e.what();
+        return out;
+    }
+    if (!doc.is_object()) {
+        out.unreadable = "not a JSON object";
+        return out;
+    }
+    const auto version = doc.find("version");
+    if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() != kFormatVersion) {
+        out.unreadable = "no \"version\": " + std::to_string(kFormatVersion) + " in it";
+        return out;
+    }
+    const auto skip = [&out](const std::string& key, std::string why) { out.skipped.emplace_back(key, std::move(why)); };
+    for (const auto& [name, entry] : doc.items()) {
+        if (name != "version" && name != "ints" && name != "floats") skip(name, "unknown entry");
+    }
+    LoadSection(doc, "ints", out.values, skip);
+    LoadSection(doc, "floats", out.values, skip);
+    return out;
+}
+
+namespace {
+
+int64_t AsNumber(const PrefValue& v) {
+    if (const int32_t* i = std::get_if<int32_t>(&v)) return *i;
+    return 0;
+}
+
+PrefValue Larger(const PrefValue& a, const PrefValue& b) {
+    if (const int32_t* i = std::get_if<int32_t>(&a)) return std::max(*i, std::get<int32_t>(b));
+    const float x = std::get<float>(a), y = std::get<float>(b);
+    return y > x ? y : x;  // a NaN never wins
+}
+
+int32_t Clamped(int64_t n) { return static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX)); }
+
+constexpr int32_t kCompleted = 3;  // level progress values from 3 up mean "completed"
+
+}  // namespace
+
+PrefValue MergePrefValue(PrefMerge rule, const PrefValue* disk, const PrefValue* base, const PrefValue& mine,
+                         bool changedHere) {
+    if (disk == nullptr) return mine;  // the file lost it, or never had it: ours stands
+    if (disk->index() != mine.index()) return changedHere ? mine : *disk;
+    const bool ints = std::holds_alternative<int32_t>(mine);
+    switch (rule) {
+        case PrefMerge::LastWriter: break;
+        case PrefMerge::Maximum: return Larger(*disk, mine);
+        case PrefMerge::Count: {
+            if (!ints || !changedHere) return Larger(*disk, mine);
+            // Both copies counted events of their own since they last met: the sum of both.
+            const int64_t before = base != nullptr && base->index() == mine.index() ? AsNumber(*base) : 0;
+            const int64_t ownSince = std::max<int64_t>(0, AsNumber(mine) - before);
+            return std::max({std::get<int32_t>(*disk), std::get<int32_t>(mine), Clamped(AsNumber(*disk) + ownSince)});
+        }
+        case PrefMerge::Completion: {
+            if (!ints) break;
+            const int32_t kept = changedHere ? std::get<int32_t>(mine) : std::get<int32_t>(*disk);
+            const int32_t other = changedHere ? std::get<int32_t>(*disk) : std::get<int32_t>(mine);
+            // The other copy's completion stands against a meter of a run that began before it.
+            return kept < kCompleted && other >= kCompleted ? other : kept;
+        }
+    }
+    return changedHere ? mine : *disk;
+}
+
 PrefStore::PrefStore() = default;
 
 PrefStore::PrefStore(std::string path) : path_(std::move(path)) {
@@ -168,8 +242,9 @@ PrefStore::PrefStore(std::string path) : path_(std::move(path)) {
 
 // We do not know what the file holds, so we must not write over it.
 void PrefStore::OpenFailed(std::string_view why) noexcept {
-    writable_ = false;
-    dirty_ = false;
+    file_.reset();
+    changed_.clear();
+    problem_ = SaveProblem::InTheWay;
     try {
         Log::Warning("Preferences file " + path_ + " could not be read (" + std::string(why) +
                      "); starting from what was read, and changes stay in memory only");
@@ -178,10 +253,8 @@ void PrefStore::OpenFailed(std::string_view why) noexcept {
 }
 
 PrefStore::~PrefStore() {
-    try {
-        if (dirty_) Save();
-    } catch (...) {
-    }
+    batchDepth_ = 0;
+    Commit();
 }
 
 std::string PrefStore::DefaultPath() {
@@ -233,9 +306,19 @@ std::vector<std::pair<std::string, PrefValue>> PrefStore::Entries() const {
     }
 }
 
-void PrefStore::Flush() {
+void PrefStore::Flush() { Commit(); }
+
+void PrefStore::EndBatch() {
+    if (batchDepth_ > 0) --batchDepth_;
+    if (batchDepth_ != 0) return;
+    // While saving fails, a batch tries again about once a second, not at every frame.
+    if (problem_ != SaveProblem::None && std::chrono::steady_clock::now() < retryAfter_) return;
+    Commit();
+}
+
+void PrefStore::Commit() noexcept {
     try {
-        if (dirty_) Save();
+        if (!changed_.empty()) Save();
     } catch (const std::exception& e) {
         ReportWriteFailure(e.what());
     } catch (...) {
@@ -246,11 +329,16 @@ void PrefStore::Flush() {
 void PrefStore::Set(std::string_view key, Value value) {
     try {
         const auto it = values_.find(key);
-        if (it != values_.end() && SameValue(it->second, value) && !dirty_) return;
-        if (it != values_.end()) it->second = value;
-        else values_.emplace(std::string(key), value);
-        dirty_ = !path_.empty() && writable_;
-        Save();
+        const bool same = it != values_.end() && SameValue(it->second, value);
+        if (!same) {
+            if (it != values_.end()) it->second = value;
+            else values_.emplace(std::string(key), value);
+            if (file_) changed_.emplace(key);
+        } else if (changed_.empty()) {
+            return;  // nothing new, and nothing waiting for the file
+        }
+        // A write while an earlier one is still unsaved tries again.
+        if (batchDepth_ == 0) Save();
     } catch (const std::exception& e) {
         ReportWriteFailure(e.what());
     } catch (...) {
@@ -258,103 +346,83 @@ void PrefStore::Set(std::string_view key, Value value) {
     }
 }
 
-PrefsText ParsePrefsText(std::string_view text) {
-    PrefsText out;
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        out.unreadable = e.what();
-        return out;
-    }
-    if (!doc.is_object()) {
-        out.unreadable = "not a JSON object";
-        return out;
-    }
-    const auto version = doc.find("version");
-    if (version == doc.end() || !version->is_number_integer() || version->get<int64_t>() != kFormatVersion) {
-        out.unreadable = "no \"version\": " + std::to_string(kFormatVersion) + " in it";
-        return out;
-    }
-    const auto skip = [&out](const std::string& key, std::string why) { out.skipped.emplace_back(key, std::move(why)); };
-    for (const auto& [name, entry] : doc.items()) {
-        if (name != "version" && name != "ints" && name != "floats") skip(name, "unknown entry");
-    }
-    LoadSection(doc, "ints", out.values, skip);
-    LoadSection(doc, "floats", out.values, skip);
-    return out;
-}
+namespace {
+
+// Whether a text is a save at all; entries of the wrong type do not make it damaged.
+std::optional<std::string> SaveDamage(std::string_view text) { return ParsePrefsText(text).unreadable; }
+
+}  // namespace
 
 void PrefStore::Load() {
-    // Temporary files of writes that were killed; a fresh one may be another copy's write.
-    RemoveStaleTemporaries(path_);
-    FileRead file = ReadSmallFile(path_, kMaxFileSize);
-    switch (file.status) {
-        case FileStatus::Ok: break;
-        case FileStatus::Missing: return;  // a fresh installation
-        case FileStatus::TooLarge: SetAside(file.why); return;
-        case FileStatus::Denied:
-        case FileStatus::NotRegular:
-        case FileStatus::Failed:
-            // The save may be fine: it stays where it is, and nothing is written over it.
-            writable_ = false;
-            Log::Warning("Preferences file " + path_ + " " + file.why +
-                         "; it is left as it is, this run starts from defaults and keeps changes in memory only");
-            return;
+    file_ = std::make_unique<KeptFile>(path_, "Preferences file", kMaxFileSize, &SaveDamage);
+    std::optional<std::string> text = file_->Open();
+    if (!file_->Writable()) {
+        problem_ = SaveProblem::InTheWay;
+        warnedWrite_ = true;  // the warning of the open said that changes stay in memory
     }
-    PrefsText parsed = ParsePrefsText(file.text);
-    if (parsed.unreadable) {
-        SetAside(*parsed.unreadable);
-        return;
-    }
+    if (!text) return;  // a fresh installation, or a save set aside or left alone
+    PrefsText parsed = ParsePrefsText(*text);
     values_ = std::move(parsed.values);
+    base_ = values_;
     if (!parsed.skipped.empty()) {
         // The first save would drop these entries; it keeps the file as it was beside it first.
-        unusedText_ = std::move(file.text);
+        file_->KeepBesideNextWrite(std::move(*text));
         Log::Warning("Preferences file " + path_ + ": " + std::to_string(parsed.skipped.size()) +
                      (parsed.skipped.size() == 1 ? " entry" : " entries") + " could not be used (" +
                      ListSkipped(parsed.skipped) + "); the file as it is will be kept beside the next save");
     }
 }
 
-// Keeps an unreadable save as <file>.corrupt-<n>, never over an earlier one, so that a bad
-// file costs the player nothing that could still be rescued by hand.
-void PrefStore::SetAside(const std::string& why) {
-    std::string moveWhy;
-    if (const std::optional<std::string> aside = MoveAside(path_, "corrupt", moveWhy)) {
-        Log::Warning("Preferences file " + path_ + " could not be read (" + why + "); kept it as " + *aside +
-                     " and started from defaults");
-        return;
+PrefMap PrefStore::Merged(const PrefMap& disk) const {
+    PrefMap out = disk;
+    for (const auto& [key, mine] : values_) {
+        const auto d = disk.find(key);
+        const auto b = base_.find(key);
+        const PrefMerge rule = rule_ ? rule_(key) : PrefMerge::LastWriter;
+        out.insert_or_assign(key, MergePrefValue(rule, d != disk.end() ? &d->second : nullptr,
+                                                 b != base_.end() ? &b->second : nullptr, mine, changed_.count(key) != 0));
     }
-    writable_ = false;
-    Log::Warning("Preferences file " + path_ + " could not be read (" + why + ") nor moved aside (" + moveWhy +
-                 "); starting from defaults, and changes stay in memory only");
+    return out;
 }
 
 void PrefStore::Save() {
-    if (path_.empty() || !writable_) return;
-    const std::string text = PrefsSaveText(values_);
-    std::string why;
-    if (text.size() > kMaxFileSize) {
-        dirty_ = true;
-        ReportWriteFailure("it would be larger than " + std::to_string(kMaxFileSize) + " bytes, too large to read back");
+    if (!file_) {
+        changed_.clear();
         return;
     }
-    if (unusedText_) {
-        if (const std::optional<std::string> aside = WriteAside(path_, "skipped", *unusedText_, why)) {
-            Log::Warning("Preferences file " + path_ + ": kept it as it was, with the entries that could not be used, as " +
-                         *aside);
-        } else {
-            Log::Warning("Preferences file " + path_ + ": could not keep a copy with the entries that could not be used (" +
-                         why + ")");
-        }
-        unusedText_.reset();
-    }
-    if (WriteFileAtomically(path_, text, why)) {
-        dirty_ = false;
-    } else {
-        dirty_ = true;
+    PrefMap merged;
+    std::string why;
+    SaveProblem problem = SaveProblem::None;
+    const bool ok = file_->Write(
+        [this, &merged](const KeptFile::OnDisk& current) {
+            merged = Merged(current.asLeft ? base_ : current.text ? ParsePrefsText(*current.text).values : PrefMap{});
+            return PrefsSaveText(merged);
+        },
+        why, problem);
+    if (!ok) {
+        problem_ = problem;
+        retryAfter_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         ReportWriteFailure(why);
+        return;
+    }
+    values_ = merged;
+    base_ = std::move(merged);
+    changed_.clear();
+    if (problem_ != SaveProblem::None && warnedWrite_) Log::Info("Preferences are saved to " + path_ + " again");
+    problem_ = SaveProblem::None;
+    warnedWrite_ = false;
+}
+
+void PrefStore::FollowOthers() {
+    try {
+        if (!file_) return;
+        const std::optional<std::string> text = file_->ReadIfChanged();
+        if (!text) return;
+        PrefMap disk = ParsePrefsText(*text).values;
+        values_ = Merged(disk);
+        base_ = std::move(disk);
+    } catch (...) {
+        // What others wrote reaches this copy with its next write instead.
     }
 }
 

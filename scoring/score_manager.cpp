@@ -226,6 +226,9 @@ void ScoreManager::StartCheck(int rr) {
 
 void ScoreManager::EndCheck() {
     if (!started || wco > 0 || bco > 0) return;
+    // Everything a result changes ("RoundT", "Compl", the level's progress, the meters and
+    // the streak) is one save: a kill leaves all of it or none of it.
+    const PrefBatch result(GetEngine().Prefs());
     GetEngine().SetTargetFrameRate(30);
     started = false;
     RoundCheck();

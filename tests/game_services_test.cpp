@@ -95,8 +95,11 @@ TEST_F(LocalProfileTest, AnUnlockIsWrittenWithTheTimeOfTheFirstUnlockAndSurvives
     {
         LocalGameServices gs = Profile({.signedIn = true});
         EXPECT_EQ(Report(gs, "achievement_round_100", now), true);
-        const auto entries = std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
-        EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            EXPECT_TRUE(name == fs::path(file_).filename().string() || name == fs::path(file_).filename().string() + ".lock")
+                << "left behind: " << name;
+        }
     }
     // A later run, a later clock: the report succeeds and the first time stays.
     LocalGameServices again = Profile({.signedIn = true}, "2031-01-01T00:00:00Z");
@@ -108,6 +111,22 @@ TEST_F(LocalProfileTest, AnUnlockIsWrittenWithTheTimeOfTheFirstUnlockAndSurvives
     EXPECT_EQ(again.Unlocked().at("achievement_round_100").time, "2025-03-14T09:26:53Z");
     ASSERT_EQ(again.Reports().size(), 1u);
     EXPECT_EQ(again.Reports()[0].id, "achievement_round_100");
+}
+
+// Two copies of the game on one profile: each keeps the other's unlocks, with the time of the
+// first unlock of each.
+TEST_F(LocalProfileTest, TwoCopiesOnOneFileKeepEachOthersUnlocks) {
+    double now = 0.0;
+    LocalGameServices window = Profile({.signedIn = true}, "2025-03-14T09:26:53Z");
+    LocalGameServices headless = Profile({.signedIn = true}, "2025-03-15T10:00:00Z");
+    EXPECT_EQ(Report(window, "achievement_round_100", now), true);
+    EXPECT_EQ(Report(headless, "achievement_10_win_streak", now), true);
+    EXPECT_EQ(Report(headless, "achievement_round_100", now), true);
+
+    const LocalGameServices later = Profile({.signedIn = true});
+    ASSERT_EQ(later.Unlocked().size(), 2u);
+    EXPECT_EQ(later.Unlocked().at("achievement_round_100").time, "2025-03-14T09:26:53Z");
+    EXPECT_EQ(later.Unlocked().at("achievement_10_win_streak").time, "2025-03-15T10:00:00Z");
 }
 
 TEST_F(LocalProfileTest, ReportsThatCannotUnlockFailAndChangeNothing) {

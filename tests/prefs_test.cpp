@@ -173,8 +173,9 @@ TEST_F(PrefStoreTest, StaleTempFilesFromKilledWritesAreRemovedAtOpen) {
     EXPECT_EQ(store.GetInt("Lvl11"), 4);
     std::vector<std::string> left = FilesStartingWith(dir_, "");
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"other.json.tmp-AbC123", "prefs.json", "prefs.json.tmp-Fresh1",
-                                              "prefs.json.tmp-notours"}));
+    // The lock of the first write stays: it is only ever locked, never read.
+    EXPECT_EQ(left, (std::vector<std::string>{"other.json.tmp-AbC123", "prefs.json", "prefs.json.lock",
+                                              "prefs.json.tmp-Fresh1", "prefs.json.tmp-notours"}));
     store.SetInt("RRow", 2);
     EXPECT_EQ(Warnings(), 0);
     const PrefStore reopened(path_.string());
@@ -300,6 +301,23 @@ INSTANTIATE_TEST_SUITE_P(Breakages, PrefStoreWriteFailureTest,
                          ::testing::Values(Breakage::ReadOnlyDirectory, Breakage::FileSizeLimit),
                          [](const ::testing::TestParamInfo<Breakage>& param) { return BreakageName(param.param); });
 
+// What the player is told: why saving fails while it fails, and nothing once it works again.
+TEST_P(PrefStoreWriteFailureTest, ProblemSaysWhySavingFailsUntilItWorksAgain) {
+    const PermissionsBite bite;
+    if (!bite.Ok()) GTEST_SKIP() << "this root process cannot lower its own powers";
+    PrefStore store(path_.string());
+    store.SetInt("Lvl11", 1);
+    EXPECT_EQ(store.Problem(), SaveProblem::None);
+    {
+        const WriteBlocker blocker(GetParam(), dir_);
+        store.SetInt("Lvl11", 3);
+        EXPECT_EQ(store.Problem(), GetParam() == Breakage::ReadOnlyDirectory ? SaveProblem::Denied : SaveProblem::NoSpace);
+    }
+    store.SetInt("RRow", 1);
+    EXPECT_EQ(store.Problem(), SaveProblem::None);
+    EXPECT_EQ(PrefStore(path_.string()).GetInt("Lvl11"), 3);
+}
+
 TEST_F(PrefStoreTest, LocationThatCannotExistLogsOnceAndTheGameGoesOn) {
     WriteText(dir_ / "blocker", "a file where a directory should be");
     PrefStore store((dir_ / "blocker" / "looptrail" / "prefs.json").string());
@@ -344,6 +362,49 @@ TEST_F(PrefStoreTest, CorruptSaveIsKeptAsideWithoutOverwritingEarlierCopies) {
     }
 }
 
+// Damaged saves are kept, but only the 3 newest: the oldest copy goes when a fourth comes, and
+// the numbers go on from the newest, so a copy's number says how recent it is.
+TEST_F(PrefStoreTest, OnlyTheThreeNewestDamagedCopiesAreKept) {
+    WriteText(dir_ / "prefs.json.corrupt-1000", "an old one");
+    for (int n = 1; n <= 5; ++n) {
+        WriteText(path_, "damaged " + std::to_string(n));
+        PrefStore store(path_.string());
+        store.SetInt("Lvl11", n);
+    }
+    std::vector<std::string> copies = FilesStartingWith(dir_, "prefs.json.corrupt");
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, (std::vector<std::string>{"prefs.json.corrupt-1003", "prefs.json.corrupt-1004",
+                                                "prefs.json.corrupt-1005"}));
+    EXPECT_EQ(ReadText(dir_ / "prefs.json.corrupt-1005"), "damaged 5");
+    EXPECT_EQ(ReadText(dir_ / "prefs.json.corrupt-1003"), "damaged 3");
+    EXPECT_EQ(PrefStore(path_.string()).GetInt("Lvl11"), 5);
+}
+
+// What another copy wrote reaches this one between writes; a damaged file that appears
+// meanwhile is set aside by the next write, never written over unseen.
+TEST_F(PrefStoreTest, FollowsAnotherCopysWritesAndSetsAsideADamagedFileItLeaves) {
+    PrefStore store(path_.string());
+    store.SetInt("Lvl11", 3);
+    {
+        PrefStore other(path_.string());
+        other.SetInt("Lvl12", 4);
+    }
+    store.FollowOthers();
+    EXPECT_EQ(store.GetInt("Lvl12"), 4);
+    EXPECT_EQ(store.GetInt("Lvl11"), 3);
+
+    WriteText(path_.string() + ".tmp-Aside1", "{\"version\": 1, \"ints\": {\"Lvl1");
+    fs::rename(path_.string() + ".tmp-Aside1", path_);  // as a rename by another copy would
+    store.FollowOthers();
+    EXPECT_EQ(store.GetInt("Lvl12"), 4);
+    store.SetInt("RRow", 1);
+    EXPECT_EQ(ReadText(dir_ / "prefs.json.corrupt-1"), "{\"version\": 1, \"ints\": {\"Lvl1");
+    const PrefStore reopened(path_.string());
+    EXPECT_EQ(reopened.GetInt("Lvl11"), 3);
+    EXPECT_EQ(reopened.GetInt("Lvl12"), 4);
+    EXPECT_EQ(reopened.GetInt("RRow"), 1);
+}
+
 // A save the permissions keep us from reading is not corrupt: it stays where it is, as it is,
 // and the run goes on from memory with one warning.
 TEST_F(PrefStoreTest, SaveThatCannotBeReadForPermissionsIsLeftInPlace) {
@@ -364,7 +425,9 @@ TEST_F(PrefStoreTest, SaveThatCannotBeReadForPermissionsIsLeftInPlace) {
     }
     fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadText(path_), saved);
-    EXPECT_EQ(FilesStartingWith(dir_, "prefs.json"), std::vector<std::string>{"prefs.json"});
+    std::vector<std::string> files = FilesStartingWith(dir_, "prefs.json");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"prefs.json", "prefs.json.lock"}));
 }
 
 // A save that is a link stays one: the file it leads to gets the new save, and a corrupt one

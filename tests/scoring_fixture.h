@@ -68,6 +68,11 @@ protected:
         Log::Clear();
         engine.SetScreenSize({1080.0f, 1920.0f});
     }
+    // With the store bound to a save file.
+    explicit LevelFixture(std::string savePath) : prefs(std::move(savePath)), engine(Config()) {
+        Log::Clear();
+        engine.SetScreenSize({1080.0f, 1920.0f});
+    }
 
     EngineConfig Config() {
         EngineConfig c;
@@ -224,7 +229,7 @@ protected:
         return false;
     }
 
-    PrefStore prefs;
+    PrefStore prefs;  // in memory unless a save file is given
     // Signed out until a test signs in; in memory, no file.
     LocalGameServices services{AchievementIdList(), "", {.signedIn = false, .signInDelay = 0.0}};
     HouseAds house;

@@ -28,7 +28,9 @@ struct PageOptions : FrontEndOptions {};
 
 // The folder whose files are kept in the browser's local storage, one key a file: it holds
 // what was stored when it opens, and every file renamed into it (the last step of an atomic
-// write) or out of it (a damaged save moved aside) is stored or removed at once.
+// write) or out of it (a damaged save moved aside) is stored or removed at once. What other
+// tabs of the game store reaches the folder through the browser's storage event, and every
+// write of a kept file first brings the file up to what the storage holds.
 std::string OpenSaveFolder();
 
 // The device as the browser reports it: the language of the browser, its platform and model.

@@ -392,11 +392,14 @@ var LibraryLooptrail = {
       LT.warnOnce('storage', 'the browser keeps no local storage for this page; progress lasts until it is closed');
       return;
     }
+    var stored = function(name) {
+      return name.length > 0 && name.indexOf('/') < 0 && name !== '.' && name !== '..';
+    };
     for (var i = 0; i < storage.length; ++i) {
       var key = storage.key(i);
       if (key === null || key.indexOf(prefix) !== 0) continue;
       var name = key.substring(prefix.length);
-      if (name.length === 0 || name.indexOf('/') >= 0 || name === '.' || name === '..') continue;
+      if (!stored(name)) continue;
       FS.writeFile(folder + '/' + name, LT.textToBytes(storage.getItem(key) || ''));
     }
     // The name of a file directly in the folder, or null.
@@ -416,7 +419,7 @@ var LibraryLooptrail = {
         try {
           storage.setItem(prefix + to, LT.bytesToText(FS.readFile(oldPath)));
         } catch (e) {
-          throw new FS.ErrnoError(28);
+          throw new FS.ErrnoError({{{ cDefine('ENOSPC') }}});
         }
       }
       rename(oldPath, newPath);
@@ -428,6 +431,46 @@ var LibraryLooptrail = {
       var name = inFolder(path);
       if (name !== null) storage.removeItem(prefix + name);
     };
+    // Brings a file of the folder to what the storage holds (another tab may have written it):
+    // a new file put in place by a rename, so the game sees that it changed, or none.
+    LT.saveFollow = function(name) {
+      if (!stored(name)) return;
+      var file = folder + '/' + name;
+      var text = storage.getItem(prefix + name);
+      var current = null;
+      try {
+        current = LT.bytesToText(FS.readFile(file));
+      } catch (e) {
+      }
+      if (text === current) return;
+      if (text === null) {
+        unlink(file);
+        return;
+      }
+      FS.writeFile(folder + '/.from-another-tab', LT.textToBytes(text));
+      rename(folder + '/.from-another-tab', file);
+    };
+    LT.saveFolder = folder;
+    // Other tabs of the game write the same storage: their writes reach this tab's folder.
+    window.addEventListener('storage', function(e) {
+      if (e.storageArea !== storage || e.key === null || e.key.indexOf(prefix) !== 0) return;
+      try {
+        LT.saveFollow(e.key.substring(prefix.length));
+      } catch (err) {
+        LT.warnOnce('follow', 'another tab\'s save could not be followed: ' + err);
+      }
+    });
+  },
+
+  lt_web_save_refresh: function(pathPtr) {
+    if (!LT.saveFollow) return;
+    var path = UTF8ToString(pathPtr);
+    if (path.indexOf(LT.saveFolder + '/') !== 0) return;
+    try {
+      LT.saveFollow(path.substring(LT.saveFolder.length + 1));
+    } catch (e) {
+      LT.warnOnce('follow', 'the save could not be read from the storage again: ' + e);
+    }
   },
 
   lt_web_device: function(lang, langSize, os, osSize, model, modelSize) {

@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/kept_file.h"
 #include "platform/log.h"
 
 #include "platform/web/front_end.h"
@@ -11,6 +12,8 @@ namespace lt {
 std::string OpenSaveFolder() {
     const std::string folder = "/save";
     lt_web_save_open(folder.c_str());
+    // Other tabs write the same storage: every write merges with what it holds at that moment.
+    SetKeptFileRefresh([](const std::string& path) { lt_web_save_refresh(path.c_str()); });
     return folder;
 }
 

@@ -33,6 +33,8 @@ void lt_web_audio_suspend(int suspended);
 
 // ---- the page ----
 void lt_web_save_open(const char* folder);
+// Brings a file of the save folder up to what the browser's storage holds now.
+void lt_web_save_refresh(const char* path);
 // Writes the browser's language, platform and model into the buffers (NUL-terminated).
 void lt_web_device(char* language, int languageSize, char* os, int osSize, char* model, int modelSize);
 double lt_web_random_seed();

@@ -1,8 +1,9 @@
 // The web build played in the system's Chromium at a phone's size, with touch: from the main
 // menu into the first level, a round played to its result, the progress still there after a
-// reload; a damaged save kept aside; the same rounds as looptrail-sim, tap for tap; and the
-// installed game: its manifest and icons, the first visit's size, a launch without a network,
-// an update taken between rounds, the screen kept awake and a placement felt.
+// reload; a damaged save kept aside; two tabs on one save; a full storage; the same rounds as
+// looptrail-sim, tap for tap; and the installed game: its manifest and icons, the first visit's
+// size, a launch without a network, an update taken between rounds, the screen kept awake and a
+// placement felt.
 // Screenshots go to build/web-test/.
 //   bash scripts/build-web.sh && (cd tests/web && npm ci) && node --test tests/web/
 import assert from 'node:assert/strict';
@@ -175,6 +176,113 @@ describe('the web game on a phone', () => {
     }));
     assert.equal(kept.save, null);
     assert.equal(kept.aside, '{"version": 1, "ints": {"Lvl11": 4');
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+
+  test('two tabs on one save: each takes in what the other stores, and no write drops it', async () => {
+    const first = await phonePage(browser.browser);
+    await first.goto(browser.url);
+    await gameStarted(first);
+    await first.evaluate(() => localStorage.clear());
+    await first.reload();
+    await gameStarted(first);
+    const second = await phonePage(browser.browser);
+    await second.goto(browser.url);
+    await gameStarted(second);
+    let state = await waitFor(second, 'the main menu', (s) => s.scene === 'Main' &&
+                              s.screen.buttons.some((b) => b.name === 'Start'));
+
+    // A third writer completes the first level; the second tab hears of it only when it writes.
+    await second.evaluate(() => localStorage.setItem('looptrail:prefs.json', JSON.stringify(
+        {version: 1, ints: {Lvl11: 3, Compl: 1, RoundT: 4, tutos: 1}, floats: {}})));
+    await first.bringToFront();  // a hidden tab is paused
+    await waitFor(first, 'the first tab following the save', (s) => s.prefs.Lvl11 === 3 && s.prefs.Compl === 1);
+
+    // Each tab writes: into the level menu, which stores the language and the page.
+    await second.bringToFront();
+    await tap(second, buttonCentre(state, 'Start'));
+    await waitFor(second, 'the level menu', (s) => s.scene === 'MenuLvls');
+    await sleep(300);
+    const afterSecond = JSON.parse(await second.evaluate(() => localStorage.getItem('looptrail:prefs.json')));
+    assert.equal(afterSecond.ints.Lvl11, 3, `the second tab's write dropped the completion: ${JSON.stringify(afterSecond)}`);
+    await first.bringToFront();
+    state = await waitFor(first, 'the main menu', (s) => s.scene === 'Main' &&
+                          s.screen.buttons.some((b) => b.name === 'Start'));
+    await tap(first, buttonCentre(state, 'Start'));
+    await waitFor(first, 'the level menu', (s) => s.scene === 'MenuLvls');
+    await sleep(500);
+
+    const stored = JSON.parse(await first.evaluate(() => localStorage.getItem('looptrail:prefs.json')));
+    for (const [key, value] of Object.entries({Lvl11: 3, Compl: 1, RoundT: 4, tutos: 1, Multi: 0})) {
+      assert.equal(stored.ints[key], value, `"${key}" in ${JSON.stringify(stored)}`);
+    }
+    const secondState = await call(second, {op: 'state'});
+    assert.equal(secondState.prefs.Lvl11, 3, 'the second tab lost the completion');
+    await first.evaluate(() => localStorage.clear());
+    await first.close();
+    await second.close();
+  });
+
+  test('a damaged save too large to keep a copy of gives way to the good state; 3 damaged copies stay', async () => {
+    const page = await phonePage(browser.browser);
+    const messages = [];
+    page.on('console', (m) => messages.push(m.text()));
+    await page.goto(browser.url);
+    await gameStarted(page);
+    // 3 million characters: the browser has no room for a second copy.
+    await page.evaluate(() => {
+      localStorage.clear();
+      localStorage.setItem('looptrail:prefs.json', '{"version": 1, "ints": ' + 'x'.repeat(3000000));
+    });
+    await page.reload();
+    await gameStarted(page);
+    let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                              s.screen.buttons.some((b) => b.name === 'Start'));
+    await tap(page, buttonCentre(state, 'Start'));
+    await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls');
+    await sleep(500);
+    const saved = await page.evaluate(() => localStorage.getItem('looptrail:prefs.json'));
+    assert.ok(saved.length < 10000, 'the damaged save is still there');
+    assert.equal(JSON.parse(saved).ints.Multi, 0);
+    assert.ok(messages.some((m) => m.includes('nor kept aside')), 'nothing said that the copy could not be kept');
+
+    // Five damaged copies from before, and one more damaged save: the 3 newest stay.
+    await page.evaluate(() => {
+      localStorage.clear();
+      for (let n = 1; n <= 5; ++n) localStorage.setItem('looptrail:prefs.json.corrupt-' + n, 'old ' + n);
+      localStorage.setItem('looptrail:prefs.json', 'not a save');
+    });
+    await page.reload();
+    await gameStarted(page);
+    await waitFor(page, 'the main menu', (s) => s.scene === 'Main');
+    const copies = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes('.corrupt-')).sort());
+    assert.deepEqual(copies, ['looptrail:prefs.json.corrupt-4', 'looptrail:prefs.json.corrupt-5',
+                              'looptrail:prefs.json.corrupt-6']);
+    assert.equal(await page.evaluate(() => localStorage.getItem('looptrail:prefs.json.corrupt-6')), 'not a save');
+
+    // A full storage: the player is told, at the top of the screen, in the game's words.
+    await page.evaluate(() => {
+      localStorage.clear();
+      let fits = 0;
+      for (let step = 1 << 22; step >= 1; step >>= 1) {
+        try {
+          localStorage.setItem('filler', 'x'.repeat(fits + step));
+          fits += step;
+        } catch (e) {
+        }
+      }
+      localStorage.setItem('filler', 'x'.repeat(fits));
+    });
+    await page.reload();
+    await gameStarted(page);
+    state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                          s.screen.buttons.some((b) => b.name === 'Start'));
+    await tap(page, buttonCentre(state, 'Start'));
+    state = await waitFor(page, 'the banner', (s) => s.screen.texts.some((t) => t.text === 'no space left'));
+    assert.ok(state.screen.texts.some((t) => t.text === 'Progress could not be saved:'));
+    await sleep(400);
+    await page.screenshot({path: path.join(shots, 'save-banner.png')});
     await page.evaluate(() => localStorage.clear());
     await page.close();
   });

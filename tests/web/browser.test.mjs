@@ -79,7 +79,7 @@ async function playRound(page, {shot = null} = {}) {
 // From the main menu into the first level.
 async function enterFirstLevel(page) {
   let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
-                            s.screen.buttons.some((b) => b.name === 'Start'));
+                            s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
   await tap(page, buttonCentre(state, 'Start'));
   state = await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls' &&
                         s.screen.buttons.some((b) => b.name === 'Level1' && b.interactable));
@@ -127,7 +127,7 @@ describe('the web game on a phone', () => {
     await gameStarted(page);
 
     let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
-                              s.screen.buttons.some((b) => b.name === 'Start'));
+                              s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
     await sleep(1500);  // the logo's cover fades out
     await page.screenshot({path: path.join(shots, 'menu.png')});
     await tap(page, buttonCentre(state, 'Start'));
@@ -292,7 +292,7 @@ describe('the web game on a phone', () => {
     await page.goto(browser.url);
     await gameStarted(page);
     let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
-                              s.screen.buttons.some((b) => b.name === 'Start'));
+                              s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
     await tap(page, buttonCentre(state, 'Start'));
     state = await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls');
     // The menu fades in and its next-to-play mark beats for 3.6 s; then nothing moves.
@@ -316,7 +316,7 @@ describe('the web game on a phone', () => {
     await page.goto(browser.url);
     await gameStarted(page);
     let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
-                              s.screen.buttons.some((b) => b.name === 'Start'));
+                              s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
     await tap(page, buttonCentre(state, 'Start'));
     state = await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls' &&
                           s.screen.buttons.some((b) => b.name === 'Level1' && b.interactable));
@@ -634,7 +634,7 @@ describe('the installed game', () => {
       await page.goto(host.url);
       await gameStarted(page);
       let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
-                                s.screen.buttons.some((b) => b.name === 'Start'));
+                                s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
       await sleep(1500);
       await page.screenshot({path: path.join(shots, 'installed-menu.png')});
       await tap(page, buttonCentre(state, 'Start'));
@@ -664,7 +664,7 @@ describe('the installed game', () => {
       await page.goto(host.url);
       await gameStarted(page);
       const state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
-                                  s.screen.buttons.some((b) => b.name === 'Start'));
+                                  s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
       await tap(page, buttonCentre(state, 'Start'));
       assert.equal(await vibrationSwitch(page), false);
       const level = await call(page, {op: 'state'});

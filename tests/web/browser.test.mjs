@@ -191,7 +191,7 @@ describe('the web game on a phone', () => {
     await second.goto(browser.url);
     await gameStarted(second);
     let state = await waitFor(second, 'the main menu', (s) => s.scene === 'Main' &&
-                              s.screen.buttons.some((b) => b.name === 'Start'));
+                              s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
 
     // A third writer completes the first level; the second tab hears of it only when it writes.
     await second.evaluate(() => localStorage.setItem('looptrail:prefs.json', JSON.stringify(
@@ -208,7 +208,7 @@ describe('the web game on a phone', () => {
     assert.equal(afterSecond.ints.Lvl11, 3, `the second tab's write dropped the completion: ${JSON.stringify(afterSecond)}`);
     await first.bringToFront();
     state = await waitFor(first, 'the main menu', (s) => s.scene === 'Main' &&
-                          s.screen.buttons.some((b) => b.name === 'Start'));
+                          s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
     await tap(first, buttonCentre(state, 'Start'));
     await waitFor(first, 'the level menu', (s) => s.scene === 'MenuLvls');
     await sleep(500);
@@ -238,7 +238,7 @@ describe('the web game on a phone', () => {
     await page.reload();
     await gameStarted(page);
     let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
-                              s.screen.buttons.some((b) => b.name === 'Start'));
+                              s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
     await tap(page, buttonCentre(state, 'Start'));
     await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls');
     await sleep(500);
@@ -277,7 +277,7 @@ describe('the web game on a phone', () => {
     await page.reload();
     await gameStarted(page);
     state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
-                          s.screen.buttons.some((b) => b.name === 'Start'));
+                          s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
     await tap(page, buttonCentre(state, 'Start'));
     state = await waitFor(page, 'the banner', (s) => s.screen.texts.some((t) => t.text === 'no space left'));
     assert.ok(state.screen.texts.some((t) => t.text === 'Progress could not be saved:'));

@@ -459,6 +459,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     ordered_json achievements = ordered_json::array();
     ordered_json ads = ordered_json::array();
     ordered_json screens = ordered_json::array();
+    ordered_json hints = ordered_json::array();  // the strong white's answers given as hints
     for (const TraceEvent& e : engine.TraceEvents()) {
         if (e.kind == "sound") sounds.push_back(TimedEvent(e, Ms, "sound"));
         else if (e.kind == "button") clicks.push_back(TimedEvent(e, Ms, "button"));
@@ -466,12 +467,14 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
         else if (e.kind == "achievement") achievements.push_back(AchievementEvent(e, Ms));
         else if (e.kind == "ad") ads.push_back(TimedEvent(e, Ms, "event"));
         else if (e.kind == "screen") screens.push_back(TimedEvent(e, Ms, "event"));
+        else if (e.kind == "hint") hints.push_back(TimedEvent(e, Ms, "hint"));
     }
     r["sounds"] = sounds;
     r["clicks"] = clicks;
     r["achievements"] = achievements;
     r["ads"] = ads;
     r["screens"] = screens;
+    r["hints"] = hints;
     // The local profile's unlocked achievements (their times are the wall clock's).
     ordered_json unlocked = ordered_json::array();
     if (const LocalGameServices* profile = game->Profile()) {

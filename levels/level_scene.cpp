@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "levels/hint_control.h"
 #include "levels/level_view.h"
 #include "levels/tutorial_screen.h"
 #include "platform/audio_source.h"
@@ -61,6 +62,8 @@ constexpr float kTitleRow = 700.0f;
 constexpr float kTurnRow = -625.0f;
 constexpr float kDotsRow = -800.0f;
 constexpr float kPanelRow = -765.0f;
+constexpr float kHintSize = 128.0f;    // the bulb, between the remaining dots
+constexpr float kHintRow = -700.0f;    // what it says
 constexpr Vec2 kPanelSize{1000.0f, 350.0f};
 constexpr Vec2 kButtonSize{460.0f, 130.0f};
 constexpr float kButtonX = 245.0f;
@@ -649,6 +652,39 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
         turnRound->dPrevs.push_back(whiteDotsLeft);
         turnRound->dPrevs.push_back(blackDotsLeft);
     }
+
+    // The hint: a bulb between the remaining dots, the hints left on it, what it says above it
+    // and the pulse it puts on the spot.
+    GameObject& hints = b.Ui("Hints", top, {});
+    HintControl& hint = hints.AddComponent<HintControl>();
+    hint.level = &level;
+    hint.turnRound = turnRound;
+    hint.singleRound = turn.singleRound;
+    Button& bulb = b.UiButton("Hint", &hints.GetTransform(), {0.0f, kDotsRow}, {kHintSize, kHintSize}, &hint, "Hint", "",
+                              "", "icon_hint", palette::kSpot, palette::kInk);
+    bulb.cornerRadius = kHintSize * 0.5f;
+    Image& badge = b.UiImage("HintBadge", &bulb.Object().GetTransform(), {48.0f, 44.0f}, {52.0f, 52.0f}, palette::kInk,
+                             ShapeKind::Circle);
+    hint.count = &b.UiText("HintCount", &badge.Object().GetTransform(), {0.0f, 0.0f}, "3", 32.0f, palette::kWhite, true);
+    hint.button = &bulb;
+    bulb.Object().SetActive(false);
+    Text& hintWords = b.UiText("HintAnswer", &hints.GetTransform(), {0.0f, kHintRow}, "", 42.0f, palette::kSpot, true);
+    hintWords.Object().SetActive(false);
+    hint.answer = &hintWords;
+    // A steady ring round the spot, and a ring that widens from it again and again.
+    GameObject& hintMark = scene.CreateObject("HintMark");
+    GameObject& hintRing = scene.CreateObject("HintMarkRing", &hintMark.GetTransform());
+    b.Sprite(hintRing, "pulse", {kDotSize * 1.6f, kDotSize * 1.6f}, palette::kWhite, kLayerPulse);
+    GameObject& hintWave = scene.CreateObject("HintMarkWave", &hintMark.GetTransform());
+    b.Sprite(hintWave, "pulse", {kDotSize * 1.6f, kDotSize * 1.6f}, palette::kWhite, kLayerPulse);
+    AnimationPlayer& hintPulse = hintWave.AddComponent<AnimationPlayer>();
+    hintPulse.playOnEnable = true;
+    hintPulse.clip = Builder::Clip("hint", 1.1f,
+                                   {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.1f, 1.9f}}},
+                                    {AnimatedProperty::Alpha, {{0.0f, 0.9f}, {1.1f, 0.0f}}}});
+    hintPulse.clip.loop = true;
+    hintMark.SetActive(false);
+    hint.mark = &hintMark;
 
     // The level-end flash: a ring that sweeps outward from around the shape, under the result
     // rings, so that it never crosses their numbers.

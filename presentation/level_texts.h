@@ -31,12 +31,18 @@ struct LevelTexts {
     const char* blackTurn;
     const char* placeTwo;
     const char* placeOne;
+    // The hint: the strong player's spot and its chance of winning the round ("{p}": a whole
+    // percent), and what the control says when the level's hints are spent.
+    const char* hintAnswer;
+    const char* hintsSpent;
 };
 
 const LevelTexts& TextsFor(int langState);
 
 // A text with "{won}" and "{of}" filled in.
 std::string RoundsText(const char* pattern, int won, int of);
+// The hint's answer with "{p}" filled in.
+std::string HintText(const char* pattern, int percent);
 // A pack's name with "{n}" filled in.
 std::string PackText(const char* pattern, int n);
 

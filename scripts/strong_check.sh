@@ -5,6 +5,7 @@
 # scripts/balance.sh). They are the same player; a level where they differ by more than a
 # point is named and the check fails.
 #   bash scripts/balance.sh && bash scripts/strong_check.sh [SEEDS (default 200)]
+# PRESET names the build to play with (release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seeds="${1:-200}"
@@ -12,11 +13,14 @@ seeds="${1:-200}"
 jobs="${JOBS:-$(nproc)}"
 balance=build/balance.json
 [ -f "$balance" ] || { echo "strong_check: no $balance: run bash scripts/balance.sh first" >&2; exit 1; }
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$jobs" --target looptrail-sim
-sim=./build/release/looptrail-sim
+preset="${PRESET:-release}"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$jobs" --target looptrail-sim
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
+# A copy: a build while the check runs leaves it alone.
+cp "./build/$preset/looptrail-sim" "$out/looptrail-sim"
+sim="$out/looptrail-sim"
 # One line per round: the level file and the result.
 for file in levels/data/*.json; do
   for seed in $(seq 1 "$seeds"); do echo "$file $seed"; done

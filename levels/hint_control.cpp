@@ -129,12 +129,7 @@ void HintControl::Ask() {
         search_ = std::make_unique<WhiteSearch>(*level, table_ ? &*table_ : nullptr);
     }
     // The spots a finger can take now, in the level's order.
-    board_.open.clear();
-    for (const LevelSpot& s : level->spots) {
-        if (std::find(board_.black.begin(), board_.black.end(), s.name) != board_.black.end()) continue;
-        if (std::find(board_.white.begin(), board_.white.end(), s.name) != board_.white.end()) continue;
-        board_.open.push_back(s.name);
-    }
+    board_.open = search_->Open(board_);
     if (table_) {
         const auto it = table_->answers.find(BoardKey(board_));
         if (it != table_->answers.end()) {
@@ -146,7 +141,7 @@ void HintControl::Ask() {
         Log::Warning("Hints: no answer worked out for " + level->key + " at " + BoardKey(board_));
         return;
     }
-    // The last turn: one round per open spot, one a frame. Only spots white may take count.
+    // The last turn: one round per open spot, one a frame.
     toWeigh_.clear();
     for (const std::string& spot : board_.open) toWeigh_.push_back(spot);
     best_.clear();

@@ -6,6 +6,7 @@
 
 #include "levels/hint_control.h"
 #include "levels/level_view.h"
+#include "levels/review_control.h"
 #include "levels/tutorial_screen.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
@@ -64,6 +65,7 @@ constexpr float kDotsRow = -800.0f;
 constexpr float kPanelRow = -765.0f;
 constexpr float kHintSize = 128.0f;    // the bulb, between the remaining dots
 constexpr float kHintRow = -700.0f;    // what it says
+constexpr float kReviewRow = -518.0f;  // the review's figures, between the board and the panel
 constexpr Vec2 kPanelSize{1000.0f, 350.0f};
 constexpr Vec2 kButtonSize{460.0f, 130.0f};
 constexpr float kButtonX = 245.0f;
@@ -764,6 +766,27 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
                    b.texts.levels, "icon_menu", palette::kWhite, palette::kInk);
     }
     complete.SetActive(false);
+
+    // The review: "Review" on both result panels; the numbered dots, the strong white's
+    // choices and a line of figures per white dot over the finished board.
+    GameObject& reviews = b.Ui("Reviews", top, {});
+    ReviewControl& review = reviews.AddComponent<ReviewControl>();
+    review.level = &level;
+    GameObject& reviewOverlay = b.Ui("Review", &reviews.GetTransform(), {});
+    Image& reviewBack = b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, {1000.0f, 148.0f},
+                                  palette::kPanel, ShapeKind::RoundedRect);
+    reviewBack.cornerRadius = 40.0f;
+    review.lines = &b.UiText("ReviewLines", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, "", 34.0f,
+                             palette::kPanelText, true);
+    reviewOverlay.SetActive(false);
+    review.overlay = &reviewOverlay;
+    for (GameObject* panel : {&roundOver, &complete}) {
+        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {350.0f, 120.0f}, {220.0f, 76.0f}, &review,
+                                     "Review", "", b.texts.review, "", palette::kButtonQuiet, palette::kPanelText);
+        control.labelSize = 32.0f;
+        control.Object().SetActive(false);
+        review.controls.push_back(&control);
+    }
 
     // The intro: the level's name swells in and fades, in the top band above the shape.
     GameObject& intro = b.Ui("Intro", top, {0.0f, kTitleRow});

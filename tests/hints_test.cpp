@@ -15,6 +15,8 @@
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
+#include "levels/review_control.h"
+#include "platform/camera.h"
 #include "levels/strong_table.h"
 #include "levels/white_search.h"
 #include "platform/engine.h"
@@ -212,6 +214,59 @@ INSTANTIATE_TEST_SUITE_P(Levels, HintAnswers,
                          testing::Values(HintCase{"lvl19.json", "TableAnswer"}, HintCase{"lvl13.json", "LastTurnWorkedOut"},
                                          HintCase{"lvl223.json", "SinglePlacement"}),
                          [](const testing::TestParamInfo<HintCase>& c) { return std::string(c.param.what); });
+
+// The review after a round: for each white dot, the strong white's choice on the board white
+// saw and the chances of both, as the strong white weighs them.
+TEST_P(HintAnswers, TheReviewWeighsEachWhiteDotAgainstTheStrongWhitesChoice) {
+    Play(GetParam().file);
+    ReviewControl* review = nullptr;
+    for (const auto& o : engine_->ActiveScene()->Objects()) {
+        if (auto* r = o->GetComponent<ReviewControl>()) review = r;
+    }
+    ASSERT_NE(review, nullptr);
+    const std::optional<StrongTable> table = LoadStrongTable(*level_).table;
+    ASSERT_TRUE(table);
+    WhiteSearch search(*level_, &*table);
+    // White taps the last open spot at each of its turns: rarely the best.
+    std::vector<std::pair<WhiteTurn, std::string>> played;
+    bool over = false;
+    for (int frame = 0; frame < 60 * 90 && !over; ++frame) {
+        Frames(1);
+        for (const TraceEvent& e : engine_->TraceEvents()) over = over || e.kind == "result";
+        if (!hint_->Offered() || over) continue;
+        WhiteTurn board = Board();
+        board.open = search.Open(board);
+        if (!played.empty() && played.back().first.white.size() == board.white.size()) continue;
+        const std::string spot = board.open.back();
+        played.emplace_back(board, spot);
+        const GameObject* target = engine_->ActiveScene()->FindObject(spot);
+        ASSERT_NE(target, nullptr);
+        engine_->GetInput().Press(engine_->MainCamera()->WorldToScreen(target->GetTransform().Position().Xy()));
+        Frames(1);
+        engine_->GetInput().Release();
+    }
+    ASSERT_TRUE(over) << "the round never ended";
+    ASSERT_FALSE(played.empty());
+    ASSERT_TRUE(review->CallOperation("Review"));
+    for (int i = 0; i < 600 && !review->Ready(); ++i) Frames(1);
+    ASSERT_TRUE(review->Ready());
+    ASSERT_EQ(review->Figures().size(), played.size());
+    for (size_t k = 0; k < played.size(); ++k) {
+        const auto& [board, spot] = played[k];
+        const WhiteAdvice best = search.Advise(board);
+        const WhiteAdvice yours = search.Weigh(board, spot);
+        const ReviewControl::Figure& f = review->Figures()[k];
+        EXPECT_EQ(f.yours, spot) << k;
+        EXPECT_EQ(f.best, best.spot) << k;
+        EXPECT_NEAR(f.bestWin, best.win, 1e-9) << k;
+        EXPECT_NEAR(f.yourWin, yours.win, 1e-9) << k;
+        EXPECT_LE(f.yourWin, f.bestWin + 1e-9) << k << ": no dot beats the strong white's";
+    }
+    const GameObject* lines = engine_->ActiveScene()->FindObject("ReviewLines");
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(lines->ActiveInHierarchy());
+    EXPECT_NE(lines->GetComponent<Text>()->text.find("Your dot: "), std::string::npos);
+}
 
 }  // namespace
 }  // namespace lt

@@ -22,7 +22,6 @@ class GameObject;
 class Image;
 class Text;
 class Transform;
-class UiMaker;
 class WhiteSearch;
 
 class ReviewControl : public Component {

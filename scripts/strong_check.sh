@@ -31,8 +31,11 @@ done | xargs -P "$jobs" -n 2 sh -c \
 python3 - "$balance" "$out/results.txt" "$seeds" <<'PY'
 import json, os, sys
 balance = {os.path.basename(l["file"]): l for l in json.load(open(sys.argv[1]))["levels"]}
-wins, rounds = {}, {}
+wins, rounds, broken = {}, {}, 0
 for line in open(sys.argv[2]):
+    if len(line.split()) != 2:
+        broken += 1
+        continue
     file, result = line.split()
     name = os.path.basename(file)
     rounds[name] = rounds.get(name, 0) + 1
@@ -48,6 +51,9 @@ for name in sorted(rounds):
     if not abs(diff) <= 1.0 or rounds[name] != int(sys.argv[3]):
         failed.append(name)
 print(f"largest difference {worst:.1f} points over {sys.argv[3]} seeds")
+if broken:
+    print(f"{broken} rounds gave no report")
+    failed.append("rounds without a report")
 if failed:
     print("more than a point apart: " + ", ".join(failed))
     sys.exit(1)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "levels/white_search.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -37,8 +38,18 @@ bool HintControl::WhiteAwaited() const {
     return singleRound != nullptr && (!singleRound->pressed || singleRound->second);
 }
 
+// Whether something over the board (a tutorial's panel) takes the taps meant for its spots.
+bool HintControl::BoardCovered() const {
+    const Camera* camera = GetEngine().MainCamera();
+    if (camera == nullptr || level == nullptr || level->spots.empty()) return false;
+    for (const LevelSpot& s : level->spots) {
+        if (TapRouter::OverInterface(GetEngine(), camera->WorldToScreen(s.position.Xy()))) return true;
+    }
+    return false;
+}
+
 bool HintControl::Offered() const {
-    if (level == nullptr || !WhiteAwaited()) return false;
+    if (level == nullptr || !WhiteAwaited() || BoardCovered()) return false;
     // White's turn has come once black's dots before it are down.
     if (turnRound != nullptr) return board_.black.size() == board_.white.size() + 1;
     return board_.black.size() == 3 && board_.white.size() < 2;

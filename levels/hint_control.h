@@ -59,6 +59,7 @@ private:
     void Clear();
     void Refresh();
     bool WhiteAwaited() const;
+    bool BoardCovered() const;
 
     WhiteTurn board_;
     size_t traceSeen_ = 0;

@@ -73,6 +73,7 @@ void ReviewControl::Plan() {
             for (const std::string& o : p.before.open) jobs_.emplace_back(p.before, o);
             continue;
         }
+        if (!table_) continue;  // no figures for it (see Finish)
         for (WhiteTurn& next : search_->NextTurns(p.before, p.spot)) {
             if (!search_->LastTurn(next)) continue;  // answered by the table
             for (const std::string& o : next.open) jobs_.emplace_back(next, o);
@@ -85,6 +86,11 @@ void ReviewControl::Finish() {
     figures_.clear();
     for (const Placement& p : placements_) {
         if (!p.white) continue;
+        if (!table_ && !search_->LastTurn(p.before)) {
+            // Without the level's table this board would take a whole search: no figures.
+            figures_.push_back({p.spot, "", 0.0, 0.0});
+            continue;
+        }
         const WhiteAdvice best = search_->Advise(p.before);
         const WhiteAdvice yours = p.spot == best.spot ? best : search_->Weigh(p.before, p.spot);
         figures_.push_back({p.spot, best.spot, yours.win, best.win});
@@ -124,6 +130,7 @@ void ReviewControl::Draw() {
         Tag(p.spot, n, true, false);
         if (figure >= figures_.size()) continue;
         const Figure& f = figures_[figure++];
+        if (f.best.empty()) continue;
         if (f.best != f.yours) Tag(f.best, n, true, true);
         text += (text.empty() ? "" : "\n") + n + ". " + ReviewText(t.reviewLine, Percent(f.yourWin), Percent(f.bestWin));
     }

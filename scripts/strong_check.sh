@@ -3,8 +3,8 @@
 # shipped level played with seeds 1 to 200 by the headless runner, its win rate set beside
 # the strong win rate of `looptrail-levels balance` (build/balance.json, from
 # scripts/balance.sh). They are the same player; a level where they differ by more than a
-# point is named and the check fails. The runner taps as soon as its turn comes (--think 0),
-# as the balance's rounds do: on some levels how soon white taps changes the round.
+# point is named and the check fails. The runner taps half a second after its turn comes
+# and the balance's rounds at once: on a few levels that changes some rounds.
 #   bash scripts/balance.sh && bash scripts/strong_check.sh [SEEDS (default 200)]
 # PRESET names the build to play with (release).
 set -euo pipefail
@@ -26,7 +26,7 @@ sim="$out/looptrail-sim"
 for file in levels/data/*.json; do
   for seed in $(seq 1 "$seeds"); do echo "$file $seed"; done
 done | xargs -P "$jobs" -n 2 sh -c \
-  '"$0" "$1" --seed "$2" --auto-white best --think 0 --set tutos=1 --set tutot=1 --ads none \
+  '"$0" "$1" --seed "$2" --auto-white best --set tutos=1 --set tutot=1 --ads none \
      | python3 -c "import json, sys; print(sys.argv[1], json.load(sys.stdin)[\"result\"])" "$1"' "$sim" \
   > "$out/results.txt"
 python3 - "$balance" "$out/results.txt" "$seeds" <<'PY'

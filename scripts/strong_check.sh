@@ -22,19 +22,21 @@ trap 'rm -rf "$out"' EXIT
 # A copy: a build while the check runs leaves it alone.
 cp "./build/$preset/looptrail-sim" "$out/looptrail-sim"
 sim="$out/looptrail-sim"
-# One line per round: the level file and the result.
+# One file per round, holding the level file and the result.
+mkdir "$out/rounds"
 for file in levels/data/*.json; do
   for seed in $(seq 1 "$seeds"); do echo "$file $seed"; done
 done | xargs -P "$jobs" -n 2 sh -c \
-  '"$0" "$1" --seed "$2" --auto-white best --set tutos=1 --set tutot=1 --ads none \
-     | python3 -c "import json, sys; print(sys.argv[1], json.load(sys.stdin)[\"result\"])" "$1"' "$sim" \
-  > "$out/results.txt"
+  '"$0" "$2" --seed "$3" --auto-white best --set tutos=1 --set tutot=1 --ads none \
+     | python3 -c "import json, sys; print(sys.argv[1], json.load(sys.stdin)[\"result\"])" "$2" \
+     > "$1/$(basename "$2")-$3.txt"' "$sim" "$out/rounds" 2>/dev/null || true
+cat "$out"/rounds/*.txt > "$out/results.txt"
 python3 - "$balance" "$out/results.txt" "$seeds" <<'PY'
 import json, os, sys
 balance = {os.path.basename(l["file"]): l for l in json.load(open(sys.argv[1]))["levels"]}
 wins, rounds, broken = {}, {}, 0
 for line in open(sys.argv[2]):
-    if len(line.split()) != 2:
+    if len(line.split()) != 2:  # a round whose runner gave no report
         broken += 1
         continue
     file, result = line.split()

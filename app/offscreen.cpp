@@ -494,6 +494,8 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     ordered_json achievements = ordered_json::array();
     ordered_json ads = ordered_json::array();
     ordered_json screens = ordered_json::array();
+    ordered_json hints = ordered_json::array();    // the strong white's answers given as hints
+    ordered_json reviews = ordered_json::array();  // a round's review: each white dot and the best
     for (const TraceEvent& e : engine.TraceEvents()) {
         if (e.kind == "sound") sounds.push_back(TimedEvent(e, Ms, "sound"));
         else if (e.kind == "button") clicks.push_back(TimedEvent(e, Ms, "button"));
@@ -501,12 +503,16 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
         else if (e.kind == "achievement") achievements.push_back(AchievementEvent(e, Ms));
         else if (e.kind == "ad") ads.push_back(TimedEvent(e, Ms, "event"));
         else if (e.kind == "screen") screens.push_back(TimedEvent(e, Ms, "event"));
+        else if (e.kind == "hint") hints.push_back(TimedEvent(e, Ms, "hint"));
+        else if (e.kind == "review") reviews.push_back(TimedEvent(e, Ms, "review"));
     }
     r["sounds"] = sounds;
     r["clicks"] = clicks;
     r["achievements"] = achievements;
     r["ads"] = ads;
     r["screens"] = screens;
+    r["hints"] = hints;
+    r["reviews"] = reviews;
     // The local profile's unlocked achievements (their times are the wall clock's).
     ordered_json unlocked = ordered_json::array();
     if (const LocalGameServices* profile = game->Profile()) {

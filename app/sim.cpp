@@ -389,7 +389,7 @@ std::string SimUsage() {
     return "usage: looptrail-sim LEVEL_FILE [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
            "[--set KEY=VALUE]... [--tap SECONDS:X,Y]... [--auto-white first|random|best] "
            "[--auto-black first|random] [--turn DEGREES] [--mirror] [--game-services signed-in|signed-out|failing] "
-           "[--ads loads|fails|never|none] [--noads] [--close-ad SECONDS] [--continue-after SECONDS] [--fps 60] "
+           "[--ads loads|fails|never|none] [--noads] [--close-ad SECONDS] [--continue-after SECONDS] [--think SECONDS] [--fps 60] "
            "[--max-seconds S]\n"
            "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.";
 }
@@ -451,6 +451,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
             if (!value(i, a, v) || !cli::ParseSeconds(a, v, o.closeAdAfter, error)) return false;
         } else if (a == "--continue-after") {
             if (!value(i, a, v) || !cli::ParseSeconds(a, v, o.continueAfter, error)) return false;
+        } else if (a == "--think") {
+            if (!value(i, a, v) || !cli::ParseSeconds(a, v, o.thinkSeconds, error)) return false;
         } else if (a == "--turn") {
             if (!value(i, a, v)) return false;
             if (!cli::ParseWholeNumber(a, v, 0, 315, n, error) || n % 45 != 0) {

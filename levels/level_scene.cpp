@@ -4,7 +4,9 @@
 #include <cmath>
 #include <map>
 
+#include "levels/hint_control.h"
 #include "levels/level_view.h"
+#include "levels/review_control.h"
 #include "levels/tutorial_screen.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
@@ -63,6 +65,9 @@ constexpr float kTitleRow = 700.0f;
 constexpr float kTurnRow = -625.0f;
 constexpr float kDotsRow = -800.0f;
 constexpr float kPanelRow = -765.0f;
+constexpr float kHintSize = 128.0f;    // the bulb, between the remaining dots
+constexpr float kHintRow = -700.0f;    // what it says
+constexpr float kReviewRow = -518.0f;  // the review's figures, between the board and the panel
 constexpr Vec2 kPanelSize{1000.0f, 350.0f};
 constexpr Vec2 kButtonSize{460.0f, 130.0f};
 constexpr float kButtonX = 245.0f;
@@ -653,6 +658,39 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
         turnRound->dPrevs.push_back(blackDotsLeft);
     }
 
+    // The hint: a bulb between the remaining dots, the hints left on it, what it says above it
+    // and the pulse it puts on the spot.
+    GameObject& hints = b.Ui("Hints", top, {});
+    HintControl& hint = hints.AddComponent<HintControl>();
+    hint.level = &level;
+    hint.turnRound = turnRound;
+    hint.singleRound = turn.singleRound;
+    Button& bulb = b.UiButton("Hint", &hints.GetTransform(), {0.0f, kDotsRow}, {kHintSize, kHintSize}, &hint, "Hint", "",
+                              "", "icon_hint", palette::kSpot, palette::kInk);
+    bulb.cornerRadius = kHintSize * 0.5f;
+    Image& badge = b.UiImage("HintBadge", &bulb.Object().GetTransform(), {48.0f, 44.0f}, {52.0f, 52.0f}, palette::kInk,
+                             ShapeKind::Circle);
+    hint.count = &b.UiText("HintCount", &badge.Object().GetTransform(), {0.0f, 0.0f}, "3", 32.0f, palette::kWhite, true);
+    hint.button = &bulb;
+    bulb.Object().SetActive(false);
+    Text& hintWords = b.UiText("HintAnswer", &hints.GetTransform(), {0.0f, kHintRow}, "", 42.0f, palette::kSpot, true);
+    hintWords.Object().SetActive(false);
+    hint.answer = &hintWords;
+    // A steady ring round the spot, and a ring that widens from it again and again.
+    GameObject& hintMark = scene.CreateObject("HintMark");
+    GameObject& hintRing = scene.CreateObject("HintMarkRing", &hintMark.GetTransform());
+    b.Sprite(hintRing, "pulse", {kDotSize * 1.6f, kDotSize * 1.6f}, palette::kWhite, kLayerPulse);
+    GameObject& hintWave = scene.CreateObject("HintMarkWave", &hintMark.GetTransform());
+    b.Sprite(hintWave, "pulse", {kDotSize * 1.6f, kDotSize * 1.6f}, palette::kWhite, kLayerPulse);
+    AnimationPlayer& hintPulse = hintWave.AddComponent<AnimationPlayer>();
+    hintPulse.playOnEnable = true;
+    hintPulse.clip = Builder::Clip("hint", 1.1f,
+                                   {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.1f, 1.9f}}},
+                                    {AnimatedProperty::Alpha, {{0.0f, 0.9f}, {1.1f, 0.0f}}}});
+    hintPulse.clip.loop = true;
+    hintMark.SetActive(false);
+    hint.mark = &hintMark;
+
     // The level-end flash: a ring that sweeps outward from around the shape, under the result
     // rings, so that it never crosses their numbers.
     Image& flash = b.UiImage("LevelEnd", top, {}, {1160.0f, 1160.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
@@ -731,6 +769,27 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
                    b.texts.levels, "icon_menu", palette::kWhite, palette::kInk);
     }
     complete.SetActive(false);
+
+    // The review: "Review" on both result panels; the numbered dots, the strong white's
+    // choices and a line of figures per white dot over the finished board.
+    GameObject& reviews = b.Ui("Reviews", top, {});
+    ReviewControl& review = reviews.AddComponent<ReviewControl>();
+    review.level = &level;
+    GameObject& reviewOverlay = b.Ui("Review", &reviews.GetTransform(), {});
+    Image& reviewBack = b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, {1000.0f, 148.0f},
+                                  palette::kPanel, ShapeKind::RoundedRect);
+    reviewBack.cornerRadius = 40.0f;
+    review.lines = &b.UiText("ReviewLines", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, "", 34.0f,
+                             palette::kPanelText, true);
+    reviewOverlay.SetActive(false);
+    review.overlay = &reviewOverlay;
+    for (GameObject* panel : {&roundOver, &complete}) {
+        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {350.0f, 120.0f}, {220.0f, 76.0f}, &review,
+                                     "Review", "", b.texts.review, "", palette::kButtonQuiet, palette::kPanelText);
+        control.labelSize = 32.0f;
+        control.Object().SetActive(false);
+        review.controls.push_back(&control);
+    }
 
     // The intro: the level's name swells in and fades, in the top band above the shape.
     GameObject& intro = b.Ui("Intro", top, {0.0f, kTitleRow});

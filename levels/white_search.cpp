@@ -145,6 +145,11 @@ WhiteSearch::Worth WhiteSearch::Eval(const State& s, double alpha) {
     const Slot slot = order_[s.step];
     Worth worth;
     bool exact = true;
+    if (table_ != nullptr && (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3)) {
+        // A board worked out ahead: its worth for a white that sees only the board.
+        const auto it = table_->answers.find(BoardKey(TurnOf(s)));
+        if (it != table_->answers.end()) return {it->second.value, it->second.win};
+    }
     if (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3) {
         Worth best{-1.0, 0.0};
         int bestOption = -1;
@@ -367,6 +372,43 @@ std::vector<WhiteTurn> WhiteSearch::TurnsBeforeTheLast() {
     }
     std::vector<WhiteTurn> out;
     for (auto& [key, turn] : turns) out.push_back(std::move(turn));
+    return out;
+}
+
+std::vector<std::string> WhiteSearch::Open(const WhiteTurn& turn) const {
+    State s;
+    for (const std::string& n : turn.black) s.black.push_back(SpotIndex(n));
+    for (const std::string& n : turn.white) s.white.push_back(SpotIndex(n));
+    std::vector<std::string> out;
+    for (int i : WhiteOptions(s)) out.push_back(level_.spots[static_cast<size_t>(i)].name);
+    return out;
+}
+
+std::vector<WhiteTurn> WhiteSearch::NextTurns(const WhiteTurn& turn, const std::string& name) {
+    std::map<std::string, WhiteTurn> boards;
+    const int spot = SpotIndex(name);
+    if (spot < 0) return {};
+    for (const auto& [chance, s] : Beliefs(turn)) {
+        if (s.step >= order_.size()) continue;
+        // White's spot, then black's draws up to white's next slot.
+        std::vector<State> states{After(s, spot, nullptr)};
+        while (!states.empty() && states.front().step < order_.size()) {
+            const Slot slot = order_[states.front().step];
+            if (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3) break;
+            std::vector<State> next;
+            for (const State& st : states) {
+                for (const BlackDraw& d : Draws(st)) next.push_back(After(st, d.spot, &d.list));
+            }
+            states = std::move(next);
+        }
+        for (const State& st : states) {
+            if (st.step >= order_.size()) continue;
+            const WhiteTurn t = TurnOf(st);
+            boards.emplace(BoardKey(t), t);
+        }
+    }
+    std::vector<WhiteTurn> out;
+    for (auto& [key, t] : boards) out.push_back(std::move(t));
     return out;
 }
 

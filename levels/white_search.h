@@ -51,8 +51,13 @@ public:
     // The boards of every white turn but the last that some round can show, whatever white
     // plays: what a table of answers holds.
     std::vector<WhiteTurn> TurnsBeforeTheLast();
+    // The spots white may take on this board, in the level's order.
+    std::vector<std::string> Open(const WhiteTurn& turn) const;
     // Whether white's turn on this board is its last of the round.
     bool LastTurn(const WhiteTurn& turn) const;
+    // The boards white may face at its next turn after taking `spot` here (none after its
+    // last), whatever the computer draws in between.
+    std::vector<WhiteTurn> NextTurns(const WhiteTurn& turn, const std::string& spot);
 
     // Spots the computer can draw in some round, whatever white does; spots white can take.
     std::set<std::string> BlackReachable();

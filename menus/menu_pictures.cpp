@@ -69,6 +69,13 @@ void Done(Canvas& c, Vec2 size, Color tint) {
     c.Polyline(check, r * 0.2f, one, false);
 }
 
+// A level completed with a hint: the disc of the plain check, with a small bulb in it.
+void DoneWithHint(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size);
+    c.FillCircle({}, r, tint);
+    Pictures::Draw("icon_hint", c, {r * 1.25f, r * 1.25f}, palette::kSpot.WithAlpha(tint.a));
+}
+
 void Lock(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size);
     c.FillArc({0.0f, -r * 0.15f}, r * 0.3f, r * 0.48f, -90.0f, 180.0f, tint);
@@ -245,6 +252,7 @@ void RegisterMenuPictures() {
     Pictures::Register("logo", Logo);
     Pictures::Register("play", Play);
     Pictures::Register("done", Done);
+    Pictures::Register("done_hint", DoneWithHint);
     Pictures::Register("lock", Lock);
     Pictures::Register("next_mark", NextMark);
     Pictures::Register("icon_back", Back);

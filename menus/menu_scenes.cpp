@@ -27,6 +27,7 @@
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
 #include "presentation/palette.h"
+#include "scoring/hint_store.h"
 #include "scoring/achievements_screen.h"
 
 namespace lt {
@@ -328,6 +329,8 @@ private:
 // the grid `grid`; each button remembers its page and the list's place when it is chosen.
 void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSnapRect& pager, Transform* grid,
                     const std::vector<MenuSlot>& slots, size_t first, size_t count, int page) {
+    // A level completed with a hint shows a bulb where the plain check would be.
+    const HintStore hints = HintStore::Open(b.scene.GetEngine().Prefs());
     for (size_t n = 0; n < count && first + n < slots.size(); ++n) {
         const size_t i = first + n;
         const MenuSlot& slot = slots[i];
@@ -358,7 +361,7 @@ void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSn
         lockMark.button = &button;
         lockMark.image = &lock;
         Image& done = b.UiImage(name + ".Done", &button.Object().GetTransform(), {66.0f, 66.0f}, {64.0f, 64.0f},
-                                palette::kBoard, "done");
+                                palette::kBoard, hints.Helped(slot.key) ? "done_hint" : "done");
         done.Object().SetActive(false);
         Image& next = b.UiImage(name + ".Next", &button.Object().GetTransform(), {0.0f, -70.0f}, {40.0f, 40.0f},
                                 palette::kSpot, "next_mark");

@@ -23,6 +23,11 @@ const LevelTexts kEnglish{
     .blackTurn = "Black's turn",
     .placeTwo = "Place 2 dots",
     .placeOne = "Place 1 more dot",
+    .hintAnswer = "Best spot: {p} % to win",
+    .hintsSpent = "No hints left: complete the level for 3 more",
+    .review = "Review",
+    .reviewLine = "Your dot: {y} %, best: {b} %",
+    .reviewThinking = "Weighing your dots…",
 };
 
 const LevelTexts kTurkish{
@@ -44,6 +49,11 @@ const LevelTexts kTurkish{
     .blackTurn = "Sıra siyahta",
     .placeTwo = "2 nokta koy",
     .placeOne = "1 nokta daha koy",
+    .hintAnswer = "En iyi nokta: kazanma şansı %{p}",
+    .hintsSpent = "İpucu kalmadı: bölümü tamamlayınca 3 ipucu daha",
+    .review = "İncele",
+    .reviewLine = "Senin noktan: %{y}, en iyisi: %{b}",
+    .reviewThinking = "Noktaların tartılıyor…",
 };
 
 void Replace(std::string& text, const std::string& key, const std::string& value) {
@@ -55,6 +65,19 @@ void Replace(std::string& text, const std::string& key, const std::string& value
 }  // namespace
 
 const LevelTexts& TextsFor(int langState) { return langState == 1 ? kTurkish : kEnglish; }
+
+std::string HintText(const char* pattern, int percent) {
+    std::string text = pattern;
+    Replace(text, "{p}", std::to_string(percent));
+    return text;
+}
+
+std::string ReviewText(const char* pattern, int yours, int best) {
+    std::string text = pattern;
+    Replace(text, "{y}", std::to_string(yours));
+    Replace(text, "{b}", std::to_string(best));
+    return text;
+}
 
 std::string RoundsText(const char* pattern, int won, int of) {
     std::string text = pattern;

@@ -31,12 +31,25 @@ struct LevelTexts {
     const char* blackTurn;
     const char* placeTwo;
     const char* placeOne;
+    // The hint: the strong player's spot and its chance of winning the round ("{p}": a whole
+    // percent), and what the control says when the level's hints are spent.
+    const char* hintAnswer;
+    const char* hintsSpent;
+    // The review of a round: its control, a line per white dot ("{y}" and "{b}": whole
+    // percents) and what it says while the figures are worked out.
+    const char* review;
+    const char* reviewLine;
+    const char* reviewThinking;
 };
 
 const LevelTexts& TextsFor(int langState);
 
 // A text with "{won}" and "{of}" filled in.
 std::string RoundsText(const char* pattern, int won, int of);
+// The hint's answer with "{p}" filled in.
+std::string HintText(const char* pattern, int percent);
+// A review line with "{y}" and "{b}" filled in.
+std::string ReviewText(const char* pattern, int yours, int best);
 // A pack's name with "{n}" filled in.
 std::string PackText(const char* pattern, int n);
 

@@ -189,6 +189,20 @@ void IconNext(Canvas& c, Vec2 size, Color tint) {
     c.FillPolygon(tri, tint);
 }
 
+// A light bulb: the glass, its neck and the screw base, y down.
+void IconHint(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 1.15f;
+    c.FillCircle({0.0f, -r * 0.22f}, r * 0.56f, tint);
+    const std::array<Vec2, 4> neck{{{-r * 0.34f, r * 0.1f}, {r * 0.34f, r * 0.1f}, {r * 0.24f, r * 0.46f}, {-r * 0.24f, r * 0.46f}}};
+    c.FillPolygon(neck, tint);
+    c.FillRoundedRect({-r * 0.27f, r * 0.52f, r * 0.54f, r * 0.14f}, r * 0.07f, tint);
+    c.FillRoundedRect({-r * 0.22f, r * 0.72f, r * 0.44f, r * 0.14f}, r * 0.07f, tint);
+    // The glint on the glass.
+    const bool light = tint.r + tint.g + tint.b > 1.5f;
+    const Color glint = (light ? palette::kWhite : palette::kInk).WithAlpha(0.55f * tint.a);
+    c.FillArc({0.0f, -r * 0.22f}, r * 0.3f, r * 0.4f, 200.0f, 70.0f, glint);
+}
+
 void IconMenu(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.8f;
     for (int i = -1; i <= 1; ++i) {
@@ -273,6 +287,7 @@ void RegisterGamePictures() {
     Pictures::Register("cover", Cover);
     Pictures::Register("icon_restart", IconRestart);
     Pictures::Register("icon_next", IconNext);
+    Pictures::Register("icon_hint", IconHint);
     Pictures::Register("icon_menu", IconMenu);
     Pictures::Register("icon_close", IconClose);
     Pictures::Register("icon_trophy", IconTrophy);

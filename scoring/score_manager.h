@@ -98,6 +98,9 @@ public:
     float Prsv() const { return prsv; }
     float Prsl() const { return prsl; }
     AdMngr* AdManager() const { return AdMan; }
+    // A control of the result panel taken while an ad waits for the win to be seen: the ad is
+    // given up this time and the control acts at once.
+    void PassAdMoment();
 
 protected:
     void Start() override;
@@ -121,9 +124,8 @@ private:
     void ShowNormalisedShares();
     void CoverForMenu();
     void PlayFanfare();
-    // The ad that waits for the win to be seen: freed once it has been, given up on a way out.
+    // The ad that waits for the win to be seen: freed once it has been.
     void WatchAdMoment();
-    void PassAdMoment();
 
     void StoreInt(const std::string& key, int value);
     void StoreFloat(const std::string& key, float value);

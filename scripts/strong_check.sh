@@ -3,8 +3,10 @@
 # shipped level played with seeds 1 to 200 by the headless runner, its win rate set beside
 # the strong win rate of `looptrail-levels balance` (build/balance.json, from
 # scripts/balance.sh). They are the same player; a level where they differ by more than a
-# point is named and the check fails.
+# point is named and the check fails. The runner taps half a second after its turn comes
+# and the balance's rounds at once: on a few levels that changes some rounds.
 #   bash scripts/balance.sh && bash scripts/strong_check.sh [SEEDS (default 200)]
+# PRESET names the build to play with (release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seeds="${1:-200}"
@@ -12,23 +14,31 @@ seeds="${1:-200}"
 jobs="${JOBS:-$(nproc)}"
 balance=build/balance.json
 [ -f "$balance" ] || { echo "strong_check: no $balance: run bash scripts/balance.sh first" >&2; exit 1; }
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$jobs" --target looptrail-sim
-sim=./build/release/looptrail-sim
+preset="${PRESET:-release}"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j"$jobs" --target looptrail-sim
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-# One line per round: the level file and the result.
+# A copy: a build while the check runs leaves it alone.
+cp "./build/$preset/looptrail-sim" "$out/looptrail-sim"
+sim="$out/looptrail-sim"
+# One file per round, holding the level file and the result.
+mkdir "$out/rounds"
 for file in levels/data/*.json; do
   for seed in $(seq 1 "$seeds"); do echo "$file $seed"; done
 done | xargs -P "$jobs" -n 2 sh -c \
-  '"$0" "$1" --seed "$2" --auto-white best --set tutos=1 --set tutot=1 --ads none \
-     | python3 -c "import json, sys; print(sys.argv[1], json.load(sys.stdin)[\"result\"])" "$1"' "$sim" \
-  > "$out/results.txt"
+  '"$0" "$2" --seed "$3" --auto-white best --set tutos=1 --set tutot=1 --ads none \
+     | python3 -c "import json, sys; print(sys.argv[1], json.load(sys.stdin)[\"result\"])" "$2" \
+     > "$1/$(basename "$2")-$3.txt"' "$sim" "$out/rounds" 2>/dev/null || true
+cat "$out"/rounds/*.txt > "$out/results.txt"
 python3 - "$balance" "$out/results.txt" "$seeds" <<'PY'
 import json, os, sys
 balance = {os.path.basename(l["file"]): l for l in json.load(open(sys.argv[1]))["levels"]}
-wins, rounds = {}, {}
+wins, rounds, broken = {}, {}, 0
 for line in open(sys.argv[2]):
+    if len(line.split()) != 2:  # a round whose runner gave no report
+        broken += 1
+        continue
     file, result = line.split()
     name = os.path.basename(file)
     rounds[name] = rounds.get(name, 0) + 1
@@ -44,6 +54,9 @@ for name in sorted(rounds):
     if not abs(diff) <= 1.0 or rounds[name] != int(sys.argv[3]):
         failed.append(name)
 print(f"largest difference {worst:.1f} points over {sys.argv[3]} seeds")
+if broken:
+    print(f"{broken} rounds gave no report")
+    failed.append("rounds without a report")
 if failed:
     print("more than a point apart: " + ", ".join(failed))
     sys.exit(1)

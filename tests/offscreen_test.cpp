@@ -336,7 +336,7 @@ TEST(OffscreenAds, TheHouseCardComesOnceTheWinHasBeenSeen) {
             EXPECT_TRUE(b["visible"].get<bool>()) << shots[i].moment << ": " << b["name"];
             EXPECT_EQ(b.value("inactive", false), shots[i].inactive) << shots[i].moment << ": " << b["name"];
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"Again", "Levels", "Next"})) << shots[i].moment;
+        EXPECT_EQ(names, (std::vector<std::string>{"Again", "Levels", "Next", "ReviewButton"})) << shots[i].moment;
     }
 }
 
@@ -348,6 +348,17 @@ TEST(OffscreenAds, APanelControlTakenBeforeTheCardActsAtOnceAndNoCardFollows) {
     EXPECT_LT(AdEventTime(rep, "house card shown: Two ways round"), 0.0);
     EXPECT_GT(SceneTime(rep, "active", "Lvl113"), 28.6);
     EXPECT_EQ(rep["silence"].size(), 1u) << "the game is never silenced: " << rep["silence"].dump();
+}
+
+// Review is one of the panel's controls: opened before the card's moment, it stays the
+// player's, and no card comes over it.
+TEST(OffscreenAds, ReviewTakenBeforeTheCardKeepsTheBoardAndNoCardFollows) {
+    const OffscreenResult r =
+        RunOffscreen(Parse(TwoGatesWon({"--press", "28.6:ReviewButton", "--until", "33"})), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const ordered_json& rep = r.report;
+    EXPECT_GT(AdEventTime(rep, "house card not shown: the player went on"), 28.6);
+    EXPECT_LT(AdEventTime(rep, "house card shown: Two ways round"), 0.0);
 }
 
 // A level played again is a new load of the same scene: both loads, the swap of the active

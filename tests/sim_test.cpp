@@ -405,6 +405,8 @@ TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {
         {{"a.json", "--game-services", "maybe"}, "--game-services"},
         {{"a.json", "--close-ad", "-1"}, "--close-ad"},
         {{"a.json", "--continue-after", "soon"}, "--continue-after"},
+        {{"a.json", "--think", "-2"}, "--think"},
+        {{"a.json", "--think"}, "--think needs a value"},
     };
     for (const Case& c : cases) {
         SimOptions o;
@@ -419,8 +421,9 @@ TEST(Sim, BadArgumentsAndBadLevelsAreRefusedInOneLine) {
     EXPECT_NE(r.error.find("no/such/level.json"), std::string::npos);
 }
 
-// A save kept aside is reported in the report's log and once on stderr, even when the round
-// is replayed to choose white's spots; a path that is not UTF-8 is written with replacements.
+// A save kept aside is reported in the report's log and once on stderr, even while the strong
+// white plays rounds of its own to choose its spots; a path that is not UTF-8 is written with
+// replacements.
 TEST(Sim, WarningsReachTheReportAndStderrOnceAsUtf8) {
     const fs::path dir = fs::temp_directory_path() / ("looptrail-sim-warn-" + std::to_string(::getpid()));
     fs::remove_all(dir);

@@ -103,7 +103,7 @@ TEST_P(PanelControls, KeepTheirWordsInsideAndApart) {
                                                     ->GetComponent<Image>()->size, screen);
         DrawContext context;
         context.screenSize = screen;
-        std::vector<Box> controls;
+        std::vector<std::pair<Box, Box>> controls;  // across and down
         for (const Transform* child : panel->GetTransform().Children()) {
             const Button* b = child->Object().GetComponent<Button>();
             if (b == nullptr || !b->IsLive()) continue;
@@ -130,13 +130,19 @@ TEST_P(PanelControls, KeepTheirWordsInsideAndApart) {
             }
             EXPECT_GE(r.center.x - r.halfSize.x, back.center.x - back.halfSize.x) << what << ": outside its panel";
             EXPECT_LE(r.center.x + r.halfSize.x, back.center.x + back.halfSize.x) << what << ": outside its panel";
-            Box control;
+            // Controls of a row keep apart across it; a control in a corner of its own keeps
+            // clear of the row.
+            Box control, down;
             control.Take(r.center.x - r.halfSize.x);
             control.Take(r.center.x + r.halfSize.x);
-            for (const Box& other : controls) {
-                EXPECT_TRUE(control.right <= other.left || other.right <= control.left) << what << " overlaps a control";
+            down.Take(r.center.y - r.halfSize.y);
+            down.Take(r.center.y + r.halfSize.y);
+            for (const auto& [other, otherDown] : controls) {
+                const bool apartAcross = control.right <= other.left || other.right <= control.left;
+                const bool apartDown = down.right <= otherDown.left || otherDown.right <= down.left;
+                EXPECT_TRUE(apartAcross || apartDown) << what << " overlaps a control";
             }
-            controls.push_back(control);
+            controls.push_back({control, down});
         }
         EXPECT_GE(controls.size(), 2u) << c.name;
     }

@@ -2,6 +2,7 @@
 // built from it (see docs/levels.md for the file format).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ struct LevelStar {
 
 struct LevelData {
     std::string file;          // where it was read from, for messages
+    uint32_t contentHash = 0;  // of everything read from the file (levels/level_code.h)
     LevelKind kind = LevelKind::TurnBased;
     std::string key;           // the stored key of the level's progress
     std::string scene;         // the scene name (defaults to the key)

@@ -47,20 +47,23 @@ bool SplitTime(std::string_view flag, const std::string& s, const char* form, do
 }  // namespace
 
 const char* LooptrailUsage() {
-    return "usage: looptrail [--prefs FILE] [--seed N] [--fullscreen] [--size WxH]\n"
+    return "usage: looptrail [--prefs FILE] [--seed N] [--fullscreen] [--size WxH] [--code CODE]\n"
            "       looptrail --screenshot OUT.png --at SECONDS [--level FILE] [--tap SECONDS:X,Y]...\n"
            "                 [--seed N] [--prefs FILE] [--set KEY=VALUE]... [--size WxH]\n"
            "       looptrail --offscreen --until SECONDS [--size WxH] [--prefs FILE] [--set KEY=VALUE]... [--seed N]\n"
            "                 [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
            "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--wheel T:X,Y:NOTCHES]... [--press T:NAME]... [--back T]...\n"
            "                 [--shot T:FILE.png]... [--game-services signed-in|signed-out|failing] [--ads loads|fails|never]\n"
-           "                 [--report FILE.json]";
+           "                 [--report FILE.json] [--code CODE]\n"
+           "--code opens a level code or a challenge code as the main menu shows; offscreen, a challenge\n"
+           "plays its own taps unless the script taps.";
 }
 
 bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, std::string& error) {
     OffscreenOptions& off = o.offscreen;
     bool sawUntil = false;
     bool sawSet = false;
+    bool screenshotForbidden = false;
     std::vector<std::string> offscreenOnly;
     std::vector<std::string> screenshotOnly;
     std::vector<std::string> rawTaps;
@@ -165,6 +168,10 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
             off.until = t;
             sawUntil = true;
             offscreenOnly.push_back(a);
+        } else if (a == "--code") {
+            if (!next()) return false;
+            o.code = v;
+            screenshotForbidden = true;
         } else if (a == "--report") {
             if (!next()) return false;
             off.reportFile = v;
@@ -204,6 +211,7 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
     off.seed = o.seed.value_or(off.seed);
     off.sets = o.sets;
     off.width = o.width;
+    off.code = o.code;
     off.height = o.height;
     for (const std::string& v : rawTaps) {
         if (o.mode == LooptrailMode::Offscreen) {
@@ -230,6 +238,7 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
     if (sawSet && o.mode != LooptrailMode::Screenshot && o.mode != LooptrailMode::Offscreen) {
         return error = "--set belongs to --screenshot or --offscreen", false;
     }
+    if (o.mode == LooptrailMode::Screenshot && screenshotForbidden) return error = "--code belongs to the window or --offscreen", false;
     if (o.mode == LooptrailMode::Screenshot && o.at < 0) return error = "--screenshot needs --at", false;
     if (o.mode == LooptrailMode::Offscreen && !sawUntil) return error = "--offscreen needs --until", false;
     return true;

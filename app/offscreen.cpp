@@ -14,6 +14,7 @@
 #include "app/game.h"
 #include "app/report.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/draw.h"
 #include "platform/engine.h"
 #include "platform/game_services.h"
@@ -22,6 +23,7 @@
 #include "platform/scroll_view.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "scoring/score_manager.h"
 
 namespace lt {
 
@@ -379,6 +381,16 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
     ordered_json presses = ordered_json::array();
     ordered_json shotList = ordered_json::array();
+    // The code's round: opened as the main menu shows, its taps in frames of 1/60 s from there
+    // (pressed in the first frame that reaches them, whatever the frame rate).
+    ordered_json codeReport;
+    bool codePending = options.code.has_value();
+    std::vector<ChallengeTap> codeTaps;
+    size_t nextCodeTap = 0;
+    int codeFrame = -1;
+    bool codeFingerDown = false;
+    size_t codeTraceFrom = 0;
+    double codeStart = 0.0;
     // A drag in progress: where it goes and when it ends.
     bool gliding = false;
     OffscreenDrag glide;
@@ -387,10 +399,47 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
 
     while (!engine.QuitRequested() && engine.GetTime().time + kEpsilon < options.until) {
         Input& input = engine.GetInput();
-        const float dt = 1.0f / static_cast<float>(std::max(1, engine.GetTime().targetFrameRate));
+        if (codePending && engine.ActiveScene() != nullptr && engine.ActiveScene()->Name() == "Main") {
+            codePending = false;
+            codeReport["code"] = *options.code;
+            std::string why;
+            const bool opened = game->OpenCode(*options.code, why);
+            codeReport["opened"] = opened;
+            if (opened) {
+                const Game::CodeRound& round = *game->OpenedRound();
+                codeReport["seed"] = round.seed;
+                if (round.challenge && options.taps.empty() && options.drags.empty()) codeTaps = round.challenge->taps;
+                codeFrame = 0;
+                codeTraceFrom = engine.TraceEvents().size();
+                codeStart = engine.GetTime().time;
+            } else {
+                codeReport["error"] = why;
+                Log::Warning("the code is refused: " + why);
+            }
+        }
+        // A challenge's own round is replayed as the headless runner plays it, in steps of 1/60 s.
+        const int fps = codeTaps.empty() ? engine.GetTime().targetFrameRate : 60;
+        const float dt = 1.0f / static_cast<float>(std::max(1, fps));
         const double frameEnd = engine.GetTime().time + dt;
         // One change of the finger a frame, as a real touch screen reports them.
         bool fingerChanged = false;
+        if (codeFingerDown) {
+            input.Release();
+            codeFingerDown = false;
+            fingerChanged = true;
+        } else if (nextCodeTap < codeTaps.size() &&
+                   codeTaps[nextCodeTap].frame / 60.0 <= engine.GetTime().time - codeStart + kEpsilon) {
+            const ChallengeTap& t = codeTaps[nextCodeTap++];
+            const LevelData* level = game->OpenedLevel();
+            const Camera* cam = engine.MainCamera();
+            if (level != nullptr && cam != nullptr && t.spot < static_cast<int>(level->spots.size())) {
+                if (const GameObject* spot = engine.ActiveScene()->FindObject(level->spots[static_cast<size_t>(t.spot)].name)) {
+                    input.Press(cam->WorldToScreen(spot->GetTransform().Position().Xy()));
+                    codeFingerDown = true;
+                    fingerChanged = true;
+                }
+            }
+        }
         while (!actions.empty() && actions.front().time <= frameEnd + kEpsilon) {
             Action& a = actions.front();
             if (a.kind == Action::Kind::Back) {
@@ -461,6 +510,13 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
         }
         engine.Step(dt);
         recorder.Poll();
+        if (codeFrame >= 0) {
+            ++codeFrame;
+            const ScoreManager* sm = ScoreManager::sm;
+            if (sm != nullptr && sm->ims.size() >= 2 && sm->ims[0] != nullptr && sm->ims[1] != nullptr) {
+                codeReport["shares"] = {{"white", Round(sm->ims[0]->fillAmount, 1e-6)}, {"black", Round(sm->ims[1]->fillAmount, 1e-6)}};
+            }
+        }
         while (!shots.empty() && shots.front().time <= engine.GetTime().time + kEpsilon) {
             const OffscreenShot shot = shots.front();
             shots.erase(shots.begin());
@@ -527,6 +583,17 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     if (engine.QuitRequested()) r["quitTime"] = Ms(engine.GetTime().time);
     r["endTime"] = Ms(engine.GetTime().time);
     r["shots"] = shotList;
+    if (options.code) {
+        // What the round placed, in seconds from the code's first frame, and how it ended.
+        ordered_json placements = ordered_json::array();
+        for (size_t i = codeTraceFrom; i < engine.TraceEvents().size() && codeFrame >= 0; ++i) {
+            const TraceEvent& e = engine.TraceEvents()[i];
+            if (e.kind == "place") placements.push_back({{"time", Ms(e.time - codeStart)}, {"text", e.text}});
+            if (e.kind == "result" && !codeReport.contains("result")) codeReport["result"] = e.text;
+        }
+        if (codeFrame >= 0) codeReport["placements"] = placements;
+        r["code"] = codeReport;
+    }
     return result;
 }
 

@@ -12,6 +12,8 @@
 #include "app/cli.h"
 #include "app/report.h"
 #include "app/scripted_finger.h"
+#include "levels/level_code.h"
+#include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/level_view.h"
@@ -77,6 +79,10 @@ private:
     bool WhiteAwaited() const;
     bool BlackAwaited() const;
     ordered_json Report(const ScoreManager* sm, double resultTime, const std::string& result) const;
+    ordered_json ChallengeReport() const;
+    // White's placements of this round, by spot and frame, as a challenge records them.
+    void NoteWhitePlacement(const TraceEvent& e, int frame);
+    GameObject* SpotNamed(const std::string& name) const;
     ordered_json ViewReport() const;
 
     void SetUpServices(EngineConfig& config);
@@ -102,7 +108,39 @@ private:
     WayClone* singleRound_ = nullptr;
     Scene* scene_ = nullptr;
     ordered_json view_;
+    std::vector<ChallengeTap> whiteTaps_;
 };
+
+void Session::NoteWhitePlacement(const TraceEvent& e, int frame) {
+    if (e.kind != "place" || e.text.rfind("White", 0) != 0) return;
+    const std::optional<Placement> p = ParsePlacement(e);
+    if (!p) return;
+    for (size_t i = 0; i < level_.spots.size(); ++i) {
+        if (level_.spots[i].name == p->spot) whiteTaps_.push_back({static_cast<int>(i), frame});
+    }
+}
+
+GameObject* Session::SpotNamed(const std::string& name) const {
+    for (const auto& o : scene_->Objects()) {
+        if (o->Name() == name && o->ActiveInHierarchy()) return o.get();
+    }
+    return nullptr;
+}
+
+// The round as a challenge a friend can play: its code, or null where the round cannot be one
+// (no white dot, a seed beyond 32 bits, a second player).
+ordered_json Session::ChallengeReport() const {
+    if (whiteTaps_.empty() || options_.seed > 0xFFFFFFFFull || prefs_.GetInt("Multi") != 0) return nullptr;
+    Challenge c;
+    c.key = level_.key;
+    c.contentHash = level_.contentHash;
+    c.seed = static_cast<uint32_t>(options_.seed);
+    c.taps = whiteTaps_;
+    c.levelCode = options_.levelCode;
+    const ChallengeCodeMade made = MakeChallengeCode(c);
+    if (made.code.empty()) return nullptr;
+    return made.code;
+}
 
 bool Session::WhiteAwaited() const {
     if (turnRound_ != nullptr) return !turnRound_->Pressedt() || turnRound_->Secondt() || turnRound_->Third();
@@ -233,6 +271,9 @@ SimResult Session::Run() {
     SetUpBootScene(engine);
     DefineGameLayers(engine);
     RegisterLevelScene(engine, level_, GameAssets{});
+    // The round's randomness starts from its seed as the level starts, as in the game, so a
+    // challenge of this round plays the same computer moves wherever it is opened.
+    engine.GetRandom().Seed(options_.seed);
     Scene* scene = engine.LoadSceneNow(level_.scene);
     if (scene == nullptr) {
         result.exitCode = 3;
@@ -259,9 +300,19 @@ SimResult Session::Run() {
     double resultTime = -1.0;
     std::string resultText;
     size_t traceSeen = 0;
+    size_t nextChallengeTap = 0;
 
     while (true) {
         finger.Lift(engine);
+        // A challenge's taps: white's spot, in the frame it went down in.
+        const double stepStart = engine.GetTime().time;
+        while (nextChallengeTap < options_.challengeTaps.size() &&
+               options_.challengeTaps[nextChallengeTap].frame / 60.0 <= stepStart + 1e-6) {
+            const ChallengeTap& t = options_.challengeTaps[nextChallengeTap++];
+            if (GameObject* spot = SpotNamed(level_.spots[static_cast<size_t>(t.spot)].name)) {
+                finger.AddPlayTap({engine.GetTime().time, spot->GetTransform().Position().Xy()});
+            }
+        }
         if (CloseTapDue(engine.GetTime().time)) finger.PressControl(engine, *card_->closeButton);
         finger.Press(engine, dt);
         engine.Step(dt);
@@ -270,6 +321,7 @@ SimResult Session::Run() {
 
         const auto& trace = engine.TraceEvents();
         for (; traceSeen < trace.size(); ++traceSeen) {
+            NoteWhitePlacement(trace[traceSeen], static_cast<int>(std::lround(stepStart * 60.0)));
             if (trace[traceSeen].kind == "result" && resultTime < 0.0) {
                 resultTime = trace[traceSeen].time;
                 resultText = trace[traceSeen].text;
@@ -325,6 +377,7 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
         b = sm->ims[1]->fillAmount;
     }
     r["shares"] = {{"white", Round6(w)}, {"black", Round6(b)}};
+    r["challenge"] = ChallengeReport();
     r["resultTime"] = resultTime >= 0.0 ? Round6(resultTime) : -1.0;
     r["view"] = view_;
     ordered_json placements = ordered_json::array();
@@ -386,12 +439,15 @@ ordered_json Session::ViewReport() const {
 }  // namespace
 
 std::string SimUsage() {
-    return "usage: looptrail-sim LEVEL_FILE [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
+    return "usage: looptrail-sim LEVEL_FILE|--code CODE [--levels DIR] [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
            "[--set KEY=VALUE]... [--tap SECONDS:X,Y]... [--auto-white first|random|best] "
            "[--auto-black first|random] [--turn DEGREES] [--mirror] [--game-services signed-in|signed-out|failing] "
            "[--ads loads|fails|never|none] [--noads] [--close-ad SECONDS] [--continue-after SECONDS] [--think SECONDS] [--fps 60] "
            "[--max-seconds S]\n"
-           "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.";
+           "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.\n"
+           "--code plays a level code, or a challenge code: its level (from --levels DIR, or the shipped\n"
+           "levels), its seed and white's taps, one player at the standard speed. The report's\n"
+           "\"challenge\" is the code of the round played.";
 }
 
 bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
@@ -409,6 +465,12 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
         int64_t n = 0;
         if (a == "--seed") {
             if (!value(i, a, v) || !cli::ParseSeed(a, v, o.seed, error)) return false;
+        } else if (a == "--code") {
+            if (!value(i, a, v)) return false;
+            o.code = v;
+        } else if (a == "--levels") {
+            if (!value(i, a, v)) return false;
+            o.levelDir = v;
         } else if (a == "--players" || a == "--speed") {
             if (!value(i, a, v) || !cli::ParseWholeNumber(a, v, 1, 2, n, error)) return false;
             (a == "--players" ? o.players : o.speed) = static_cast<int>(n);
@@ -474,7 +536,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
             return error = "only one level file can be played (got " + cli::Quoted(a) + " too)", false;
         }
     }
-    if (o.levelFile.empty()) return error = "no level file given", false;
+    if (o.code && !o.levelFile.empty()) return error = "a level file and --code cannot both be played", false;
+    if (o.levelFile.empty() && !o.code) return error = "no level file given", false;
     return true;
 }
 
@@ -510,6 +573,32 @@ SimResult RunRound(const SimOptions& options, const LevelData& level, uint64_t l
 SimResult RunSim(const SimOptions& options) {
     // The report's log starts here, so that what the level loader says is in it.
     const uint64_t logMark = Log::Written();
+    if (options.code) {
+        const LevelSetLoad set = LoadLevelDir(options.levelDir.empty() ? DefaultLevelDir() : options.levelDir);
+        const CodeOpened opened = OpenCode(*options.code, set.levels);
+        if (!opened.level) {
+            SimResult result;
+            result.exitCode = 3;
+            result.error = "looptrail-sim: " + opened.error;
+            return result;
+        }
+        SimOptions played = options;
+        if (!opened.challenge || !opened.challenge->levelCode.empty()) {
+            played.levelCode = opened.challenge ? opened.challenge->levelCode : *options.code;
+        }
+        if (opened.challenge) {
+            played.seed = opened.challenge->seed;
+            played.challengeTaps = opened.challenge->taps;
+            played.players = 1;
+            played.speed = 1;
+            played.autoWhite.reset();
+            played.taps.clear();
+        }
+        LevelData level = *opened.level;
+        level.recordless = true;
+        level.tutorial = LevelTutorial::None;
+        return RunRound(played, level, logMark);
+    }
     LevelLoad load = LoadLevelFile(options.levelFile);
     if (load.error) {
         SimResult result;

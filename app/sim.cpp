@@ -12,6 +12,7 @@
 #include "app/cli.h"
 #include "app/report.h"
 #include "app/scripted_finger.h"
+#include "levels/daily_round.h"
 #include "levels/level_code.h"
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
@@ -439,7 +440,7 @@ ordered_json Session::ViewReport() const {
 }  // namespace
 
 std::string SimUsage() {
-    return "usage: looptrail-sim LEVEL_FILE|--code CODE [--levels DIR] [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
+    return "usage: looptrail-sim LEVEL_FILE|--code CODE|--daily YYYY-MM-DD [--levels DIR] [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
            "[--set KEY=VALUE]... [--tap SECONDS:X,Y]... [--auto-white first|random|best] "
            "[--auto-black first|random] [--turn DEGREES] [--mirror] [--game-services signed-in|signed-out|failing] "
            "[--ads loads|fails|never|none] [--noads] [--close-ad SECONDS] [--continue-after SECONDS] [--think SECONDS] [--fps 60] "
@@ -447,7 +448,7 @@ std::string SimUsage() {
            "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.\n"
            "--code plays a level code, or a challenge code: its level (from --levels DIR, or the shipped\n"
            "levels), its seed and white's taps, one player at the standard speed. The report's\n"
-           "\"challenge\" is the code of the round played.";
+           "\"challenge\" is the code of the round played. --daily plays that UTC day's daily round.";
 }
 
 bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
@@ -468,6 +469,11 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
         } else if (a == "--code") {
             if (!value(i, a, v)) return false;
             o.code = v;
+        } else if (a == "--daily") {
+            if (!value(i, a, v)) return false;
+            const std::optional<int64_t> day = DayOfDateText(v);
+            if (!day) return error = "--daily needs a date like 2027-01-03 (got " + cli::Quoted(v) + ")", false;
+            o.daily = *day;
         } else if (a == "--levels") {
             if (!value(i, a, v)) return false;
             o.levelDir = v;
@@ -536,8 +542,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
             return error = "only one level file can be played (got " + cli::Quoted(a) + " too)", false;
         }
     }
-    if (o.code && !o.levelFile.empty()) return error = "a level file and --code cannot both be played", false;
-    if (o.levelFile.empty() && !o.code) return error = "no level file given", false;
+    if (static_cast<int>(o.code.has_value()) + static_cast<int>(o.daily.has_value()) + static_cast<int>(!o.levelFile.empty()) > 1) {
+        return error = "play one of a level file, --code and --daily", false;
+    }
+    if (o.levelFile.empty() && !o.code && !o.daily) return error = "no level file given", false;
     return true;
 }
 
@@ -573,6 +581,29 @@ SimResult RunRound(const SimOptions& options, const LevelData& level, uint64_t l
 SimResult RunSim(const SimOptions& options) {
     // The report's log starts here, so that what the level loader says is in it.
     const uint64_t logMark = Log::Written();
+    if (options.daily) {
+        const LevelSetLoad set = LoadLevelDir(options.levelDir.empty() ? DefaultLevelDir() : options.levelDir);
+        const std::optional<DailyRound> daily = Daily(*options.daily, set.levels);
+        if (!daily) {
+            SimResult result;
+            result.exitCode = 3;
+            result.error = "looptrail-sim: no level to play as the daily round";
+            return result;
+        }
+        SimOptions played = options;
+        played.seed = daily->seed;
+        played.players = 1;
+        played.speed = 1;
+        for (const LevelData& l : set.levels) {
+            if (l.key != daily->key) continue;
+            LevelData level = l;
+            level.recordless = true;
+            level.tutorial = LevelTutorial::None;
+            SimResult result = RunRound(played, level, logMark);
+            result.report["daily"] = {{"date", daily->date}, {"level", daily->key}, {"seed", daily->seed}};
+            return result;
+        }
+    }
     if (options.code) {
         const LevelSetLoad set = LoadLevelDir(options.levelDir.empty() ? DefaultLevelDir() : options.levelDir);
         const CodeOpened opened = OpenCode(*options.code, set.levels);

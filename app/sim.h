@@ -31,6 +31,9 @@ struct SimOptions {
     // seed and white's taps, one player at the standard speed.
     std::optional<std::string> code;
     std::string levelDir;  // where a challenge's level is found; empty: the shipped levels
+    // --daily: the daily round of that UTC day (days since 1970-01-01), one player at the
+    // standard speed, storing nothing; the seed is the day's.
+    std::optional<int64_t> daily;
     std::vector<ChallengeTap> challengeTaps;  // white's taps by spot and frame
     std::string levelCode;  // the level came from this level code: its challenges carry it
     uint64_t seed = 1;

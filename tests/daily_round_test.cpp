@@ -70,6 +70,25 @@ TEST(DailyRound, AYearOfDailiesRepeatsNoLevelWithinThirtyDaysAndTheStrongWhiteWi
     EXPECT_EQ(count.size(), Shipped().size() - 1);
 }
 
+TEST(DailyRound, TheRunnerPlaysTheDaysRoundAndItsChallengePlaysItAgain) {
+    const int64_t day = *DayOfDateText("2027-01-03");
+    SimOptions options;
+    options.daily = day;
+    options.autoWhite = AutoPolicy::Best;
+    const SimResult round = RunSim(options);
+    ASSERT_EQ(round.exitCode, 0) << round.error;
+    const DailyRound daily = *Daily(day, Shipped());
+    EXPECT_EQ(round.report["daily"]["level"], daily.key);
+    EXPECT_EQ(round.report["daily"]["seed"], daily.seed);
+    EXPECT_EQ(round.report["result"], "white");
+    EXPECT_FALSE(round.report["prefs"].contains(daily.key));
+    SimOptions again;
+    again.code = round.report["challenge"].get<std::string>();
+    const SimResult replay = RunSim(again);
+    ASSERT_EQ(replay.exitCode, 0) << replay.error;
+    EXPECT_EQ(replay.report["shares"], round.report["shares"]);
+}
+
 TEST(DailyRound, ADayBeforeTheFirstHasTheFirstsRound) {
     EXPECT_EQ(DailyLevelKey(kFirstDailyDay - 400, Shipped()), DailyLevelKey(kFirstDailyDay, Shipped()));
     EXPECT_EQ(Daily(kFirstDailyDay - 1, Shipped())->date, "2027-01-01");

@@ -16,16 +16,9 @@
 
 #include "levels/level_data.h"
 #include "levels/round_play.h"
+#include "platform/dates.h"
 
 namespace lt {
-
-// Days since 1970-01-01 of a civil date, and back; "2027-01-03".
-int64_t DayOfDate(int year, int month, int day);
-std::string DateOfDay(int64_t day);
-// The UTC day of a time in seconds since 1970-01-01.
-int64_t DayOfTime(int64_t seconds);
-// Reads "YYYY-MM-DD"; nothing for anything else (a month 13, a 30th of February).
-std::optional<int64_t> DayOfDateText(const std::string& text);
 
 inline constexpr int64_t kFirstDailyDay = 20819;  // 2027-01-01
 inline constexpr int kDailyRepeatDays = 30;

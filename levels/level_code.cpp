@@ -367,7 +367,12 @@ LevelCodeRead ReadLevelCode(const std::string& code, const std::string& name) {
     ordered_json root;
     if (!reader.Value(root, 0) || !reader.AtEnd()) return Refused(name, "does not hold a level");
     LevelCodeRead read;
-    read.text = LevelText(root);
+    try {
+        read.text = LevelText(root);
+    } catch (const nlohmann::json::exception&) {
+        // A text of the code that is not UTF-8: no level file holds one.
+        return Refused(name, "does not hold a level");
+    }
     read.load = ParseLevel(read.text, name);
     if (read.load.error) read.text.clear();
     return read;

@@ -193,15 +193,18 @@ TEST(LevelCode, EveryChangeOfOneCharacterIsRefused) {
     }
 }
 
-// A code made by hand around any JSON: the format byte, the deflated binary form, the CRC.
-std::string CodeAround(const json& root, uint8_t format = kLevelCodeFormat) {
+// A code made by hand around a binary form: the format byte, the form deflated, the CRC.
+std::string CodeAroundForm(const Bytes& form, uint8_t format = kLevelCodeFormat) {
     Bytes bytes{format};
-    const Bytes packed = Deflate(*LevelBinaryForm(root));
+    const Bytes packed = Deflate(form);
     bytes.insert(bytes.end(), packed.begin(), packed.end());
     const uint32_t crc = Crc32(bytes);
     for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<uint8_t>(crc >> (8 * i)));
     return Base64UrlEncode(bytes);
 }
+
+// And around any JSON.
+std::string CodeAround(const json& root, uint8_t format = kLevelCodeFormat) { return CodeAroundForm(*LevelBinaryForm(root), format); }
 
 TEST(LevelCode, BadCodesAreRefusedInOneLine) {
     const std::string file = ShippedLevelFiles().front();
@@ -227,6 +230,9 @@ TEST(LevelCode, BadCodesAreRefusedInOneLine) {
          "level code: kind: must be \"turn-based\" or \"single-placement\""},
         {"a spot outside the world", CodeAround(farSpot), "level code: spots[0].pos[0]: must lie between -50 and 50"},
         {"too long", std::string(kMaxLevelCodeChars + 1, 'A'), "level code: is longer than any level code"},
+        {"a text that is not UTF-8", CodeAroundForm({6, 1, 0x82}), "level code: does not hold a level"},
+        {"a list longer than its bytes", CodeAroundForm({8, 100, 0}), "level code: does not hold a level"},
+        {"bytes after the level", CodeAroundForm({0, 0}), "level code: does not hold a level"},
     };
     for (const auto& c : cases) {
         const LevelCodeRead read = ReadLevelCode(c.code);

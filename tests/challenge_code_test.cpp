@@ -195,6 +195,27 @@ TEST(ChallengeCode, EveryShippedLevelsChallengePlaysItsSharesAgainInTheRunnerAnd
     EXPECT_EQ(played, 216u);
 }
 
+TEST(ChallengeCode, ARoundOfALevelCodeMakesAChallengeThatBringsItsLevel) {
+    const std::string file = DefaultLevelDir() + "/lvl21.json";
+    const std::string levelCode = MakeLevelCode(ReadSmallFile(file, kMaxLevelFileBytes).text, file).code;
+    SimOptions options;
+    options.code = levelCode;
+    options.seed = 9;
+    options.autoWhite = AutoPolicy::Random;
+    const SimResult round = RunSim(options);
+    ASSERT_EQ(round.exitCode, 0) << round.error;
+    const std::string challenge = round.report["challenge"];
+    EXPECT_GT(challenge.size(), levelCode.size());
+    // Played where the game has no levels at all.
+    SimOptions again;
+    again.code = challenge;
+    again.levelDir = std::string(LOOPTRAIL_TEST_DATA_DIR) + "/no-such-folder";
+    const SimResult replay = RunSim(again);
+    ASSERT_EQ(replay.exitCode, 0) << replay.error;
+    EXPECT_EQ(replay.report["shares"], round.report["shares"]);
+    EXPECT_EQ(replay.report["challenge"], challenge);
+}
+
 TEST(ChallengeCode, ABadCodeOpensNothingInTheGameAndSaysWhy) {
     OffscreenOptions game;
     game.code = "IQDXwe2WCwAAAAUYAFosAFocAFr8UKJj";

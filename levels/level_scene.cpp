@@ -16,8 +16,8 @@
 #include "platform/trail.h"
 #include "platform/ui.h"
 #include "presentation/demo_script_draw.h"
-#include "presentation/level_texts.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 #include "presentation/result_label.h"
 #include "presentation/round_feedback.h"
 #include "round/line_contacts.h"
@@ -94,11 +94,13 @@ struct WayOnWords {
     std::string title;
 };
 
-WayOnWords WayOnFor(const LevelData& level, const LevelTexts& texts, int lang) {
-    if (level.nextPack >= 1 && level.nextPack <= 2) return {texts.nextPack, PackText(texts.packName, level.nextPack + 1)};
-    if (level.nextPack >= 0) return {texts.levels, ""};
-    if (lang == 1 && !level.nextTitleTr.empty()) return {texts.nextLevel, level.nextTitleTr};
-    return {texts.nextLevel, level.nextTitle};
+WayOnWords WayOnFor(const LevelData& level, int lang) {
+    if (level.nextPack >= 1 && level.nextPack <= 2) {
+        return {Say(lang, Word::NextPackCaption), Fill(Say(lang, Word::PackName), {{"n", std::to_string(level.nextPack + 1)}})};
+    }
+    if (level.nextPack >= 0) return {Say(lang, Word::LevelsCaption), ""};
+    if (lang == 1 && !level.nextTitleTr.empty()) return {Say(lang, Word::NextLevel), level.nextTitleTr};
+    return {Say(lang, Word::NextLevel), level.nextTitle};
 }
 
 // Heads come in pairs, one per slot; slot pairs of white are 0, 3 and 5 (heads 0-1, 6-7, 10-11).
@@ -110,10 +112,12 @@ bool IsWhiteHead(size_t index) {
 struct Builder : UiMaker {
     const LevelData& level;
     const GameAssets& assets;
-    const LevelTexts& texts;
+    Language language;
     std::shared_ptr<Material> whiteMaterial;
     std::shared_ptr<Material> blackMaterial;
     RoundFeedback* feedback = nullptr;
+
+    const std::string& Says(Word key) const { return Say(language, key); }
 
     AudioSource& Sound(GameObject& o, const char* clip) {
         AudioSource& s = o.AddComponent<AudioSource>();
@@ -248,7 +252,7 @@ struct Builder : UiMaker {
         // On the round-over panel playing on comes first; once the level is complete, the
         // next level does.
         words.playOn = &UiButton("Again", t, {-kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "RestartLvl",
-                                 texts.playAgain, "icon_restart", completion ? palette::kButtonQuiet : palette::kWhite,
+                                 Says(Word::PlayAgain), "icon_restart", completion ? palette::kButtonQuiet : palette::kWhite,
                                  completion ? palette::kPanelText : palette::kInk);
         return panel;
     }
@@ -581,7 +585,7 @@ void BuildSinglePlacementRound(Builder& b, Screen& screen) {
 void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) {
     Engine& engine = scene.GetEngine();
     const int lang = engine.Prefs().GetInt("LangState");
-    Builder b{{scene, kLayerUi}, level, assets, TextsFor(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
+    Builder b{{scene, kLayerUi}, level, assets, LanguageOfState(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
               std::make_shared<Material>(Material{"black", level.blackColor})};
     Screen screen = BuildStage(b);
     const bool turnBased = level.kind == LevelKind::TurnBased;
@@ -674,6 +678,8 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     hint.button = &bulb;
     bulb.Object().SetActive(false);
     Text& hintWords = b.UiText("HintAnswer", &hints.GetTransform(), {0.0f, kHintRow}, "", 42.0f, palette::kSpot, true);
+    // The longest (the hints spent) breaks onto a second line rather than leave the screen.
+    hintWords.wrapWidth = 1000.0f;
     hintWords.Object().SetActive(false);
     hint.answer = &hintWords;
     // A steady ring round the spot, and a ring that widens from it again and again.
@@ -738,7 +744,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     const bool hasNext = !level.nextScene.empty();
     GameObject& roundOver = b.ResultPanel("RoundOver", top, false, sm);
     b.UiButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
-               b.texts.levels, "icon_menu", palette::kButtonQuiet, palette::kPanelText);
+               b.Says(Word::LevelsButton), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
     roundOver.SetActive(false);
 
     // Once the level is complete: play it again, back to the level menu, or on. When nothing
@@ -748,14 +754,14 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     if (level.nextPack >= 0 || hasNext) {
         Button& again = *complete.GetComponent<RoundPanel>()->playOn;
         Button& levels = b.UiButton("Levels", completeRow, {}, kNarrowButtonSize, &sm, "LoadScene", "MenuLvls",
-                                    b.texts.levels, "icon_menu", palette::kButtonQuiet, palette::kPanelText);
+                                    b.Says(Word::LevelsNarrow), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
         // The last level of a pack leads to the level menu's page of the next pack.
         Button& next = level.nextPack >= 0
                            ? b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNextPack",
-                                        std::to_string(std::min(level.nextPack, 3)), b.texts.next, "icon_next",
+                                        std::to_string(std::min(level.nextPack, 3)), b.Says(Word::NextNarrow), "icon_next",
                                         palette::kWhite, palette::kInk)
                            : b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNext", level.nextScene,
-                                        b.texts.next, "icon_next", palette::kWhite, palette::kInk);
+                                        b.Says(Word::NextNarrow), "icon_next", palette::kWhite, palette::kInk);
         float x = -kNarrowButtonStep;
         for (Button* control : {&again, &levels, &next}) {
             control->size = kNarrowButtonSize;
@@ -766,7 +772,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
         }
     } else {
         b.UiButton("Levels", completeRow, {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
-                   b.texts.levels, "icon_menu", palette::kWhite, palette::kInk);
+                   b.Says(Word::LevelsButton), "icon_menu", palette::kWhite, palette::kInk);
     }
     complete.SetActive(false);
 
@@ -785,7 +791,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     review.overlay = &reviewOverlay;
     for (GameObject* panel : {&roundOver, &complete}) {
         Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {350.0f, 120.0f}, {220.0f, 76.0f}, &review,
-                                     "Review", "", b.texts.review, "", palette::kButtonQuiet, palette::kPanelText);
+                                     "Review", "", b.Says(Word::Review), "", palette::kButtonQuiet, palette::kPanelText);
         control.labelSize = 32.0f;
         control.Object().SetActive(false);
         review.controls.push_back(&control);
@@ -820,7 +826,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     cover.SetActive(false);
 
     // On to the next level, drawn over the cover.
-    GameObject& nextLevel = b.NextLevelTransition(top, WayOnFor(level, b.texts, lang));
+    GameObject& nextLevel = b.NextLevelTransition(top, WayOnFor(level, lang));
 
     sm.CItems = {&cover, &complete, &intro, &nextLevel, &roundOver};
 }

@@ -340,14 +340,9 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     Log::Clear();
     std::unique_ptr<PrefStore> prefs =
         options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
-    for (const auto& [key, text] : options.sets) {
-        const std::optional<PrefValue> value = ParsePrefText(text, cli::IsFloatKey(key));
-        if (!value) {
-            result.exitCode = 2;
-            result.error = "--set " + key + " has no value to store (" + cli::Quoted(text) + ")";
-            return result;
-        }
-        prefs->Set(key, *value);
+    if (!cli::ApplySettings(options.sets, *prefs, result.error)) {
+        result.exitCode = 2;
+        return result;
     }
     Mixer mixer;  // no device: the engine advances it on the game's clock
     KeptAddresses opener;

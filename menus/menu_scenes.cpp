@@ -606,32 +606,9 @@ GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, flo
     return panel;
 }
 
-void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<MenuSlot>& slots) {
-    Engine& engine = scene.GetEngine();
-    MenuBuilder b{{scene, kLayerUi}, assets, Language::English};
-    b.MainCamera(kMenuLight);
-
-    GameObject& ui = b.Ui("Interface", nullptr, {});
-    ui.AddComponent<TapRouter>().clickSound = &b.Sound(b.Ui("Click", &ui.GetTransform(), {}), "tap");
-    Transform* top = &ui.GetTransform();
-    GameObject& menuObject = b.Ui("Menu", top, {});
-    MLvls& menu = menuObject.AddComponent<MLvls>();
-    LevelMenuParts parts{&menu, {}};
-    menu.master = engine.GetMixer();
-    AudioSource& start = b.Sound(menuObject, "levelstart");
-    menu.lvlstarts = &start;
-    std::shared_ptr<const SoundBank> sounds = assets.sounds;
-    menu.bgmTemplate = [sounds](GameObject& o) {
-        AudioSource& s = o.AddComponent<AudioSource>();
-        s.clipName = "music";
-        if (sounds) s.clip = sounds->Get("music");
-        s.group = AudioGroup::Music;
-        s.loop = true;
-        o.AddComponent<DontDest>();
-    };
-
-    // The header on the board's deep colour: back to the main menu, the title, the options,
-    // the current pack and the tabs.
+// The header on the board's deep colour: back to the main menu, the title, the options,
+// the current pack and the tabs.
+void BuildMenuHeader(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top) {
     b.UiImage("Header", top, {0.0f, (960.0f + kHeaderBottom) * 0.5f}, {1080.0f, 960.0f - kHeaderBottom},
               palette::kBoardDeep);
     Button& back = b.UiButton("Back", top, {-430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "LoadMain");
@@ -648,12 +625,18 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     achievements.icon = "icon_trophy";
     achievements.color = palette::kWhite;
     achievements.labelColor = Color::FromBytes(214, 158, 40);  // a deeper gold than the stars: it reads on white
+}
 
-    for (const MenuSlot& s : slots) menu.comst.push_back(s.key);
-    menu.comstates.assign(slots.size(), 0);
-    BuildPages(b, parts, menu, top, slots);
+// The icons of the options that the menu tints by their setting.
+struct OptionIcons {
+    Image* sfx = nullptr;
+    Image* music = nullptr;
+    Image* players = nullptr;
+    Image* vibration = nullptr;
+};
 
-    // The options panel.
+// The options panel: a row a setting, the no-ads control and the vibration switch.
+OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top, Engine& engine) {
     GameObject& op = Card(b, "OptionsPanel", top, 1625.0f);
     Transform* opT = &op.GetTransform();
     Translated(b, parts, "OptionsTitle", opT, {0.0f, 690.0f}, Word::Options, 64.0f, palette::kInk, true);
@@ -694,8 +677,11 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     close.labelColor = palette::kWhite;
     Translated(b, parts, "CloseOptions.Label", &close.Object().GetTransform(), {}, Word::Close, 46.0f, palette::kWhite, true);
     menu.opP = &op;
+    return {sfxIcon, musicIcon, playersIcon, vibIcon};
+}
 
-    // The info panel, opened from the options.
+// The info panel, opened from the options.
+void BuildInfoPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top) {
     GameObject& info = Card(b, "InfoPanel", top, 900.0f);
     Transform* infoT = &info.GetTransform();
     Translated(b, parts, "InfoTitle", infoT, {0.0f, 330.0f}, Word::HowToPlay, 64.0f, palette::kInk, true);
@@ -713,8 +699,10 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     Translated(b, parts, "CloseInfo.Label", &closeInfo.Object().GetTransform(), {}, Word::Close, 46.0f, palette::kWhite,
                true);
     menu.InfP = &info;
+}
 
-    // The cover while the menu is left, with the chosen level's number; it takes every tap.
+// The cover while the menu is left, with the chosen level's number; it takes every tap.
+Image& BuildLeavingCover(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top) {
     GameObject& cover = b.Ui("LeavingCover", top, {});
     Image& coverImage = cover.AddComponent<Image>();
     coverImage.size = {1080.0f, 1920.0f};
@@ -727,7 +715,11 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     menu.lvlnotxt = &b.UiText("LevelNumber.Text", &number.GetTransform(), {}, "", 260.0f, palette::kInk, true);
     number.SetActive(false);
     menu.lvlno = &number;
+    return coverImage;
+}
 
+// The message line at the bottom.
+void BuildBottomMessage(MenuBuilder& b, MLvls& menu, Transform* top) {
     // Sized so that the longest message ("Achievements are not available on this device")
     // keeps one line clear of the screen's edges, under the page arrows.
     Text& bottom = b.UiText("BotText", top, {0.0f, -880.0f}, "", 40.0f, palette::kInk);
@@ -735,6 +727,42 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     menu.BText = &bottom.Object();
     menu.bottomTxt = &bottom;
     bottom.Object().SetActive(false);
+}
+
+void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<MenuSlot>& slots) {
+    Engine& engine = scene.GetEngine();
+    MenuBuilder b{{scene, kLayerUi}, assets, Language::English};
+    b.MainCamera(kMenuLight);
+
+    GameObject& ui = b.Ui("Interface", nullptr, {});
+    ui.AddComponent<TapRouter>().clickSound = &b.Sound(b.Ui("Click", &ui.GetTransform(), {}), "tap");
+    Transform* top = &ui.GetTransform();
+    GameObject& menuObject = b.Ui("Menu", top, {});
+    MLvls& menu = menuObject.AddComponent<MLvls>();
+    LevelMenuParts parts{&menu, {}};
+    menu.master = engine.GetMixer();
+    AudioSource& start = b.Sound(menuObject, "levelstart");
+    menu.lvlstarts = &start;
+    std::shared_ptr<const SoundBank> sounds = assets.sounds;
+    menu.bgmTemplate = [sounds](GameObject& o) {
+        AudioSource& s = o.AddComponent<AudioSource>();
+        s.clipName = "music";
+        if (sounds) s.clip = sounds->Get("music");
+        s.group = AudioGroup::Music;
+        s.loop = true;
+        o.AddComponent<DontDest>();
+    };
+
+    BuildMenuHeader(b, parts, menu, top);
+
+    for (const MenuSlot& s : slots) menu.comst.push_back(s.key);
+    menu.comstates.assign(slots.size(), 0);
+    BuildPages(b, parts, menu, top, slots);
+
+    const OptionIcons icons = BuildOptionsPanel(b, parts, menu, top, engine);
+    BuildInfoPanel(b, parts, menu, top);
+    Image& coverImage = BuildLeavingCover(b, parts, menu, top);
+    BuildBottomMessage(b, menu, top);
 
     GameObject& entrance = b.Ui("EnterCover", top, {});
     Image& entranceImage = entrance.AddComponent<Image>();
@@ -742,7 +770,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     entranceImage.color = kMenuLight;
     entrance.AddComponent<MenuEntrance>().cover = &entranceImage;
 
-    menu.images = {&coverImage, sfxIcon, musicIcon, playersIcon, vibIcon};
+    menu.images = {&coverImage, icons.sfx, icons.music, icons.players, icons.vibration};
     for (const auto& [text, id] : parts.texts) {
         menu.txts.push_back(text);
         menu.strgsEng.push_back(Say(Language::English, id));

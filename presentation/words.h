@@ -105,7 +105,7 @@ struct WordBox {
     /* review of a round: its control, a line a white dot ("{y}", "{b}": whole percents) */     \
     X(HintAnswer, 1000, 42, true, 1, true)                                                    \
     X(HintsSpent, 1000, 42, true, 2, true)                                                    \
-    X(Review, 182, 27.4f, true, 1, false)                                                       \
+    X(Review, 182, 32, true, 1, false)                                                          \
     X(ReviewLine, 960, 34, false, 1, false)                                                     \
     X(ReviewThinking, 960, 34, false, 1, false)                                                 \
     /* the first level's tutorial and the stage introductions */                                \

@@ -436,6 +436,17 @@ void ReadHeads(const json& root, LevelData& level, const std::set<std::string>& 
     }
 }
 
+// Spots black may take, by name: each a spot of the level that can be taken, listed once.
+void CheckBlacksSpots(const LevelData& level, const std::vector<std::string>& names, const char* field) {
+    std::set<std::string> seen;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const LevelSpot* spot = SpotNamed(level, names[i]);
+        if (spot == nullptr) Refuse(Index(field, i), "names no spot (" + EchoQuoted(names[i]) + ")");
+        if (spot->tag == "NonPlable") Refuse(Index(field, i), "names a \"NonPlable\" spot");
+        if (!seen.insert(names[i]).second) Refuse(Index(field, i), "is listed twice");
+    }
+}
+
 // A turn-based level's dots a side, black's candidates and the spots white can take.
 void ReadTurnBased(const json& root, LevelData& level) {
     level.turns = Integer(Require(root, "", "turns"), "turns");
@@ -445,13 +456,7 @@ void ReadTurnBased(const json& root, LevelData& level) {
                             std::to_string(4 * level.turns) + " heads");
     }
     level.candidates = Strings(Require(root, "", "candidates"), "candidates", kMaxSpots);
-    std::set<std::string> seen;
-    for (size_t i = 0; i < level.candidates.size(); ++i) {
-        const LevelSpot* s = SpotNamed(level, level.candidates[i]);
-        if (s == nullptr) Refuse(Index("candidates", i), "names no spot (" + EchoQuoted(level.candidates[i]) + ")");
-        if (s->tag == "NonPlable") Refuse(Index("candidates", i), "names a \"NonPlable\" spot");
-        if (!seen.insert(level.candidates[i]).second) Refuse(Index("candidates", i), "is listed twice");
-    }
+    CheckBlacksSpots(level, level.candidates, "candidates");
     // The computer never runs out of spots: it drops white's and rejected spots as it goes.
     const size_t need = level.turns == 3 ? 5 : level.turns == 2 ? 3 : 1;
     if (level.candidates.size() < need) {
@@ -483,13 +488,7 @@ void ReadSinglePlacement(const json& root, LevelData& level) {
     level.enemySpots = Strings(Require(root, "", "enemySpots"), "enemySpots", kMaxSpots);
     // Fewer than 4 would make the draw of black's spots loop for ever.
     if (level.enemySpots.size() < 4) Refuse("enemySpots", "must hold at least 4 spots");
-    std::set<std::string> seen;
-    for (size_t i = 0; i < level.enemySpots.size(); ++i) {
-        const LevelSpot* spot = SpotNamed(level, level.enemySpots[i]);
-        if (spot == nullptr) Refuse(Index("enemySpots", i), "names no spot (" + EchoQuoted(level.enemySpots[i]) + ")");
-        if (spot->tag == "NonPlable") Refuse(Index("enemySpots", i), "names a \"NonPlable\" spot");
-        if (!seen.insert(level.enemySpots[i]).second) Refuse(Index("enemySpots", i), "is listed twice");
-    }
+    CheckBlacksSpots(level, level.enemySpots, "enemySpots");
     level.floorMask = LayerMask(Require(root, "", "floorMask"), "floorMask");
     level.floorMask2 = LayerMask(Require(root, "", "floorMask2"), "floorMask2");
     level.enemyMask = LayerMask(Require(root, "", "enemy"), "enemy");

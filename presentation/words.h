@@ -74,6 +74,14 @@ struct WordBox {
     X(CreditsHint, 700, 36, false, 1, false)                                                    \
     X(AchievementsUnavailable, 1000, 40, false, 1, true) /* the cup, with no game services */   \
     X(MorePacksSoon, 220, 30, false, 1, false)            /* the cell after the last pack */    \
+    /* the banner when saving fails, and when it works again */                                 \
+    X(SaveFailed, 850, 38, true, 1, false)                                                      \
+    X(SaveNoSpace, 850, 36, false, 1, false)                                                    \
+    X(SaveDenied, 850, 36, false, 1, false)                                                     \
+    X(SaveUnreadable, 850, 36, false, 1, false)                                                 \
+    X(SaveTooLarge, 850, 36, false, 1, false)                                                   \
+    X(SaveRefused, 850, 36, false, 1, false)                                                    \
+    X(SavedAgain, 850, 38, true, 1, false)                                                      \
     /* the pack strip over a pack's levels */                                                   \
     X(PackTab, 1000, 46, true, 1, false)       /* "{n}": the pack's number */                   \
     X(MorePacksTab, 1000, 46, true, 1, false)                                                   \

@@ -51,6 +51,15 @@ const WordText kEnglish[] = {
     {Word::AchievementsUnavailable, "Achievements are not available on this device"},
     {Word::MorePacksSoon, "More soon"},
 
+    // The banner when saving fails, and when it works again.
+    {Word::SaveFailed, "Progress could not be saved:"},
+    {Word::SaveNoSpace, "no space left"},
+    {Word::SaveDenied, "no permission to write"},
+    {Word::SaveUnreadable, "the save file cannot be read"},
+    {Word::SaveTooLarge, "the save is too large"},
+    {Word::SaveRefused, "the system refused it"},
+    {Word::SavedAgain, "Progress is being saved again"},
+
     // The pack strip's label is English in both languages.
     {Word::PackTab, "package {n}"},
     {Word::MorePacksTab, "more"},

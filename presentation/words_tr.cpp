@@ -51,6 +51,15 @@ const WordText kTurkish[] = {
     {Word::AchievementsUnavailable, "Başarımlar bu cihazda kullanılamıyor"},
     {Word::MorePacksSoon, "Yakında"},
 
+    // The banner when saving fails, and when it works again.
+    {Word::SaveFailed, "İlerleme kaydedilemedi:"},
+    {Word::SaveNoSpace, "yer kalmadı"},
+    {Word::SaveDenied, "yazma izni yok"},
+    {Word::SaveUnreadable, "kayıt dosyası okunamıyor"},
+    {Word::SaveTooLarge, "kayıt çok büyük"},
+    {Word::SaveRefused, "sistem izin vermedi"},
+    {Word::SavedAgain, "İlerleme yeniden kaydediliyor"},
+
     // The pack strip's label is English in both languages; its completion is not.
     {Word::PackTab, "package {n}"},
     {Word::MorePacksTab, "more"},

@@ -323,8 +323,8 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                 const Vec2 scale = t.LossyScale();
                 Vec2 half{std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f};
                 ScreenRect r = ScreenRectOf(t, {}, screen);
-                if (text->align == HAlign::Left) r.center.x += half.x;
-                if (text->align == HAlign::Right) r.center.x -= half.x;
+                if (text->align == AlignX::Left) r.center.x += half.x;
+                if (text->align == AlignX::Right) r.center.x -= half.x;
                 r.halfSize = half;
                 // Another page's, scrolled out of its list, or under a cover.
                 if (!Shown(*text, r, screen, order)) continue;

@@ -298,7 +298,7 @@ struct LevelMenuParts {
 };
 
 Text& Translated(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* parent, Vec2 at, Word id,
-                 float size, Color color, bool bold = false, HAlign align = HAlign::Center) {
+                 float size, Color color, bool bold = false, AlignX align = AlignX::Center) {
     Text& t = b.UiText(name, parent, at, Say(Language::English, id), size, color, bold, align);
     parts.texts.emplace_back(&t, id);
     return t;
@@ -465,8 +465,8 @@ Button& MoreRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, 
     const float left = -size.x * 0.5f;
     b.UiImage(name + ".Icon", r, {left + 90.0f, 0.0f}, {84.0f, 84.0f}, palette::kBoard, icon);
     const float textX = left + 170.0f;
-    Translated(b, parts, name + ".Title", r, {textX, hint ? 24.0f : 0.0f}, title, 50.0f, palette::kInk, true, HAlign::Left);
-    if (hint) Translated(b, parts, name + ".Hint", r, {textX, -34.0f}, *hint, 36.0f, kMuted, false, HAlign::Left);
+    Translated(b, parts, name + ".Title", r, {textX, hint ? 24.0f : 0.0f}, title, 50.0f, palette::kInk, true, AlignX::Left);
+    if (hint) Translated(b, parts, name + ".Hint", r, {textX, -34.0f}, *hint, 36.0f, kMuted, false, AlignX::Left);
     return row;
 }
 
@@ -493,7 +493,7 @@ void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
         const size_t letters = CodePointCount(title);
         const float fit = 310.0f / (0.6f * static_cast<float>(std::max<size_t>(1, letters)));
         b.UiText(std::string(operations[i]) + ".Title", t, {-100.0f, 0.0f}, title, std::min(40.0f, fit), palette::kInk, true,
-                 HAlign::Left);
+                 AlignX::Left);
     }
     MoreRow(b, parts, "Credits", page, {0.0f, -395.0f}, {900.0f, 150.0f}, "icon_music", Word::CreditsLabel,
             Word::CreditsHint, "Credits");
@@ -587,7 +587,7 @@ Button& OptionRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name
                              Color{0.55f, 0.55f, 0.55f, 1.0f}, icon);
     if (iconOut != nullptr) *iconOut = &image;
     Translated(b, parts, name + ".Label", &row.Object().GetTransform(), {-250.0f, 0.0f}, label, 46.0f, palette::kInk, false,
-               HAlign::Left);
+               AlignX::Left);
     return row;
 }
 
@@ -645,9 +645,9 @@ OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu
     Image* playersIcon = nullptr;
     OptionRow(b, parts, "LanguageButton", opT, 500.0f, Word::LanguageLabel, "icon_language", "Lang");
     Translated(b, parts, "LanguageValue", opT, {300.0f, 500.0f}, Word::LanguageValue, 46.0f, palette::kBoard, true,
-               HAlign::Right);
+               AlignX::Right);
     OptionRow(b, parts, "SpeedButton", opT, 355.0f, Word::Speed, "icon_speed", "CheckSpd");
-    menu.spdtxt = &b.UiText("SpeedValue", opT, {300.0f, 355.0f}, Say(Language::English, Word::SpeedNormal), 46.0f, palette::kBoard, true, HAlign::Right);
+    menu.spdtxt = &b.UiText("SpeedValue", opT, {300.0f, 355.0f}, Say(Language::English, Word::SpeedNormal), 46.0f, palette::kBoard, true, AlignX::Right);
     OptionRow(b, parts, "SoundButton", opT, 210.0f, Word::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon);
     OptionRow(b, parts, "MusicButton", opT, 65.0f, Word::Music, "icon_music", "MusicOnf", &musicIcon);
     OptionRow(b, parts, "PlayersButton", opT, -80.0f, Word::PlayersValue, "icon_players", "MultiCheck", &playersIcon);

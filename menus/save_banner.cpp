@@ -101,9 +101,9 @@ void AddSaveBanner(Scene& boot) {
     b.mark = &make.UiImage("SaveBanner.Mark", root, {-kSize.x / 2.0f + 60.0f, kTop}, {44.0f, 44.0f}, kFailureMark,
                            ShapeKind::Circle);
     b.headline = &make.UiText("SaveBanner.Headline", root, {kTextLeft, kTop + kLineGap}, "", 38.0f, palette::kPanelText,
-                              true, HAlign::Left);
+                              true, AlignX::Left);
     b.reason = &make.UiText("SaveBanner.Reason", root, {kTextLeft, kTop - kLineGap}, "", 36.0f, palette::kPanelMuted,
-                            false, HAlign::Left);
+                            false, AlignX::Left);
     b.banner = &banner;
     banner.SetActive(false);
 }

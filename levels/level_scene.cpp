@@ -69,6 +69,8 @@ constexpr float kHintSize = 128.0f;    // the bulb, between the remaining dots
 constexpr float kHintRow = -700.0f;    // what it says
 constexpr float kReviewRow = -518.0f;  // the review's figures, between the board and the panel
 constexpr Vec2 kPanelSize{1000.0f, 350.0f};
+// Where a result panel's headline and status begin, from the panel's centre.
+constexpr float kPanelTextX = -440.0f;
 constexpr Vec2 kButtonSize{460.0f, 130.0f};
 constexpr float kButtonX = 245.0f;
 constexpr float kButtonRow = -85.0f;   // within a panel
@@ -247,8 +249,11 @@ struct Builder : UiMaker {
         UiImage(name + "Back", t, {}, kPanelSize, palette::kPanel, ShapeKind::RoundedRect).cornerRadius = 48.0f;
         RoundPanel& words = panel.AddComponent<RoundPanel>();
         words.completion = completion;
-        words.headline = &UiText(name + "Headline", t, {0.0f, 112.0f}, "", 64.0f, palette::kPanelText, true);
-        words.status = &UiText(name + "Status", t, {0.0f, 40.0f}, "", 38.0f, palette::kPanelMuted);
+        // The words keep to the panel's left, so its corner on the right is free for Review.
+        words.headline = &UiText(name + "Headline", t, {kPanelTextX, 112.0f}, "", 64.0f, palette::kPanelText, true,
+                                 AlignX::Left);
+        words.status = &UiText(name + "Status", t, {kPanelTextX, 40.0f}, "", 38.0f, palette::kPanelMuted, false,
+                               AlignX::Left);
         // On the round-over panel playing on comes first; once the level is complete, the
         // next level does.
         words.playOn = &UiButton("Again", t, {-kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "RestartLvl",
@@ -544,7 +549,7 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
     reviewOverlay.SetActive(false);
     review.overlay = &reviewOverlay;
     for (GameObject* panel : {panels.roundOver, panels.complete}) {
-        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {350.0f, 120.0f}, {220.0f, 76.0f}, &review,
+        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {395.0f, 120.0f}, {170.0f, 68.0f}, &review,
                                      "Review", "", b.Says(Word::Review), "", palette::kButtonQuiet, palette::kPanelText);
         control.labelSize = 32.0f;
         control.Object().SetActive(false);

@@ -8,6 +8,7 @@
 
 #include "platform/dates.h"
 #include "platform/log.h"
+#include "presentation/words.h"
 
 namespace lt {
 
@@ -152,11 +153,11 @@ std::string DailyShareText(const DailyResult& r, const std::string& language) {
     const int white = static_cast<int>(std::lround(std::clamp(r.share, 0.0, 1.0) * 10.0));
     std::string squares;
     for (int i = 0; i < 10; ++i) squares += i < white ? "\u2B1C" : "\u2B1B";
-    if (language == "tr") {
-        const char* word = r.outcome == DailyOutcome::Won ? "kazandım" : r.outcome == DailyOutcome::Draw ? "berabere" : "kaybettim";
-        return "Looptrail günlük tur " + r.date + ": " + word + ", %" + std::to_string(percent) + " " + squares;
-    }
-    return "Looptrail daily " + r.date + ": " + OutcomeWord(r.outcome) + ", " + std::to_string(percent) + " % " + squares;
+    const Word key = r.outcome == DailyOutcome::Won    ? Word::DailyShareWon
+                     : r.outcome == DailyOutcome::Draw ? Word::DailyShareDraw
+                                                       : Word::DailyShareLost;
+    const Language words = language == "tr" ? Language::Turkish : Language::English;
+    return Fill(Say(words, key), {{"date", r.date}, {"p", std::to_string(percent)}}) + " " + squares;
 }
 
 std::string DailyShareMessage(const DailyResult& r, const std::string& language) {

@@ -1,21 +1,27 @@
 #include "platform/sdl/front_end.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/scene.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/video_start.h"
 
 namespace lt {
 
@@ -40,6 +46,7 @@ public:
 private:
     void HandleEvent(const SDL_Event& e);
     void ToggleFullscreen();
+    void HandBackFreedMemory();
     Engine& CurrentEngine() { return app_.CurrentEngine(); }
 
     FrontEndApp& app_;
@@ -55,7 +62,30 @@ private:
     std::unique_ptr<SdlAudioDevice> audio_;
     bool audioTried_ = false;
     bool quit_ = false;
+    // The scenes loaded when the last frame ended, and whether a change of them has left
+    // freed memory to hand back.
+    std::vector<const Scene*> scenes_;
+    bool scenesChanged_ = false;
 };
+
+// A scene left behind frees its objects, its meshes and its text, but the allocator keeps the
+// pages for itself, and over an hour of menus and rounds the window's memory would creep up.
+// Once the scenes have stayed the same for a frame the free pages go back to the system.
+void Window::HandBackFreedMemory() {
+    const Engine& engine = CurrentEngine();
+    bool same = static_cast<int>(scenes_.size()) == engine.SceneCount();
+    for (int i = 0; same && i < engine.SceneCount(); ++i) same = scenes_[static_cast<size_t>(i)] == &engine.SceneAt(i);
+    if (same) {
+#if defined(__GLIBC__)
+        if (scenesChanged_) malloc_trim(0);
+#endif
+        scenesChanged_ = false;
+        return;
+    }
+    scenesChanged_ = true;
+    scenes_.clear();
+    for (int i = 0; i < engine.SceneCount(); ++i) scenes_.push_back(&engine.SceneAt(i));
+}
 
 void Window::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -128,8 +158,9 @@ public:
             std::fprintf(stderr, kNoDisplay, "neither DISPLAY nor WAYLAND_DISPLAY is set");
             return false;
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "looptrail: cannot open a window: %s\n", SDL_GetError());
+        std::string videoError;
+        if (!StartVideo(SDL_INIT_EVENTS, videoError)) {
+            std::fprintf(stderr, "looptrail: cannot open a window: %s\n", videoError.c_str());
             return false;
         }
         videoUp_ = true;
@@ -237,6 +268,7 @@ int Window::Run() {
         const double elapsed = static_cast<double>(frameStart - last) / static_cast<double>(frequency);
         last = frameStart;
         driver_.Frame(app_, elapsed, *this);
+        HandBackFreedMemory();
         // 60 frames a second while a round runs, 30 otherwise; sleep out the rest of the frame.
         WindowBase::SleepOutFrame(frameStart, CurrentEngine().GetTime().targetFrameRate);
     }
@@ -282,8 +314,9 @@ bool HasDisplay(std::string* why) {
         if (why != nullptr) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (why != nullptr) *why = std::string("no video: ") + SDL_GetError();
+    std::string error;
+    if (!StartVideo(0, error)) {
+        if (why != nullptr) *why = "no video: " + error;
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();

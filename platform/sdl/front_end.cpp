@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,15 +29,17 @@ namespace lt {
 namespace {
 
 constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
+constexpr size_t kWindowTraceEvents = 4096;
 
 class WindowBase;
 
 // The game's window: SDL's events and the window's pacing around the front ends' frame.
 class Window : public FrameScreen {
 public:
-    Window(FrontEndApp& app, Mixer& mixer, const WindowOptions& options)
+    Window(FrontEndApp* app, Mixer& mixer, const WindowOptions& options)
         : app_(app), mixer_(mixer), options_(options), driver_(options) {}
-    int Run();
+    // With no app given, `start` builds it once the window is open.
+    int Run(const std::function<WindowStart()>& start = nullptr);
 
     Canvas& ScreenCanvas() override;
     bool OutputResized() const override { return canvas_->OutputResized(); }
@@ -47,9 +50,9 @@ private:
     void HandleEvent(const SDL_Event& e);
     void ToggleFullscreen();
     void HandBackFreedMemory();
-    Engine& CurrentEngine() { return app_.CurrentEngine(); }
+    Engine& CurrentEngine() { return app_->CurrentEngine(); }
 
-    FrontEndApp& app_;
+    FrontEndApp* app_;
     Mixer& mixer_;
     const WindowOptions& options_;
     FrameDriver driver_;
@@ -159,8 +162,10 @@ public:
             return false;
         }
         std::string videoError;
-        if (!StartVideo(SDL_INIT_EVENTS, videoError)) {
-            std::fprintf(stderr, "looptrail: cannot open a window: %s\n", videoError.c_str());
+        bool showsNothing = false;
+        if (!StartVideo(SDL_INIT_EVENTS, videoError, &showsNothing)) {
+            if (showsNothing) std::fprintf(stderr, kNoDisplay, videoError.c_str());
+            else std::fprintf(stderr, "looptrail: cannot open a window: %s\n", videoError.c_str());
             return false;
         }
         videoUp_ = true;
@@ -244,13 +249,30 @@ void Window::EndFrame() {
     }
 }
 
-int Window::Run() {
+int Window::Run(const std::function<WindowStart()>& start) {
     // Touches arrive as touches only: no doubled mouse clicks from fingers, nor the reverse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     WindowBase base(options_);
     if (!base.Open()) return 1;
+    if (options_.openingColor) {
+        SDL_Renderer* renderer = base.Renderer();
+        const Color c = *options_.openingColor;
+        auto byte = [](float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); };
+        SDL_SetRenderDrawColor(renderer, byte(c.r), byte(c.g), byte(c.b), 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
+    if (app_ == nullptr) {
+        const WindowStart started = start ? start() : WindowStart{nullptr, nullptr, "nothing to run"};
+        if (started.app == nullptr) {
+            std::fprintf(stderr, "looptrail: %s\n", started.error.c_str());
+            return 3;
+        }
+        app_ = started.app;
+        driver_.SetSounds(started.sounds);
+    }
     base_ = &base;
     window_ = base.window_;
     canvas_ = base.canvas_.get();
@@ -267,7 +289,9 @@ int Window::Run() {
         while (SDL_PollEvent(&e)) HandleEvent(e);
         const double elapsed = static_cast<double>(frameStart - last) / static_cast<double>(frequency);
         last = frameStart;
-        driver_.Frame(app_, elapsed, *this);
+        // Nothing reads the trace of a window: only the recent events are kept.
+        CurrentEngine().LimitTrace(kWindowTraceEvents);
+        driver_.Frame(*app_, elapsed, *this);
         HandBackFreedMemory();
         // 60 frames a second while a round runs, 30 otherwise; sleep out the rest of the frame.
         WindowBase::SleepOutFrame(frameStart, CurrentEngine().GetTime().targetFrameRate);
@@ -287,8 +311,13 @@ int Window::Run() {
 }  // namespace
 
 int RunWindow(FrontEndApp& app, Mixer& mixer, const WindowOptions& options) {
-    Window window(app, mixer, options);
+    Window window(&app, mixer, options);
     return window.Run();
+}
+
+int RunWindow(const std::function<WindowStart()>& start, Mixer& mixer, const WindowOptions& options) {
+    Window window(nullptr, mixer, options);
+    return window.Run(start);
 }
 
 int RunBareWindow(const WindowOptions& options, int frameRate) {
@@ -315,8 +344,9 @@ bool HasDisplay(std::string* why) {
         return false;
     }
     std::string error;
-    if (!StartVideo(0, error)) {
-        if (why != nullptr) *why = "no video: " + error;
+    bool showsNothing = false;
+    if (!StartVideo(0, error, &showsNothing)) {
+        if (why != nullptr) *why = showsNothing ? "no display (" + error + ")" : "no video: " + error;
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();

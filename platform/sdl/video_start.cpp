@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace lt {
 
 bool AttemptWithRetries(const std::function<bool(std::string& error)>& attempt,
@@ -22,13 +24,28 @@ bool AttemptWithRetries(const std::function<bool(std::string& error)>& attempt,
     return false;
 }
 
-bool StartVideo(unsigned more, std::string& error) {
+bool StartVideo(unsigned more, std::string& error, bool* showsNothing) {
     const Uint32 flags = SDL_INIT_VIDEO | static_cast<Uint32>(more);
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool driverAsked = asked != nullptr && asked[0] != '\0';
     return AttemptWithRetries(
         [&](std::string& why) {
-            if (SDL_InitSubSystem(flags) == 0) return true;
-            why = SDL_GetError();
-            return false;
+            if (showsNothing != nullptr) *showsNothing = false;
+            if (SDL_InitSubSystem(flags) != 0) {
+                why = SDL_GetError();
+                return false;
+            }
+            // A display that refused the connection leaves SDL on a driver that shows
+            // nothing; unless that driver was asked for, the display is tried again.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const std::string name = driver != nullptr ? driver : "";
+            if (!driverAsked && (name == "dummy" || name == "offscreen")) {
+                SDL_QuitSubSystem(flags);
+                if (showsNothing != nullptr) *showsNothing = true;
+                why = "SDL fell back to its \"" + name + "\" video driver, which shows nothing";
+                return false;
+            }
+            return true;
         },
         [](int ms) { SDL_Delay(static_cast<Uint32>(ms)); }, error);
 }

@@ -19,8 +19,10 @@ struct RetryPlan {
 bool AttemptWithRetries(const std::function<bool(std::string& error)>& attempt,
                         const std::function<void(int milliseconds)>& wait, std::string& error, RetryPlan plan = {});
 
-// SDL_InitSubSystem(SDL_INIT_VIDEO | `more`), tried again as above while it fails. Each
-// successful start is to be matched by SDL_QuitSubSystem of the same flags.
-bool StartVideo(unsigned more, std::string& error);
+// SDL_InitSubSystem(SDL_INIT_VIDEO | `more`), tried again as above while it fails or falls
+// back to a driver that shows nothing (dummy, offscreen) that SDL_VIDEODRIVER did not ask
+// for. Each successful start is to be matched by SDL_QuitSubSystem of the same flags.
+// `showsNothing` tells a refusal that left SDL on such a driver from video that would not start.
+bool StartVideo(unsigned more, std::string& error, bool* showsNothing = nullptr);
 
 }  // namespace lt

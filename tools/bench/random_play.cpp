@@ -92,7 +92,8 @@ double BareWindowResidentMb() {
 
 // Taps at random points of the whole screen, one every 0.2 to 1.5 s, each held for a frame
 // or a few (a short drag now and then as the finger moves while down); about one tap in
-// forty is the back key instead, except on the main menu, where it would close the game.
+// forty is the back key instead, in a round only and never twice within ten seconds (on the
+// menus, and twice in a row in a round, it closes the game).
 class RandomPlayer : public WindowWatcher {
 public:
     RandomPlayer(double minutes, uint64_t seed) : minutes_(minutes), random_(seed) {}
@@ -134,9 +135,11 @@ public:
         if (now < nextTap_) return true;
         nextTap_ = now + 0.2 + 1.3 * static_cast<double>(random_.Value());
         const Scene* scene = engine->ActiveScene();
-        const bool onMainMenu = scene == nullptr || scene->Name() == "Main";
-        if (!onMainMenu && random_.Range(0, 40) == 0) {
+        const bool onMenu = scene == nullptr || scene->Name() == "Main" || scene->Name() == "MenuLvls" ||
+                            scene->Name() == "LogoFadeR";
+        if (!onMenu && now - lastBack_ >= 10.0 && random_.Range(0, 40) == 0) {
             input.backDown = true;
+            lastBack_ = now;
             ++backs_;
             return true;
         }
@@ -159,6 +162,7 @@ private:
     Random random_;
     double start_ = 0.0;
     double nextTap_ = 0.0;
+    double lastBack_ = -1e9;
     double bare_ = 0.0;
     int minute_ = 0;
     int heldFrames_ = 0;

@@ -5,6 +5,7 @@
 #include "levels/level_view.h"
 #include "levels/menu_order.h"
 #include "menus/menu_pictures.h"
+#include "menus/main_script.h"
 #include "menus/menu_scenes.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -112,6 +113,12 @@ bool Game::OpenCode(const std::string& code, std::string& error) {
     const CodeOpened opened = lt::OpenCode(code, levels_);
     if (!opened.level) {
         error = opened.error;
+        // The player reads one line on the menu; the reason goes to the caller (stderr, the log).
+        if (Scene* menu = engine_->ActiveScene()) {
+            for (const auto& o : menu->Objects()) {
+                if (auto* script = o->GetComponent<MainScript>()) script->ShowRefusal(Word::CodeRefused);
+            }
+        }
         return false;
     }
     LevelData level = *opened.level;

@@ -62,7 +62,8 @@ public:
     bool StartLevel(const LevelData& level);
     // Opens a level code or a challenge code: its level, recordless, from the challenge's seed
     // (or one of its own for a level code) as the level starts. False, with one line in `error`,
-    // for a code that is refused; nothing changes then.
+    // for a code that is refused; nothing changes then, but for a line the main menu shows the
+    // player for a few seconds ("this code cannot be opened").
     bool OpenCode(const std::string& code, std::string& error);
     // The round the last code opened: its seed, the challenge it plays (if it was one) and
     // the level code it came from (if it was one).

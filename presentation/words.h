@@ -36,6 +36,7 @@ struct WordBox {
     X(Play, 600, 64, true, 1, false)                                                            \
     X(TapToStart, 1000, 44, false, 1, false)                                                    \
     X(PressAgainToQuit, 1000, 48, false, 1, false)                                              \
+    X(CodeRefused, 1000, 48, false, 1, false)  /* a level or challenge code that cannot open */ \
     /* the level menu and its panels */                                                         \
     X(Levels, 500, 74, true, 1, false)                                                          \
     X(Options, 800, 64, true, 1, false)                                                         \

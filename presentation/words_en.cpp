@@ -11,6 +11,7 @@ const WordText kEnglish[] = {
     {Word::Play, "play"},
     {Word::TapToStart, "tap play to start"},
     {Word::PressAgainToQuit, "press again to quit"},
+    {Word::CodeRefused, "this code cannot be opened"},
 
     {Word::Levels, "Levels"},
     {Word::Options, "Options"},

@@ -11,6 +11,7 @@ const WordText kTurkish[] = {
     {Word::Play, "oyna"},
     {Word::TapToStart, "başlamak için oyna'ya dokun"},
     {Word::PressAgainToQuit, "çıkmak için tekrar bas"},
+    {Word::CodeRefused, "bu kod açılamıyor"},
 
     {Word::Levels, "Bölümler"},
     {Word::Options, "Ayarlar"},

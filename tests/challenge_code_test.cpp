@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/offscreen.h"
@@ -225,6 +226,19 @@ TEST(ChallengeCode, ABadCodeOpensNothingInTheGameAndSaysWhy) {
     EXPECT_FALSE(r.report["code"]["opened"].get<bool>());
     EXPECT_EQ(r.report["code"]["error"], "the code has a mistyped or missing character");
     EXPECT_EQ(r.report["scenes"].back()["scene"], "Main");
+    // The player reads one line on the menu, in their language, and the menu goes on.
+    for (const auto& [language, state, line] : {std::tuple{"en", "0", "this code cannot be opened"},
+                                                std::tuple{"tr", "1", "bu kod açılamıyor"}}) {
+        OffscreenOptions shown = game;
+        shown.language = language;
+        shown.sets = {{"LangState", state}};
+        shown.shots = {{1.5, "refused.png"}};
+        const OffscreenResult seen = RunOffscreen(shown, nullptr);
+        ASSERT_EQ(seen.exitCode, 0) << seen.error;
+        std::vector<std::string> texts;
+        for (const auto& t : seen.report["shots"][0]["texts"]) texts.push_back(t["text"]);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << language << ": " << seen.report["shots"][0]["texts"].dump();
+    }
     SimOptions sim;
     sim.code = *game.code;
     const SimResult s = RunSim(sim);

@@ -1,4 +1,7 @@
-#include "platform/ui.h"
+#include "platform/world_sprites.h"
+#include "platform/widgets.h"
+#include "platform/tap_router.h"
+#include "platform/clips.h"
 
 #include <algorithm>
 #include <cmath>

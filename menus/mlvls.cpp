@@ -6,7 +6,6 @@
 #include "menus/feedback_mail.h"
 #include "menus/links.h"
 #include "menus/menu_parts.h"
-#include "presentation/words.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
@@ -14,8 +13,9 @@
 #include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/round_feedback.h"
+#include "presentation/words.h"
 #include "scoring/achievements.h"
 
 namespace lt {

@@ -16,7 +16,7 @@
 #include "platform/frame_drawer.h"
 #include "platform/prefs.h"
 #include "platform/recording_canvas.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "scoring/score_manager.h"
 
 namespace lt {

@@ -12,7 +12,7 @@
 #include "levels/level_data.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "round/turn_based_place.h"
 #include "scoring/score_manager.h"
 

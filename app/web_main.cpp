@@ -34,6 +34,7 @@
 #include "app/report.h"
 #include "app/scripted_finger.h"
 #include "app/strong_timing.h"
+#include "levels/challenge_code.h"
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
@@ -69,6 +70,7 @@ public:
     bool FixedSteps() const override { return replay_ != nullptr || fixed_; }
     void BeforeStep(Engine& engine, float dt) override {
         if (replay_ && &engine == &replay_->game->GetEngine()) replay_->finger.Feed(engine, dt);
+        OpenLinkCode(engine);
     }
     std::string TestCall(std::string_view request) override;
     Mixer& GetMixer() { return mixer_; }
@@ -81,6 +83,17 @@ private:
         ScriptedFinger finger;
     };
 
+    // The code of the link the page was opened with ("#c=CODE"), once the main menu shows; a
+    // refused one leaves the player at the menu with its line there and the reason on the console.
+    void OpenLinkCode(Engine& engine) {
+        if (!linkCode_ || !game_ || &engine != &game_->GetEngine() || engine.ActiveScene() == nullptr ||
+            engine.ActiveScene()->Name() != "Main") {
+            return;
+        }
+        std::string error;
+        if (!game_->OpenCode(*linkCode_, error)) std::fprintf(stderr, "looptrail: the code is refused: %s\n", error.c_str());
+        linkCode_.reset();
+    }
     ordered_json State();
     ordered_json StartReplay(const json& request);
     ordered_json StartChallenge(const json& request);
@@ -94,6 +107,7 @@ private:
     std::unique_ptr<Game> game_;
     std::unique_ptr<Replay> replay_;
     bool fixed_ = false;
+    std::optional<std::string> linkCode_;
 };
 
 bool WebGame::Start() {
@@ -113,6 +127,7 @@ bool WebGame::Start() {
         return false;
     }
     game_->Boot();
+    linkCode_ = CodeOfLinkFragment(PageAddressFragment());
     return true;
 }
 

@@ -201,6 +201,14 @@ ChallengeRead ReadChallengeCode(const std::string& code, const std::vector<Level
     return read;
 }
 
+std::optional<std::string> CodeOfLinkFragment(std::string_view fragment) {
+    if (!fragment.empty() && fragment.front() == '#') fragment.remove_prefix(1);
+    if (fragment.substr(0, 2) != "c=") return std::nullopt;
+    fragment.remove_prefix(2);
+    if (fragment.empty() || fragment.size() > kMaxLevelCodeChars) return std::nullopt;
+    return std::string(fragment);
+}
+
 CodeOpened OpenCode(const std::string& code, const std::vector<LevelData>& levels) {
     CodeOpened opened;
     CodeProblem problem = CodeProblem::None;

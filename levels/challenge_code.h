@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "levels/level_data.h"
@@ -80,6 +81,11 @@ struct CodeOpened {
     CodeProblem problem = CodeProblem::None;
 };
 CodeOpened OpenCode(const std::string& code, const std::vector<LevelData>& levels);
+
+// The code a link to the game's page carries, "#c=CODE" after its address (the fragment
+// given with or without its '#'): nothing for another fragment, an empty code or one longer
+// than a level code can be. The code itself is read by OpenCode.
+std::optional<std::string> CodeOfLinkFragment(std::string_view fragment);
 
 // The words a refused code is refused with, as the player reads them.
 inline constexpr const char* kChallengeOtherVersion = "this challenge is for another version of the level";

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -215,6 +216,26 @@ TEST(ChallengeCode, ARoundOfALevelCodeMakesAChallengeThatBringsItsLevel) {
     ASSERT_EQ(replay.exitCode, 0) << replay.error;
     EXPECT_EQ(replay.report["shares"], round.report["shares"]);
     EXPECT_EQ(replay.report["challenge"], challenge);
+}
+
+// A link to the page, ".../#c=CODE", opens the code; any other fragment opens nothing.
+TEST(ChallengeCode, ALinksFragmentCarriesItsCode) {
+    const struct {
+        const char* fragment;
+        std::optional<std::string> code;
+    } cases[] = {
+        {"#c=IQDXwe2WCwAAAAUYAFosAFocAFr8UKJj", "IQDXwe2WCwAAAAUYAFosAFocAFr8UKJj"},
+        {"c=IQ-_x", "IQ-_x"},  // without its '#'
+        {"", std::nullopt},
+        {"#", std::nullopt},
+        {"#c=", std::nullopt},
+        {"#x=IQDX", std::nullopt},
+        {"#C=IQDX", std::nullopt},
+        {"#cc=IQDX", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CodeOfLinkFragment(c.fragment), c.code) << "\"" << c.fragment << "\"";
+    EXPECT_EQ(CodeOfLinkFragment("#c=" + std::string(kMaxLevelCodeChars, 'A')), std::string(kMaxLevelCodeChars, 'A'));
+    EXPECT_EQ(CodeOfLinkFragment("#c=" + std::string(kMaxLevelCodeChars + 1, 'A')), std::nullopt) << "longer than any code";
 }
 
 TEST(ChallengeCode, ABadCodeOpensNothingInTheGameAndSaysWhy) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -105,6 +106,13 @@ void Page::Visibility(bool hidden) {
 std::unique_ptr<Page> thePage;
 
 }  // namespace
+
+std::string PageAddressFragment() {
+    // A level code is at most 16 KB; a fragment longer than that is no code, and is cut.
+    std::vector<char> text(16 * 1024 + 8, '\0');
+    lt_web_address_fragment(text.data(), static_cast<int>(text.size()));
+    return std::string(text.data());
+}
 
 uint64_t PageSeed() { return static_cast<uint64_t>(lt_web_random_seed()); }
 

@@ -42,6 +42,9 @@ std::unique_ptr<AddressOpener> PageAddressOpener();
 // Vibration and the screen kept awake, through the browser, for the installed game on a phone.
 std::unique_ptr<Handheld> PageHandheld();
 
+// The fragment of the page's address, "#c=CODE" for a link that opens a code; empty for none.
+std::string PageAddressFragment();
+
 // A seed that differs from page load to page load.
 uint64_t PageSeed();
 

@@ -494,6 +494,10 @@ var LibraryLooptrail = {
     stringToUTF8(device, model, modelSize);
   },
 
+  lt_web_address_fragment: function(out, size) {
+    stringToUTF8(String(location.hash || ''), out, size);
+  },
+
   lt_web_random_seed: function() {
     var words = new Uint32Array(2);
     if (window.crypto && window.crypto.getRandomValues) window.crypto.getRandomValues(words);

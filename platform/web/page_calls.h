@@ -38,6 +38,8 @@ void lt_web_save_refresh(const char* path);
 // Writes the browser's language, platform and model into the buffers (NUL-terminated).
 void lt_web_device(char* language, int languageSize, char* os, int osSize, char* model, int modelSize);
 double lt_web_random_seed();
+// The fragment of the page's address ("#c=..."), as much of it as fits in `size` bytes with its end.
+void lt_web_address_fragment(char* out, int size);
 // Starts the animation-frame loop: lt_web_frame is called with the frame's time in ms.
 void lt_web_start_loop();
 void lt_web_reload();

@@ -407,6 +407,27 @@ describe('challenge codes in the browser and in looptrail-sim', () => {
   }
 });
 
+// A link to the page with a code after it opens the code as the main menu shows; a bad one
+// leaves the player at the menu.
+describe('links that carry a code', () => {
+  test('a challenge opens from its link, and a bad code stays at the main menu', async () => {
+    const round = sim([path.join(repo, 'levels', 'data', 'lvl12.json'), '--seed', '11', '--auto-white', 'random']);
+    const page = await phonePage(browser.browser);
+    await page.goto(`${browser.url}#c=${round.challenge}`);
+    await gameStarted(page);
+    await waitFor(page, 'the challenge of the link', (s) => s.scene.startsWith('Code '));
+    await page.close();
+    const bad = await phonePage(browser.browser);
+    await bad.goto(`${browser.url}#c=NOPE`);
+    await gameStarted(bad);
+    await waitFor(bad, 'the main menu', (s) => s.scene === 'Main');
+    await sleep(1500);
+    const state = await call(bad, {op: 'state'});
+    assert.equal(state.scene, 'Main');
+    await bad.close();
+  });
+});
+
 // A phone's page on which the browser's vibration and wake lock are recorded instead of felt
 // (window.feel), and, when `installed`, the page shows in a window of its own as the
 // installed game does (the display-mode query answers standalone).

@@ -559,7 +559,7 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
     reviewOverlay.SetActive(false);
     review.overlay = &reviewOverlay;
     for (GameObject* panel : {panels.roundOver, panels.complete}) {
-        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {395.0f, 99.0f}, {170.0f, 136.0f}, &review,
+        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {375.0f, 99.0f}, {220.0f, 136.0f}, &review,
                                      "Review", "", b.Says(Word::Review), "", palette::kButtonQuiet, palette::kPanelText);
         control.labelSize = 32.0f;
         control.Object().SetActive(false);

@@ -2,7 +2,7 @@
 // it shows (tools/a11y/checks.h): contrast, target sizes, colour never the only cue, and
 // flashing; then prints a table of the checks (screens passed, worst case) and every miss.
 //
-//   looptrail-a11y LOOPTRAIL [--levels DIR] [--keep DIR] [--quick] [--strict-levels]
+//   looptrail-a11y LOOPTRAIL [--levels DIR] [--keep DIR] [--vision DIR] [--quick] [--strict-levels]
 //   looptrail-a11y --check REPORT.json
 //
 // The tour runs LOOPTRAIL (the game's program) offscreen in English and Turkish, at 412x915
@@ -10,11 +10,13 @@
 // the achievements, the first level's tutorial, a round at placement and running, its result,
 // a round paused, the house card. --quick walks one language at one size. --check reads one
 // offscreen report and its frames instead of the tour. The level files' spots (tap areas and
-// spacing) are listed; with --strict-levels a miss there fails too. Exits 1 on any miss, 2 on
+// spacing) are listed; with --strict-levels a miss there fails too. --vision DIR writes the
+// round and the level menu as protanopia, deuteranopia, tritanopia and greyscale see them. Exits 1 on any miss, 2 on
 // bad arguments or a run that fails.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +157,73 @@ struct Checks {
     CheckResult spots = Named("spot taps (level set)");
 };
 
+// A picture written as a PNG of stored (uncompressed) deflate blocks: plain to write, and
+// only for looking at.
+bool WritePlainPng(const std::string& file, const Picture& p) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < p.height; ++y) {
+        raw.push_back(0);  // no filter
+        const auto row = p.rgba.begin() + static_cast<std::ptrdiff_t>(y) * p.width * 4;
+        raw.insert(raw.end(), row, row + p.width * 4);
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    uint32_t a = 1, b = 0;
+    for (const uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z.push_back(at + n >= raw.size() ? 1 : 0);
+        z.push_back(static_cast<uint8_t>(n & 0xff));
+        z.push_back(static_cast<uint8_t>(n >> 8));
+        z.push_back(static_cast<uint8_t>(~n & 0xff));
+        z.push_back(static_cast<uint8_t>((~n >> 8) & 0xff));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
+        if (n == 0) break;
+    }
+    const uint32_t adler = (b << 16) | a;
+    for (int s = 24; s >= 0; s -= 8) z.push_back(static_cast<uint8_t>(adler >> s));
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto be32 = [&](std::vector<uint8_t>& v, uint32_t x) {
+        for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<uint8_t>(x >> s));
+    };
+    const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        be32(out, static_cast<uint32_t>(data.size()));
+        std::vector<uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        uint32_t crc = 0xffffffffu;
+        for (const uint8_t c : body) {
+            crc ^= c;
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        out.insert(out.end(), body.begin(), body.end());
+        be32(out, crc ^ 0xffffffffu);
+    };
+    std::vector<uint8_t> header;
+    be32(header, static_cast<uint32_t>(p.width));
+    be32(header, static_cast<uint32_t>(p.height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    chunk("IHDR", header);
+    chunk("IDAT", z);
+    chunk("IEND", {});
+    std::ofstream f(file, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(f);
+}
+
+// The frame as someone with the given colour vision sees it.
+Picture Simulated(const Picture& p, Vision v) {
+    Picture out = p;
+    for (size_t i = 0; i + 3 < out.rgba.size(); i += 4) {
+        const Rgb c = Simulate({double(p.rgba[i]), double(p.rgba[i + 1]), double(p.rgba[i + 2])}, v);
+        out.rgba[i] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0, 255.0)));
+        out.rgba[i + 1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0, 255.0)));
+        out.rgba[i + 2] = static_cast<uint8_t>(std::lround(std::clamp(c.b, 0.0, 255.0)));
+    }
+    return out;
+}
+
 bool ReadFrame(const std::string& file, Picture& picture, std::string& error) {
     PngImage png;
     if (!ReadPng(file, &png, &error)) return false;
@@ -166,6 +235,8 @@ bool ReadFrame(const std::string& file, Picture& picture, std::string& error) {
 
 // Checks the shots of one report: each named shot's texts and targets, and the frames of each
 // flash window for flashing.
+std::string visionShots;  // --vision DIR: where the simulated frames go
+
 bool CheckReport(const fs::path& reportFile, const std::map<std::string, std::string>& names, const std::string& label,
                  Checks& checks) {
     std::ifstream in(reportFile);
@@ -191,6 +262,15 @@ bool CheckReport(const fs::path& reportFile, const std::map<std::string, std::st
             continue;
         }
         const std::string screen = label + named->second;
+        if (!visionShots.empty() && (named->second == "round at placement" || named->second == "level menu page 1")) {
+            // The round and the level menu as each colour vision sees them, to look at.
+            for (const Vision v : {Vision::Protanopia, Vision::Deuteranopia, Vision::Tritanopia, Vision::Greyscale}) {
+                const fs::path out = fs::path(visionShots) / (fs::path(file).stem().string() + "-" + VisionName(v) + ".png");
+                if (!WritePlainPng(out.string(), Simulated(frame, v))) {
+                    std::fprintf(stderr, "looptrail-a11y: cannot write %s\n", out.c_str());
+                }
+            }
+        }
         CheckTexts(screen, shot, frame, checks.contrast);
         CheckTargets(screen, shot, checks.targets);
     }
@@ -263,8 +343,8 @@ int Main(int argc, char** argv) {
     bool strictLevels = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--keep" || a == "--levels" || a == "--check") && i + 1 < argc) {
-            (a == "--keep" ? keep : a == "--levels" ? levels : checkReport) = argv[++i];
+        if ((a == "--keep" || a == "--levels" || a == "--check" || a == "--vision") && i + 1 < argc) {
+            (a == "--keep" ? keep : a == "--levels" ? levels : a == "--vision" ? visionShots : checkReport) = argv[++i];
         } else if (a == "--quick") {
             quick = true;
         } else if (a == "--strict-levels") {

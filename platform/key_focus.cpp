@@ -96,15 +96,15 @@ void KeyFocus::Step(Engine& engine) {
         index = ((index % n) + n) % n;
         focused_ = items[static_cast<size_t>(index)];
         shown_ = true;
-        return;
-    }
-    if (!had) {
+        // Keys typed quickly can land in one frame: Tab then Enter presses what Tab reached.
+        if (!input.activate) return;
+    } else if (!had) {
         // Enter with nothing focused shows where the focus starts.
         focused_ = items.front();
         shown_ = true;
         return;
     }
-    focused_ = *it;
+    if (input.focusStep == 0) focused_ = *it;
     input.Press(focused_.center);
     releaseNext_ = true;
     releaseAt_ = focused_.center;

@@ -141,6 +141,14 @@ TEST_F(KeysOnly, TabReachesEveryControlOfEveryMenu) {
     EXPECT_EQ(Pressable().count("AchievementsBack"), 0u);
 }
 
+// Keys typed quickly land in one frame: Tab then Enter still press what Tab reached.
+TEST_F(KeysOnly, TabAndEnterInOneFramePressWhatTabReached) {
+    Run(3.0);
+    Key(1, true);
+    Run(5.0);
+    EXPECT_EQ(E().ActiveScene()->Name(), "MenuLvls");
+}
+
 TEST_F(KeysOnly, APointerPressHidesTheRing) {
     Run(3.0);
     Key(1);

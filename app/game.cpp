@@ -13,6 +13,7 @@
 #include "platform/prefs.h"
 #include "platform/synth.h"
 #include "presentation/game_sounds.h"
+#include "presentation/palette.h"
 #include "presentation/pictures.h"
 #include "presentation/tutorial_pictures.h"
 #include "scoring/achievements.h"
@@ -73,6 +74,8 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
     engineConfig.handheld = config.handheld;
     game->engine_ = std::make_unique<Engine>(engineConfig);
     Engine& engine = *game->engine_;
+    engine.GetKeyFocus().ringColor = palette::kFocus;
+    engine.GetKeyFocus().ringInner = palette::kFocusInk;
     DefineGameLayers(engine);
 
     std::vector<MenuSlot> slots;

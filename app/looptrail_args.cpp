@@ -54,6 +54,7 @@ const char* LooptrailUsage() {
            "       looptrail --offscreen --until SECONDS [--size WxH] [--prefs FILE] [--set KEY=VALUE]... [--seed N]\n"
            "                 [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
            "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--wheel T:X,Y:NOTCHES]... [--press T:NAME]... [--back T]...\n"
+           "                 [--key T:tab|shift-tab|left|right|up|down|enter|space|escape]...\n"
            "                 [--shot T:FILE.png]... [--game-services signed-in|signed-out|failing] [--ads loads|fails|never]\n"
            "                 [--report FILE.json] [--code CODE]\n"
            "--code opens a level code or a challenge code as the main menu shows; offscreen, a challenge\n"
@@ -238,6 +239,21 @@ std::vector<cli::Option> LooptrailOptions(LooptrailArgs& o, std::vector<std::str
         gesture("--wheel", ParseWheel, off.wheels),
         timed("--press", "SECONDS:NAME", off.presses),
         seconds("--back", off.backs, kOffscreenOnly),
+        {"--key", {}, true,
+         [&off](const std::string& v, std::string& e) {
+             double t = 0.0;
+             std::string name;
+             if (!ParseTimed("--key", v, "SECONDS:KEY", t, name, e)) return false;
+             const std::optional<OffscreenKey::Kind> key = OffscreenKeyNamed(name);
+             if (!key) {
+                 e = "--key needs tab, shift-tab, left, right, up, down, enter, space or escape (got " + cli::Quoted(name) +
+                     ")";
+                 return false;
+             }
+             off.keys.push_back({t, *key});
+             return true;
+         },
+         kOffscreenOnly},
         timed("--shot", "SECONDS:FILE.png", off.shots),
         seconds("--until", off.until, kOffscreenOnly),
         cli::TextOption("--report", off.reportFile, kOffscreenOnly),

@@ -40,7 +40,7 @@ double Ms(double seconds) { return Round(seconds, 0.001); }
 
 // One thing the finger or the back key does in one frame.
 struct Action {
-    enum class Kind { Press, Move, Release, Back, PressButton, Wheel } kind;
+    enum class Kind { Press, Move, Release, Back, PressButton, Wheel, FocusNext, FocusPrevious, Activate } kind;
     double time;
     Vec2 at;
     std::string name;
@@ -124,6 +124,13 @@ public:
                 mixerLevels_.push_back({{"time", t}, {"group", group}, {"dB", rounded}});
             }
         }
+        // Where the keys' focus went: each item it reached, once per arrival.
+        const FocusItem* focus = engine_.GetKeyFocus().Focused();
+        const std::string focusName = focus != nullptr ? focus->name : "";
+        if (focusName != focusName_) {
+            focusName_ = focusName;
+            if (!focusName.empty()) focuses_.push_back({{"time", t}, {"name", focusName}});
+        }
         std::string reasons;
         for (const std::string& r : engine_.GetSilence().Reasons()) reasons += (reasons.empty() ? "" : ",") + r;
         if (!silence_ || *silence_ != reasons) {
@@ -140,6 +147,7 @@ public:
     ordered_json frameRates_ = ordered_json::array();
     ordered_json mixerLevels_ = ordered_json::array();
     ordered_json silences_ = ordered_json::array();
+    ordered_json focuses_ = ordered_json::array();
 
 private:
     Engine& engine_;
@@ -156,6 +164,7 @@ private:
     std::optional<double> music_;
     std::optional<double> sfx_;
     std::optional<std::string> silence_;
+    std::string focusName_;
 };
 
 // The box of the screen that the rectangle covers, within every clipping view around it.
@@ -243,7 +252,12 @@ private:
     void Walk(const Transform& t, bool backdrop) {
         const GameObject& o = t.Object();
         if (!o.ActiveInHierarchy()) return;
-        if (const Panel* panel = o.GetComponent<Panel>(); panel != nullptr && panel->Enabled() && panel->alpha <= 0.0f) return;
+        const Panel* panel = o.GetComponent<Panel>();
+        if (panel != nullptr && panel->Enabled() && panel->alpha <= 0.0f) return;
+        // A panel that takes taps takes every tap: whatever was drawn before it is behind it.
+        if (!backdrop && panel != nullptr && panel->IsLive() && panel->blocksTaps && !panel->overlay) {
+            blockers_.push_back({place_.size(), ScreenRect{screen_ * 0.5f, screen_ * 0.5f}});
+        }
         for (const auto& c : o.Components()) {
             const auto* d = dynamic_cast<const Drawable*>(c.get());
             if (d == nullptr || d->space != DrawSpace::Screen || !d->IsLive() || (d->sortingLayer < 0) != backdrop) continue;
@@ -291,12 +305,30 @@ std::deque<Action> Script(const OffscreenOptions& o) {
         actions.push_back({Action::Kind::Release, p.time, {}, p.name});
     }
     for (const double b : o.backs) actions.push_back({Action::Kind::Back, b, {}, ""});
+    for (const OffscreenKey& k : o.keys) {
+        const Action::Kind kind = k.kind == OffscreenKey::Kind::Next       ? Action::Kind::FocusNext
+                                  : k.kind == OffscreenKey::Kind::Previous ? Action::Kind::FocusPrevious
+                                  : k.kind == OffscreenKey::Kind::Activate ? Action::Kind::Activate
+                                                                           : Action::Kind::Back;
+        actions.push_back({kind, k.time, {}, ""});
+    }
     for (const OffscreenWheel& w : o.wheels) actions.push_back({Action::Kind::Wheel, w.time, w.at, "", w.notches});
     std::stable_sort(actions.begin(), actions.end(), [](const Action& a, const Action& b) { return a.time < b.time; });
     return {actions.begin(), actions.end()};
 }
 
 }  // namespace
+
+std::optional<OffscreenKey::Kind> OffscreenKeyNamed(const std::string& name) {
+    using K = OffscreenKey::Kind;
+    static const std::pair<const char*, K> kKeys[] = {{"tab", K::Next},        {"right", K::Next},  {"down", K::Next},
+                                                      {"shift-tab", K::Previous}, {"left", K::Previous}, {"up", K::Previous},
+                                                      {"enter", K::Activate},  {"space", K::Activate}, {"escape", K::Back}};
+    for (const auto& [key, kind] : kKeys) {
+        if (name == key) return kind;
+    }
+    return std::nullopt;
+}
 
 ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
     ordered_json buttons = ordered_json::array();
@@ -331,7 +363,24 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                 r.halfSize = half;
                 // Another page's, scrolled out of its list, or under a cover.
                 if (!Shown(*text, r, screen, order)) continue;
-                texts.push_back({{"name", o.Name()}, {"text", text->text}, {"rect", RectJson(r.center, half)}});
+                // How it is drawn: the size on the logical screen, the weight and the colour
+                // with every alpha over it; on a button that cannot be pressed, disabled.
+                const Color ink = text->color;
+                const float alpha = ink.a * text->Alpha() * GroupAlpha(t);
+                const auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+                texts.push_back({{"name", o.Name()},
+                                 {"text", text->text},
+                                 {"rect", RectJson(r.center, half)},
+                                 {"size", Round(text->fontSize * std::fabs(scale.y), 0.1)},
+                                 {"bold", text->bold},
+                                 {"color", ordered_json::array({byte(ink.r), byte(ink.g), byte(ink.b), byte(alpha)})}});
+                for (const Transform* p = &t; p != nullptr; p = p->Parent()) {
+                    const Button* owner = p->Object().GetComponent<Button>();
+                    if (owner == nullptr || !owner->IsLive()) continue;
+                    if (!owner->interactable) texts.back()["disabled"] = true;
+                    break;
+                }
+                if (order.TapsTakenAbove(*text, r.center)) texts.back()["inactive"] = true;
             }
         }
     });
@@ -374,6 +423,19 @@ public:
                 actions_.pop_front();
                 continue;
             }
+            if (a.kind == Action::Kind::FocusNext || a.kind == Action::Kind::FocusPrevious) {
+                input.focusStep += a.kind == Action::Kind::FocusNext ? 1 : -1;
+                actions_.pop_front();
+                continue;
+            }
+            if (a.kind == Action::Kind::Activate) {
+                // A press of Enter is a change of the finger: the focus taps with it.
+                if (fingerChanged || input.pointerHeld) break;
+                fingerChanged = true;
+                input.activate = true;
+                actions_.pop_front();
+                continue;
+            }
             if (a.kind == Action::Kind::Wheel) {
                 // The mouse moves there (a finger that is down stays where it is) and turns the wheel.
                 if (!input.pointerHeld) input.pointerPosition = a.at;
@@ -398,7 +460,10 @@ public:
                     input.Release();
                     break;
                 case Action::Kind::Back:
-                case Action::Kind::Wheel: break;
+                case Action::Kind::Wheel:
+                case Action::Kind::FocusNext:
+                case Action::Kind::FocusPrevious:
+                case Action::Kind::Activate: break;
             }
             actions_.pop_front();
         }
@@ -558,6 +623,7 @@ void WriteReport(ordered_json& r, const OffscreenOptions& options, Game& game, c
     r["frameRate"] = recorder.frameRates_;
     r["mixer"] = recorder.mixerLevels_;
     r["silence"] = recorder.silences_;
+    r["focus"] = recorder.focuses_;
     // What was heard, pressed and opened; what the game services were told and answered, and
     // what the advertising did.
     ordered_json sounds = ordered_json::array();
@@ -642,6 +708,10 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
             const OffscreenShot shot = shots.front();
             shots.erase(shots.begin());
             ordered_json entry{{"time", Ms(engine.GetTime().time)}, {"file", shot.file}};
+            entry["screen"] = ordered_json::array({engine.ScreenSize().x, engine.ScreenSize().y});
+            if (const FocusItem* focus = engine.GetKeyFocus().Focused()) {
+                entry["focus"] = {{"name", focus->name}, {"rect", RectJson(focus->center, focus->half)}};
+            }
             const ordered_json contents = ScreenContents(engine, sink != nullptr ? sink->MeasuringCanvas() : nullptr);
             entry["buttons"] = contents["buttons"];
             entry["texts"] = contents["texts"];

@@ -44,6 +44,16 @@ struct OffscreenWheel {
     float notches = 0.0f;  // positive: away from the player, toward the top of a list
 };
 
+// A key of the keyboard pressed: the focus moves, a control is pressed, or the back key.
+struct OffscreenKey {
+    enum class Kind { Next, Previous, Activate, Back } kind = Kind::Next;
+    double time = 0.0;
+    OffscreenKey() = default;
+    OffscreenKey(double t, Kind k) : kind(k), time(t) {}
+};
+// tab, right, down: Next; shift-tab, left, up: Previous; enter, space: Activate; escape: Back.
+std::optional<OffscreenKey::Kind> OffscreenKeyNamed(const std::string& name);
+
 struct OffscreenShot {
     double time = 0.0;
     std::string file;
@@ -68,6 +78,7 @@ struct OffscreenOptions {
     std::vector<OffscreenDrag> drags;
     std::vector<OffscreenPress> presses;
     std::vector<double> backs;
+    std::vector<OffscreenKey> keys;
     std::vector<OffscreenWheel> wheels;
     std::vector<OffscreenShot> shots;
     double until = -1.0;

@@ -47,6 +47,7 @@
 #include "platform/prefs.h"
 #include "platform/web/front_end.h"
 #include "platform/widgets.h"
+#include "presentation/demo_script_draw.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -113,6 +114,9 @@ private:
 bool WebGame::Start() {
     Log::SetEcho(true);
     prefs_ = std::make_unique<PrefStore>(OpenSaveFolder() + "/prefs.json");
+    // A player who asked the system for less motion finds "Reduce motion" on; their own
+    // choice in the options, once made, is kept.
+    if (!prefs_->Has(kReduceMotionKey) && PrefersReducedMotion()) prefs_->SetInt(kReduceMotionKey, 1);
     GameConfig config;
     config.prefs = prefs_.get();
     config.mixer = &mixer_;

@@ -68,20 +68,20 @@ constexpr float kTitleRow = 700.0f;
 constexpr float kTurnRow = -625.0f;
 constexpr float kDotsRow = -800.0f;
 constexpr float kPanelRow = -765.0f;
-constexpr float kHintSize = 128.0f;    // the bulb, between the remaining dots
+constexpr float kHintSize = 136.0f;    // the bulb, between the remaining dots (44 CSS px and a margin)
 constexpr float kHintRow = -700.0f;    // what it says
 constexpr float kReviewRow = -518.0f;  // the review's figures, between the board and the panel
 constexpr Vec2 kPanelSize{1000.0f, 350.0f};
 // Where a result panel's headline and status begin, from the panel's centre.
 constexpr float kPanelTextX = -440.0f;
-constexpr Vec2 kButtonSize{460.0f, 130.0f};
+constexpr Vec2 kButtonSize{480.0f, 136.0f};  // 44 CSS px tall on a phone 360 CSS px wide, and a margin
 constexpr float kButtonX = 245.0f;
 constexpr float kButtonRow = -85.0f;   // within a panel
 // Three controls share the row of a panel: narrower, a gap of 20 between them, their words
 // smaller and without icons, so that the longest ("Tekrar oyna") keeps clear of the ends.
-constexpr Vec2 kNarrowButtonSize{306.0f, 120.0f};
+constexpr Vec2 kNarrowButtonSize{306.0f, 136.0f};
 constexpr float kNarrowButtonStep = 326.0f;
-constexpr float kNarrowLabelSize = 36.0f;
+constexpr float kNarrowLabelSize = 34.0f;
 
 // Panels ease in: they fade and rise into place.
 constexpr float kPanelEase = 0.3f;
@@ -181,6 +181,13 @@ struct Builder : UiMaker {
                             : data.layer == "Floor2" ? palette::kSpotUpper
                                                      : palette::kSpot;
         Sprite(o, picture, {kSpotDrawSize, kSpotDrawSize}, color, kLayerSpots);
+        // The keys reach every spot that takes a dot: Tab to it, Enter to place.
+        KeyTarget& key = o.AddComponent<KeyTarget>();
+        key.radius = kSpotDrawSize * 0.5f;
+        key.reachable = [&o]() {
+            const Collider2D* c = o.GetComponent<Collider2D>();
+            return c != nullptr && c->IsLive() && o.tag != "NonPlable";
+        };
         // Turn-based levels reveal their spots one by one; single-placement ones show them all.
         if (level.kind == LevelKind::TurnBased) o.SetActive(false);
         return o;
@@ -552,7 +559,7 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
     reviewOverlay.SetActive(false);
     review.overlay = &reviewOverlay;
     for (GameObject* panel : {panels.roundOver, panels.complete}) {
-        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {395.0f, 120.0f}, {170.0f, 68.0f}, &review,
+        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {375.0f, 99.0f}, {220.0f, 136.0f}, &review,
                                      "Review", "", b.Says(Word::Review), "", palette::kButtonQuiet, palette::kPanelText);
         control.labelSize = 32.0f;
         control.Object().SetActive(false);
@@ -701,7 +708,7 @@ void BuildContacts(Builder& b, Screen& screen, Transform* ui) {
         Collider2D& c = o.AddComponent<Collider2D>();
         c.shape = ColliderShape::Circle;
         c.radius = j.radius;
-        b.Sprite(o, "junction", {kJunctionDrawSize, kJunctionDrawSize}, palette::kWhite.WithAlpha(0.8f), kLayerSpots);
+        b.Sprite(o, "junction", {kJunctionDrawSize, kJunctionDrawSize}, palette::kJunction, kLayerSpots);
         std::vector<GameObject*> heads;
         std::vector<SpriteRenderer*> renderers;
         for (size_t i = 0; i < j.heads.size(); ++i) {

@@ -39,9 +39,9 @@ namespace {
 
 // The level menu's light backdrop: the grey a level's cover turns to when it leaves for
 // the menu, so the way from a level into the menu reads as one slide.
-const Color kMenuLight = Color::FromBytes(225, 225, 225);
-const Color kCard = Color::FromBytes(246, 246, 244);
-const Color kMuted = Color::FromBytes(120, 128, 138);
+const Color kMenuLight = palette::kMenuLight;
+const Color kCard = palette::kCard;
+const Color kMuted = palette::kMuted;
 const Color kTitleBlue = Color::FromBytes(132, 206, 235);
 
 // A locked level's button shows a lock for as long as it cannot be played.
@@ -244,18 +244,18 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     // The texts, revealed one by one.
     Text& title1 = b.UiText("TitleLoop", top, {0.0f, 330.0f}, "loop", 190.0f, palette::kWhite, true);
     Text& title2 = b.UiText("TitleTrail", top, {0.0f, 150.0f}, "trail", 190.0f, palette::kWhite, true);
-    Text& tagline = b.UiText("Tagline", top, {0.0f, 10.0f}, b.Say(Word::Tagline), 54.0f, palette::kWhite.WithAlpha(0.8f));
+    Text& tagline = b.UiText("Tagline", top, {0.0f, 10.0f}, b.Say(Word::Tagline), 54.0f, palette::kPanelText);
     Image& play = b.UiImage("PlayCircle", top, {0.0f, -260.0f}, {300.0f, 300.0f}, palette::kSpot, "play");
     // The two sides, a white dot and a black one.
     GameObject& sides = b.Ui("Sides", top, {0.0f, -640.0f});
     b.UiImage("Sides.White", &sides.GetTransform(), {-45.0f, 0.0f}, {56.0f, 56.0f}, palette::kWhite, "", ShapeKind::Circle);
     b.UiImage("Sides.Black", &sides.GetTransform(), {45.0f, 0.0f}, {56.0f, 56.0f}, palette::kBlack, "", ShapeKind::Circle);
-    Text& footer = b.UiText("Footer", top, {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kWhite.WithAlpha(0.45f));
+    Text& footer = b.UiText("Footer", top, {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kPanelText);
     // What to do, gone once the opening starts.
     GameObject& hints = b.Ui("StartHints", top, {});
     b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -470.0f}, b.Say(Word::Play), 64.0f, palette::kWhite, true);
     b.UiText("TapHint", &hints.GetTransform(), {0.0f, -760.0f}, b.Say(Word::TapToStart), 44.0f,
-             palette::kWhite.WithAlpha(0.7f));
+             palette::kPanelText);
     menu.txts = {&title1.Object(), &title2.Object(), &tagline.Object(), &play.Object(), &sides, &footer.Object(), &hints};
     for (GameObject* t : menu.txts) t->SetActive(false);
     menu.drk = {&title1, &tagline, &title2};
@@ -292,6 +292,9 @@ constexpr float kCellGap = 36.0f;
 constexpr float kListPaddingTop = 30.0f;
 constexpr float kListPaddingBottom = 40.0f;
 constexpr float kTabY = 600.0f;
+// The least side of a control: 44 CSS px on a phone 360 CSS px wide is 132 logical px; a
+// little more, so that rounding never takes a control under it.
+constexpr float kMinTarget = 136.0f;
 constexpr float kTabStep = 238.0f;
 constexpr float kDotsY = -808.0f;
 
@@ -359,15 +362,15 @@ void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSn
         button.cornerRadius = 44.0f;
         button.interactable = i == 0;  // the first level is open; the others as the progress says
         Image& lock = b.UiImage(name + ".Lock", &button.Object().GetTransform(), {62.0f, -62.0f}, {48.0f, 48.0f},
-                                kMuted, "lock");
+                                palette::kTileLocked, "lock");
         LockMark& lockMark = lock.Object().AddComponent<LockMark>();
         lockMark.button = &button;
         lockMark.image = &lock;
         Image& done = b.UiImage(name + ".Done", &button.Object().GetTransform(), {66.0f, 66.0f}, {64.0f, 64.0f},
-                                palette::kBoard, hints.Helped(slot.key) ? "done_hint" : "done");
+                                palette::kTileDone, hints.Helped(slot.key) ? "done_hint" : "done");
         done.Object().SetActive(false);
         Image& next = b.UiImage(name + ".Next", &button.Object().GetTransform(), {0.0f, -70.0f}, {40.0f, 40.0f},
-                                palette::kSpot, "next_mark");
+                                palette::kTileNext, "next_mark");
         // The mark beats three times when the menu opens and then rests, so a menu left
         // open costs nothing to show.
         AnimationPlayer& pulse = next.Object().AddComponent<AnimationPlayer>();
@@ -477,9 +480,9 @@ Button& MoreRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, 
 void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
     MoreRow(b, parts, "EmailUs", page, {0.0f, 480.0f}, {900.0f, 170.0f}, "icon_mail", Word::WriteToUs,
             Word::WriteToUsHint, "EmailUs");
-    MoreRow(b, parts, "FollowUs", page, {0.0f, 315.0f}, {900.0f, 110.0f}, "icon_follow", Word::FollowUs, std::nullopt,
+    MoreRow(b, parts, "FollowUs", page, {0.0f, 318.0f}, {900.0f, kMinTarget}, "icon_follow", Word::FollowUs, std::nullopt,
             "Rate");
-    MoreRow(b, parts, "OurNews", page, {0.0f, 180.0f}, {900.0f, 110.0f}, "icon_news", Word::OurNews, std::nullopt, "Tw");
+    MoreRow(b, parts, "OurNews", page, {0.0f, 180.0f}, {900.0f, kMinTarget}, "icon_news", Word::OurNews, std::nullopt, "Tw");
     Translated(b, parts, "OtherGames", page, {0.0f, 75.0f}, Word::OtherGames, 44.0f, kMuted, true);
     const char* operations[4] = {"PromoA", "PromoB", "PromoC", "PromoD"};
     const Color tiles[4] = {palette::kBoard, Color::FromBytes(214, 120, 92), Color::FromBytes(120, 170, 96),
@@ -543,7 +546,8 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
         tabImage.picture = tabPictures[k];
         tabImage.color = Color::FromBytes(127, 127, 127, 255);
         Button& press = tab.AddComponent<Button>();
-        press.size = tabImage.size;
+        // Taller to the finger than to the eye: 44 CSS px on a phone 360 CSS px wide.
+        press.size = {tabImage.size.x, kMinTarget};
         press.color = Color{1.0f, 1.0f, 1.0f, 0.0f};
         press.target = &pager;
         press.operation = "CustomScreen";
@@ -566,11 +570,11 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
     pager.pageSelectionIcons = &dots.GetTransform();
     pager.unselectedPage = {"page_dot", {20.0f, 20.0f}, kMuted.WithAlpha(0.6f)};
     pager.selectedPage = {"page_dot", {30.0f, 30.0f}, palette::kBoard};
-    Button& previous = b.UiButton("PreviousPage", top, {-300.0f, kDotsY}, {104.0f, 104.0f}, &pager, "PreviousScreen");
+    Button& previous = b.UiButton("PreviousPage", top, {-300.0f, kDotsY}, {kMinTarget, kMinTarget}, &pager, "PreviousScreen");
     previous.icon = "icon_back";
     previous.color = palette::kWhite;
     previous.labelColor = palette::kBoard;
-    Button& next = b.UiButton("NextPage", top, {300.0f, kDotsY}, {104.0f, 104.0f}, &pager, "NextScreen");
+    Button& next = b.UiButton("NextPage", top, {300.0f, kDotsY}, {kMinTarget, kMinTarget}, &pager, "NextScreen");
     next.icon = "icon_forward";
     next.color = palette::kWhite;
     next.labelColor = palette::kBoard;
@@ -583,7 +587,7 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
 // A row of the options panel: a wide button with an icon (tinted by the setting) and a label.
 Button& OptionRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* panel, float y, Word label,
                   const std::string& icon, const std::string& operation, Image** iconOut = nullptr) {
-    Button& row = b.UiButton(name, panel, {0.0f, y}, {780.0f, 130.0f}, parts.menu, operation);
+    Button& row = b.UiButton(name, panel, {0.0f, y}, {780.0f, kMinTarget}, parts.menu, operation);
     row.color = kMenuLight;
     row.cornerRadius = 30.0f;
     Image& image = b.UiImage(name + ".Icon", &row.Object().GetTransform(), {-320.0f, 0.0f}, {76.0f, 76.0f},
@@ -624,7 +628,7 @@ void BuildMenuHeader(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transfo
     options.icon = "icon_gear";
     options.color = palette::kWhite;
     options.labelColor = palette::kInk;
-    Button& achievements = b.UiButton("Achievements", top, {275.0f, 850.0f}, {130.0f, 130.0f}, &menu, "AchUI");
+    Button& achievements = b.UiButton("Achievements", top, {275.0f, 850.0f}, {140.0f, 140.0f}, &menu, "AchUI");
     achievements.icon = "icon_trophy";
     achievements.color = palette::kWhite;
     achievements.labelColor = Color::FromBytes(214, 158, 40);  // a deeper gold than the stars: it reads on white
@@ -640,24 +644,27 @@ struct OptionIcons {
 
 // The options panel: a row a setting, the no-ads control and the vibration switch.
 OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top, Engine& engine) {
-    GameObject& op = Card(b, "OptionsPanel", top, 1625.0f);
+    // Nine rows a little more than a control's least height apart.
+    GameObject& op = Card(b, "OptionsPanel", top, 1760.0f);
     Transform* opT = &op.GetTransform();
-    Translated(b, parts, "OptionsTitle", opT, {0.0f, 690.0f}, Word::Options, 64.0f, palette::kInk, true);
+    constexpr float kRowStep = 140.0f;
+    const auto row = [](int k) { return 580.0f - kRowStep * static_cast<float>(k); };
+    Translated(b, parts, "OptionsTitle", opT, {0.0f, 750.0f}, Word::Options, 64.0f, palette::kInk, true);
     Image* sfxIcon = nullptr;
     Image* musicIcon = nullptr;
     Image* playersIcon = nullptr;
-    OptionRow(b, parts, "LanguageButton", opT, 500.0f, Word::LanguageLabel, "icon_language", "Lang");
-    Translated(b, parts, "LanguageValue", opT, {300.0f, 500.0f}, Word::LanguageValue, 46.0f, palette::kBoard, true,
+    OptionRow(b, parts, "LanguageButton", opT, row(0), Word::LanguageLabel, "icon_language", "Lang");
+    Translated(b, parts, "LanguageValue", opT, {300.0f, row(0)}, Word::LanguageValue, 46.0f, palette::kBoardDeep, true,
                AlignX::Right);
-    OptionRow(b, parts, "SpeedButton", opT, 355.0f, Word::Speed, "icon_speed", "CheckSpd");
-    menu.spdtxt = &b.UiText("SpeedValue", opT, {300.0f, 355.0f}, Say(Language::English, Word::SpeedNormal), 46.0f, palette::kBoard, true, AlignX::Right);
-    OptionRow(b, parts, "SoundButton", opT, 210.0f, Word::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon);
-    OptionRow(b, parts, "MusicButton", opT, 65.0f, Word::Music, "icon_music", "MusicOnf", &musicIcon);
-    OptionRow(b, parts, "PlayersButton", opT, -80.0f, Word::PlayersValue, "icon_players", "MultiCheck", &playersIcon);
-    OptionRow(b, parts, "InfoButton", opT, -225.0f, Word::HowToPlay, "icon_info", "OpenInfo");
+    OptionRow(b, parts, "SpeedButton", opT, row(1), Word::Speed, "icon_speed", "CheckSpd");
+    menu.spdtxt = &b.UiText("SpeedValue", opT, {300.0f, row(1)}, Say(Language::English, Word::SpeedNormal), 46.0f, palette::kBoardDeep, true, AlignX::Right);
+    OptionRow(b, parts, "SoundButton", opT, row(2), Word::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon);
+    OptionRow(b, parts, "MusicButton", opT, row(3), Word::Music, "icon_music", "MusicOnf", &musicIcon);
+    OptionRow(b, parts, "PlayersButton", opT, row(4), Word::PlayersValue, "icon_players", "MultiCheck", &playersIcon);
+    OptionRow(b, parts, "InfoButton", opT, row(5), Word::HowToPlay, "icon_info", "OpenInfo");
     // No ads for the rest of this run: a control bound to the boot scene's ad manager.
     AdMngr* ads = FindAdMngr(engine);
-    Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, -370.0f, Word::NoAds, "icon_noads", "");
+    Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, row(6), Word::NoAds, "icon_noads", "");
     noAds.target = ads;
     noAds.operation = "Noads";
     Image& tick = b.UiImage("NoAdsButton.On", &noAds.Object().GetTransform(), {320.0f, 0.0f}, {64.0f, 64.0f},
@@ -669,13 +676,19 @@ OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu
     mark.tick = &tick.Object();
     // A phone's vibration under the finger; dead where the device has none.
     Image* vibIcon = nullptr;
-    menu.vibB = &OptionRow(b, parts, "VibrationButton", opT, -515.0f, Word::Vibration, "icon_vibration", "VibOnf",
+    menu.vibB = &OptionRow(b, parts, "VibrationButton", opT, row(7), Word::Vibration, "icon_vibration", "VibOnf",
                            &vibIcon);
-    Text& supp = b.UiText("Supp", opT, {0.0f, -620.0f}, Say(Language::English, Word::OtherLanguageHint), 38.0f,
+    // Reduced motion: the shake stills and the zoom out of a level is a fade; it says On or Off.
+    OptionRow(b, parts, "ReduceMotionButton", opT, row(8), Word::ReduceMotion, "icon_speed", "MotionOnf");
+    menu.motionOn = &Translated(b, parts, "ReduceMotionOn", opT, {300.0f, row(8)}, Word::SwitchOn, 46.0f,
+                                palette::kBoardDeep, true, AlignX::Right).Object();
+    menu.motionOff = &Translated(b, parts, "ReduceMotionOff", opT, {300.0f, row(8)}, Word::SwitchOff, 46.0f,
+                                 palette::kBoardDeep, true, AlignX::Right).Object();
+    Text& supp = b.UiText("Supp", opT, {0.0f, -650.0f}, Say(Language::English, Word::OtherLanguageHint), 38.0f,
                           kMuted);
     menu.supp = &supp.Object();
     supp.Object().SetActive(false);
-    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -725.0f}, {420.0f, 120.0f}, &menu, "OpenOp");
+    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -765.0f}, {420.0f, kMinTarget}, &menu, "OpenOp");
     close.color = palette::kBoard;
     close.labelColor = palette::kWhite;
     Translated(b, parts, "CloseOptions.Label", &close.Object().GetTransform(), {}, Word::Close, 46.0f, palette::kWhite, true);
@@ -697,7 +710,7 @@ void BuildInfoPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transfor
         Translated(b, parts, "InfoLine" + std::to_string(i + 1), infoT, {0.0f, -30.0f - 62.0f * static_cast<float>(i)},
                    lines[i], 42.0f, palette::kInk);
     }
-    Button& closeInfo = b.UiButton("CloseInfo", infoT, {0.0f, -340.0f}, {420.0f, 120.0f}, &menu, "OpenInfo");
+    Button& closeInfo = b.UiButton("CloseInfo", infoT, {0.0f, -340.0f}, {420.0f, kMinTarget}, &menu, "OpenInfo");
     closeInfo.color = palette::kBoard;
     Translated(b, parts, "CloseInfo.Label", &closeInfo.Object().GetTransform(), {}, Word::Close, 46.0f, palette::kWhite,
                true);

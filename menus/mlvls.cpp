@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/widgets.h"
+#include "presentation/demo_script_draw.h"
 #include "presentation/round_feedback.h"
 #include "presentation/words.h"
 #include "scoring/achievements.h"
@@ -56,6 +57,7 @@ MLvls::MLvls() {
     RegisterOperation("MusicOnf", [this] { MusicOnf(); });
     RegisterOperation("MultiCheck", [this] { MultiCheck(); });
     RegisterOperation("VibOnf", [this] { VibOnf(); });
+    RegisterOperation("MotionOnf", [this] { MotionOnf(); });
     RegisterOperationWithArgument("Soon", [this](std::string_view str) { Soon(str); });
     RegisterOperation("AchUI", [this] { AchUI(); });
     RegisterOperation("EmailUs", [this] { EmailUs(); });
@@ -114,6 +116,7 @@ void MLvls::Start() {
     // Off, and not to be switched on, where the device does not vibrate.
     const bool canVibrate = engine.GetHandheld().CanVibrate();
     vibrt = canVibrate && prefs.GetInt(kVibrationKey) == 0;
+    ShowMotion(prefs.GetInt(kReduceMotionKey) != 0);
     if (vibB != nullptr) vibB->interactable = canVibrate;
     Tint(ImageAt(4), vibrt ? 0.55f : 0.8f);
 
@@ -235,6 +238,18 @@ void MLvls::VibOnf() {
     Tint(ImageAt(4), vibrt ? 0.55f : 0.8f);
     // Switched on, it says so the way it will: under the finger.
     if (vibrt) Buzz(engine, TapAnswer::Placed);
+}
+
+void MLvls::MotionOnf() {
+    PrefStore& prefs = GetEngine().Prefs();
+    const bool reduce = prefs.GetInt(kReduceMotionKey) == 0;
+    prefs.SetInt(kReduceMotionKey, reduce ? 1 : 0);
+    ShowMotion(reduce);
+}
+
+void MLvls::ShowMotion(bool reduce) {
+    if (motionOn != nullptr) motionOn->SetActive(reduce);
+    if (motionOff != nullptr) motionOff->SetActive(!reduce);
 }
 
 void MLvls::Soon(std::string_view str) {

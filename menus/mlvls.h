@@ -30,6 +30,8 @@ public:
     std::vector<Image*> images;       // [0] the cover's image; [1] sound effects; [2] music; [3] players;
                                       // [4] vibration
     Button* vibB = nullptr;           // the vibration switch: dead where the device has none
+    GameObject* motionOn = nullptr;   // the reduced-motion switch's "On" and "Off"
+    GameObject* motionOff = nullptr;
     GameObject* opP = nullptr;        // the options panel
     GameObject* InfP = nullptr;       // the info panel
     GameObject* imag = nullptr;       // the cover that hides the menu while it leaves
@@ -67,6 +69,8 @@ public:
     void MultiCheck();
     // Vibration on a placed dot and a refused tap, on and off; only where the device vibrates.
     void VibOnf();
+    void MotionOnf();
+    void ShowMotion(bool reduce);
     void Soon(std::string_view str);
     // The achievements screen of the game-services platform, for the achievements control.
     void AchUI();

@@ -118,6 +118,7 @@ void Engine::StepFrame(float dt) {
     ads_->Deliver(time_.time);
 
     RunStarts();
+    keyFocus_.Step(*this);
 
     fixedAccumulator_ += dt;
     while (fixedAccumulator_ + 1e-6f >= time_.fixedDeltaTime) {

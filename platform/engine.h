@@ -33,6 +33,7 @@
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/input.h"
+#include "platform/key_focus.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/random.h"
@@ -91,6 +92,8 @@ public:
     // One frame; the preference store's writes in it are committed together at its end.
     void Step(float dt);
     Input& GetInput() { return input_; }
+    KeyFocus& GetKeyFocus() { return keyFocus_; }
+    const KeyFocus& GetKeyFocus() const { return keyFocus_; }
     // Whether this frame's back-key press is the scene's: pressed, not taken by an overlay,
     // and the scene was the active one when the frame began.
     bool BackPressFor(const Scene& scene) const { return input_.backDown && &scene == backScene_; }
@@ -224,6 +227,7 @@ private:
 
     Time time_;
     Input input_;
+    KeyFocus keyFocus_;
     Vec2 screenSize_;
     Random random_;
     PrefStore* prefs_;

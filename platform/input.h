@@ -18,6 +18,10 @@ struct Input {
     // Notches of the mouse wheel this frame, at pointerPosition; positive away from the
     // player (scrolling toward the top of a list).
     float wheel = 0.0f;
+    // The keys: +1 for Tab and the right and down arrows, -1 for Shift+Tab and the left and
+    // up arrows (the focus moves by it); Enter or Space pressed.
+    int focusStep = 0;
+    bool activate = false;
 
     void Press(Vec2 position) {
         pointerDown = true;
@@ -42,6 +46,8 @@ struct Input {
         pointerUp = false;
         backDown = false;
         wheel = 0.0f;
+        focusStep = 0;
+        activate = false;
     }
 };
 

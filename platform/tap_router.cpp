@@ -98,6 +98,11 @@ bool TapRouter::InsideClips(const Transform& transform, Vec2 screen) {
     return true;
 }
 
+const Button* TapRouter::ButtonAt(const Engine& engine, Vec2 screen) {
+    bool blocked = false;
+    return ButtonUnder(engine, screen, blocked, nullptr);
+}
+
 std::vector<ScrollView*> TapRouter::ViewsUnder(const Engine& engine, Vec2 screen, const Scene& scene) {
     // As a tap would find it: of the views, buttons and things that take taps under the point,
     // the last in drawing order is on top, and the drag goes to the views around it.

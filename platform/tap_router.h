@@ -10,6 +10,7 @@
 namespace lt {
 
 class AudioSource;
+class Button;
 class Engine;
 class Scene;
 class ScrollView;
@@ -28,6 +29,8 @@ public:
     AudioSource* clickSound = nullptr;
     // True when a live button or tap-blocking image/panel lies under the screen point.
     static bool OverInterface(const Engine& engine, Vec2 screen);
+    // The button a tap at the screen point would press, or null.
+    static const Button* ButtonAt(const Engine& engine, Vec2 screen);
     // The scroll views of the scene on the way to the topmost thing under the point,
     // outermost first.
     static std::vector<ScrollView*> ViewsUnder(const Engine& engine, Vec2 screen, const Scene& scene);

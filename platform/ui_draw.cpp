@@ -474,6 +474,8 @@ void Renderer::Draw(const Engine& engine, Canvas& canvas) {
             DrawScreenTree(canvas, context, *root, false);
         }
     }
+    // The keys' focus over all of it.
+    engine.GetKeyFocus().Draw(engine, canvas);
 }
 
 }  // namespace lt

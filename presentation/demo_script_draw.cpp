@@ -8,6 +8,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/trail.h"
 #include "platform/widgets.h"
 #include "platform/world_sprites.h"
@@ -37,6 +38,7 @@ void DemoScriptDraw::Start() {
     tr = &GetTransform();
     nonfx = Object().GetComponent<AudioSource>();
     ca = Object().GetComponent<Camera>();
+    reduceMotion = GetEngine().Prefs().GetInt(kReduceMotionKey) != 0;
     Resize();
 
     cf = Object().GetComponent<CamFlip>();
@@ -125,7 +127,14 @@ void DemoScriptDraw::Update() {
         // would otherwise zoom through zero and turn the view inside out.
         if (zoomFrom_ <= 0.0f) zoomFrom_ = ca->orthographicSize;
         const float floor = zoomFrom_ * kZoomFloor;
-        ca->orthographicSize = std::max(floor, ca->orthographicSize - kZoomSpeed * GetEngine().GetTime().smoothDeltaTime);
+        const float step = kZoomSpeed * GetEngine().GetTime().smoothDeltaTime;
+        if (reduceMotion) {
+            // No zoom: the board fades out in the time the zoom would have taken.
+            zoomFaded_ = std::min(zoomFrom_ - floor, zoomFaded_ + step);
+            if (sr != nullptr) sr->color.a = 1.0f - zoomFaded_ / std::max(1e-6f, zoomFrom_ - floor);
+        } else {
+            ca->orthographicSize = std::max(floor, ca->orthographicSize - step);
+        }
     }
 }
 
@@ -167,12 +176,15 @@ Sequence DemoScriptDraw::ProcessShake() {
     Random& random = GetEngine().GetRandom();
     float c = shakeIntensity;
     while (c > 0.0f) {
-        if (shakePosition) tr->SetPosition(OriginalPos + random.InsideUnitSphere() * c);
+        // With reduced motion the shake is heard and keeps its time, and nothing moves; the
+        // random draws are made all the same, so what follows is the same round.
+        const Vec3 offset = random.InsideUnitSphere() * c;
+        if (shakePosition && !reduceMotion) tr->SetPosition(OriginalPos + offset);
         if (shakeRotation) {
             // Rotation here is about z only: a wobble of up to c × 0.2 on a quaternion
             // component is about twice that in radians of turn.
             const float wobble = (random.Value() * 2.0f - 1.0f) * c * 0.2f;
-            tr->SetRotation(OriginalRot + 2.0f * wobble * kRadToDeg);
+            if (!reduceMotion) tr->SetRotation(OriginalRot + 2.0f * wobble * kRadToDeg);
         }
         c -= shakeDecay;
         co_await NextFrame();

@@ -20,6 +20,9 @@ class Image;
 class SpriteRenderer;
 class Transform;
 
+// The stored switch of reduced motion: 1 on.
+inline constexpr const char* kReduceMotionKey = "ReduceMotion";
+
 class DemoScriptDraw : public Component {
 public:
     DemoScriptDraw();
@@ -44,6 +47,9 @@ public:
     // The level's stored progress (the score manager's `cstv`), handed over by the score
     // manager when it starts, before this starts: 0 on a first play, which keeps the view.
     int cst = 0;
+    // The player's "Reduce motion" (read when the level starts): the shake moves nothing, the
+    // zoom out of a level left is a fade of the board.
+    bool reduceMotion = false;
 
     const char* KindName() const override { return "DemoScriptDraw"; }
 
@@ -89,6 +95,7 @@ private:
     Vec3 originalLocalPos_;
     float originalLocalRot_ = 0.0f;
     float zoomFrom_ = 0.0f;  // the camera size when the zoom of a level being left began
+    float zoomFaded_ = 0.0f;  // with reduced motion: how much of the zoom's way the fade has gone
     // Lines along the same stretch of track show side by side.
     TrackLanes lanes_;
 

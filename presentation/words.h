@@ -49,6 +49,9 @@ struct WordBox {
     X(Music, 600, 46, false, 1, false)                                                          \
     X(Players, 600, 46, false, 1, false)                                                        \
     X(Vibration, 600, 46, false, 1, false)  /* the phone's vibration switch */                  \
+    X(ReduceMotion, 440, 46, false, 1, false)  /* the switch that stills the game's motion */   \
+    X(SwitchOn, 200, 46, true, 1, false)                                                        \
+    X(SwitchOff, 200, 46, true, 1, false)                                                       \
     X(PlayersValue, 600, 46, false, 1, false)                                                   \
     X(OtherLanguageHint, 860, 38, false, 1, false)                                              \
     X(HowToPlay, 800, 64, true, 1, false)                                                       \

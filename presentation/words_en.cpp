@@ -24,6 +24,9 @@ const WordText kEnglish[] = {
     {Word::Music, "Music"},
     {Word::Players, "Players"},
     {Word::Vibration, "Vibration"},
+    {Word::ReduceMotion, "Reduce motion"},
+    {Word::SwitchOn, "On"},
+    {Word::SwitchOff, "Off"},
     {Word::PlayersValue, "two players"},
     // Said in Turkish to a player who has English: where the other language is.
     {Word::OtherLanguageHint, "Türkçe için dile dokun"},

@@ -24,6 +24,9 @@ const WordText kTurkish[] = {
     {Word::Music, "Müzik"},
     {Word::Players, "Oyuncular"},
     {Word::Vibration, "Titreşim"},
+    {Word::ReduceMotion, "Hareketi azalt"},
+    {Word::SwitchOn, "Açık"},
+    {Word::SwitchOff, "Kapalı"},
     {Word::PlayersValue, "iki oyuncu"},
     // Shown only to a player who has English; the same words here.
     {Word::OtherLanguageHint, "Türkçe için dile dokun"},

@@ -22,7 +22,7 @@ constexpr float kTopRow = 660.0f;
 constexpr float kRowStep = 94.0f;
 constexpr float kFadeIn = 0.2f;
 
-const Color kLocked = Color::FromBytes(150, 164, 176);
+const Color kLocked = palette::kLocked;
 
 bool Digits(const std::string& s, size_t from, size_t count) {
     if (s.size() < from + count) return false;
@@ -132,7 +132,7 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     s.screen = &screen;
     s.title = &make.UiText("Achievements.Title", root, {0.0f, 870.0f}, "", 76.0f, palette::kWhite, true);
     s.summary = &make.UiText("Achievements.Summary", root, {0.0f, 790.0f}, "", 40.0f, palette::kSpot, true);
-    s.profile = &make.UiText("Achievements.Profile", root, {0.0f, 735.0f}, "", 32.0f, palette::kWhite.WithAlpha(0.7f), false);
+    s.profile = &make.UiText("Achievements.Profile", root, {0.0f, 735.0f}, "", 32.0f, palette::kPanelText, false);
 
     for (size_t i = 0; i < AchievementTable().size(); ++i) {
         const std::string name = "Achievement" + std::to_string(i + 1);
@@ -147,13 +147,13 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
         row.icon->size = {60.0f, 60.0f};
         row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 18.0f}, "", 38.0f, palette::kWhite, true, AlignX::Left);
         row.description =
-            &make.UiText(name + ".Description", root, {-405.0f, y - 22.0f}, "", 29.0f, palette::kWhite.WithAlpha(0.75f), false,
+            &make.UiText(name + ".Description", root, {-405.0f, y - 22.0f}, "", 29.0f, palette::kPanelText, false,
                    AlignX::Left);
         row.state = &make.UiText(name + ".State", root, {500.0f, y + 18.0f}, "", 30.0f, kLocked, true, AlignX::Right);
         s.rows.push_back(row);
     }
 
-    Button& close = make.UiButton("AchievementsBack", root, {0.0f, -860.0f}, {420.0f, 120.0f}, &s, "Close");
+    Button& close = make.UiButton("AchievementsBack", root, {0.0f, -860.0f}, {420.0f, 136.0f}, &s, "Close");
     close.icon = "icon_back";
     close.color = palette::kWhite;
     close.labelColor = palette::kInk;

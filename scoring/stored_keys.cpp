@@ -7,7 +7,7 @@ namespace lt {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, PrefMerge>, 16> kFixedKeys{{
+constexpr std::array<std::pair<std::string_view, PrefMerge>, 17> kFixedKeys{{
     {"LangState", PrefMerge::LastWriter},
     {"SpeedState", PrefMerge::LastWriter},
     {"Multi", PrefMerge::LastWriter},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<std::string_view, PrefMerge>, 16> kFixedKeys{{
     {"Compl", PrefMerge::Count},
     {"tutos", PrefMerge::Maximum},
     {"tutot", PrefMerge::Maximum},
+    {"ReduceMotion", PrefMerge::LastWriter},
 }};
 
 }  // namespace

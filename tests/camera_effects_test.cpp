@@ -205,6 +205,40 @@ TEST_F(CameraEffectsTest, ShakeRunsThirteenFramesIgnoresASecondRequestAndRestore
     EXPECT_EQ(TraceTexts("sound"), std::vector<std::string>{"shake pitch 1.00 delay 0.00"});
 }
 
+// With reduced motion the shake is still heard and still keeps the level busy for its
+// thirteen frames, and the camera never leaves its place.
+TEST_F(CameraEffectsTest, WithReducedMotionTheShakeIsHeardAndKeepsItsTimeButMovesNothing) {
+    prefs.SetInt(kReduceMotionKey, 1);
+    LoadLevel();
+    Transform& t = rig.camera->GetTransform();
+    t.localPosition = {0.0f, 0.0f, -10.0f};
+    const Vec3 home = t.localPosition;
+    rig.sm->Shake();
+    for (int frame = 1; frame <= 12; ++frame) {
+        Frames(1);
+        EXPECT_TRUE(rig.view->IsShakeRunning()) << "frame " << frame;
+        EXPECT_EQ(t.localPosition, home) << "frame " << frame;
+    }
+    Frames(1);
+    EXPECT_FALSE(rig.view->IsShakeRunning());
+    EXPECT_EQ(TraceTexts("sound"), std::vector<std::string>{"shake pitch 1.00 delay 0.00"});
+}
+
+TEST_F(CameraEffectsTest, WithReducedMotionALevelLeftFadesInsteadOfZooming) {
+    prefs.SetInt(kReduceMotionKey, 1);
+    LoadLevel();
+    const float start = rig.camera->orthographicSize;
+    rig.view->res = true;
+    Seconds(0.4f);
+    EXPECT_EQ(rig.camera->orthographicSize, start);
+    const float half = rig.sr->color.a;
+    EXPECT_GT(half, 0.0f);
+    EXPECT_LT(half, 1.0f);
+    Seconds(1.8f);
+    EXPECT_EQ(rig.camera->orthographicSize, start);
+    EXPECT_NEAR(rig.sr->color.a, 0.0f, 1e-4f);
+}
+
 TEST_F(CameraEffectsTest, FadeTakesElevenStepsOfFourHundredths) {
     LoadLevel();
     rig.view->EndFlow();

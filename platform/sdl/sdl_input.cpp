@@ -14,10 +14,17 @@ PointerTracker::Id Finger(const SDL_TouchFingerEvent& e) { return {static_cast<i
 
 bool SdlInput::Handle(const SDL_Event& e, Input& input) {
     switch (e.type) {
-        case SDL_KEYDOWN:
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = e.key.keysym.sym;
+            // Held arrows and Tab walk on; a held Enter presses once.
+            if (key == SDLK_TAB) input.focusStep += (e.key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1;
+            if (key == SDLK_RIGHT || key == SDLK_DOWN) input.focusStep += 1;
+            if (key == SDLK_LEFT || key == SDLK_UP) input.focusStep -= 1;
             if (e.key.repeat) return true;
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.backDown = true;
+            if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) input.backDown = true;
+            if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) input.activate = true;
             return true;
+        }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                 pointers_.Down(input, kMouse,

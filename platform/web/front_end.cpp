@@ -29,6 +29,11 @@ public:
     void Frame(double milliseconds);
     void Pointer(int kind, int id, Vec2 output, bool touch);
     void Back() { app_.CurrentEngine().GetInput().backDown = true; }
+    void Key(int step, bool activate) {
+        Input& input = app_.CurrentEngine().GetInput();
+        input.focusStep += step;
+        input.activate = input.activate || activate;
+    }
     void Wheel(Vec2 output, float notches) {
         pointers_.Wheel(app_.CurrentEngine().GetInput(), notches, canvas_.OutputToLogical(output));
     }
@@ -139,6 +144,10 @@ void lt_web_pointer(int kind, int id, double x, double y, int touch) {
 
 void lt_web_back() {
     if (lt::thePage) lt::thePage->Back();
+}
+
+void lt_web_key(int step, int activate) {
+    if (lt::thePage) lt::thePage->Key(step, activate != 0);
 }
 
 void lt_web_wheel(double x, double y, double notches) {

@@ -32,6 +32,9 @@ struct PageOptions : FrontEndOptions {};
 // tabs of the game store reaches the folder through the browser's storage event, and every
 // write of a kept file first brings the file up to what the storage holds.
 std::string OpenSaveFolder();
+// Whether the page's `prefers-reduced-motion: reduce` matches (the player asked the system
+// for less motion).
+bool PrefersReducedMotion();
 
 // The device as the browser reports it: the language of the browser, its platform and model.
 Device BrowserDevice();

@@ -553,6 +553,16 @@ var LibraryLooptrail = {
       if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
         e.preventDefault();
         if (!e.repeat) _lt_web_back();
+        return;
+      }
+      // Tab and the arrows move the game's focus; Enter and Space press what it holds.
+      var step = {Tab: e.shiftKey ? -1 : 1, ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1}[e.key];
+      if (step !== undefined) {
+        e.preventDefault();
+        _lt_web_key(step, 0);
+      } else if (e.key === 'Enter' || e.key === ' ') {
+        e.preventDefault();
+        if (!e.repeat) _lt_web_key(0, 1);
       }
     });
     // The browser's back navigation is the game's back key: the page keeps one entry of
@@ -615,6 +625,10 @@ var LibraryLooptrail = {
     var touch = (navigator.maxTouchPoints || 0) > 0 ||
                 !!(window.matchMedia && window.matchMedia('(pointer: coarse)').matches);
     return standalone && touch;
+  },
+
+  lt_web_prefers_reduced_motion: function() {
+    return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
   },
 
   lt_web_can_vibrate__deps: ['$LT_installedOnPhone'],

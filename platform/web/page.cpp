@@ -9,6 +9,8 @@
 
 namespace lt {
 
+bool PrefersReducedMotion() { return lt_web_prefers_reduced_motion() != 0; }
+
 std::string OpenSaveFolder() {
     const std::string folder = "/save";
     lt_web_save_open(folder.c_str());

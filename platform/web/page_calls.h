@@ -48,6 +48,8 @@ int lt_web_open(const char* address);
 // 1 when the page is the installed game (standalone display) on a touch device whose browser
 // vibrates; vibration happens only then.
 int lt_web_can_vibrate();
+// 1 when the page's prefers-reduced-motion: reduce matches.
+int lt_web_prefers_reduced_motion();
 void lt_web_vibrate(int milliseconds);
 // Keeps the screen awake (1) or lets it sleep (0), where the browser has a wake lock and the
 // page is the installed game; a page hidden and shown again asks again by itself.
@@ -60,6 +62,9 @@ void lt_web_frame(double milliseconds);
 // kind: 0 down, 1 move, 2 up, 3 cancelled; touch: 1 for a finger, 0 for a mouse or a pen.
 void lt_web_pointer(int kind, int id, double x, double y, int touch);
 void lt_web_back();
+// A key for the focus: step +1 (Tab, right, down) or -1 (Shift+Tab, left, up), or 0 with
+// activate 1 (Enter, Space).
+void lt_web_key(int step, int activate);
 void lt_web_wheel(double x, double y, double notches);
 void lt_web_visibility(int hidden);
 void lt_web_audio_fill(float* samples, int frames);

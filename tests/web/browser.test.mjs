@@ -328,6 +328,35 @@ describe('the web game on a phone', () => {
     await page.evaluate(() => localStorage.clear());
     await page.close();
   });
+
+  test('keys alone: Tab to the start control and Enter, Tab to the first level and Enter', async () => {
+    const page = await phonePage(browser.browser);
+    await page.goto(browser.url);
+    await gameStarted(page);
+    await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                  s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls' &&
+                  s.screen.buttons.some((b) => b.name === 'Level1' && b.interactable));
+    // Back, the cup, the options, four tabs, then the first level.
+    for (let i = 0; i < 8; ++i) await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await waitFor(page, 'the first level', (s) => s.scene === 'Lvl11');
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+
+  test("the system's reduced motion turns the game's switch on", async () => {
+    const page = await phonePage(browser.browser);
+    await page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
+    await page.goto(browser.url);
+    await gameStarted(page);
+    const state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main');
+    assert.equal(state.prefs.ReduceMotion, 1);
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
 });
 
 // Rounds as looptrail-sim plays them: white's taps come from a run of the runner with an

@@ -96,6 +96,47 @@ def moved(level, rng, share, gap):
     return out
 
 
+def tag_for(level, path):
+    """The tag a spot on this path takes, or None when no dot's lines run it."""
+    ft = level["pathft"]
+    if path == ft[0]:
+        return "Respawn"
+    if path == ft[1]:
+        return "trfloor"
+    if path == ft[2]:
+        return "secfloor"
+    return None
+
+
+def added_or_dropped(level, rng, gap, add, drop):
+    out = json.loads(json.dumps(level))
+    if out["kind"] != "turn-based":
+        return out
+    for _ in range(add):
+        path = rng.choice(out["paths"])
+        tag = tag_for(out, path["name"])
+        if tag is None:
+            continue
+        for _ in range(24):
+            p = rng.choice(path["points"])
+            spot = {"name": "N%d" % rng.randint(0, 9999), "pos": [p[0], p[1]]}
+            if clear(out, spot, p, gap) and all(s["name"] != spot["name"] for s in out["spots"]):
+                if tag != "Respawn":
+                    spot["tag"] = tag
+                out["spots"].append(spot)
+                out["candidates"].append(spot["name"])
+                break
+    need = {1: 2, 2: 4, 3: 6}[out["turns"]] + 1
+    for _ in range(drop):
+        takeable = [s for s in out["spots"] if s.get("tag") != "NonPlable"]
+        if len(takeable) <= need:
+            break
+        victim = rng.choice(takeable)
+        out["spots"].remove(victim)
+        out["candidates"] = [c for c in out["candidates"] if c != victim["name"]]
+    return out
+
+
 def shuffled(level, rng):
     out = json.loads(json.dumps(level))
     if out["kind"] != "turn-based":
@@ -110,7 +151,20 @@ def shuffled(level, rng):
 def variant(level, rng, args):
     v = mapped(level, linear(rng, args.stretch))
     v = moved(v, rng, args.move, args.gap)
+    v = added_or_dropped(v, rng, args.gap, rng.randint(0, args.add), rng.randint(0, args.drop))
     return shuffled(v, rng)
+
+
+def level_text(level):
+    """A level file as the shipped ones are laid out: a field a line, a path or spot a line."""
+    lines = []
+    for k, v in level.items():
+        if isinstance(v, list) and v and isinstance(v[0], dict):
+            items = ",\n".join("    " + json.dumps(i, ensure_ascii=False) for i in v)
+            lines.append('  "%s": [\n%s\n  ]' % (k, items))
+        else:
+            lines.append('  "%s": %s' % (k, json.dumps(v, ensure_ascii=False)))
+    return "{\n" + ",\n".join(lines) + "\n}\n"
 
 
 def run(cmd):
@@ -126,6 +180,8 @@ def main():
     ap.add_argument("--stretch", type=float, default=0.22, help="how far a variant is stretched (0.22: up to 22 %%)")
     ap.add_argument("--move", type=float, default=0.4, help="the share of spots moved along their paths")
     ap.add_argument("--gap", type=float, default=0.6, help="the least distance of a moved spot from other marks")
+    ap.add_argument("--add", type=int, default=0, help="up to this many spots added on the paths")
+    ap.add_argument("--drop", type=int, default=0, help="up to this many spots taken away")
     ap.add_argument("--verbose", action="store_true", help="say why each variant failed")
     ap.add_argument("--jobs", type=int, default=8)
     ap.add_argument("--keep", type=int, default=4, help="stop once this many pass")
@@ -182,7 +238,7 @@ def main():
             if "tutorial" in level:
                 v["tutorial"] = level["tutorial"]
             name = "%s-%s.json" % (level["key"].lower(), l["key"][len(level["key"]):])
-            json.dump(v, open(os.path.join(args.out, name), "w"))
+            open(os.path.join(args.out, name), "w").write(level_text(v))
             json.dump(l, open(os.path.join(args.out, name + ".balance"), "w"), indent=1)
             print("%s: strong %.1f, random %.1f, fixed %.1f, replies %s, gap %.0f px, circle %s" % (
                 name, l["strong"]["win"], 100 * l["random"]["win"], 100 * l["fixedOrder"]["win"],

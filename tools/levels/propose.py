@@ -184,6 +184,7 @@ def main():
     ap.add_argument("--drop", type=int, default=0, help="up to this many spots taken away")
     ap.add_argument("--verbose", action="store_true", help="say why each variant failed")
     ap.add_argument("--jobs", type=int, default=8)
+    ap.add_argument("--batch", type=int, default=48, help="variants balanced at a time (72 at most)")
     ap.add_argument("--keep", type=int, default=4, help="stop once this many pass")
     args = ap.parse_args()
     level = json.load(open(args.level))
@@ -196,7 +197,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
         keys = []
-        for i in range(min(48, args.tries - tried)):
+        for i in range(min(args.batch, args.tries - tried)):
             v = variant(level, rng, args)
             key = "%sv%d" % (level["key"], tried + i)
             v["key"] = key

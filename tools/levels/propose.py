@@ -143,7 +143,7 @@ def shuffled(level, rng):
         return out
     rng.shuffle(out["candidates"])
     n = len(out["candidates"])
-    low = {1: 6, 2: 3, 3: 5}[out["turns"]]
+    low = {1: 6, 2: 3, 3: 3}[out["turns"]]
     out["blRand"] = rng.randint(min(low, n), n)
     return out
 

@@ -119,8 +119,10 @@ def added_or_dropped(level, rng, gap, add, drop):
             continue
         for _ in range(24):
             p = rng.choice(path["points"])
-            spot = {"name": "N%d" % rng.randint(0, 9999), "pos": [p[0], p[1]]}
-            if clear(out, spot, p, gap) and all(s["name"] != spot["name"] for s in out["spots"]):
+            taken = {s["name"] for s in out["spots"]}
+            name = next("N%d" % i for i in range(1, 100) if "N%d" % i not in taken)
+            spot = {"name": name, "pos": [p[0], p[1]]}
+            if clear(out, spot, p, gap):
                 if tag != "Respawn":
                     spot["tag"] = tag
                 out["spots"].append(spot)

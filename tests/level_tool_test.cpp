@@ -305,7 +305,7 @@ TEST(Balance, TheStrongWhiteFindsTheLongLoopAndARandomOneMostlyDoesNot) {
     // Black takes the long loop's one spot in one draw of five: white then loses.
     EXPECT_EQ(b.strong.wins + b.strong.losses, 20);
     EXPECT_GE(b.strong.wins, 12);
-    EXPECT_LT(b.random.WinRate(), b.strong.WinRate() - 0.2);
+    EXPECT_LT(b.randomWin, b.strong.WinRate() - 0.2);
     EXPECT_NEAR(b.strongExpected, 0.8, 1e-9);
     EXPECT_EQ(b.disagreements, 0);
     EXPECT_TRUE(b.whiteOnly.empty());

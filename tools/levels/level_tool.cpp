@@ -14,6 +14,8 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +29,8 @@
 #include "presentation/pictures.h"
 #include "tools/levels/advise.h"
 #include "tools/levels/balance.h"
+#include "tools/levels/board_figures.h"
+#include "tools/levels/exact_play.h"
 #include "tools/levels/contact_sheet.h"
 #include "tools/levels/level_check.h"
 
@@ -36,7 +40,7 @@ using ordered_json = nlohmann::ordered_json;
 
 std::string LevelToolUsage() {
     return "usage: looptrail-levels check FILES... [--order FILE] [--jobs N]\n"
-           "       looptrail-levels balance FILES... [--seeds N] [--json FILE] [--order FILE] [--jobs N]\n"
+           "       looptrail-levels balance FILES... [--seeds N] [--json FILE] [--reuse FILE] [--order FILE] [--jobs N]\n"
            "       looptrail-levels sheet FILES... -o OUT.png [--order FILE]\n"
            "       looptrail-levels advise FILES... [--jobs N]\n"
            "       looptrail-levels code FILE\n"
@@ -45,10 +49,12 @@ std::string LevelToolUsage() {
            "  spots of one floor two heads apart, no spot, star or junction drawn over another, nothing\n"
            "  under the interface, titles in both languages, the key in the menu order. One line per\n"
            "  problem; exit 1 when there is any.\n"
-           "balance: white's wins, draws and losses against the computer over N seeds (200), for random\n"
-           "  play and for a strong white, the rounds each needs to complete a level, spots only one side\n"
-           "  can use, and the summary per pack of the menu order. A table here, and a JSON file\n"
-           "  (balance.json).\n"
+           "balance: every bar a level is held to: the strong white over N seeds (200), what a random\n"
+           "  white and the best fixed order of spots can expect (exactly, from every end state), the\n"
+           "  replies on one-dot levels, the spots' spacing on the screen, the nearest other board; then\n"
+           "  the level set's figures per pack. A table here, a JSON file (balance.json); exit 1 on any\n"
+           "  miss. --reuse FILE takes the results of an earlier run for the levels unchanged since it\n"
+           "  (same file, same strong white) and plays only the others.\n"
            "sheet: a contact sheet of the levels as a PNG, by pack of the menu order.\n"
            "advise: the strong white's answers worked out ahead for every board of a white turn but the\n"
            "  last, written beside each level file as strong/FILE (what the game's hints read).\n"
@@ -67,6 +73,7 @@ struct Args {
     int seeds = 200;
     int jobs = 0;
     std::string json = "balance.json";
+    std::string reuse;
     std::string output;
     std::optional<std::string> order;
 };
@@ -92,6 +99,8 @@ bool Parse(const std::vector<std::string>& args, Args& a, std::string& error) {
             a.seeds = static_cast<int>(n);
         } else if (s == "--json" && a.command == "balance") {
             if (!value(a.json)) return false;
+        } else if (s == "--reuse" && a.command == "balance") {
+            if (!value(a.reuse)) return false;
         } else if (s == "--jobs" && a.command != "sheet") {
             if (!value(v) || !cli::ParseWholeNumber(s, v, 1, 64, n, error)) return false;
             a.jobs = static_cast<int>(n);
@@ -260,7 +269,7 @@ std::string Bar(size_t done, size_t total, int64_t rounds, double elapsed) {
     const int filled = total > 0 ? static_cast<int>(kWidth * done / total) : kWidth;
     std::string line = "balance [" + std::string(static_cast<size_t>(filled), '#') +
                        std::string(static_cast<size_t>(kWidth - filled), '-') + "] " + std::to_string(done) + "/" +
-                       std::to_string(total) + " levels, " + std::to_string(rounds) + " rounds, " + Clock(elapsed);
+                       std::to_string(total) + " pieces, " + std::to_string(rounds) + " rounds, " + Clock(elapsed);
     if (done > 0 && done < total) line += ", about " + Clock(elapsed / static_cast<double>(done) * static_cast<double>(total - done)) + " left";
     return line;
 }
@@ -284,9 +293,12 @@ std::string Padded(std::string s, size_t width) {
     return s;
 }
 
+// The table of every bar, one level a line.
 void PrintTable(std::ostream& out, const std::vector<LevelBalance>& results, const std::vector<MenuPlace>& places, int seeds) {
-    out << "white against the computer over " << seeds << " seeds, in % of rounds; rounds: expected rounds to complete\n";
-    out << "  #  key     title                  kind    | strong  win  draw  loss | random  win  draw  loss | rounds strong  random | notes\n";
+    out << "strong: the strong white over " << seeds << " seeds; random: a white tapping at random, exactly; fixed: the best\n"
+           "fixed order of spots, exactly; replies: the computer's first choices answered otherwise than with the commonest\n"
+           "reply / choices (one dot a side); gap: the closest spot centres on the screen; near: the nearest other board\n";
+    out << "  #  key     title                  kind    | strong win draw | random win draw | fixed | replies | gap px | circle | near        | rounds | notes\n";
     for (size_t i = 0; i < results.size(); ++i) {
         const LevelBalance& b = results[i];
         const std::string number = places[i].index >= 0 ? std::to_string(places[i].index + 1) : "-";
@@ -300,15 +312,32 @@ void PrintTable(std::ostream& out, const std::vector<LevelBalance>& results, con
             notes += std::string(notes.empty() ? "" : "; ") + "only black:";
             for (const auto& s : b.blackOnly) notes += " " + s;
         }
+        if (!b.hopeless.empty()) {
+            notes += std::string(notes.empty() ? "" : "; ") + "no reply to:";
+            for (const auto& s : b.hopeless) notes += " " + s;
+        }
         if (!b.problem.empty()) notes += std::string(notes.empty() ? "" : "; ") + b.problem;
+        char replies[16] = "    -  ";
+        if (!b.blackChoices.empty()) std::snprintf(replies, sizeof replies, "%3d/%-3zu", b.RepliesOffTheCommonest(), b.blackChoices.size());
+        char gap[16], near[40];
+        std::snprintf(gap, sizeof gap, "%6.0f", b.spotGap);
+        std::snprintf(near, sizeof near, "%5.2f %-6s", b.nearest, b.nearestKey.c_str());
         out << Padded(std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number, 3) << "  "
-            << Padded(EscapeControls(b.key), 7) << " " << Padded(EscapeControls(b.title), 22) << " " << Padded(kind, 7) << " |       "
-            << Cell(b.strong.WinRate()) << " " << Cell(b.strong.DrawRate()) << " " << Cell(b.strong.LossRate())
-            << " |       " << Cell(b.random.WinRate()) << " " << Cell(b.random.DrawRate()) << " "
-            << Cell(b.random.LossRate()) << " |       " << RoundsCell(b.strongRounds) << " " << RoundsCell(b.randomRounds)
-            << " | " << notes << "\n";
+            << Padded(EscapeControls(b.key), 7) << " " << Padded(EscapeControls(b.title), 22) << " " << Padded(kind, 7) << " |     "
+            << Cell(b.strong.WinRate()) << " " << Cell(b.strong.DrawRate()) << " |      " << Cell(b.randomWin) << " "
+            << Cell(b.randomDraw) << " | " << Cell(b.fixedWin) << " | " << replies << " | " << gap << " | "
+            << (b.circle ? "yes   " : "no    ") << " | " << near << " | " << RoundsCell(b.strongRounds) << " | " << notes << "\n";
     }
 }
+
+// One piece of a balance run: the end states of a level under a range of its leaves, or a
+// range of its seeds for the strong white. The dearest pieces go first.
+struct Piece {
+    size_t level = 0;
+    bool strong = false;
+    size_t first = 0, last = 0;  // leaves [first, last) or seeds [first, last]
+    double cost = 0.0;           // rounds it will play, about
+};
 
 int Balance(const Args& a, std::ostream& out, std::ostream& err, bool interactive) {
     std::optional<Order> order;
@@ -321,6 +350,7 @@ int Balance(const Args& a, std::ostream& out, std::ostream& err, bool interactiv
     for (const std::string& p : loaded.problems) err << EscapeControls(p) << "\n";
     const size_t n = loaded.levels.size();
     std::vector<LevelBalance> results(n);
+    const int jobs = Jobs(a, std::max<size_t>(n, 1) * 8);
     std::atomic<int64_t> rounds{0};
     std::atomic<size_t> done{0};
     std::mutex mutex;
@@ -328,34 +358,115 @@ int Balance(const Args& a, std::ostream& out, std::ostream& err, bool interactiv
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
 
+    // Results of an earlier run for levels that have not changed since, with the same strong
+    // white and seeds.
+    std::vector<int> reused(n, 0);
+    if (!a.reuse.empty()) {
+        const FileRead read = ReadSmallFile(a.reuse, 64u << 20);
+        if (read.status != FileStatus::Ok) {
+            err << "looptrail-levels: cannot read " << SanitizeUtf8(a.reuse) << ": " << SanitizeUtf8(read.why) << "\n";
+            return 2;
+        }
+        const ordered_json old = ordered_json::parse(read.text, nullptr, false);
+        if (!old.is_object() || old.value("strongPlayerVersion", "") != StrongPlayerVersion() || old.value("seeds", 0) != a.seeds ||
+            !old.contains("levels")) {
+            err << "looptrail-levels: " << SanitizeUtf8(a.reuse) << ": of another strong white or other seeds; every level is played\n";
+        } else {
+            for (const auto& l : old.at("levels")) {
+                std::string why2;
+                std::optional<LevelBalance> b = BalanceFromJson(l, why2);
+                if (!b) continue;
+                for (size_t i = 0; i < n; ++i) {
+                    if (loaded.levels[i].key == b->key && LevelFingerprint(loaded.levels[i].file) == b->fingerprint) {
+                        b->file = loaded.levels[i].file;
+                        results[i] = *b;
+                        reused[i] = 1;
+                    }
+                }
+            }
+        }
+    }
+
+    // Every level's end states, to be played once each, and its board's figures.
+    std::vector<std::unique_ptr<EndStates>> ends(n);
+    std::vector<std::vector<std::vector<int>>> leaves(n);
+    std::vector<int> tabled(n, 0);
+    ForEach(n, jobs, [&](size_t i) {
+        if (reused[i]) return;
+        ends[i] = std::make_unique<EndStates>(loaded.levels[i]);
+        leaves[i] = ends[i]->LeavesUnder(0, ends[i]->Choices());
+        BoardFigures(loaded.levels[i], results[i]);
+        tabled[i] = LoadStrongTable(loaded.levels[i]).table ? 1 : 0;
+    });
+    // The nearest other board of each level.
+    ForEach(n, jobs, [&](size_t i) {
+        double nearest = 1.0;
+        std::string key;
+        for (size_t j = 0; j < n; ++j) {
+            if (j == i) continue;
+            const double d = BoardDistance(loaded.levels[i], loaded.levels[j], nearest);
+            if (d < nearest) {
+                nearest = d;
+                key = loaded.levels[j].key;
+            }
+        }
+        results[i].nearest = nearest;
+        results[i].nearestKey = key;
+    });
+
+    // The pieces: end states in chunks of about a thousand rounds; the strong white's seeds
+    // in chunks of 25 when the level's table answers all but its last turns (else in one
+    // piece, so that its search is made once).
+    constexpr size_t kLeavesAPiece = 1000;
+    constexpr int kSeedsAPiece = 25;
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < n; ++i) {
+        if (reused[i]) continue;
+        for (size_t first = 0; first < leaves[i].size(); first += kLeavesAPiece) {
+            const size_t last = std::min(leaves[i].size(), first + kLeavesAPiece);
+            pieces.push_back({i, false, first, last, static_cast<double>(last - first)});
+        }
+        const int chunk = tabled[i] ? kSeedsAPiece : a.seeds;
+        const double perSeed = 1.0 + static_cast<double>(loaded.levels[i].spots.size());
+        for (int first = 1; first <= a.seeds; first += chunk) {
+            const int last = std::min(a.seeds, first + chunk - 1);
+            const double search = tabled[i] ? 0.0 : static_cast<double>(leaves[i].size()) / 4.0;
+            pieces.push_back({i, true, static_cast<size_t>(first), static_cast<size_t>(last),
+                              perSeed * static_cast<double>(last - first + 1) + search});
+        }
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& x, const Piece& y) { return x.cost > y.cost; });
+    std::vector<size_t> left(n, 0);
+    for (const Piece& p : pieces) ++left[p.level];
+    const size_t total = pieces.size();
+
     std::thread reporter([&] {
         std::unique_lock<std::mutex> lock(mutex);
         size_t shown = 0;
-        while (done < n) {
+        while (done < total) {
             finished.wait_for(lock, std::chrono::milliseconds(250));
             if (interactive) {
-                err << "\r" << Bar(done, n, rounds, elapsed()) << "   " << std::flush;
-            } else if (done != shown) {
-                shown = done;
-                err << Bar(done, n, rounds, elapsed()) << "\n" << std::flush;
+                err << "\r" << Bar(done, total, rounds, elapsed()) << "   " << std::flush;
+            } else if (done * 20 / std::max<size_t>(total, 1) != shown) {
+                shown = done * 20 / std::max<size_t>(total, 1);
+                err << Bar(done, total, rounds, elapsed()) << "\n" << std::flush;
             }
         }
-        if (interactive) err << "\r" << Bar(done, n, rounds, elapsed()) << "   \n" << std::flush;
+        if (interactive) err << "\r" << Bar(done, total, rounds, elapsed()) << "   \n" << std::flush;
     });
-    // The dearest levels first, so that no thread is left with one at the end: three dots a
-    // side weigh the most draws and answers, single-placement levels the most rounds.
-    std::vector<size_t> byCost(n);
-    for (size_t i = 0; i < n; ++i) byCost[i] = i;
-    const auto cost = [&](size_t i) {
-        const LevelData& l = loaded.levels[i];
-        const int dots = l.kind == LevelKind::TurnBased ? l.turns : 2;
-        return dots * 100 + static_cast<int>(l.spots.size());
-    };
-    std::stable_sort(byCost.begin(), byCost.end(), [&](size_t x, size_t y) { return cost(x) > cost(y); });
-    ForEach(n, Jobs(a, n), [&](size_t k) {
-        const size_t i = byCost[k];
-        results[i] = BalanceLevel(loaded.levels[i], a.seeds, [&] { ++rounds; });
-        rounds += results[i].searchRounds;
+    std::vector<std::vector<std::pair<std::string, Outcome>>> played(pieces.size());
+    std::vector<StrongRun> strongRuns(pieces.size());
+    ForEach(pieces.size(), jobs, [&](size_t k) {
+        const Piece& p = pieces[k];
+        const LevelData& level = loaded.levels[p.level];
+        if (p.strong) {
+            strongRuns[k] = PlayStrong(level, static_cast<int>(p.first), static_cast<int>(p.last), [&] { ++rounds; });
+            rounds += strongRuns[k].searchRounds;
+        } else {
+            const std::vector<std::vector<int>> some(leaves[p.level].begin() + static_cast<std::ptrdiff_t>(p.first),
+                                                     leaves[p.level].begin() + static_cast<std::ptrdiff_t>(p.last));
+            played[k] = ends[p.level]->Play(some, [&] { ++rounds; });
+        }
         std::lock_guard<std::mutex> lock(mutex);
         ++done;
         finished.notify_all();
@@ -365,17 +476,38 @@ int Balance(const Args& a, std::ostream& out, std::ostream& err, bool interactiv
         finished.notify_all();
     }
     reporter.join();
+    // The strong white's seeds in order, the end states merged; then what follows from them.
+    std::vector<size_t> bySeed(pieces.size());
+    for (size_t k = 0; k < pieces.size(); ++k) bySeed[k] = k;
+    std::sort(bySeed.begin(), bySeed.end(), [&](size_t x, size_t y) {
+        return std::tie(pieces[x].level, pieces[x].first) < std::tie(pieces[y].level, pieces[y].first);
+    });
+    for (size_t k : bySeed) {
+        const Piece& p = pieces[k];
+        if (p.strong) {
+            AddStrong(results[p.level], strongRuns[k]);
+        } else {
+            ends[p.level]->Add(played[k]);
+        }
+    }
+    ForEach(n, jobs, [&](size_t i) {
+        if (reused[i]) return;
+        ExactFigures(loaded.levels[i], *ends[i], results[i]);
+        Finish(results[i]);
+    });
 
     std::vector<MenuPlace> places;
     for (const LevelData& level : loaded.levels) places.push_back(PlaceOf(level, order));
     PrintTable(out, results, places, a.seeds);
     const BalanceSummary summary = Summarise(results, places);
     for (const std::string& line : summary.lines) out << line << "\n";
-    out << "played " << rounds.load() << " rounds in " << Clock(elapsed()) << "\n";
+    out << "played " << rounds.load() << " rounds in " << Clock(elapsed()) << " on " << jobs << (jobs == 1 ? " thread" : " threads")
+        << (summary.targetsMet ? "; every bar met\n" : "; " + std::to_string(summary.failures.size()) + " bars missed\n");
 
     ordered_json j;
     j["seeds"] = a.seeds;
-    if (order) j["menuOrder"] = order->file;
+    j["strongPlayerVersion"] = StrongPlayerVersion();
+    if (order) j["menuOrder"] = std::filesystem::path(order->file).filename().string();
     ordered_json levels = ordered_json::array();
     for (size_t i = 0; i < n; ++i) {
         ordered_json l = BalanceJson(results[i]);
@@ -389,11 +521,11 @@ int Balance(const Args& a, std::ostream& out, std::ostream& err, bool interactiv
     j["summary"] = summary.json;
     j["rounds"] = rounds.load();
     std::string why;
-    if (!WriteFileAtomically(a.json, j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n", why)) {
+    if (!WriteFileAtomically(a.json, j.dump(1, ' ', false, ordered_json::error_handler_t::replace) + "\n", why)) {
         err << "looptrail-levels: cannot write " << SanitizeUtf8(a.json) << ": " << SanitizeUtf8(why) << "\n";
         return 1;
     }
-    bool problems = !loaded.problems.empty();
+    bool problems = !loaded.problems.empty() || !summary.targetsMet;
     for (const LevelBalance& b : results) problems = problems || !b.problem.empty();
     return problems ? 1 : 0;
 }

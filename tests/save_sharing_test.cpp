@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"ASettingChangedHereIsThisCopys", "LangState", 1, 1, 2, true, 2},
         MergeCase{"ASettingChangedElsewhereIsTheOthers", "LangState", 1, 2, 2, false, 1},
         MergeCase{"AStreakBrokenHereIsBroken", "RRow", 5, 4, 0, true, 0},
-        MergeCase{"AMeterOfBlackIsTheLastWriters", "csb", 2.0f, 0.0f, 0.0f, true, 0.0f}),
+        MergeCase{"AMeterOfBlackIsTheLastWriters", "csb", 2.0f, 0.0f, 0.0f, true, 0.0f},
+        MergeCase{"VibrationSwitchedOnHereIsOn", "vib", 1, 1, 0, true, 0},
+        MergeCase{"TheTipShownLastHereIsNotTakenForACompletion", "AdTip", 5, 4, 0, true, 0}),
     [](const ::testing::TestParamInfo<MergeCase>& param) { return std::string(param.param.name); });
 
 // --- two copies side by side -------------------------------------------------------------

@@ -3,17 +3,14 @@
 #include <string_view>
 
 #include "app/cli.h"
+#include "platform/screen_fit.h"
 
 namespace lt {
 
 namespace {
 
-// The logical screen every window size is laid out on (letterboxed).
-constexpr double kScreenWidth = 1080.0;
-constexpr double kScreenHeight = 1920.0;
-
-// A point of the logical screen, X,Y in pixels from its top-left corner; one off the screen
-// is no tap a player could make.
+// A point of the logical screen, X,Y in pixels from its top-left corner. Whether it lies on
+// the screen is checked once the size is known (CheckOnScreen).
 bool ParseScreenPoint(std::string_view flag, const std::string& s, Vec2& out, std::string& error) {
     const size_t comma = s.find(',');
     double x = 0, y = 0;
@@ -23,12 +20,35 @@ bool ParseScreenPoint(std::string_view flag, const std::string& s, Vec2& out, st
         !cli::ParseNumber(flag, s.substr(comma + 1), -kFar, kFar, y, error)) {
         return false;
     }
-    if (x < 0.0 || x > kScreenWidth || y < 0.0 || y > kScreenHeight) {
-        return error = std::string(flag) + " must be a point of the screen, X from 0 to 1080 and Y from 0 to 1920 (got " +
-                       cli::Quoted(s) + ")",
-               false;
-    }
     out = {static_cast<float>(x), static_cast<float>(y)};
+    return true;
+}
+
+std::string Number(float v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+// One off the logical screen that --size lays out is no tap a player could make.
+bool CheckOnScreen(std::string_view flag, Vec2 p, Vec2 screen, std::string& error) {
+    if (p.x >= 0.0f && p.x <= screen.x && p.y >= 0.0f && p.y <= screen.y) return true;
+    error = std::string(flag) + " must be a point of the screen, X from 0 to " + Number(screen.x) + " and Y from 0 to " +
+            Number(screen.y) + " (got " + Number(p.x) + "," + Number(p.y) + ")";
+    return false;
+}
+
+// "TOP,BOTTOM" in logical pixels, each from 0 to 400.
+bool ParseSafeArea(std::string_view flag, const std::string& s, SafeArea& out, std::string& error) {
+    const size_t comma = s.find(',');
+    if (comma == std::string::npos) return error = std::string(flag) + " needs TOP,BOTTOM (got " + cli::Quoted(s) + ")", false;
+    double top = 0, bottom = 0;
+    if (!cli::ParseNumber(flag, s.substr(0, comma), 0.0, 400.0, top, error) ||
+        !cli::ParseNumber(flag, s.substr(comma + 1), 0.0, 400.0, bottom, error)) {
+        return false;
+    }
+    out = {static_cast<float>(top), static_cast<float>(bottom)};
     return true;
 }
 
@@ -51,7 +71,7 @@ const char* LooptrailUsage() {
            "       looptrail --screenshot OUT.png --at SECONDS [--level FILE] [--tap SECONDS:X,Y]...\n"
            "                 [--seed N] [--prefs FILE] [--set KEY=VALUE]... [--size WxH]\n"
            "       looptrail --offscreen --until SECONDS [--size WxH] [--prefs FILE] [--set KEY=VALUE]... [--seed N]\n"
-           "                 [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
+           "                 [--safe-area TOP,BOTTOM] [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
            "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--wheel T:X,Y:NOTCHES]... [--press T:NAME]... [--back T]...\n"
            "                 [--shot T:FILE.png]... [--game-services signed-in|signed-out|failing] [--ads loads|fails|never]\n"
            "                 [--report FILE.json]";
@@ -96,6 +116,9 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
                                                      {kMaxPictureSide, kMaxPictureSide}, size, error)) return false;
             o.width = size.width;
             o.height = size.height;
+        } else if (a == "--safe-area") {
+            if (!next() || !ParseSafeArea(a, v, off.safeArea, error)) return false;
+            offscreenOnly.push_back(a);
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--at") {
@@ -205,11 +228,13 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
     off.sets = o.sets;
     off.width = o.width;
     off.height = o.height;
+    const Vec2 screen = LogicalScreenFor({static_cast<float>(o.width), static_cast<float>(o.height)});
     for (const std::string& v : rawTaps) {
         if (o.mode == LooptrailMode::Offscreen) {
             OffscreenTap tap;
             std::string rest;
-            if (!SplitTime("--tap", v, "SECONDS:X,Y", tap.time, rest, error) || !ParseScreenPoint("--tap", rest, tap.at, error)) {
+            if (!SplitTime("--tap", v, "SECONDS:X,Y", tap.time, rest, error) || !ParseScreenPoint("--tap", rest, tap.at, error) ||
+                !CheckOnScreen("--tap", tap.at, screen, error)) {
                 return false;
             }
             off.taps.push_back(tap);
@@ -220,6 +245,12 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
         } else {
             return error = "--tap belongs to --screenshot or --offscreen", false;
         }
+    }
+    for (const OffscreenDrag& d : off.drags) {
+        if (!CheckOnScreen("--drag", d.start, screen, error) || !CheckOnScreen("--drag", d.end, screen, error)) return false;
+    }
+    for (const OffscreenWheel& w : off.wheels) {
+        if (!CheckOnScreen("--wheel", w.at, screen, error)) return false;
     }
     if (o.mode != LooptrailMode::Offscreen && !offscreenOnly.empty()) {
         return error = offscreenOnly.front() + " belongs to --offscreen", false;

@@ -156,13 +156,14 @@ private:
 };
 
 // The box of the screen that the rectangle covers, within every clipping view around it.
-Rect ShownBox(const Transform& t, const ScreenRect& r, Vec2 screen) {
+Rect ShownBox(const Transform& t, const ScreenRect& r, const ScreenFit& fit) {
+    const Vec2 screen = fit.size;
     Rect box{r.center.x - r.halfSize.x, r.center.y - r.halfSize.y, r.halfSize.x * 2.0f, r.halfSize.y * 2.0f};
     box = Canvas::Intersection(box, Rect{0.0f, 0.0f, screen.x, screen.y});
     for (const Transform* p = t.Parent(); p != nullptr && box.w > 0.0f && box.h > 0.0f; p = p->Parent()) {
         const ScrollView* view = p->Object().GetComponent<ScrollView>();
         if (view == nullptr || !view->IsLive() || !view->clip) continue;
-        const ScreenRect v = ScreenRectOf(*p, view->size, screen);
+        const ScreenRect v = ScreenRectOf(*p, view->size, fit);
         box = Canvas::Intersection(box, Rect{v.center.x - v.halfSize.x, v.center.y - v.halfSize.y, v.halfSize.x * 2.0f,
                                              v.halfSize.y * 2.0f});
     }
@@ -170,19 +171,20 @@ Rect ShownBox(const Transform& t, const ScreenRect& r, Vec2 screen) {
 }
 
 // Whether any of the rectangle shows: on the screen and inside every clipping view around it.
-bool OnScreen(const Transform& t, const ScreenRect& r, Vec2 screen) {
-    const Rect box = ShownBox(t, r, screen);
+bool OnScreen(const Transform& t, const ScreenRect& r, const ScreenFit& fit) {
+    const Rect box = ShownBox(t, r, fit);
     return box.w > 0.0f && box.h > 0.0f;
 }
 
 // A cover: an image that takes taps, fills the whole screen as a plain rectangle (the game's
 // covers fill their rectangle, a picture of theirs included) and is drawn opaque now, its
 // panels' alpha included. Whatever is drawn before it in a frame cannot be seen.
-bool IsCover(const Image& image, Vec2 screen) {
+bool IsCover(const Image& image, const ScreenFit& fit) {
+    const Vec2 screen = fit.size;
     if (!image.blocksTaps || image.shape != ShapeKind::Rect || image.fillMethod != FillMethod::None) return false;
     const Transform& t = image.GetTransform();
     if (image.color.a * image.Alpha() * GroupAlpha(t) < 0.999f) return false;
-    const Rect box = ShownBox(t, ScreenRectOf(t, image.size, screen), screen);
+    const Rect box = ShownBox(t, ScreenRectOf(t, image.size, fit), fit);
     constexpr float kSlack = 0.5f;  // of a logical pixel
     return box.x <= kSlack && box.y <= kSlack && box.x + box.w >= screen.x - kSlack && box.y + box.h >= screen.y - kSlack;
 }
@@ -193,7 +195,7 @@ bool IsCover(const Image& image, Vec2 screen) {
 // later hides.
 class DrawOrder {
 public:
-    explicit DrawOrder(const Engine& engine) : screen_(engine.ScreenSize()) {
+    explicit DrawOrder(const Engine& engine) : screen_(engine.Fit()) {
         std::vector<const Transform*> roots;
         for (int i = 0; i < engine.SceneCount(); ++i) {
             for (const Transform* root : engine.SceneAt(i).RootTransforms()) roots.push_back(root);
@@ -259,7 +261,7 @@ private:
         ScreenRect rect;
     };
 
-    Vec2 screen_;
+    ScreenFit screen_;
     std::unordered_map<const Drawable*, size_t> place_;
     std::optional<size_t> lastCover_;
     std::optional<size_t> tapOverlay_;  // where the last overlay that takes every tap begins
@@ -268,7 +270,7 @@ private:
 
 // Whether any of the rectangle shows: on the screen, inside every clipping view around it,
 // and under no cover.
-bool Shown(const Drawable& d, const ScreenRect& r, Vec2 screen, const DrawOrder& order) {
+bool Shown(const Drawable& d, const ScreenRect& r, const ScreenFit& screen, const DrawOrder& order) {
     return OnScreen(d.GetTransform(), r, screen) && !order.Covered(d);
 }
 
@@ -298,7 +300,7 @@ std::deque<Action> Script(const OffscreenOptions& o) {
 ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
     ordered_json buttons = ordered_json::array();
     ordered_json texts = ordered_json::array();
-    const Vec2 screen = engine.ScreenSize();
+    const ScreenFit screen = engine.Fit();
     const DrawOrder order(engine);
     ForEachLiveObject(engine, [&](const GameObject& o) {
         const Transform& t = o.GetTransform();
@@ -370,6 +372,9 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
         return result;
     }
     Engine& engine = game->GetEngine();
+    // Laid out for the picture's shape, whether or not pictures are drawn.
+    engine.SetScreenSize(LogicalScreenFor({static_cast<float>(options.width), static_cast<float>(options.height)}));
+    engine.SetSafeArea(options.safeArea);
     Recorder recorder(engine, mixer);
     game->Boot();
     recorder.Poll();
@@ -413,7 +418,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
                     Button* b = FindButton(engine, a.name);
                     ordered_json entry{{"time", Ms(frameEnd)}, {"name", a.name}, {"found", b != nullptr}};
                     if (b != nullptr) {
-                        const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.ScreenSize());
+                        const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.Fit());
                         entry["at"] = ordered_json::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
                         entry["interactable"] = b->interactable;
                         const DrawOrder order(engine);

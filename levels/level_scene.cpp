@@ -266,6 +266,7 @@ struct Builder : UiMaker {
         Image& back = UiImage("NextLevelCover", t, {}, {1080.0f, 1920.0f}, palette::kBoard);
         back.picture = "cover";
         back.blocksTaps = true;
+        AnchorTo(back.Object(), ScreenEdge::Fill);
         UiText("NextCaption", t, {0.0f, 330.0f}, words.caption, 44.0f, palette::kPanelText);
         if (!words.title.empty()) UiText("NextTitle", t, {0.0f, -330.0f}, words.title, 80.0f, palette::kWhite, true);
         const float diameter = 320.0f;
@@ -602,27 +603,29 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     ui.AddComponent<TapRouter>().clickSound = &b.Sound(b.Ui("Click", &ui.GetTransform(), {}), "tap");
     Transform* top = &ui.GetTransform();
     view.lvlpr = &b.Preview(top, camera);
-    BuildContacts(b, screen, top);
+    // The bands keep to the screen's edges; the shape stays centred between them.
+    BuildContacts(b, screen, b.Band("StarBand", top, ScreenEdge::Top));
+    Transform* upper = b.Band("UpperBand", top, ScreenEdge::Top);
 
     // The live shares: white grows from the left, black from the right.
     const Vec2 barSize{600.0f, 44.0f};
     // White's is drawn over black's: where two fills meet (the first level's tutorial races
     // them past each other), white's shows.
-    Image& barBack = b.UiImage("ShareBar", top, {0.0f, kShareRow}, barSize, palette::kInk.WithAlpha(0.35f), ShapeKind::RoundedRect);
+    Image& barBack = b.UiImage("ShareBar", upper, {0.0f, kShareRow}, barSize, palette::kInk.WithAlpha(0.35f), ShapeKind::RoundedRect);
     barBack.cornerRadius = barSize.y * 0.5f;
-    Image& blackShare = b.UiImage("BlackShare", top, {0.0f, kShareRow}, barSize, palette::kBlack, ShapeKind::RoundedRect);
+    Image& blackShare = b.UiImage("BlackShare", upper, {0.0f, kShareRow}, barSize, palette::kBlack, ShapeKind::RoundedRect);
     blackShare.cornerRadius = barSize.y * 0.5f;
     blackShare.fillMethod = FillMethod::Horizontal;
     blackShare.fillFromEnd = true;
     blackShare.fillAmount = 0.0f;
-    Image& whiteShare = b.UiImage("WhiteShare", top, {0.0f, kShareRow}, barSize, palette::kWhite, ShapeKind::RoundedRect);
+    Image& whiteShare = b.UiImage("WhiteShare", upper, {0.0f, kShareRow}, barSize, palette::kWhite, ShapeKind::RoundedRect);
     whiteShare.cornerRadius = barSize.y * 0.5f;
     whiteShare.fillMethod = FillMethod::Horizontal;
     whiteShare.fillAmount = 0.0f;
 
     // The two progress meters, one ring per side, a mark per round to win.
     auto meter = [&](const char* name, float x, Color fill) -> Slider& {
-        Slider& s = b.Ui(name, top, {x, kMeterRow}).AddComponent<Slider>();
+        Slider& s = b.Ui(name, upper, {x, kMeterRow}).AddComponent<Slider>();
         s.size = {150.0f, 150.0f};
         s.thickness = 20.0f;
         s.maxValue = static_cast<float>(rounds);
@@ -635,7 +638,8 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     sm.blackSli = &meter("BlackMeter", 420.0f, palette::kBlack);
 
     // Whose turn, while dots are placed.
-    Text& turnText = b.UiText("TurnCaption", top, {0.0f, kTurnRow}, "", 46.0f, palette::kWhite, true);
+    Transform* lower = b.Band("LowerBand", top, ScreenEdge::Bottom);
+    Text& turnText = b.UiText("TurnCaption", lower, {0.0f, kTurnRow}, "", 46.0f, palette::kWhite, true);
     TurnCaption& turn = turnText.Object().AddComponent<TurnCaption>();
     turn.text = &turnText;
     turn.turnRound = turnRound;
@@ -643,7 +647,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
 
     // Remaining dots of each side.
     auto preview = [&](const char* name, float x, Color color) -> Image& {
-        Image& img = b.UiImage(name, top, {x, kDotsRow}, {230.0f, 70.0f}, color);
+        Image& img = b.UiImage(name, lower, {x, kDotsRow}, {230.0f, 70.0f}, color);
         img.picture = "dots3";
         img.fillMethod = FillMethod::Horizontal;
         img.fillAmount = static_cast<float>(level.turns) / 3.0f;
@@ -701,8 +705,9 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
                                    {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 0.9f}, {1.4f, 0.0f}}}});
 
     // Result rings with the shares the round ended on; each blinks for its side.
+    Transform* results = b.Band("ResultBand", top, ScreenEdge::Top);
     auto resultRing = [&](const char* name, float x, Color color, Color numberColor, AnimationPlayer*& blink) -> Image& {
-        Image& ring = b.UiImage(name, top, {x, kResultRow}, {170.0f, 170.0f}, color, ShapeKind::Ring);
+        Image& ring = b.UiImage(name, results, {x, kResultRow}, {170.0f, 170.0f}, color, ShapeKind::Ring);
         ring.thickness = 22.0f;
         ring.fillMethod = FillMethod::Radial;
         ring.fillAmount = 0.0f;
@@ -728,7 +733,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     Image& blackResult = resultRing("BlackResult", kResultX, palette::kBlack, palette::kWhite, blackBlink);
     sm.ims = {&whiteShare, &blackShare, &whiteResult, &blackResult};
     // Between them, on a draw, the word for it.
-    Text& drawText = b.UiText("DrawCaption", top, {0.0f, kResultRow}, "", 38.0f, palette::kWhite, true);
+    Text& drawText = b.UiText("DrawCaption", results, {0.0f, kResultRow}, "", 38.0f, palette::kWhite, true);
     drawText.Object().AddComponent<ResultCaption>().text = &drawText;
 
     sm.ResultBlink = {whiteBlink, blackBlink, &endBlink};
@@ -736,14 +741,15 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     // Panels: CItems = cover, level complete, intro, next level, round over. Both result
     // panels sit in the bottom band, over the spent remaining-dots previews.
     const bool hasNext = !level.nextScene.empty();
-    GameObject& roundOver = b.ResultPanel("RoundOver", top, false, sm);
+    Transform* panels = b.Band("PanelBand", top, ScreenEdge::Bottom);
+    GameObject& roundOver = b.ResultPanel("RoundOver", panels, false, sm);
     b.UiButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
                b.texts.levels, "icon_menu", palette::kButtonQuiet, palette::kPanelText);
     roundOver.SetActive(false);
 
     // Once the level is complete: play it again, back to the level menu, or on. When nothing
     // follows (past the last pack), the way on is the level menu itself.
-    GameObject& complete = b.ResultPanel("LevelComplete", top, true, sm);
+    GameObject& complete = b.ResultPanel("LevelComplete", panels, true, sm);
     Transform* completeRow = &complete.GetTransform();
     if (level.nextPack >= 0 || hasNext) {
         Button& again = *complete.GetComponent<RoundPanel>()->playOn;
@@ -792,7 +798,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     }
 
     // The intro: the level's name swells in and fades, in the top band above the shape.
-    GameObject& intro = b.Ui("Intro", top, {0.0f, kTitleRow});
+    GameObject& intro = b.Ui("Intro", b.Band("TitleBand", top, ScreenEdge::Top), {0.0f, kTitleRow});
     Panel& introPanel = intro.AddComponent<Panel>();
     introPanel.alpha = 0.0f;
     b.UiText("IntroText", &intro.GetTransform(), {}, TitleFor(level, lang), 88.0f, palette::kWhite, true);
@@ -814,6 +820,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     coverImage.picture = "cover";
     coverImage.color = palette::kCover;
     coverImage.blocksTaps = true;
+    AnchorTo(cover, ScreenEdge::Fill);
     AnimationPlayer& coverFade = cover.AddComponent<AnimationPlayer>();
     coverFade.playOnEnable = true;
     coverFade.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});

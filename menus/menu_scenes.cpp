@@ -134,6 +134,7 @@ void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& servi
     coverPanel.overlay = true;
     coverPanel.blocksTaps = true;
     Image& back = b.UiImage("LogoBack", &cover.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoardDeep, "board");
+    AnchorTo(back.Object(), ScreenEdge::Fill);
     back.blocksTaps = true;
     b.UiImage("LogoMark", &cover.GetTransform(), {0.0f, 120.0f}, {520.0f, 520.0f}, palette::kWhite, "logo");
     b.UiText("LogoName", &cover.GetTransform(), {0.0f, -260.0f}, "looptrail", 110.0f, palette::kWhite, true);
@@ -207,6 +208,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     coverImage.size = {1080.0f, 1920.0f};
     coverImage.color = kMenuLight;
     coverImage.blocksTaps = true;
+    AnchorTo(cover, ScreenEdge::Fill);
     AnimationPlayer& coverIn = cover.AddComponent<AnimationPlayer>();
     coverIn.playOnEnable = true;
     coverIn.clip = MenuBuilder::Clip("cover", 0.35f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.35f, 1.0f}}}});
@@ -247,7 +249,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     GameObject& sides = b.Ui("Sides", top, {0.0f, -640.0f});
     b.UiImage("Sides.White", &sides.GetTransform(), {-45.0f, 0.0f}, {56.0f, 56.0f}, palette::kWhite, "", ShapeKind::Circle);
     b.UiImage("Sides.Black", &sides.GetTransform(), {45.0f, 0.0f}, {56.0f, 56.0f}, palette::kBlack, "", ShapeKind::Circle);
-    Text& footer = b.UiText("Footer", top, {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kWhite.WithAlpha(0.45f));
+    Text& footer = b.UiText("Footer", b.Band("FooterBand", top, ScreenEdge::Bottom), {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kWhite.WithAlpha(0.45f));
     // What to do, gone once the opening starts.
     GameObject& hints = b.Ui("StartHints", top, {});
     b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -470.0f}, b.Say(TextId::Play), 64.0f, palette::kWhite, true);
@@ -263,7 +265,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     Button& start = b.UiButton("Start", top, {0.0f, -260.0f}, {340.0f, 340.0f}, &menu, "StartGame");
     start.color = Color{1.0f, 1.0f, 1.0f, 0.0f};
 
-    Text& bottom = b.UiText("BotText", top, {0.0f, -820.0f}, "", 48.0f, palette::kWhite);
+    Text& bottom = b.UiText("BotText", b.Band("BottomBand", top, ScreenEdge::Bottom), {0.0f, -820.0f}, "", 48.0f, palette::kWhite);
     menu.BText = &bottom.Object();
     menu.bottomTxt = &bottom;
     bottom.Object().SetActive(false);
@@ -394,6 +396,7 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     const size_t count = first < slots.size() ? std::min<size_t>(kLevelsPerPack, slots.size() - first) : 0;
 
     GameObject& strip = b.Ui("Pack" + id + ".Strip", page, {0.0f, kPagesHeight * 0.5f - kStripHeight * 0.5f});
+    AnchorTo(strip, ScreenEdge::Top);
     Transform* stripT = &strip.GetTransform();
     PackStrip& packStrip = strip.AddComponent<PackStrip>();
     for (size_t n = 0; n < count; ++n) packStrip.keys.push_back(slots[first + n].key);
@@ -449,6 +452,7 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     list.contentSize = layout.size;
     grid.GetTransform().localPosition.y = list.MinPosition().y;  // the top of the list shows first
     pager.lp.push_back(&grid.GetTransform());
+    AnchorTo(listObject, ScreenEdge::Stretch);  // the list uses the height it gets
 
     if (count == 0) {
         Translated(b, parts, "Pack" + id + ".Soon", page, {0.0f, 60.0f}, TextId::MoreLevelsSoon, 46.0f, kMuted);
@@ -525,9 +529,13 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
         else BuildPackPage(b, parts, menu, pager, &page.GetTransform(), k, slots);
     }
 
+    AnchorTo(pagesObject, ScreenEdge::Stretch);
+
     // The tabs and the current pack: a tab snaps to its page, and every settled page
     // lights its tab.
     LvlMan& packs = top->Object().AddComponent<LvlMan>();
+    Transform* const menuTop = top;
+    top = b.Band("TabBand", menuTop, ScreenEdge::Top);
     Text& label = b.UiText("PackName", top, {0.0f, 722.0f}, "package 1", 46.0f, palette::kWhite.WithAlpha(0.8f), true);
     packs.pacText = &label;
     const char* tabPictures[kPages] = {"pack_tab_1", "pack_tab_2", "pack_tab_3", "pack_tab_more"};
@@ -555,6 +563,7 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
     pager.onPageChanged.push_back({&packs, "Pack"});
 
     // The page dots, with arrows to either side.
+    top = b.Band("DotsBand", menuTop, ScreenEdge::Bottom);
     GameObject& dots = b.Ui("PageDots", top, {0.0f, kDotsY});
     for (int k = 0; k < kPages; ++k) {
         b.UiImage("PageDot" + std::to_string(k + 1), &dots.GetTransform(), {(static_cast<float>(k) - 1.5f) * 60.0f, 0.0f},
@@ -599,7 +608,8 @@ GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, flo
     AnimationPlayer& in = panel.AddComponent<AnimationPlayer>();
     in.playOnEnable = true;
     in.clip = MenuBuilder::Clip("show", 0.2f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}}}});
-    b.UiImage(name + ".Shade", &panel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.35f));
+    AnchorTo(b.UiImage(name + ".Shade", &panel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.35f)).Object(),
+             ScreenEdge::Fill);
     b.UiImage(name + ".Card", &panel.GetTransform(), {0.0f, 0.0f}, {900.0f, height}, kCard, "", ShapeKind::RoundedRect)
         .cornerRadius = 48.0f;
     panel.SetActive(false);
@@ -632,19 +642,25 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
 
     // The header on the board's deep colour: back to the main menu, the title, the options,
     // the current pack and the tabs.
-    b.UiImage("Header", top, {0.0f, (960.0f + kHeaderBottom) * 0.5f}, {1080.0f, 960.0f - kHeaderBottom},
-              palette::kBoardDeep);
-    Button& back = b.UiButton("Back", top, {-430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "LoadMain");
+    // It keeps to the top edge; the pages under it grow with the screen.
+    Transform* head = b.Band("HeaderBand", top, ScreenEdge::Top);
+    Image& header = b.UiImage("Header", head, {0.0f, (960.0f + kHeaderBottom) * 0.5f}, {1080.0f, 960.0f - kHeaderBottom},
+                              palette::kBoardDeep);
+    AnchorTo(header.Object(), ScreenEdge::Top).widen = true;
+    // Up to the top edge: the header's backdrop reaches past the band's 960 where the screen does.
+    Image& sky = b.UiImage("Header.Sky", head, {0.0f, 960.0f + 600.0f}, {1080.0f, 1200.0f}, palette::kBoardDeep);
+    AnchorTo(sky.Object(), ScreenEdge::Top).widen = true;
+    Button& back = b.UiButton("Back", head, {-430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "LoadMain");
     back.icon = "icon_back";
     back.color = palette::kWhite;
     back.labelColor = palette::kInk;
     // A little left of the middle: the achievements cup stands between it and the options.
-    Translated(b, parts, "Title", top, {-30.0f, 850.0f}, TextId::Levels, 74.0f, palette::kWhite, true);
-    Button& options = b.UiButton("Options", top, {430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "OpenOp");
+    Translated(b, parts, "Title", head, {-30.0f, 850.0f}, TextId::Levels, 74.0f, palette::kWhite, true);
+    Button& options = b.UiButton("Options", head, {430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "OpenOp");
     options.icon = "icon_gear";
     options.color = palette::kWhite;
     options.labelColor = palette::kInk;
-    Button& achievements = b.UiButton("Achievements", top, {275.0f, 850.0f}, {130.0f, 130.0f}, &menu, "AchUI");
+    Button& achievements = b.UiButton("Achievements", head, {275.0f, 850.0f}, {130.0f, 130.0f}, &menu, "AchUI");
     achievements.icon = "icon_trophy";
     achievements.color = palette::kWhite;
     achievements.labelColor = Color::FromBytes(214, 158, 40);  // a deeper gold than the stars: it reads on white
@@ -720,6 +736,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     coverImage.size = {1080.0f, 1920.0f};
     coverImage.color = kMenuLight;
     coverImage.blocksTaps = true;
+    AnchorTo(cover, ScreenEdge::Fill);
     cover.SetActive(false);
     menu.imag = &cover;
     GameObject& number = b.Ui("LevelNumber", top, {0.0f, 80.0f});
@@ -730,7 +747,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
 
     // Sized so that the longest message ("Achievements are not available on this device")
     // keeps one line clear of the screen's edges, under the page arrows.
-    Text& bottom = b.UiText("BotText", top, {0.0f, -880.0f}, "", 40.0f, palette::kInk);
+    Text& bottom = b.UiText("BotText", b.Band("MessageBand", top, ScreenEdge::Bottom), {0.0f, -880.0f}, "", 40.0f, palette::kInk);
     bottom.wrapWidth = 1000.0f;
     menu.BText = &bottom.Object();
     menu.bottomTxt = &bottom;
@@ -740,6 +757,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     Image& entranceImage = entrance.AddComponent<Image>();
     entranceImage.size = {1080.0f, 1920.0f};
     entranceImage.color = kMenuLight;
+    AnchorTo(entrance, ScreenEdge::Fill);
     entrance.AddComponent<MenuEntrance>().cover = &entranceImage;
 
     menu.images = {&coverImage, sfxIcon, musicIcon, playersIcon, vibIcon};

@@ -9,6 +9,7 @@
 #include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 
 namespace lt {
 
@@ -47,6 +48,7 @@ void Wait::await_suspend(Sequence::Handle handle) const {
 
 Engine::Engine(const EngineConfig& config)
     : screenSize_(config.screenSize),
+      safeArea_(config.safeArea),
       random_(config.seed),
       prefs_(config.prefs),
       mixer_(config.mixer),
@@ -653,5 +655,24 @@ void Engine::StopSequences(const Component& component) {
     }
 }
 
+
+void Engine::SetScreenSize(Vec2 size) {
+    if (size.x == screenSize_.x && size.y == screenSize_.y) return;
+    screenSize_ = size;
+    ApplyFit();
+}
+
+void Engine::SetSafeArea(SafeArea safe) {
+    if (safe.top == safeArea_.top && safe.bottom == safeArea_.bottom) return;
+    safeArea_ = safe;
+    ApplyFit();
+}
+
+void Engine::ApplyFit() {
+    const ScreenFit fit = Fit();
+    for (Component* c : components_) {
+        if (auto* anchor = dynamic_cast<ScreenAnchor*>(c); anchor != nullptr) anchor->Apply(fit);
+    }
+}
 
 }  // namespace lt

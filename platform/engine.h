@@ -37,6 +37,7 @@
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/screen_fit.h"
 #include "platform/sequence.h"
 #include "platform/silence.h"
 
@@ -67,6 +68,7 @@ struct TraceEvent {
 struct EngineConfig {
     uint64_t seed = 1;
     Vec2 screenSize{1080.0f, 1920.0f};  // logical pixels
+    SafeArea safeArea;                   // the screen's insets, logical pixels
     float fixedDeltaTime = 0.02f;
     PrefStore* prefs = nullptr;          // required by the game
     Mixer* mixer = nullptr;              // optional: no sound without it
@@ -106,7 +108,12 @@ public:
 
     // --- screen ---
     Vec2 ScreenSize() const { return screenSize_; }
-    void SetScreenSize(Vec2 size) { screenSize_ = size; }
+    // The screen with its insets: where the design column and its edges sit.
+    ScreenFit Fit() const { return {screenSize_, safeArea_}; }
+    // A new size or new insets move every widget anchored to an edge (ScreenAnchor); the
+    // same ones again change nothing.
+    void SetScreenSize(Vec2 size);
+    void SetSafeArea(SafeArea safe);
     // The first live camera tagged "MainCamera", the active scene's first.
     Camera* MainCamera() const;
 
@@ -221,6 +228,8 @@ private:
     Time time_;
     Input input_;
     Vec2 screenSize_;
+    SafeArea safeArea_;
+    void ApplyFit();
     Random random_;
     PrefStore* prefs_;
     Mixer* mixer_;

@@ -62,6 +62,8 @@ public:
     virtual Canvas& ScreenCanvas() = 0;
     // Whether the output's size differs from the one the last frame was drawn at.
     virtual bool OutputResized() const = 0;
+    // Fits the logical screen to the output as it is now (after a resize).
+    virtual void Refit() {}
     virtual void BeginFrame() = 0;
     // Everything drawn reaches the screen (presented, where the screen needs it).
     virtual void EndFrame() = 0;

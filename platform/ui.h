@@ -11,6 +11,7 @@
 
 #include "platform/math.h"
 #include "platform/render.h"
+#include "platform/screen_fit.h"
 
 namespace lt {
 
@@ -186,6 +187,9 @@ public:
     void Draw(Canvas& canvas, const DrawContext& context) const override;
 };
 
+// Where a widget keeps on a screen of any shape (ScreenAnchor, below).
+enum class ScreenEdge { Top, Bottom, Fill, Stretch };
+
 // Makes the widgets of a scene's interface: each one an object of its own at a position
 // from its parent, on the maker's layer.
 struct UiMaker {
@@ -199,18 +203,52 @@ struct UiMaker {
                  Color color, bool bold = false, HAlign align = HAlign::Center) const;
     Button& UiButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
                      const std::string& operation, const std::string& argument = "") const;
+    // An empty widget that keeps what is made under it to an edge of the screen (a band's
+    // part); made where its children should be drawn among their siblings.
+    Transform* Band(const std::string& name, Transform* parent, ScreenEdge edge) const;
     // A root drawn over every scene that takes every tap while it is up, fading in over
     // `fadeIn` seconds each time it is shown (its animation is named `fadeName`).
     GameObject& Overlay(const std::string& name, const std::string& fadeName, float fadeIn) const;
 };
 
-// Screen-space layout queries (centre and size in logical screen pixels).
+// Screen-space layout queries (centre and size in logical screen pixels). Widgets are laid
+// out in design pixels on the design column (screen_fit.h), drawn at its scale.
 struct ScreenRect {
     Vec2 center;
     Vec2 halfSize;
     bool Contains(Vec2 p) const;
 };
-ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, Vec2 screenSize);
+ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, const ScreenFit& fit);
+
+// Keeps a widget to an edge of the screen whatever its shape: Top and Bottom move it with
+// that edge (inside the insets), Fill makes the image, button or scroll view on its object
+// cover the whole screen, and Stretch grows one of them along with the space between the
+// bands (a list that uses the height it gets). Anchor a parent of what animates its place.
+
+class ScreenAnchor : public Component {
+public:
+    ScreenEdge edge = ScreenEdge::Top;
+    // Top and Bottom: the image or button on the object also spans the whole width (a
+    // header's backdrop).
+    bool widen = false;
+    const char* KindName() const override { return "ScreenAnchor"; }
+    // How far it has moved its object from where it was made, in design pixels.
+    float Moved() const { return moved_; }
+    // Places the object for this screen, from the place and size it was made with.
+    void Apply(const ScreenFit& fit);
+
+protected:
+    void Awake() override;
+
+private:
+    bool based_ = false;
+    Vec3 basePosition_;
+    Vec2 baseSize_;
+    float moved_ = 0.0f;
+};
+
+// Adds an anchor to the object and applies it for the engine's screen now.
+ScreenAnchor& AnchorTo(GameObject& object, ScreenEdge edge);
 float GroupAlpha(const Transform& transform);
 
 class ScrollView;

@@ -148,11 +148,14 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     GameObject& screen = make.Overlay("Achievements", "achievements_in", kFadeIn);
     Transform* root = &screen.GetTransform();
 
-    make.UiImage("Achievements.Back", root, {}, {1080.0f, 1920.0f}, palette::kBoardDeep).blocksTaps = true;
+    Image& back = make.UiImage("Achievements.Back", root, {}, {1080.0f, 1920.0f}, palette::kBoardDeep);
+    back.blocksTaps = true;
+    AnchorTo(back.Object(), ScreenEdge::Fill);
     s.screen = &screen;
-    s.title = &make.UiText("Achievements.Title", root, {0.0f, 870.0f}, "", 76.0f, palette::kWhite, true);
-    s.summary = &make.UiText("Achievements.Summary", root, {0.0f, 790.0f}, "", 40.0f, palette::kSpot, true);
-    s.profile = &make.UiText("Achievements.Profile", root, {0.0f, 735.0f}, "", 32.0f, palette::kWhite.WithAlpha(0.7f), false);
+    Transform* head = make.Band("Achievements.Head", root, ScreenEdge::Top);
+    s.title = &make.UiText("Achievements.Title", head, {0.0f, 870.0f}, "", 76.0f, palette::kWhite, true);
+    s.summary = &make.UiText("Achievements.Summary", head, {0.0f, 790.0f}, "", 40.0f, palette::kSpot, true);
+    s.profile = &make.UiText("Achievements.Profile", head, {0.0f, 735.0f}, "", 32.0f, palette::kWhite.WithAlpha(0.7f), false);
 
     for (size_t i = 0; i < AchievementTable().size(); ++i) {
         const std::string name = "Achievement" + std::to_string(i + 1);
@@ -173,7 +176,7 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
         s.rows.push_back(row);
     }
 
-    Button& close = make.UiButton("AchievementsBack", root, {0.0f, -860.0f}, {420.0f, 120.0f}, &s, "Close");
+    Button& close = make.UiButton("AchievementsBack", make.Band("Achievements.Foot", root, ScreenEdge::Bottom), {0.0f, -860.0f}, {420.0f, 120.0f}, &s, "Close");
     close.icon = "icon_back";
     close.color = palette::kWhite;
     close.labelColor = palette::kInk;

@@ -38,6 +38,7 @@ public:
 
     Canvas& ScreenCanvas() override { return canvas_; }
     bool OutputResized() const override { return canvas_.OutputResized(); }
+    void Refit() override { canvas_.Refit(); }
     void BeginFrame() override { canvas_.BeginFrame(); }
     void EndFrame() override { canvas_.EndFrame(); }
 

@@ -223,8 +223,8 @@ public:
     }
 
     // Whether something drawn after the drawable takes the taps at the point: an overlay
-    // that takes every tap (the house card, the achievements screen), or an image that
-    // takes taps over it.
+    // that takes every tap (the house card, the achievements screen), a panel that takes
+    // taps (the options), or an image that takes taps over it.
     bool TapsTakenAbove(const Drawable& d, Vec2 point) const {
         const auto it = place_.find(&d);
         if (it == place_.end()) return false;
@@ -243,6 +243,10 @@ private:
         const GameObject& o = t.Object();
         if (!o.ActiveInHierarchy()) return;
         if (const Panel* panel = o.GetComponent<Panel>(); panel != nullptr && panel->Enabled() && panel->alpha <= 0.0f) return;
+        // A panel that takes taps (the options) takes them all from what was drawn before it.
+        if (const Panel* panel = o.GetComponent<Panel>(); panel != nullptr && panel->IsLive() && panel->blocksTaps) {
+            blockers_.push_back({place_.size(), {screen_.size * 0.5f, screen_.size * 0.5f}});
+        }
         for (const auto& c : o.Components()) {
             const auto* d = dynamic_cast<const Drawable*>(c.get());
             if (d == nullptr || d->space != DrawSpace::Screen || !d->IsLive() || (d->sortingLayer < 0) != backdrop) continue;
@@ -315,6 +319,13 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                                    {"visible", Shown(*b, r, screen, order)}});
                 // Drawn, but its taps go to a card or panel over it.
                 if (order.TapsTakenAbove(*b, r.center)) buttons.back()["inactive"] = true;
+                // Cut by the list it scrolls in: the part of it that shows.
+                const Rect shown = ShownBox(t, r, screen);
+                const float fullWidth = r.halfSize.x * 2.0f, fullHeight = r.halfSize.y * 2.0f;
+                if (shown.w > 0.0f && shown.h > 0.0f && (shown.w < fullWidth - 0.5f || shown.h < fullHeight - 0.5f)) {
+                    buttons.back()["shown"] = ordered_json::array(
+                        {Round(shown.x, 0.1), Round(shown.y, 0.1), Round(shown.w, 0.1), Round(shown.h, 0.1)});
+                }
             } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
                 if (text->text.empty() || text->color.a * text->Alpha() * GroupAlpha(t) <= 0.01f) continue;
                 const FontWeight weight = text->bold ? FontWeight::Bold : FontWeight::Regular;
@@ -323,7 +334,8 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                                       : Vec2{0.55f * text->fontSize * static_cast<float>(CodePointCount(text->text)),
                                              1.2f * text->fontSize};
                 const Vec2 scale = t.LossyScale();
-                Vec2 half{std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f};
+                const float k = screen.Scale();  // design pixels to logical ones
+                Vec2 half{std::fabs(size.x * scale.x) * 0.5f * k, std::fabs(size.y * scale.y) * 0.5f * k};
                 ScreenRect r = ScreenRectOf(t, {}, screen);
                 if (text->align == HAlign::Left) r.center.x += half.x;
                 if (text->align == HAlign::Right) r.center.x -= half.x;
@@ -331,6 +343,15 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                 // Another page's, scrolled out of its list, or under a cover.
                 if (!Shown(*text, r, screen, order)) continue;
                 texts.push_back({{"name", o.Name()}, {"text", text->text}, {"rect", RectJson(r.center, half)}});
+                // Drawn, but under a card or panel that takes the taps there.
+                if (order.TapsTakenAbove(*text, r.center)) texts.back()["inactive"] = true;
+                // A label of a button's own: drawn on it.
+                for (const Transform* p = t.Parent(); p != nullptr; p = p->Parent()) {
+                    if (p->Object().GetComponent<Button>() != nullptr) {
+                        texts.back()["of"] = p->Object().Name();
+                        break;
+                    }
+                }
             }
         }
     });

@@ -241,9 +241,9 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     Image& mark = b.UiImage("TitleMark", top, {0.0f, 560.0f}, {300.0f, 300.0f}, palette::kWhite, "logo");
 
     // The texts, revealed one by one.
-    Text& title1 = b.UiText("TitleLoop", top, {0.0f, 330.0f}, "loop", 190.0f, palette::kWhite, true);
-    Text& title2 = b.UiText("TitleTrail", top, {0.0f, 150.0f}, "trail", 190.0f, palette::kWhite, true);
-    Text& tagline = b.UiText("Tagline", top, {0.0f, 10.0f}, b.Say(TextId::Tagline), 54.0f, palette::kWhite.WithAlpha(0.8f));
+    Text& title1 = b.UiText("TitleLoop", top, {0.0f, 350.0f}, "loop", 190.0f, palette::kWhite, true);
+    Text& title2 = b.UiText("TitleTrail", top, {0.0f, 120.0f}, "trail", 190.0f, palette::kWhite, true);
+    Text& tagline = b.UiText("Tagline", top, {0.0f, -40.0f}, b.Say(TextId::Tagline), 54.0f, palette::kWhite.WithAlpha(0.8f));
     Image& play = b.UiImage("PlayCircle", top, {0.0f, -260.0f}, {300.0f, 300.0f}, palette::kSpot, "play");
     // The two sides, a white dot and a black one.
     GameObject& sides = b.Ui("Sides", top, {0.0f, -640.0f});
@@ -292,7 +292,7 @@ constexpr float kListPaddingTop = 30.0f;
 constexpr float kListPaddingBottom = 40.0f;
 constexpr float kTabY = 600.0f;
 constexpr float kTabStep = 238.0f;
-constexpr float kDotsY = -808.0f;
+constexpr float kDotsY = -814.0f;  // the arrows keep clear of the lists above them
 
 struct LevelMenuParts {
     MLvls* menu = nullptr;
@@ -676,11 +676,13 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     Image* sfxIcon = nullptr;
     Image* musicIcon = nullptr;
     Image* playersIcon = nullptr;
-    OptionRow(b, parts, "LanguageButton", opT, 500.0f, TextId::LanguageLabel, "icon_language", "Lang");
-    Translated(b, parts, "LanguageValue", opT, {300.0f, 500.0f}, TextId::LanguageValue, 46.0f, palette::kBoard, true,
-               HAlign::Right);
-    OptionRow(b, parts, "SpeedButton", opT, 355.0f, TextId::Speed, "icon_speed", "CheckSpd");
-    menu.spdtxt = &b.UiText("SpeedValue", opT, {300.0f, 355.0f}, "1x", 46.0f, palette::kBoard, true, HAlign::Right);
+    // The values sit on their rows, at the right.
+    Button& language = OptionRow(b, parts, "LanguageButton", opT, 500.0f, TextId::LanguageLabel, "icon_language", "Lang");
+    Translated(b, parts, "LanguageValue", &language.Object().GetTransform(), {300.0f, 0.0f}, TextId::LanguageValue, 46.0f,
+               palette::kBoard, true, HAlign::Right);
+    Button& speed = OptionRow(b, parts, "SpeedButton", opT, 355.0f, TextId::Speed, "icon_speed", "CheckSpd");
+    menu.spdtxt = &b.UiText("SpeedValue", &speed.Object().GetTransform(), {300.0f, 0.0f}, "1x", 46.0f, palette::kBoard, true,
+                            HAlign::Right);
     OptionRow(b, parts, "SoundButton", opT, 210.0f, TextId::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon);
     OptionRow(b, parts, "MusicButton", opT, 65.0f, TextId::Music, "icon_music", "MusicOnf", &musicIcon);
     OptionRow(b, parts, "PlayersButton", opT, -80.0f, TextId::PlayersValue, "icon_players", "MultiCheck", &playersIcon);
@@ -747,7 +749,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
 
     // Sized so that the longest message ("Achievements are not available on this device")
     // keeps one line clear of the screen's edges, under the page arrows.
-    Text& bottom = b.UiText("BotText", b.Band("MessageBand", top, ScreenEdge::Bottom), {0.0f, -880.0f}, "", 40.0f, palette::kInk);
+    Text& bottom = b.UiText("BotText", b.Band("MessageBand", top, ScreenEdge::Bottom), {0.0f, -892.0f}, "", 40.0f, palette::kInk);
     bottom.wrapWidth = 1000.0f;
     menu.BText = &bottom.Object();
     menu.bottomTxt = &bottom;

@@ -168,11 +168,11 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
         AchievementsScreen::Row row;
         row.icon = &make.Ui(name + ".Icon", root, {-460.0f, y}).AddComponent<Image>();
         row.icon->size = {60.0f, 60.0f};
-        row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 18.0f}, "", 38.0f, palette::kWhite, true, HAlign::Left);
+        row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 21.0f}, "", 38.0f, palette::kWhite, true, HAlign::Left);
         row.description =
-            &make.UiText(name + ".Description", root, {-405.0f, y - 22.0f}, "", 29.0f, palette::kWhite.WithAlpha(0.75f), false,
+            &make.UiText(name + ".Description", root, {-405.0f, y - 24.0f}, "", 29.0f, palette::kWhite.WithAlpha(0.75f), false,
                    HAlign::Left);
-        row.state = &make.UiText(name + ".State", root, {500.0f, y + 18.0f}, "", 30.0f, kLocked, true, HAlign::Right);
+        row.state = &make.UiText(name + ".State", root, {500.0f, y + 21.0f}, "", 30.0f, kLocked, true, HAlign::Right);
         s.rows.push_back(row);
     }
 

@@ -357,6 +357,13 @@ void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSn
         button.labelColor = palette::kInk;
         button.cornerRadius = 44.0f;
         button.interactable = i == 0;  // the first level is open; the others as the progress says
+        // Tapped while locked, it shakes and says which level opens it.
+        button.refusedOperation = "Locked";
+        button.refusedArgument = number;
+        AnimationPlayer& shake = button.Object().AddComponent<AnimationPlayer>();
+        shake.clip = MenuBuilder::Clip("shake", 0.36f,
+                                       {{AnimatedProperty::Rotation,
+                                         {{0.0f, 0.0f}, {0.06f, 7.0f}, {0.15f, -6.0f}, {0.24f, 4.0f}, {0.31f, -2.0f}, {0.36f, 0.0f}}}});
         Image& lock = b.UiImage(name + ".Lock", &button.Object().GetTransform(), {62.0f, -62.0f}, {48.0f, 48.0f},
                                 kMuted, "lock");
         LockMark& lockMark = lock.Object().AddComponent<LockMark>();

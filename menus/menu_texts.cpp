@@ -49,6 +49,10 @@ const Table& English() {
         "Achievements are not available on this device",
         "More soon",
         "Vibration",
+        "Complete level ",
+        " first",
+        "On",
+        "Off",
     };
     return t;
 }
@@ -94,6 +98,10 @@ const Table& Turkish() {
         "Başarımlar bu cihazda kullanılamıyor",
         "Yakında",
         "Titreşim",
+        "Önce ",
+        ". bölümü tamamla",
+        "Açık",
+        "Kapalı",
     };
     return t;
 }

@@ -55,6 +55,12 @@ enum class TextId {
     MorePacksSoon,            // the cell after the last pack's levels
     // the options again: the phone's vibration switch
     Vibration,
+    // a locked level's tile, tapped: the words before and after the level to complete
+    CompleteFirstBefore,
+    CompleteFirstAfter,
+    // a switch's state beside its icon
+    SwitchOn,
+    SwitchOff,
     Count,
 };
 

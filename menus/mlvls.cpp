@@ -57,6 +57,7 @@ MLvls::MLvls() {
     RegisterOperation("MultiCheck", [this] { MultiCheck(); });
     RegisterOperation("VibOnf", [this] { VibOnf(); });
     RegisterOperationWithArgument("Soon", [this](std::string_view str) { Soon(str); });
+    RegisterOperationWithArgument("Locked", [this](std::string_view number) { Locked(number); });
     RegisterOperation("AchUI", [this] { AchUI(); });
     RegisterOperation("EmailUs", [this] { EmailUs(); });
     RegisterOperation("Rate", [this] { Rate(); });
@@ -241,6 +242,26 @@ void MLvls::Soon(std::string_view str) {
     if (lang == 1) ShowMessage(MenuText(lt::Language::Turkish, TextId::ComingSoon));
     else if (lang == 2) ShowMessage(std::string(str) + MenuText(lt::Language::English, TextId::ComingSoon));
     else ShowMessage(bottomTxt != nullptr ? bottomTxt->text : std::string());
+}
+
+// A locked level's tile, tapped: it shakes, and the message names the level that opens the
+// way to it (the nearest playable one before it).
+void MLvls::Locked(std::string_view number) {
+    size_t index = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9' || index > Buttons.size()) return;
+        index = index * 10 + static_cast<size_t>(c - '0');
+    }
+    if (index == 0 || index > Buttons.size()) return;
+    Button* tile = Buttons[index - 1];
+    if (tile == nullptr || tile->interactable) return;
+    if (auto* shake = tile->Object().GetComponent<AnimationPlayer>()) shake->Play();
+    size_t open = index - 1;
+    while (open > 0 && (Buttons[open - 1] == nullptr || !Buttons[open - 1]->interactable)) --open;
+    if (open == 0) return;
+    const Language language = lang == 1 ? Language::Turkish : Language::English;
+    ShowMessage(MenuText(language, TextId::CompleteFirstBefore) + std::to_string(open) +
+                MenuText(language, TextId::CompleteFirstAfter));
 }
 
 void MLvls::ShowMessage(const std::string& text) {

@@ -20,6 +20,7 @@ bool FrameDriver::Frame(FrontEndApp& app, double elapsedSeconds, FrameScreen& sc
         screen.Refit();
     }
     engine.SetScreenSize(screen.ScreenCanvas().Size());
+    engine.SetSafeArea(screen.Insets());
     app.BeforeStep(engine, dt);
     const auto start = std::chrono::steady_clock::now();
     engine.Step(dt);

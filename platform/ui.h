@@ -178,13 +178,24 @@ public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     Color labelColor{0.1f, 0.1f, 0.12f, 1.0f};
     // A button that is not interactable still takes the taps on it but does nothing, and
-    // is drawn faded.
+    // is drawn faded; a tap on it calls `refusedOperation` of the target, when there is one
+    // (a locked level says why).
     bool interactable = true;
+    std::string refusedOperation;
+    std::string refusedArgument;
     float cornerRadius = -1.0f;        // negative: fully rounded ends
 
     const char* KindName() const override { return "Button"; }
     void Click();
+    void Refuse();
+    // A finger is on it (it went down on it and has not slid off): drawn darkened, and a
+    // release now clicks it. Set by the scene's tap router.
+    bool Pressed() const { return pressed_; }
+    void SetPressed(bool pressed) { pressed_ = pressed; }
     void Draw(Canvas& canvas, const DrawContext& context) const override;
+
+private:
+    bool pressed_ = false;
 };
 
 // Where a widget keeps on a screen of any shape (ScreenAnchor, below).
@@ -280,7 +291,10 @@ private:
     ScrollView* DragTarget() const;
     void EndDrag(Vec2 at);
 
+    void SetPressed(uint64_t id, bool pressed);
+
     uint64_t pressed_ = 0;  // the id of the button the pointer went down on
+    uint64_t refused_ = 0;  // the id of the button that cannot be used the pointer went down on
     // The press that may become a drag, and the drag it became.
     bool pressPending_ = false;
     Vec2 pressAt_;

@@ -239,6 +239,8 @@ void Button::Draw(Canvas& canvas, const DrawContext& context) const {
         const float pixels = labelSize > 0.0f ? labelSize : size.y * 0.36f;
         canvas.Text(label, {x, 0.0f}, pixels, {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
     }
+    // Under a finger: a shade over the whole control, its label and what lies on it.
+    if (pressed_ && interactable) canvas.FillRoundedRect(r, radius, Color{0.05f, 0.07f, 0.1f, 0.18f});
 }
 
 namespace {

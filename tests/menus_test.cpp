@@ -553,6 +553,67 @@ TEST(MenuOrder, TheLastLevelOfAPackLeadsToTheNextPack) {
     EXPECT_EQ(menu.entries[24].level->nextPack, -1);
 }
 
+// Touch feel: a control shows it is under the finger from the frame the finger goes down,
+// lets go when the finger slides off, and is not clicked by a release off it.
+TEST_F(GameRig, AControlIsPressedUnderTheFingerAndLetGoWhenItSlidesOff) {
+    Boot();
+    ToLevelMenu();
+    Run(1.0);
+    Button* options = FindButton("Options");
+    ASSERT_NE(options, nullptr);
+    const Vec2 at = ScreenRectOf(options->GetTransform(), options->size, E().Fit()).center;
+    E().GetInput().Press(at);
+    E().Step(1.0f / 30.0f);
+    EXPECT_TRUE(options->Pressed()) << "pressed in the frame the finger went down";
+    E().GetInput().pointerPosition = {at.x, at.y + 300.0f};
+    E().Step(1.0f / 30.0f);
+    EXPECT_FALSE(options->Pressed()) << "the finger slid off";
+    E().GetInput().pointerPosition = at;
+    E().Step(1.0f / 30.0f);
+    EXPECT_TRUE(options->Pressed()) << "and back on";
+    E().GetInput().pointerPosition = {at.x, at.y + 300.0f};
+    E().Step(1.0f / 30.0f);
+    E().GetInput().Release();
+    Run(0.1);
+    EXPECT_FALSE(options->Pressed());
+    EXPECT_FALSE(Find<MLvls>()->opP->ActiveSelf()) << "a release off the control clicks nothing";
+    // A plain tap still opens the options.
+    Press("Options");
+    EXPECT_TRUE(Find<MLvls>()->opP->ActiveSelf());
+}
+
+struct LockedCase {
+    const char* name;
+    const char* language;
+    const char* says;
+};
+
+class LockedTile : public GameRig, public ::testing::WithParamInterface<LockedCase> {};
+
+TEST_P(LockedTile, ShakesAndNamesTheLevelToCompleteFirst) {
+    prefs.SetInt("Lvl11", 3);  // the first level done: the second is next, the fifth locked
+    Boot(GetParam().language);
+    ToLevelMenu();
+    Run(1.0);
+    Press("Level5");
+    MLvls* menu = Find<MLvls>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->bottomTxt, nullptr);
+    EXPECT_TRUE(menu->BText->ActiveSelf());
+    EXPECT_EQ(menu->bottomTxt->text, GetParam().says);
+    const AnimationPlayer* shake = FindButton("Level5")->Object().GetComponent<AnimationPlayer>();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_TRUE(shake->IsPlaying());
+    EXPECT_NE(E().ActiveScene()->Name(), "Lvl15");
+    Run(2.5);
+    EXPECT_FALSE(menu->BText->ActiveSelf()) << "the message goes as the others do";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LockedTile,
+                         ::testing::Values(LockedCase{"English", "en", "Complete level 2 first"},
+                                           LockedCase{"Turkish", "tr", "Önce 2. bölümü tamamla"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 struct OrderFault {
     const char* name;
     const char* text;

@@ -15,6 +15,7 @@
 #include "platform/synth.h"
 #include "platform/trail.h"
 #include "platform/ui.h"
+#include "scoring/pause_menu.h"
 #include "presentation/demo_script_draw.h"
 #include "presentation/level_texts.h"
 #include "presentation/palette.h"
@@ -798,6 +799,16 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     }
 
     // The intro: the level's name swells in and fades, in the top band above the shape.
+    // The pause control, at the top band's left, where the boot scene has a pause panel.
+    if (GameObject* pauseObject = scene.GetEngine().Find("PauseMenu")) {
+        if (PauseMenu* pause = pauseObject->GetComponent<PauseMenu>()) {
+            Transform* band = b.Band("PauseBand", top, ScreenEdge::Top);
+            Button& control = b.UiButton("Pause", band, {-462.0f, kTitleRow + 10.0f}, {104.0f, 104.0f}, pause, "Pause", "",
+                                         "", "icon_pause", palette::kInk.WithAlpha(0.35f), palette::kWhite);
+            band->Object().AddComponent<PauseControl>().control = &control.Object();
+        }
+    }
+
     GameObject& intro = b.Ui("Intro", b.Band("TitleBand", top, ScreenEdge::Top), {0.0f, kTitleRow});
     Panel& introPanel = intro.AddComponent<Panel>();
     introPanel.alpha = 0.0f;

@@ -29,6 +29,7 @@
 #include "presentation/palette.h"
 #include "scoring/hint_store.h"
 #include "scoring/achievements_screen.h"
+#include "scoring/pause_menu.h"
 
 namespace lt {
 
@@ -120,6 +121,7 @@ void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& servi
     AddAdObjects(scene, services.house);
     if (services.profile != nullptr) AddAchievementsScreen(scene, *services.profile);
     AddSaveBanner(scene);
+    AddPauseMenu(scene);
     // The boot scene's own camera is never the main camera, which every swap destroys.
     GameObject& cam = scene.CreateObject("Boot Camera");
     cam.GetTransform().localPosition = {0.0f, 0.0f, -10.0f};

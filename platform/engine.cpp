@@ -141,7 +141,26 @@ void Engine::ForEachLive(F&& f) {
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c != nullptr && c->started_ && c->IsLive()) f(*c);
+        if (c != nullptr && c->started_ && c->IsLive() && !c->Object().GetScene().Held()) f(*c);
+    }
+}
+
+void Engine::HoldScene(Scene& scene, bool held) {
+    if (scene.held_ == held) return;
+    scene.held_ = held;
+    Trace("hold", scene.Name() + (held ? " held" : " goes on"));
+    if (held) {
+        scene.heldSince_ = time_.time;
+        return;
+    }
+    const double later = time_.time - scene.heldSince_;
+    for (PendingCall& call : calls_) {
+        if (&call.component->Object().GetScene() == &scene) call.due += later;
+    }
+    for (RunningSequence& s : sequences_) {
+        if (s.handle && s.component != nullptr && !s.handle.done() && &s.component->Object().GetScene() == &scene) {
+            s.handle.promise().wakeTime += later;
+        }
     }
 }
 
@@ -151,7 +170,7 @@ void Engine::RunStarts() {
         again = false;
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i];
-            if (c != nullptr && !c->started_ && c->IsLive()) {
+            if (c != nullptr && !c->started_ && c->IsLive() && !c->Object().GetScene().Held()) {
                 c->started_ = true;
                 c->Start();
                 again = true;
@@ -184,7 +203,7 @@ void Engine::DeliverContacts() {
         began.reserve(kContactsReserved);
     }
     for (Collider2D* c : colliders2D_) {
-        if (c->IsLive()) live.push_back(c);
+        if (c->IsLive() && !c->Object().GetScene().Held()) live.push_back(c);
     }
     for (size_t i = 0; i < live.size(); ++i) {
         for (size_t j = i + 1; j < live.size(); ++j) {
@@ -218,6 +237,7 @@ void Engine::RunDueCalls() {
         auto best = calls_.end();
         for (auto it = calls_.begin(); it != calls_.end(); ++it) {
             if (it->due > time_.time + kTimeEpsilon) continue;
+            if (it->component->Object().GetScene().Held()) continue;
             if (it->scheduledFrame >= frame) continue;  // never in the frame that scheduled it
             if (best == calls_.end() || it->due < best->due || (it->due == best->due && it->order < best->order)) {
                 best = it;
@@ -236,6 +256,7 @@ void Engine::RunSequences() {
     for (size_t i = 0; i < count && i < sequences_.size(); ++i) {
         RunningSequence& s = sequences_[i];
         if (!s.handle || s.component == nullptr || s.handle.done()) continue;
+        if (s.component->Object().GetScene().Held()) continue;
         const Sequence::promise_type& p = s.handle.promise();
         if (time_.frameCount < p.wakeFrame || time_.time + kTimeEpsilon < p.wakeTime) continue;
         Resume(s);

@@ -162,6 +162,10 @@ public:
     int SceneCount() const { return static_cast<int>(scenes_.size()); }
     Scene& SceneAt(int index) const { return *scenes_.at(index); }
     Scene* FindScene(std::string_view name) const;
+    // Holds a scene still (a paused round) or lets it go on: while held, none of its
+    // components starts or steps, none of its colliders touches, and its delayed calls and
+    // sequences wait; let go, they are due as much later as it was held. Traced as "hold".
+    void HoldScene(Scene& scene, bool held);
     // The scene of objects kept alive across scene unloads.
     Scene& KeepAliveScene() { return *keepAlive_; }
     const Scene& KeepAliveScene() const { return *keepAlive_; }

@@ -28,6 +28,10 @@ const LevelTexts kEnglish{
     .review = "Review",
     .reviewLine = "Your dot: {y} %, best: {b} %",
     .reviewThinking = "Weighing your dots…",
+    .yourTurn = "Your turn",
+    .paused = "Paused",
+    .resume = "Resume",
+    .restartLevel = "Restart level",
 };
 
 const LevelTexts kTurkish{
@@ -54,6 +58,10 @@ const LevelTexts kTurkish{
     .review = "İncele",
     .reviewLine = "Senin noktan: %{y}, en iyisi: %{b}",
     .reviewThinking = "Noktaların tartılıyor…",
+    .yourTurn = "Sıra sende",
+    .paused = "Duraklatıldı",
+    .resume = "Devam et",
+    .restartLevel = "Bölümü baştan başlat",
 };
 
 void Replace(std::string& text, const std::string& key, const std::string& value) {

@@ -40,6 +40,12 @@ struct LevelTexts {
     const char* review;
     const char* reviewLine;
     const char* reviewThinking;
+    // One player's turn on a turn-based level, while a white dot is awaited.
+    const char* yourTurn;
+    // The pause panel.
+    const char* paused;
+    const char* resume;
+    const char* restartLevel;
 };
 
 const LevelTexts& TextsFor(int langState);

@@ -14,6 +14,10 @@ TurnCaption::Says TurnCaption::Now() const {
         const TurnBasedPlace& r = *turnRound;
         if (r.MBlack1() || r.MBlack2() || r.MBlack3()) return Says::BlackTurn;
         if (!r.Pressedt() || r.Secondt() || r.Third()) return Says::WhiteTurn;
+    } else if (turnRound != nullptr) {
+        // One player: the computer places without a word; white's dot, awaited, is asked for.
+        const TurnBasedPlace& r = *turnRound;
+        if (!r.Pressedt() || r.Secondt() || r.Third()) return Says::YourTurn;
     } else if (singleRound != nullptr) {
         if (!singleRound->pressed) return Says::PlaceTwo;
         if (singleRound->second) return Says::PlaceOne;
@@ -31,6 +35,8 @@ const char* TurnCaption::CaptionOf(Says says, const LevelTexts& t) {
             return t.placeTwo;
         case Says::PlaceOne:
             return t.placeOne;
+        case Says::YourTurn:
+            return t.yourTurn;
         case Says::Nothing:
             break;
     }

@@ -26,7 +26,7 @@ protected:
     void LateUpdate() override;
 
 private:
-    enum class Says { Nothing, BlackTurn, WhiteTurn, PlaceTwo, PlaceOne };
+    enum class Says { Nothing, BlackTurn, WhiteTurn, PlaceTwo, PlaceOne, YourTurn };
     Says Now() const;
     static const char* CaptionOf(Says says, const LevelTexts& t);
 

@@ -614,6 +614,77 @@ INSTANTIATE_TEST_SUITE_P(Languages, LockedTile,
                                            LockedCase{"Turkish", "tr", "Önce 2. bölümü tamamla"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The pause panel over a level: the round's clock stands and the game is silent while it is
+// up; resume goes on from there, the back key closes it without leaving the level.
+class PausePanel : public GameRig {
+protected:
+    // Into the second level, its intro under way.
+    void IntoALevel() {
+        prefs.SetInt("Lvl11", 3);
+        prefs.SetInt("tutos", 1);
+        prefs.SetInt("tutot", 1);
+        Boot();
+        ToLevelMenu();
+        Run(1.0);
+        Press("Level2");
+        ASSERT_GT(RunUntilActive("Lvl12"), -1.0);
+        Run(0.3);
+    }
+    AnimationPlayer* Intro() {
+        GameObject* o = E().ActiveScene()->FindObject("Intro");
+        return o != nullptr ? o->GetComponent<AnimationPlayer>() : nullptr;
+    }
+    bool PanelUp() {
+        const GameObject* panel = E().Find("PausePanel");
+        return panel != nullptr && panel->ActiveInHierarchy();
+    }
+};
+
+TEST_F(PausePanel, HoldsTheRoundStillAndSilentAndTheBackKeyClosesIt) {
+    IntoALevel();
+    AnimationPlayer* intro = Intro();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(intro->IsPlaying());
+    Press("Pause");
+    ASSERT_TRUE(PanelUp());
+    EXPECT_TRUE(E().GetSilence().Silent());
+    const float at = intro->PlayTime();
+    Run(3.0);
+    EXPECT_FLOAT_EQ(intro->PlayTime(), at) << "the level's clock stood still";
+    EXPECT_TRUE(E().GetSilence().Silent());
+    Back();
+    EXPECT_FALSE(PanelUp());
+    EXPECT_FALSE(E().GetSilence().Silent());
+    Run(0.6);
+    EXPECT_EQ(E().ActiveScene()->Name(), "Lvl12") << "the back press closing the panel is used up there";
+    EXPECT_GT(intro->PlayTime(), at) << "and the level goes on";
+
+    Press("Pause");
+    ASSERT_TRUE(PanelUp());
+    Press("Resume");
+    EXPECT_FALSE(PanelUp());
+    Press("Pause");
+    Press("PauseLevels");
+    EXPECT_FALSE(PanelUp());
+    EXPECT_GT(RunUntilActive("MenuLvls"), -1.0);
+}
+
+TEST_F(PausePanel, RestartingAnUndecidedRoundStartsANewRun) {
+    IntoALevel();
+    prefs.SetInt("RRow", 4);  // a streak under way, black's meter half full
+    prefs.SetFloat("csb", 0.5f);
+    const Scene* before = E().ActiveScene();
+    const uint64_t intro = Intro()->Id();
+    Press("Pause");
+    Press("RestartLevel");
+    EXPECT_FALSE(PanelUp());
+    Run(1.5);
+    ASSERT_EQ(E().ActiveScene()->Name(), "Lvl12");
+    EXPECT_TRUE(E().ActiveScene() != before || Intro()->Id() != intro) << "the level was loaded again";
+    EXPECT_EQ(prefs.GetInt("RRow"), 0);
+    EXPECT_EQ(prefs.GetFloat("csb"), 0.0f);
+}
+
 struct OrderFault {
     const char* name;
     const char* text;

@@ -55,20 +55,46 @@ protected:
     }
 };
 
-// The no-ads control once it is pressed: it cannot be undone in this run, so it shows a
-// tick and takes no more taps.
+// A switch of the options: "On" or "Off" at its row's right, in the menu's language, as the
+// setting stands now (the music's as soon as it is switched, before its fade ends).
+class SwitchState : public Component {
+public:
+    enum class Setting { SoundEffects, Music, TwoPlayers, Vibration, NoAds };
+    const MLvls* menu = nullptr;
+    const AdMngr* ads = nullptr;
+    Setting setting = Setting::SoundEffects;
+    Text* text = nullptr;
+    const char* KindName() const override { return "SwitchState"; }
+
+protected:
+    void LateUpdate() override {
+        if (menu == nullptr || text == nullptr) return;
+        bool on = false;
+        switch (setting) {
+            case Setting::SoundEffects: on = menu->SoundEffects() == 0; break;
+            case Setting::Music: on = !menu->MusicMuted(); break;
+            case Setting::TwoPlayers: on = menu->TwoPlayers(); break;
+            case Setting::Vibration: on = menu->Vibrates(); break;
+            case Setting::NoAds: on = ads != nullptr && ads->raInt != 0; break;
+        }
+        const Language language = menu->LanguageState() == 1 ? Language::Turkish : Language::English;
+        const std::string& says = MenuText(language, on ? TextId::SwitchOn : TextId::SwitchOff);
+        if (text->text != says) text->text = says;
+    }
+};
+
+// The no-ads control once it is pressed: it cannot be undone in this run, so it takes no
+// more taps (its state says "On").
 class NoAdsMark : public Component {
 public:
     const AdMngr* ads = nullptr;
     Button* button = nullptr;
-    GameObject* tick = nullptr;
     const char* KindName() const override { return "NoAdsMark"; }
 
 protected:
     void LateUpdate() override {
         const bool on = ads != nullptr && ads->raInt != 0;
         if (button != nullptr) button->interactable = ads != nullptr && !on;
-        if (tick != nullptr && tick->ActiveSelf() != on) tick->SetActive(on);
     }
 };
 
@@ -562,6 +588,7 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
         press.target = &pager;
         press.operation = "CustomScreen";
         press.argument = std::to_string(k);
+        press.alsoCalls.push_back({&packs, "Pack", std::to_string(k)});  // a tab pressed is the page chosen
         Image& marker = b.UiImage(name + ".Marker", top, {x, kTabY - 64.0f}, {64.0f, 10.0f}, palette::kSpot, "",
                                   ShapeKind::RoundedRect);
         marker.cornerRadius = 5.0f;
@@ -569,7 +596,8 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
         packs.packImgs.push_back(&tabImage);
         packs.Packs.push_back(&marker.Object());
     }
-    pager.onPageChanged.push_back({&packs, "Pack"});
+    // A swipe lights the page's tab; only a control's press stores the page ("s").
+    pager.onPageChanged.push_back({&packs, "ShowPack"});
 
     // The page dots, with arrows to either side.
     top = b.Band("DotsBand", menuTop, ScreenEdge::Bottom);
@@ -692,28 +720,41 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     Button& speed = OptionRow(b, parts, "SpeedButton", opT, 355.0f, TextId::Speed, "icon_speed", "CheckSpd");
     menu.spdtxt = &b.UiText("SpeedValue", &speed.Object().GetTransform(), {300.0f, 0.0f}, "1x", 46.0f, palette::kBoard, true,
                             HAlign::Right);
-    OptionRow(b, parts, "SoundButton", opT, 210.0f, TextId::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon);
-    OptionRow(b, parts, "MusicButton", opT, 65.0f, TextId::Music, "icon_music", "MusicOnf", &musicIcon);
-    OptionRow(b, parts, "PlayersButton", opT, -80.0f, TextId::PlayersValue, "icon_players", "MultiCheck", &playersIcon);
+    // The switches, all alike: the icon tinted by the setting, its state in words at the right.
+    auto switchState = [&](Button& row, SwitchState::Setting setting) {
+        Text& value = b.UiText(row.Object().Name() + ".State", &row.Object().GetTransform(), {300.0f, 0.0f}, "", 46.0f,
+                               palette::kBoard, true, HAlign::Right);
+        SwitchState& state = value.Object().AddComponent<SwitchState>();
+        state.menu = &menu;
+        state.ads = FindAdMngr(engine);
+        state.setting = setting;
+        state.text = &value;
+    };
+    switchState(OptionRow(b, parts, "SoundButton", opT, 210.0f, TextId::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon),
+                SwitchState::Setting::SoundEffects);
+    switchState(OptionRow(b, parts, "MusicButton", opT, 65.0f, TextId::Music, "icon_music", "MusicOnf", &musicIcon),
+                SwitchState::Setting::Music);
+    switchState(OptionRow(b, parts, "PlayersButton", opT, -80.0f, TextId::PlayersValue, "icon_players", "MultiCheck",
+                          &playersIcon),
+                SwitchState::Setting::TwoPlayers);
     OptionRow(b, parts, "InfoButton", opT, -225.0f, TextId::HowToPlay, "icon_info", "OpenInfo");
     // No ads for the rest of this run: a control bound to the boot scene's ad manager.
     AdMngr* ads = FindAdMngr(engine);
     Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, -370.0f, TextId::NoAds, "icon_noads", "");
     noAds.target = ads;
     noAds.operation = "Noads";
-    Image& tick = b.UiImage("NoAdsButton.On", &noAds.Object().GetTransform(), {320.0f, 0.0f}, {64.0f, 64.0f},
-                            palette::kBoard, "done");
-    tick.Object().SetActive(false);
+    // Once pressed it says "On" for the rest of the run, like the switches, and takes no more taps.
+    switchState(noAds, SwitchState::Setting::NoAds);
     NoAdsMark& mark = noAds.Object().AddComponent<NoAdsMark>();
     mark.ads = ads;
     mark.button = &noAds;
-    mark.tick = &tick.Object();
     // A phone's vibration under the finger; dead where the device has none.
     Image* vibIcon = nullptr;
     menu.vibB = &OptionRow(b, parts, "VibrationButton", opT, -515.0f, TextId::Vibration, "icon_vibration", "VibOnf",
                            &vibIcon);
-    Text& supp = b.UiText("Supp", opT, {0.0f, -620.0f}, MenuText(Language::English, TextId::OtherLanguageHint), 38.0f,
-                          kMuted);
+    switchState(*menu.vibB, SwitchState::Setting::Vibration);
+    // Translated with the rest: in Turkish it has no words, so it goes once the game is Turkish.
+    Text& supp = Translated(b, parts, "Supp", opT, {0.0f, -620.0f}, TextId::OtherLanguageHint, 38.0f, kMuted);
     menu.supp = &supp.Object();
     supp.Object().SetActive(false);
     Button& close = b.UiButton("CloseOptions", opT, {0.0f, -725.0f}, {420.0f, 120.0f}, &menu, "OpenOp");

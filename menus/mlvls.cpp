@@ -7,6 +7,7 @@
 #include "menus/links.h"
 #include "menus/menu_parts.h"
 #include "menus/menu_texts.h"
+#include "levels/menu_order.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
@@ -130,6 +131,7 @@ void MLvls::Start() {
         if (i + 1 < Buttons.size() && Buttons[i + 1] != nullptr) Buttons[i + 1]->interactable = true;
         if (i + 1 < NextLvlDots.size()) Show(NextLvlDots[i + 1], true);
     }
+    OpenOnAPlayablePage();
 
     if (lang == 0) {
         if (engine.GetDevice().LanguageIsTurkish()) {
@@ -242,6 +244,25 @@ void MLvls::Soon(std::string_view str) {
     if (lang == 1) ShowMessage(MenuText(lt::Language::Turkish, TextId::ComingSoon));
     else if (lang == 2) ShowMessage(std::string(str) + MenuText(lt::Language::English, TextId::ComingSoon));
     else ShowMessage(bottomTxt != nullptr ? bottomTxt->text : std::string());
+}
+
+// A stored page whose levels are all locked (a next-pack exit before the pack was reached,
+// a save from elsewhere) would open on nothing to play: the menu opens on the page of the
+// next level to play instead. Its pages read "s" when they start, after this.
+void MLvls::OpenOnAPlayablePage() {
+    PrefStore& prefs = GetEngine().Prefs();
+    const int stored = prefs.GetInt("s");
+    const size_t first = static_cast<size_t>(std::max(0, stored)) * kLevelsPerPack;
+    if (stored < 0 || first >= comstates.size()) return;  // the "more" page, or none
+    const size_t end = std::min(comstates.size(), first + kLevelsPerPack);
+    // The first level is always open; any other is open once the one before it is completed.
+    for (size_t i = first; i < end; ++i) {
+        if (i == 0 || comstates[i - 1] > 2) return;
+    }
+    size_t next = 0;
+    while (next < comstates.size() && comstates[next] > 2) ++next;
+    const int page = static_cast<int>(std::min(next, comstates.size() - 1) / kLevelsPerPack);
+    prefs.SetInt("s", page);
 }
 
 // A locked level's tile, tapped: it shakes, and the message names the level that opens the

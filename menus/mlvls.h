@@ -68,6 +68,7 @@ public:
     // Vibration on a placed dot and a refused tap, on and off; only where the device vibrates.
     void VibOnf();
     void Soon(std::string_view str);
+    void OpenOnAPlayablePage();
     // A tap on a locked level's tile (its number, from 1).
     void Locked(std::string_view number);
     // The achievements screen of the game-services platform, for the achievements control.

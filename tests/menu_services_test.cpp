@@ -224,7 +224,9 @@ TEST_F(MenuServicesRig, TheNoAdsControlHoldsForTheRestOfTheRun) {
     GameObject* row = E().Find("NoAdsButton");
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->GetComponent<Button>()->interactable) << "it cannot be undone";
-    EXPECT_NE(E().Find("NoAdsButton.On"), nullptr) << "its tick shows";
+    GameObject* state = E().Find("NoAdsButton.State");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetComponent<Text>()->text, "On") << "it says so, as the switches do";
 }
 
 TEST(AchievementDates, TheScreenShowsTheDayInEitherLanguage) {

@@ -685,6 +685,57 @@ TEST_F(PausePanel, RestartingAnUndecidedRoundStartsANewRun) {
     EXPECT_EQ(prefs.GetFloat("csb"), 0.0f);
 }
 
+// The options' switches say their state in words beside the icon, alike, in the menu's
+// language, and change with a press; the other-language hint goes once the game is Turkish.
+struct SwitchCase {
+    const char* name;
+    const char* row;
+    const char* before;
+    const char* after;
+};
+
+class OptionSwitches : public GameRig, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(OptionSwitches, SayOnOrOffAndChangeWithAPress) {
+    Boot();
+    ToLevelMenu();
+    Press("Options");
+    Run(0.3);
+    const std::string state = std::string(GetParam().row) + ".State";
+    auto says = [&] {
+        GameObject* o = E().Find(state);
+        return o != nullptr ? o->GetComponent<Text>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(says(), GetParam().before);
+    Press(GetParam().row);
+    Run(0.1);
+    EXPECT_EQ(says(), GetParam().after);
+    Press("LanguageButton");
+    Run(0.1);
+    EXPECT_EQ(says(), std::string(GetParam().after) == "On" ? "Açık" : "Kapalı");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OptionSwitches,
+                         ::testing::Values(SwitchCase{"SoundEffects", "SoundButton", "On", "Off"},
+                                           SwitchCase{"Music", "MusicButton", "On", "Off"},
+                                           SwitchCase{"TwoPlayers", "PlayersButton", "Off", "On"},
+                                           SwitchCase{"NoAds", "NoAdsButton", "Off", "On"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(GameRig, TheOtherLanguageHintGoesOnceTheGameIsTurkish) {
+    prefs.SetInt("LangState", 2);
+    Boot();
+    ToLevelMenu();
+    Press("Options");
+    Run(0.3);
+    GameObject* hint = E().Find("Supp");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->GetComponent<Text>()->text, "Türkçe için dile dokun");
+    Press("LanguageButton");
+    Run(0.1);
+    EXPECT_TRUE(hint->GetComponent<Text>()->text.empty() || !hint->ActiveInHierarchy());
+}
+
 struct OrderFault {
     const char* name;
     const char* text;

@@ -1,6 +1,9 @@
 #include "scoring/achievements_screen.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
+#include <string_view>
 #include <cctype>
 
 #include "platform/engine.h"
@@ -27,13 +30,22 @@ struct ScreenTexts {
     const char* signedOut;
     const char* locked;
     const char* back;
+    // A counted achievement's progress, "{n} / {all}" and the unit.
+    const char* rounds;
+    const char* levels;
+    const char* inARow;
+    const char* unlockedBanner;  // "{name}" filled in
 };
 
 const ScreenTexts& TextsFor(bool turkish) {
     static const ScreenTexts english{"Achievements", "{n} of {all} unlocked", "Local player on this device",
-                                     "Not signed in: unlocks wait until you are", "Locked", "Back"};
+                                     "Not signed in: unlocks wait until you are", "Locked", "Back",
+                                     "{n} / {all} rounds", "{n} / {all} levels", "{n} / {all} in a row",
+                                     "Achievement unlocked: {name}"};
     static const ScreenTexts turkish_{"Başarımlar", "{all} başarımdan {n} tanesi açıldı", "Bu cihazdaki yerel oyuncu",
-                                      "Giriş yapılmadı: açılanlar girişini bekler", "Kilitli", "Geri"};
+                                      "Giriş yapılmadı: açılanlar girişini bekler", "Kilitli", "Geri",
+                                      "{n} / {all} tur", "{n} / {all} bölüm", "{n} / {all} üst üste",
+                                      "Başarım açıldı: {name}"};
     return turkish ? turkish_ : english;
 }
 
@@ -41,6 +53,25 @@ std::string Replace(std::string text, const std::string& what, const std::string
     const size_t at = text.find(what);
     if (at != std::string::npos) text.replace(at, what.size(), with);
     return text;
+}
+
+// A counted achievement not yet unlocked: how far its counter has come, or empty.
+std::string ProgressOf(const Achievement& a, const PrefStore& prefs, const ScreenTexts& texts) {
+    const struct {
+        std::span<const Threshold> thresholds;
+        const char* key;
+        const char* words;
+    } counters[] = {{RoundThresholds(), "RoundT", texts.rounds},
+                    {LevelThresholds(), "Compl", texts.levels},
+                    {StreakThresholds(), "RRow", texts.inARow}};
+    for (const auto& c : counters) {
+        for (const Threshold& t : c.thresholds) {
+            if (std::string_view(t.id) != a.id) continue;
+            const int32_t n = std::clamp(prefs.GetInt(c.key), 0, t.count);
+            return Replace(Replace(c.words, "{n}", std::to_string(n)), "{all}", std::to_string(t.count));
+        }
+    }
+    return "";
 }
 
 bool Digits(const std::string& s, size_t from, size_t count) {
@@ -120,7 +151,8 @@ void AchievementsScreen::Fill() {
         }
         if (row.description != nullptr) row.description->text = words.description;
         if (row.state != nullptr) {
-            row.state->text = open ? UnlockDate(found->second.time, turkish) : texts.locked;
+            const std::string progress = open ? "" : ProgressOf(a, GetEngine().Prefs(), texts);
+            row.state->text = open ? UnlockDate(found->second.time, turkish) : progress.empty() ? texts.locked : progress;
             row.state->color = open ? palette::kStar : kLocked;
         }
         if (row.icon != nullptr) {
@@ -137,6 +169,34 @@ void AchievementsScreen::Fill() {
     shownUnlocks_ = services_.Unlocked().size();
     shownSignedIn_ = services_.IsSignedIn();
     shownTurkish_ = turkish;
+}
+
+AchievementBanner::AchievementBanner(LocalGameServices& services) : services_(services) {}
+
+void AchievementBanner::Start() {
+    for (const auto& [id, unlock] : services_.Unlocked()) known_.insert(id);
+}
+
+void AchievementBanner::Update() {
+    // New unlocks, one banner each, in turn.
+    if (services_.Unlocked().size() != known_.size()) {
+        for (const auto& [id, unlock] : services_.Unlocked()) {
+            if (known_.insert(id).second) waiting_.push_back(id);
+        }
+    }
+    const double now = GetEngine().GetTime().time;
+    if (banner == nullptr) return;
+    if (banner->ActiveSelf() && now >= hideAt_) banner->SetActive(false);
+    if (banner->ActiveSelf() || waiting_.empty()) return;
+    const Achievement* a = FindAchievement(waiting_.front());
+    waiting_.erase(waiting_.begin());
+    if (a == nullptr || text == nullptr) return;
+    const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
+    text->text = Replace(TextsFor(turkish).unlockedBanner, "{name}", (turkish ? a->turkish : a->english).name);
+    banner->SetActive(true);
+    if (auto* ease = banner->GetComponent<AnimationPlayer>()) ease->Play();
+    hideAt_ = now + kShown;
+    GetEngine().Trace("banner", text->text);
 }
 
 void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
@@ -182,6 +242,30 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     close.labelColor = palette::kInk;
     s.backButton = &close;
     screen.SetActive(false);
+
+    // The banner of an unlock in play: at the top, over everything, taking no taps.
+    GameObject& bannerRoot = boot.CreateObject("AchievementBannerRoot");
+    bannerRoot.layer = make.layer;
+    bannerRoot.AddComponent<Panel>().overlay = true;
+    Transform* top = make.Band("AchievementBanner.Band", &bannerRoot.GetTransform(), ScreenEdge::Top);
+    GameObject& banner = make.Ui("AchievementBanner", top, {0.0f, 840.0f});
+    AnimationPlayer& ease = banner.AddComponent<AnimationPlayer>();
+    ease.clip.name = "banner";
+    ease.clip.length = AchievementBanner::kShown;
+    ease.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}, {AchievementBanner::kShown - 0.25f, 1.0f},
+                                                   {AchievementBanner::kShown, 0.0f}}},
+                        {AnimatedProperty::PositionY, {{0.0f, 40.0f}, {0.2f, 0.0f}}}};
+    banner.AddComponent<Panel>();
+    make.UiImage("AchievementBanner.Back", &banner.GetTransform(), {}, {900.0f, 110.0f}, palette::kPanel, ShapeKind::RoundedRect)
+        .cornerRadius = 55.0f;
+    make.UiImage("AchievementBanner.Cup", &banner.GetTransform(), {-385.0f, 0.0f}, {64.0f, 64.0f}, palette::kStar)
+        .picture = "icon_trophy";
+    Text& words = make.UiText("AchievementBanner.Text", &banner.GetTransform(), {25.0f, 0.0f}, "", 38.0f, palette::kWhite, true);
+    words.wrapWidth = 760.0f;
+    AchievementBanner& b = boot.CreateObject("AchievementBannerWatch").AddComponent<AchievementBanner>(services);
+    b.banner = &banner;
+    b.text = &words;
+    banner.SetActive(false);
 }
 
 }  // namespace lt

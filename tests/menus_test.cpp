@@ -17,6 +17,7 @@
 #include "platform/prefs.h"
 #include "platform/recording_canvas.h"
 #include "platform/ui.h"
+#include "scoring/achievements.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -734,6 +735,37 @@ TEST_F(GameRig, TheOtherLanguageHintGoesOnceTheGameIsTurkish) {
     Press("LanguageButton");
     Run(0.1);
     EXPECT_TRUE(hint->GetComponent<Text>()->text.empty() || !hint->ActiveInHierarchy());
+}
+
+// The achievements say how far their counters have come, and an unlock in play shows a
+// short banner at the top.
+TEST_F(GameRig, CountedAchievementsShowTheirProgressAndAnUnlockShowsABanner) {
+    prefs.SetInt("RoundT", 37);
+    prefs.SetInt("RRow", 4);
+    Boot();
+    ToLevelMenu();
+    Run(2.0);  // signed in
+    Press("Achievements");
+    Run(0.5);
+    auto text = [&](const std::string& name) {
+        GameObject* o = E().Find(name);
+        return o != nullptr ? o->GetComponent<Text>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(text("Achievement1.State"), "37 / 100 rounds");
+    EXPECT_EQ(text("Achievement5.State"), "0 / 10 levels");
+    EXPECT_EQ(text("Achievement9.State"), "4 / 10 in a row");
+    EXPECT_EQ(text("Achievement14.State"), "Locked") << "a pack is not counted";
+    Back();
+    Run(0.5);
+
+    const Achievement& firstPack = AchievementTable()[13];
+    ReportAchievement(E(), firstPack.id);
+    Run(0.5);
+    GameObject* banner = E().Find("AchievementBanner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(text("AchievementBanner.Text"), "Achievement unlocked: First Pack");
+    Run(3.0);
+    EXPECT_FALSE(banner->ActiveSelf()) << "it goes by itself";
 }
 
 struct OrderFault {

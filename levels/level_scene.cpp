@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "levels/hint_control.h"
 #include "levels/level_view.h"
@@ -823,6 +824,20 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
                   {top, view.lvlpr, &whiteShare, &blackShare, sm.procesSli, sm.blackSli, whiteDotsLeft, blackDotsLeft,
                    &turnText.Object(), &camera});
 
+    // The introduction of a mechanic this level is the first to show, after its tutorial.
+    if (b.assets.intros && b.assets.introduces) {
+        const auto found = b.assets.introduces->find(level.key);
+        if (found != b.assets.introduces->end()) {
+            std::vector<Vec2> examples;
+            for (const Mechanic m : found->second) examples.push_back(MechanicExample(level, m));
+            std::vector<GameObject*> tutorialParts;
+            for (const char* name : {"TutorialTapGuard", "TutorialBackdrop"}) {
+                if (GameObject* o = scene.FindObject(name)) tutorialParts.push_back(o);
+            }
+            AddMechanicCard(ui, found->second, examples, b.assets.intros.get(), tutorialParts);
+        }
+    }
+
     // The leaving cover takes taps from its first frame and fades in over the leaving zoom,
     // so the zoom is seen; it is opaque before the next scene comes.
     GameObject& cover = b.Ui("Cover", top, {});
@@ -860,6 +875,49 @@ void RegisterLevelScenes(Engine& engine, std::vector<LevelData> levels, const Ga
         levels[i].nextTitleTr = i + 1 < levels.size() ? levels[i + 1].titleTr : std::string();
         RegisterLevelScene(engine, levels[i], assets);
     }
+}
+
+std::vector<Mechanic> MechanicsOf(const LevelData& level) {
+    std::vector<Mechanic> m;
+    auto anySpot = [&](auto&& test) { return std::any_of(level.spots.begin(), level.spots.end(), test); };
+    if (anySpot([](const LevelSpot& s) { return s.tag == "NonPlable"; })) m.push_back(Mechanic::CrossedSpots);
+    if (anySpot([](const LevelSpot& s) { return s.tag == "secfloor" || s.tag == "trfloor"; })) m.push_back(Mechanic::UpperFloor);
+    if (!level.junctions.empty()) m.push_back(Mechanic::Junctions);
+    if (!level.stars.empty()) m.push_back(Mechanic::Stars);
+    if (level.kind == LevelKind::SinglePlacement) m.push_back(Mechanic::SinglePlacement);
+    return m;
+}
+
+std::map<std::string, std::vector<Mechanic>> FirstAppearances(const std::vector<const LevelData*>& inMenuOrder) {
+    std::map<std::string, std::vector<Mechanic>> first;
+    std::set<Mechanic> met;
+    for (const LevelData* level : inMenuOrder) {
+        // The guided first level speaks for itself: what else it shows is introduced on the
+        // next level that shows it.
+        if (level == nullptr || level->tutorial == LevelTutorial::FirstLevel) continue;
+        for (const Mechanic m : MechanicsOf(*level)) {
+            if (met.insert(m).second) first[level->key].push_back(m);
+        }
+    }
+    return first;
+}
+
+Vec2 MechanicExample(const LevelData& level, Mechanic m) {
+    const Vec2 none{NAN, NAN};
+    auto spot = [&](auto&& test) {
+        for (const LevelSpot& s : level.spots) {
+            if (test(s)) return s.position.Xy();
+        }
+        return none;
+    };
+    switch (m) {
+        case Mechanic::CrossedSpots: return spot([](const LevelSpot& s) { return s.tag == "NonPlable"; });
+        case Mechanic::UpperFloor: return spot([](const LevelSpot& s) { return s.tag == "secfloor" || s.tag == "trfloor"; });
+        case Mechanic::Junctions: return level.junctions.empty() ? none : level.junctions.front().position.Xy();
+        case Mechanic::Stars: return level.stars.empty() ? none : level.stars.front().position.Xy();
+        case Mechanic::SinglePlacement: return none;
+    }
+    return none;
 }
 
 }  // namespace lt

@@ -108,7 +108,7 @@ void AddPauseMenu(Scene& boot) {
     Image& shade = make.UiImage("PausePanel.Shade", root, {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.6f));
     shade.blocksTaps = true;
     AnchorTo(shade.Object(), ScreenEdge::Fill);
-    make.UiImage("PausePanel.Card", root, {0.0f, 0.0f}, {760.0f, 640.0f}, palette::kPanel, ShapeKind::RoundedRect)
+    make.UiImage("PausePanel.Card", root, {0.0f, 0.0f}, {760.0f, 640.0f}, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect)
         .cornerRadius = 48.0f;
     menu.title = &make.UiText("PausePanel.Title", root, {0.0f, 215.0f}, "", 64.0f, palette::kPanelText, true);
     auto control = [&](const char* name, float y, const char* operation, const char* icon, Color color, Color ink) {

@@ -17,7 +17,11 @@
 #include "platform/prefs.h"
 #include "platform/recording_canvas.h"
 #include "platform/ui.h"
+#include "levels/level_scene.h"
+#include "platform/camera.h"
+#include "round/turn_based_place.h"
 #include "scoring/achievements.h"
+#include "tutorials/mechanic_card.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -625,6 +629,7 @@ protected:
         prefs.SetInt("tutos", 1);
         prefs.SetInt("tutot", 1);
         Boot();
+        game->Assets().intros->MarkSeen("junction");  // the second level's card seen before
         ToLevelMenu();
         Run(1.0);
         Press("Level2");
@@ -766,6 +771,97 @@ TEST_F(GameRig, CountedAchievementsShowTheirProgressAndAnUnlockShowsABanner) {
     EXPECT_EQ(text("AchievementBanner.Text"), "Achievement unlocked: First Pack");
     Run(3.0);
     EXPECT_FALSE(banner->ActiveSelf()) << "it goes by itself";
+}
+
+// A mechanic introduced where it first appears: the second level is the first with a
+// junction. Its card comes once, takes the board's taps, and a back press closes it without
+// leaving the level.
+TEST_F(GameRig, TheFirstLevelWithAJunctionIntroducesItOnce) {
+    prefs.SetInt("Lvl11", 3);
+    Boot();
+    ToLevelMenu();
+    Run(1.0);
+    Press("Level2");
+    ASSERT_GT(RunUntilActive("Lvl12"), -1.0);
+    Run(2.5);
+    GameObject* card = E().ActiveScene()->FindObject("MechanicCard");
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->ActiveInHierarchy());
+    EXPECT_EQ(E().ActiveScene()->FindObject("MechanicCard.Line")->GetComponent<Text>()->text,
+              "A junction belongs to whoever reaches it first");
+    // White's dot is awaited; a tap on a free spot under the card places nothing.
+    TurnBasedPlace* round = Find<TurnBasedPlace>();
+    ASSERT_NE(round, nullptr);
+    Camera* camera = E().MainCamera();
+    ASSERT_NE(camera, nullptr);
+    GameObject* spot = nullptr;
+    for (const auto& o : E().ActiveScene()->Objects()) {
+        if (o->tag == "Respawn" && o->ActiveInHierarchy()) spot = o.get();
+    }
+    ASSERT_NE(spot, nullptr);
+    auto awaited = [&] { return !round->Pressedt() || round->Secondt() || round->Third(); };
+    for (int i = 0; i < 100 && !awaited(); ++i) Run(0.05);
+    ASSERT_TRUE(awaited()) << "white's dot is awaited by now";
+    E().GetInput().Press(camera->WorldToScreen(spot->GetTransform().Position().Xy()));
+    Run(0.05);
+    E().GetInput().Release();
+    Run(0.1);
+    EXPECT_TRUE(awaited()) << "no dot went down under the card";
+    Back();
+    EXPECT_FALSE(card->ActiveInHierarchy());
+    Run(1.0);
+    EXPECT_EQ(E().ActiveScene()->Name(), "Lvl12") << "the back press closing the card is used up there";
+    EXPECT_TRUE(game->Assets().intros->Seen("junction"));
+
+    // Once: the next entry shows none.
+    Back();
+    ASSERT_GT(RunUntilActive("MenuLvls"), -1.0);
+    Run(1.0);
+    Press("Level2");
+    ASSERT_GT(RunUntilActive("Lvl12"), -1.0);
+    Run(2.5);
+    EXPECT_FALSE(E().ActiveScene()->FindObject("MechanicCard")->ActiveInHierarchy());
+}
+
+TEST(Introductions, EachMechanicIsIntroducedOnTheFirstLevelThatShowsItAfterTheGuidedOne) {
+    LevelData guided;
+    guided.key = "A";
+    guided.tutorial = LevelTutorial::FirstLevel;
+    guided.spots.push_back({"s", {}, "secfloor"});
+    LevelData junction;
+    junction.key = "B";
+    junction.junctions.push_back({});
+    LevelData both;
+    both.key = "C";
+    both.spots.push_back({"x", {}, "NonPlable"});
+    both.spots.push_back({"y", {}, "secfloor"});
+    both.junctions.push_back({});
+    LevelData single;
+    single.key = "D";
+    single.kind = LevelKind::SinglePlacement;
+    single.stars.push_back({});
+    const auto first = FirstAppearances({&guided, &junction, &both, &single});
+    EXPECT_EQ(first.count("A"), 0u);
+    EXPECT_EQ(first.at("B"), (std::vector<Mechanic>{Mechanic::Junctions}));
+    EXPECT_EQ(first.at("C"), (std::vector<Mechanic>{Mechanic::CrossedSpots, Mechanic::UpperFloor}));
+    EXPECT_EQ(first.at("D"), (std::vector<Mechanic>{Mechanic::Stars, Mechanic::SinglePlacement}));
+}
+
+TEST(Introductions, WhatWasSeenIsKeptBesideTheSaveAndADamagedFileShowsThemAgain) {
+    const std::string save = ::testing::TempDir() + "intro-save.json";
+    const std::string file = IntroFlags::PathBeside(save);
+    EXPECT_EQ(file, ::testing::TempDir() + "intro-save.intros.json");
+    std::remove(file.c_str());
+    {
+        IntroFlags flags(file);
+        EXPECT_FALSE(flags.Seen("star"));
+        flags.MarkSeen("star");
+    }
+    EXPECT_TRUE(IntroFlags(file).Seen("star"));
+    EXPECT_FALSE(IntroFlags(file).Seen("junction"));
+    std::ofstream(file) << "{\"seen\": [\"st";
+    EXPECT_FALSE(IntroFlags(file).Seen("star"));
+    std::remove(file.c_str());
 }
 
 struct OrderFault {

@@ -56,8 +56,8 @@ std::string CaseName(const testing::TestParamInfo<ScreenCase>& info) { return in
 class WholeScreen : public testing::TestWithParam<ScreenCase> {};
 
 // Every screen a player meets on the way in: the main menu, the level menu, its options and
-// the info panel, the achievements, the first level and its tutorial, a level of stage 2
-// with its introduction.
+// the info panel, the achievements, the first level and its tutorial, the second level's
+// introduction of junctions and its pause panel.
 TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
     const ScreenCase& c = GetParam();
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
@@ -68,16 +68,25 @@ TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
         "--shot", "9.5:options.png", "--press", "9.8:InfoButton", "--shot", "10.6:info.png", "--back", "11",
         "--back", "12.7", "--press", "14.5:Achievements", "--shot", "15.5:achievements.png", "--back", "16",
         "--press", "17.5:Level1", "--shot", "21:level.png", "--shot", "24:tutorial.png", "--until", "24.5"};
-    LooptrailArgs parsed;
-    std::string error;
-    ASSERT_TRUE(ParseLooptrailArgs(args, parsed, error)) << error;
+    // The second level, the first with a junction: its card, then the pause panel.
+    const std::vector<std::string> second = {
+        "--offscreen", "--size", size, "--safe-area", safe, "--lang", c.lang, "--seed", "3", "--set", "Lvl11=3",
+        "--press", "1:Start", "--press", "7:Level2", "--shot", "11.5:card.png", "--press", "12:MechanicCard.Close",
+        "--press", "13:Pause", "--shot", "13.6:pause.png", "--until", "14"};
     MeasuringSink sink(c.width, c.height);
     ASSERT_TRUE(sink.Ok());
-    const OffscreenResult r = RunOffscreen(parsed.offscreen, &sink);
-    ASSERT_EQ(r.exitCode, 0) << r.error;
+    std::vector<ordered_json> shots;
+    for (const std::vector<std::string>* run : {&args, &second}) {
+        LooptrailArgs parsed;
+        std::string error;
+        ASSERT_TRUE(ParseLooptrailArgs(*run, parsed, error)) << error;
+        const OffscreenResult r = RunOffscreen(parsed.offscreen, &sink);
+        ASSERT_EQ(r.exitCode, 0) << r.error;
+        for (const ordered_json& shot : r.report["shots"]) shots.push_back(shot);
+    }
     const Vec2 screen = LogicalScreenFor({static_cast<float>(c.width), static_cast<float>(c.height)});
-    ASSERT_EQ(r.report["shots"].size(), 7u);
-    for (const ordered_json& shot : r.report["shots"]) {
+    ASSERT_EQ(shots.size(), 9u);
+    for (const ordered_json& shot : shots) {
         const std::string where = shot["file"].get<std::string>() + " at " + size;
         struct Item {
             std::string name;

@@ -666,7 +666,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
 
     // The hint: a bulb between the remaining dots, the hints left on it, what it says above it
     // and the pulse it puts on the spot.
-    GameObject& hints = b.Ui("Hints", top, {});
+    GameObject& hints = b.Ui("Hints", b.Band("HintBand", top, ScreenEdge::Bottom), {});
     HintControl& hint = hints.AddComponent<HintControl>();
     hint.level = &level;
     hint.turnRound = turnRound;
@@ -780,7 +780,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
 
     // The review: "Review" on both result panels; the numbered dots, the strong white's
     // choices and a line of figures per white dot over the finished board.
-    GameObject& reviews = b.Ui("Reviews", top, {});
+    GameObject& reviews = b.Ui("Reviews", b.Band("ReviewBand", top, ScreenEdge::Bottom), {});
     ReviewControl& review = reviews.AddComponent<ReviewControl>();
     review.level = &level;
     GameObject& reviewOverlay = b.Ui("Review", &reviews.GetTransform(), {});
@@ -799,7 +799,6 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
         review.controls.push_back(&control);
     }
 
-    // The intro: the level's name swells in and fades, in the top band above the shape.
     // The pause control, at the top band's left, where the boot scene has a pause panel.
     if (GameObject* pauseObject = scene.GetEngine().Find("PauseMenu")) {
         if (PauseMenu* pause = pauseObject->GetComponent<PauseMenu>()) {
@@ -810,6 +809,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
         }
     }
 
+    // The intro: the level's name swells in and fades, in the top band above the shape.
     GameObject& intro = b.Ui("Intro", b.Band("TitleBand", top, ScreenEdge::Top), {0.0f, kTitleRow});
     Panel& introPanel = intro.AddComponent<Panel>();
     introPanel.alpha = 0.0f;

@@ -850,6 +850,18 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     AnimationPlayer& coverFade = cover.AddComponent<AnimationPlayer>();
     coverFade.playOnEnable = true;
     coverFade.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+    // What is coming, on the cover: the level's name again on a restart, the level menu's
+    // title on the way there (the score manager picks one). Each fades in with the cover.
+    auto coming = [&](const char* name, const std::string& words, Color color, bool shown) {
+        Text& t = b.UiText(name, &cover.GetTransform(), {0.0f, 0.0f}, words, 88.0f, color, true);
+        t.wrapWidth = 960.0f;
+        AnimationPlayer& in = t.Object().AddComponent<AnimationPlayer>();
+        in.playOnEnable = true;
+        in.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+        t.Object().SetActive(shown);
+    };
+    coming("Cover.LevelTitle", TitleFor(level, lang), palette::kWhite, true);
+    coming("Cover.MenuTitle", b.texts.levels, palette::kInk, false);
     cover.SetActive(false);
 
     // On to the next level, drawn over the cover.

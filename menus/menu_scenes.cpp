@@ -789,6 +789,11 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     coverImage.color = kMenuLight;
     coverImage.blocksTaps = true;
     AnchorTo(cover, ScreenEdge::Fill);
+    // On the way back to the main menu the cover carries its title, as the main menu shows it.
+    GameObject& mainTitle = b.Ui("LeavingCover.Title", &cover.GetTransform(), {0.0f, 60.0f});
+    b.UiText("LeavingCover.Name", &mainTitle.GetTransform(), {0.0f, 0.0f}, "looptrail", 120.0f, palette::kBoard, true);
+    mainTitle.SetActive(false);
+    menu.mainTitle = &mainTitle;
     cover.SetActive(false);
     menu.imag = &cover;
     GameObject& number = b.Ui("LevelNumber", top, {0.0f, 80.0f});

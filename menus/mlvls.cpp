@@ -410,6 +410,7 @@ void MLvls::LoadLvl(std::string_view level) {
         lvlnotxt->text = caption != levelCaptions.end() ? caption->second : lvl;
     }
     if (Image* cover = ImageAt(0)) cover->color.a = 1.0f;
+    Show(mainTitle, false);
     Show(imag, true);
     Show(lvlno, true);
     if (!mmuted) SetMusic(kLevelMusicDb);
@@ -436,6 +437,7 @@ void MLvls::LoadMain() {
     }
     lvl = "Main";
     if (Image* cover = ImageAt(0)) cover->color.a = 1.0f;
+    Show(mainTitle, true);  // the cover says what is coming
     Show(imag, true);
     StartSequence(fadeMOut());
 }

@@ -34,6 +34,7 @@ public:
     GameObject* InfP = nullptr;       // the info panel
     GameObject* imag = nullptr;       // the cover that hides the menu while it leaves
     GameObject* supp = nullptr;       // the options' hint that another language is there
+    GameObject* mainTitle = nullptr;  // on the leaving cover while the main menu is coming
     GameObject* lvlno = nullptr;      // the level-number panel shown while a level loads
     GameObject* BText = nullptr;      // the bottom message
     Text* bottomTxt = nullptr;        // its text

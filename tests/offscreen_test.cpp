@@ -258,7 +258,9 @@ TEST(OffscreenShots, WhatACoverHidesIsNotListed) {
          {"Level", "1"}},
         {"a level's leaving cover, opaque",
          {"--set", "Lvl11=3", "--press", "1:Start", "--press", "7:Level1", "--back", "10", "--shot", "10.35:x.png"},
-         {}},
+         {"Levels"}},  // what is coming, the cover's own words
+        {"the level menu's way back to the main menu", {"--press", "1:Start", "--press", "7:Back", "--shot", "8.5:x.png"},
+         {"looptrail"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--offscreen", "--until", "12"};

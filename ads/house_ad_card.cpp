@@ -11,6 +11,7 @@
 #include "platform/silence.h"
 #include "platform/ui.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 
 namespace lt {
 
@@ -22,41 +23,18 @@ constexpr const char* kLastTipKey = "AdTip";  // 1 + the index of the tip shown 
 
 struct Tip {
     const char* picture;
-    const char* title;
-    const char* body;
+    Word title;
+    Word body;
 };
 
-struct TipPair {
-    Tip english;
-    Tip turkish;
-};
-
-// Lines of at most about 36 letters fit the card. One card a showing, in turn: what a player is glad to be told between two levels.
-const std::array<TipPair, 6> kTips{{
-    {{"tip_loop", "Two ways round",
-      "Every dot sends two lines round the\nloop, one each way. The longer yours\nrun, the more of the shape is yours."},
-     {"tip_loop", "İki yöne birden",
-      "Her nokta döngüde iki yöne birer\nçizgi gönderir. Çizgilerin ne kadar\nuzun koşarsa şeklin o kadar çoğu\nsenin olur."}},
-    {{"junction", "Junctions",
-      "The first line to reach a junction\nreleases new lines for its side.\nGet there before black does."},
-     {"junction", "Kavşaklar",
-      "Bir kavşağa ilk varan çizgi, kendi\ntarafı için yeni çizgiler salar.\nOraya siyahtan önce var."}},
-    {{"spot_other", "Rings within rings",
-      "A spot with a ring inside sends\nyour dot's lines along another\nloop of the shape."},
-     {"spot_other", "Halka içinde halka",
-      "İçinde halka olan nokta, noktanın\nçizgilerini şeklin başka bir\ndöngüsüne gönderir."}},
-    {{"dots3", "The next pack",
-      "Complete level 24 to reach the\nsecond pack, and level 48 for the\nthird: 72 levels are waiting."},
-     {"dots3", "Sıradaki paket",
-      "24. bölümü tamamla, ikinci paket\naçılsın; 48. bölümle üçüncüsü\ngelir. Seni 72 bölüm bekliyor."}},
-    {{"tip_two", "Play a friend",
-      "Switch to two players in the level\nmenu and hand the phone over: your\nfriend places black's dots."},
-     {"tip_two", "Arkadaşınla oyna",
-      "Bölüm menüsünden iki oyunculu\nmoda geç ve telefonu uzat: siyahın\nnoktalarını arkadaşın koyar."}},
-    {{"star", "Keep the streak",
-      "Win rounds in a row for the streak\nachievements. A draw keeps your\nstreak going; a loss ends it."},
-     {"star", "Seriyi koru",
-      "Seri başarımları için üst üste\nkazan. Berabere seriyi bozmaz,\nyenilgi bitirir."}},
+// One card a showing, in turn: what a player is glad to be told between two levels.
+const std::array<Tip, 6> kTips{{
+    {"tip_loop", Word::TipLoopTitle, Word::TipLoopBody},
+    {"junction", Word::TipJunctionTitle, Word::TipJunctionBody},
+    {"spot_other", Word::TipRingsTitle, Word::TipRingsBody},
+    {"dots3", Word::TipPackTitle, Word::TipPackBody},
+    {"tip_two", Word::TipFriendTitle, Word::TipFriendBody},
+    {"star", Word::TipStreakTitle, Word::TipStreakBody},
 }};
 
 }  // namespace
@@ -110,11 +88,11 @@ void HouseAdCard::Open() {
     const int last = engine.Prefs().GetInt(kLastTipKey);
     const size_t index = last >= 1 && static_cast<size_t>(last) <= kTips.size() ? static_cast<size_t>(last) % kTips.size() : 0;
     engine.Prefs().SetInt(kLastTipKey, static_cast<int>(index) + 1);
-    const TipPair& pair = kTips[index];
-    const Tip& tip = turkish_ ? pair.turkish : pair.english;
-    if (header != nullptr) header->text = turkish_ ? "LOOPTRAIL İPUCU" : "LOOPTRAIL TIP";
-    if (title != nullptr) title->text = tip.title;
-    if (body != nullptr) body->text = tip.body;
+    const Tip& tip = kTips[index];
+    const Language l = turkish_ ? Language::Turkish : Language::English;
+    if (header != nullptr) header->text = Say(l, Word::TipHeader);
+    if (title != nullptr) title->text = Say(l, tip.title);
+    if (body != nullptr) body->text = Say(l, tip.body);
     if (picture != nullptr) picture->picture = tip.picture;
     if (closeButton != nullptr) closeButton->Object().SetActive(false);
     ShowHint(static_cast<int>(std::ceil(closeDelay)));
@@ -124,18 +102,17 @@ void HouseAdCard::Open() {
     }
     // The game is silent under an advertisement; its clock runs on.
     GetEngine().GetSilence().Hold(kSilenceReason);
-    GetEngine().Trace("ad", "house card shown: " + std::string(pair.english.title));
+    GetEngine().Trace("ad", "house card shown: " + Say(Language::English, tip.title));
 }
 
 void HouseAdCard::ShowHint(int secondsLeft) {
     if (hint == nullptr || secondsLeft == shownSeconds_) return;
     shownSeconds_ = secondsLeft;
+    const Language l = turkish_ ? Language::Turkish : Language::English;
     if (secondsLeft > 0) {
-        const std::string n = std::to_string(secondsLeft);
-        hint->text = turkish_ ? n + " saniye sonra kapatabilirsin" : "You can close this in " + n;
+        hint->text = Fill(Say(l, Word::CloseIn), {{"n", std::to_string(secondsLeft)}});
     } else {
-        hint->text = turkish_ ? "Devam etmek için çarpıya dokun\nya da geri tuşuna bas"
-                             : "Tap the cross or press back to go on";
+        hint->text = Say(l, Word::CloseNow);
     }
 }
 

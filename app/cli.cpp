@@ -188,4 +188,72 @@ bool ParseSetting(std::string_view flag, std::string_view text, Setting& out, st
     return true;
 }
 
+bool ApplySettings(const Settings& sets, PrefStore& prefs, std::string& error) {
+    for (const auto& [key, text] : sets) {
+        const std::optional<PrefValue> value = ParsePrefText(text, IsFloatKey(key));
+        if (!value) {
+            error = "--set " + key + " has no value to store (" + Quoted(text) + ")";
+            return false;
+        }
+        prefs.Set(key, *value);
+    }
+    return true;
+}
+
+Option FlagOption(std::string_view name, bool& out, int group) {
+    return {name, {}, false, [&out](const std::string&, std::string&) {
+                out = true;
+                return true;
+            }, group};
+}
+
+Option SecondsOption(std::string_view name, double& out, int group) {
+    return {name, {}, true, [name, &out](const std::string& v, std::string& error) {
+                return ParseSeconds(name, v, out, error);
+            }, group};
+}
+
+Option SetOption(Settings& sets, int group) {
+    return {"--set", {}, true,
+            [&sets](const std::string& v, std::string& error) {
+                Setting setting;
+                if (!ParseSetting("--set", v, setting, error)) return false;
+                sets.emplace_back(setting.key, setting.value);
+                return true;
+            },
+            group};
+}
+
+const Option* ParsedOptions::FirstOf(int group) const {
+    for (const Option* o : taken) {
+        if (o->group == group) return o;
+    }
+    return nullptr;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, std::span<const Option> table,
+                  const std::function<bool(const std::string& arg, std::string& error)>& other, std::string& error,
+                  ParsedOptions* parsed) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const Option* option = nullptr;
+        for (const Option& o : table) {
+            if (a == o.name || (!o.alias.empty() && a == o.alias)) option = &o;
+        }
+        if (option == nullptr) {
+            if (!other(a, error)) return false;
+            continue;
+        }
+        std::string value;
+        if (option->valued) {
+            if (i + 1 >= args.size()) return error = a + " needs a value", false;
+            value = args[++i];
+        }
+        if (!option->take(value, error)) return false;
+        if (parsed != nullptr) parsed->taken.push_back(option);
+        if (option->ends) return true;
+    }
+    return true;
+}
+
 }  // namespace lt::cli

@@ -1,6 +1,7 @@
 #include "app/looptrail_args.h"
 
 #include <string_view>
+#include <type_traits>
 
 #include "app/cli.h"
 #include "platform/screen_fit.h"
@@ -37,6 +38,21 @@ bool CheckOnScreen(std::string_view flag, Vec2 p, Vec2 screen, std::string& erro
     error = std::string(flag) + " must be a point of the screen, X from 0 to " + Number(screen.x) + " and Y from 0 to " +
             Number(screen.y) + " (got " + Number(p.x) + "," + Number(p.y) + ")";
     return false;
+}
+
+// Every point of the offscreen run's taps, drags and wheels lies on the screen --size lays out.
+bool CheckPoints(const LooptrailArgs& o, std::string& error) {
+    const Vec2 screen = LogicalScreenFor({static_cast<float>(o.width), static_cast<float>(o.height)});
+    for (const OffscreenTap& t : o.offscreen.taps) {
+        if (!CheckOnScreen("--tap", t.at, screen, error)) return false;
+    }
+    for (const OffscreenDrag& d : o.offscreen.drags) {
+        if (!CheckOnScreen("--drag", d.start, screen, error) || !CheckOnScreen("--drag", d.end, screen, error)) return false;
+    }
+    for (const OffscreenWheel& w : o.offscreen.wheels) {
+        if (!CheckOnScreen("--wheel", w.at, screen, error)) return false;
+    }
+    return true;
 }
 
 // "TOP,BOTTOM" in logical pixels, each from 0 to 400.
@@ -77,167 +93,63 @@ const char* LooptrailUsage() {
            "                 [--report FILE.json]";
 }
 
-bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, std::string& error) {
-    OffscreenOptions& off = o.offscreen;
-    bool sawUntil = false;
-    bool sawSet = false;
-    std::vector<std::string> offscreenOnly;
-    std::vector<std::string> screenshotOnly;
-    std::vector<std::string> rawTaps;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string v;
-        auto next = [&]() {
-            if (i + 1 >= args.size()) return error = a + " needs a value", false;
-            v = args[++i];
-            return true;
-        };
-        double t = 0.0;
-        std::string rest;
-        if (a == "--help" || a == "-h") {
-            o.mode = LooptrailMode::Help;
-            return true;
-        } else if (a == "--offscreen") {
-            o.mode = LooptrailMode::Offscreen;
-        } else if (a == "--screenshot") {
-            if (!next()) return false;
-            o.mode = LooptrailMode::Screenshot;
-            o.screenshot = v;
-        } else if (a == "--prefs") {
-            if (!next()) return false;
-            o.prefsFile = v;
-        } else if (a == "--seed") {
-            uint64_t seed = 0;
-            if (!next() || !cli::ParseSeed(a, v, seed, error)) return false;
-            o.seed = seed;
-        } else if (a == "--size") {
-            cli::PixelSize size;
-            if (!next() || !cli::ParsePixelSize(a, v, {kMinPictureWidth, kMinPictureHeight},
-                                                     {kMaxPictureSide, kMaxPictureSide}, size, error)) return false;
-            o.width = size.width;
-            o.height = size.height;
-        } else if (a == "--safe-area") {
-            if (!next() || !ParseSafeArea(a, v, off.safeArea, error)) return false;
-            offscreenOnly.push_back(a);
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--at") {
-            if (!next() || !cli::ParseSeconds(a, v, t, error)) return false;
-            o.at = t;
-            screenshotOnly.push_back(a);
-        } else if (a == "--level") {
-            if (!next()) return false;
-            o.levelFile = v;
-            screenshotOnly.push_back(a);
-        } else if (a == "--set") {
-            cli::Setting setting;
-            if (!next() || !cli::ParseSetting(a, v, setting, error)) return false;
-            o.sets.emplace_back(setting.key, setting.value);
-            sawSet = true;
-        } else if (a == "--tap") {
-            // Screenshots of a level take world points; the offscreen run takes screen pixels,
-            // so the point is checked once the mode is known.
-            if (!next()) return false;
-            rawTaps.push_back(v);
-        } else if (a == "--drag") {
-            // T0:X0,Y0:T1:X1,Y1
-            OffscreenDrag d;
-            std::string third;
-            const char* form = "T0:X0,Y0:T1:X1,Y1";
-            if (!next() || !SplitTime(a, v, form, d.from, rest, error)) return false;
-            const size_t colon = rest.find(':');
-            if (colon == std::string::npos) return error = a + " needs " + form + " (got " + cli::Quoted(v) + ")", false;
-            if (!ParseScreenPoint(a, rest.substr(0, colon), d.start, error) ||
-                !SplitTime(a, rest.substr(colon + 1), form, d.to, third, error) || !ParseScreenPoint(a, third, d.end, error)) {
-                return false;
-            }
-            if (d.to < d.from) return error = a + " ends before it starts (got " + cli::Quoted(v) + ")", false;
-            off.drags.push_back(d);
-            offscreenOnly.push_back(a);
-        } else if (a == "--wheel") {
-            // T:X,Y:NOTCHES
-            OffscreenWheel w;
-            const char* form = "T:X,Y:NOTCHES";
-            if (!next() || !SplitTime(a, v, form, w.time, rest, error)) return false;
-            const size_t colon = rest.find(':');
-            if (colon == std::string::npos) return error = a + " needs " + form + " (got " + cli::Quoted(v) + ")", false;
-            double notches = 0.0;
-            if (!ParseScreenPoint(a, rest.substr(0, colon), w.at, error) ||
-                !cli::ParseNumber(a, rest.substr(colon + 1), -100.0, 100.0, notches, error)) {
-                return false;
-            }
-            w.notches = static_cast<float>(notches);
-            off.wheels.push_back(w);
-            offscreenOnly.push_back(a);
-        } else if (a == "--press") {
-            if (!next() || !SplitTime(a, v, "SECONDS:NAME", t, rest, error)) return false;
-            if (rest.empty()) return error = a + " needs SECONDS:NAME (got " + cli::Quoted(v) + ")", false;
-            off.presses.push_back({t, rest});
-            offscreenOnly.push_back(a);
-        } else if (a == "--back") {
-            if (!next() || !cli::ParseSeconds(a, v, t, error)) return false;
-            off.backs.push_back(t);
-            offscreenOnly.push_back(a);
-        } else if (a == "--shot") {
-            if (!next() || !SplitTime(a, v, "SECONDS:FILE.png", t, rest, error)) return false;
-            if (rest.empty()) return error = a + " needs SECONDS:FILE.png (got " + cli::Quoted(v) + ")", false;
-            off.shots.push_back({t, rest});
-            offscreenOnly.push_back(a);
-        } else if (a == "--until") {
-            if (!next() || !cli::ParseSeconds(a, v, t, error)) return false;
-            off.until = t;
-            sawUntil = true;
-            offscreenOnly.push_back(a);
-        } else if (a == "--report") {
-            if (!next()) return false;
-            off.reportFile = v;
-            offscreenOnly.push_back(a);
-        } else if (a == "--lang") {
-            if (!next() || (v != "tr" && v != "en")) return error = "--lang needs tr or en", false;
-            off.language = v;
-            offscreenOnly.push_back(a);
-        } else if (a == "--game-services") {
-            if (!next()) return false;
-            if (v == "signed-in") off.services = OffscreenServices::SignedIn;
-            else if (v == "signed-out") off.services = OffscreenServices::SignedOut;
-            else if (v == "failing") off.services = OffscreenServices::Failing;
-            else return error = "--game-services needs signed-in, signed-out or failing (got " + cli::Quoted(v) + ")", false;
-            offscreenOnly.push_back(a);
-        } else if (a == "--ads") {
-            if (!next()) return false;
-            if (v == "loads") off.ads = HouseAdOptions::Fill::Loads;
-            else if (v == "fails") off.ads = HouseAdOptions::Fill::Fails;
-            else if (v == "never") off.ads = HouseAdOptions::Fill::NeverLoads;
-            else return error = "--ads needs loads, fails or never (got " + cli::Quoted(v) + ")", false;
-            offscreenOnly.push_back(a);
-        } else if (a == "--device-model") {
-            if (!next()) return false;
-            off.deviceModel = v;
-            offscreenOnly.push_back(a);
-        } else if (a == "--os-name") {
-            if (!next()) return false;
-            off.osName = v;
-            offscreenOnly.push_back(a);
-        } else {
-            return error = "unknown argument " + cli::Quoted(a), false;
-        }
+namespace {
+
+// The modes an option belongs to.
+enum Group { kAnyMode = 0, kOffscreenOnly = 1, kScreenshotOnly = 2, kScreenshotOrOffscreen = 3 };
+
+// "T0:X0,Y0:T1:X1,Y1": a finger held from one screen point to another.
+bool ParseDrag(const std::string& v, OffscreenDrag& d, std::string& error) {
+    const std::string a = "--drag";
+    const char* form = "T0:X0,Y0:T1:X1,Y1";
+    std::string rest, third;
+    if (!SplitTime(a, v, form, d.from, rest, error)) return false;
+    const size_t colon = rest.find(':');
+    if (colon == std::string::npos) return error = a + " needs " + form + " (got " + cli::Quoted(v) + ")", false;
+    if (!ParseScreenPoint(a, rest.substr(0, colon), d.start, error) ||
+        !SplitTime(a, rest.substr(colon + 1), form, d.to, third, error) || !ParseScreenPoint(a, third, d.end, error)) {
+        return false;
     }
-    // The offscreen run takes the options it shares with the other modes in its own.
-    off.prefsFile = o.prefsFile;
-    off.seed = o.seed.value_or(off.seed);
-    off.sets = o.sets;
-    off.width = o.width;
-    off.height = o.height;
-    const Vec2 screen = LogicalScreenFor({static_cast<float>(o.width), static_cast<float>(o.height)});
+    if (d.to < d.from) return error = a + " ends before it starts (got " + cli::Quoted(v) + ")", false;
+    return true;
+}
+
+// "T:X,Y:NOTCHES": the wheel turned over a screen point.
+bool ParseWheel(const std::string& v, OffscreenWheel& w, std::string& error) {
+    const std::string a = "--wheel";
+    const char* form = "T:X,Y:NOTCHES";
+    std::string rest;
+    if (!SplitTime(a, v, form, w.time, rest, error)) return false;
+    const size_t colon = rest.find(':');
+    if (colon == std::string::npos) return error = a + " needs " + form + " (got " + cli::Quoted(v) + ")", false;
+    double notches = 0.0;
+    if (!ParseScreenPoint(a, rest.substr(0, colon), w.at, error) ||
+        !cli::ParseNumber(a, rest.substr(colon + 1), -100.0, 100.0, notches, error)) {
+        return false;
+    }
+    w.notches = static_cast<float>(notches);
+    return true;
+}
+
+// "SECONDS:TEXT" with the text not empty: a press of a named button, a shot to a file.
+bool ParseTimed(std::string_view flag, const std::string& v, const char* form, double& t, std::string& text,
+                std::string& error) {
+    if (!SplitTime(flag, v, form, t, text, error)) return false;
+    if (text.empty()) return error = std::string(flag) + " needs " + form + " (got " + cli::Quoted(v) + ")", false;
+    return true;
+}
+
+// Each tap is read once the mode is known: screenshots of a level take world points, the
+// offscreen run screen pixels.
+bool ReadTaps(const std::vector<std::string>& rawTaps, LooptrailArgs& o, std::string& error) {
     for (const std::string& v : rawTaps) {
         if (o.mode == LooptrailMode::Offscreen) {
             OffscreenTap tap;
             std::string rest;
-            if (!SplitTime("--tap", v, "SECONDS:X,Y", tap.time, rest, error) || !ParseScreenPoint("--tap", rest, tap.at, error) ||
-                !CheckOnScreen("--tap", tap.at, screen, error)) {
+            if (!SplitTime("--tap", v, "SECONDS:X,Y", tap.time, rest, error) || !ParseScreenPoint("--tap", rest, tap.at, error)) {
                 return false;
             }
-            off.taps.push_back(tap);
+            o.offscreen.taps.push_back(tap);
         } else if (o.mode == LooptrailMode::Screenshot) {
             cli::Tap tap;
             if (!cli::ParseTap("--tap", v, tap, error)) return false;
@@ -246,24 +158,145 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
             return error = "--tap belongs to --screenshot or --offscreen", false;
         }
     }
-    for (const OffscreenDrag& d : off.drags) {
-        if (!CheckOnScreen("--drag", d.start, screen, error) || !CheckOnScreen("--drag", d.end, screen, error)) return false;
+    return true;
+}
+
+// Every option given belongs to the mode chosen, and the mode has what it needs.
+bool CheckModes(const LooptrailArgs& o, const cli::ParsedOptions& parsed, std::string& error) {
+    const bool offscreen = o.mode == LooptrailMode::Offscreen;
+    const bool screenshot = o.mode == LooptrailMode::Screenshot;
+    if (const cli::Option* a = parsed.FirstOf(kOffscreenOnly); a != nullptr && !offscreen) {
+        return error = std::string(a->name) + " belongs to --offscreen", false;
     }
-    for (const OffscreenWheel& w : off.wheels) {
-        if (!CheckOnScreen("--wheel", w.at, screen, error)) return false;
+    if (const cli::Option* a = parsed.FirstOf(kScreenshotOnly); a != nullptr && !screenshot) {
+        return error = std::string(a->name) + " belongs to --screenshot", false;
     }
-    if (o.mode != LooptrailMode::Offscreen && !offscreenOnly.empty()) {
-        return error = offscreenOnly.front() + " belongs to --offscreen", false;
-    }
-    if (o.mode != LooptrailMode::Screenshot && !screenshotOnly.empty()) {
-        return error = screenshotOnly.front() + " belongs to --screenshot", false;
-    }
-    if (sawSet && o.mode != LooptrailMode::Screenshot && o.mode != LooptrailMode::Offscreen) {
+    if (parsed.FirstOf(kScreenshotOrOffscreen) != nullptr && !screenshot && !offscreen) {
         return error = "--set belongs to --screenshot or --offscreen", false;
     }
-    if (o.mode == LooptrailMode::Screenshot && o.at < 0) return error = "--screenshot needs --at", false;
-    if (o.mode == LooptrailMode::Offscreen && !sawUntil) return error = "--offscreen needs --until", false;
+    bool until = false;
+    for (const cli::Option* a : parsed.taken) until |= a->name == "--until";
+    if (screenshot && o.at < 0) return error = "--screenshot needs --at", false;
+    if (offscreen && !until) return error = "--offscreen needs --until", false;
     return true;
+}
+
+}  // namespace
+
+bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, std::string& error) {
+    using cli::Option;
+    OffscreenOptions& off = o.offscreen;
+    std::vector<std::string> rawTaps;
+    auto mode = [&o](LooptrailMode m) {
+        return [&o, m](const std::string&, std::string&) {
+            o.mode = m;
+            return true;
+        };
+    };
+    // A time in seconds kept, or one more of a list (--back).
+    auto seconds = [](std::string_view name, auto& out, int group) {
+        return Option{name, {}, true, [name, &out](const std::string& v, std::string& e) {
+                          double t = 0.0;
+                          if (!cli::ParseSeconds(name, v, t, e)) return false;
+                          if constexpr (requires { out.push_back(t); }) {
+                              out.push_back(t);
+                          } else {
+                              out = t;
+                          }
+                          return true;
+                      }, group};
+    };
+    // "SECONDS:TEXT" events of the offscreen run: --press T:NAME, --shot T:FILE.png.
+    auto timed = [](std::string_view name, const char* form, auto& out) {
+        return Option{name, {}, true, [name, form, &out](const std::string& v, std::string& e) {
+                          double t = 0.0;
+                          std::string text;
+                          if (!ParseTimed(name, v, form, t, text, e)) return false;
+                          out.push_back({t, text});
+                          return true;
+                      }, kOffscreenOnly};
+    };
+    // A gesture of the offscreen run, read by its own parser: --drag, --wheel.
+    auto gesture = [](std::string_view name, auto parse, auto& out) {
+        return Option{name, {}, true, [parse, &out](const std::string& v, std::string& e) {
+                          typename std::decay_t<decltype(out)>::value_type g;
+                          if (!parse(v, g, e)) return false;
+                          out.push_back(g);
+                          return true;
+                      }, kOffscreenOnly};
+    };
+    const Option table[] = {
+        {"--help", "-h", false, mode(LooptrailMode::Help), kAnyMode, true},
+        {"--offscreen", {}, false, mode(LooptrailMode::Offscreen)},
+        {"--screenshot", {}, true,
+         [&o](const std::string& v, std::string&) {
+             o.mode = LooptrailMode::Screenshot;
+             o.screenshot = v;
+             return true;
+         }},
+        cli::TextOption("--prefs", o.prefsFile),
+        {"--seed", {}, true,
+         [&o](const std::string& v, std::string& e) {
+             uint64_t seed = 0;
+             if (!cli::ParseSeed("--seed", v, seed, e)) return false;
+             o.seed = seed;
+             return true;
+         }},
+        {"--size", {}, true,
+         [&o](const std::string& v, std::string& e) {
+             cli::PixelSize size;
+             if (!cli::ParsePixelSize("--size", v, {kMinPictureWidth, kMinPictureHeight}, {kMaxPictureSide, kMaxPictureSide},
+                                      size, e)) {
+                 return false;
+             }
+             o.width = size.width;
+             o.height = size.height;
+             return true;
+         }},
+        {"--safe-area", {}, true,
+         [&off](const std::string& v, std::string& e) { return ParseSafeArea("--safe-area", v, off.safeArea, e); },
+         kOffscreenOnly},
+        cli::FlagOption("--fullscreen", o.fullscreen),
+        seconds("--at", o.at, kScreenshotOnly),
+        cli::TextOption("--level", o.levelFile, kScreenshotOnly),
+        cli::SetOption(o.sets, kScreenshotOrOffscreen),
+        {"--tap", {}, true,
+         [&rawTaps](const std::string& v, std::string&) {
+             rawTaps.push_back(v);
+             return true;
+         }},
+        gesture("--drag", ParseDrag, off.drags),
+        gesture("--wheel", ParseWheel, off.wheels),
+        timed("--press", "SECONDS:NAME", off.presses),
+        seconds("--back", off.backs, kOffscreenOnly),
+        timed("--shot", "SECONDS:FILE.png", off.shots),
+        seconds("--until", off.until, kOffscreenOnly),
+        cli::TextOption("--report", off.reportFile, kOffscreenOnly),
+        cli::ChoiceOption<std::string>("--lang", {{"tr", "tr"}, {"en", "en"}}, off.language, kOffscreenOnly),
+        cli::ChoiceOption<OffscreenServices>("--game-services",
+                                             {{"signed-in", OffscreenServices::SignedIn},
+                                              {"signed-out", OffscreenServices::SignedOut},
+                                              {"failing", OffscreenServices::Failing}},
+                                             off.services, kOffscreenOnly),
+        cli::ChoiceOption<HouseAdOptions::Fill>("--ads",
+                                                {{"loads", HouseAdOptions::Fill::Loads},
+                                                 {"fails", HouseAdOptions::Fill::Fails},
+                                                 {"never", HouseAdOptions::Fill::NeverLoads}},
+                                                off.ads, kOffscreenOnly),
+        cli::TextOption("--device-model", off.deviceModel, kOffscreenOnly),
+        cli::TextOption("--os-name", off.osName, kOffscreenOnly),
+    };
+    auto unknown = [](const std::string& a, std::string& e) { return e = "unknown argument " + cli::Quoted(a), false; };
+    cli::ParsedOptions parsed;
+    if (!cli::ParseOptions(args, table, unknown, error, &parsed)) return false;
+    if (o.mode == LooptrailMode::Help) return true;
+    // The offscreen run takes the options it shares with the other modes in its own.
+    off.prefsFile = o.prefsFile;
+    off.seed = o.seed.value_or(off.seed);
+    off.sets = o.sets;
+    off.width = o.width;
+    off.height = o.height;
+    return ReadTaps(rawTaps, o, error) && CheckModes(o, parsed, error) && CheckPoints(o, error);
 }
 
 }  // namespace lt

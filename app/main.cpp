@@ -74,14 +74,15 @@ int RunScreenshotMode(const LooptrailArgs& args) {
     // A screenshot never touches the player's save unless it is asked to.
     std::unique_ptr<PrefStore> prefs =
         args.prefsFile ? std::make_unique<PrefStore>(*args.prefsFile) : std::make_unique<PrefStore>();
-    for (const auto& [key, text] : args.sets) {
-        prefs->Set(key, *ParsePrefText(text, cli::IsFloatKey(key)));  // checked while parsing
+    std::string error;
+    if (!cli::ApplySettings(args.sets, *prefs, error)) {
+        std::fprintf(stderr, "looptrail: %s\n", SanitizeUtf8(error).c_str());
+        return 2;
     }
     GameConfig config;
     config.prefs = prefs.get();
     config.seed = args.seed.value_or(1);
     config.device = DesktopDevice();
-    std::string error;
     std::unique_ptr<Game> game = Game::Create(config, error);
     if (!game) {
         std::fprintf(stderr, "looptrail: %s\n", SanitizeUtf8(error).c_str());

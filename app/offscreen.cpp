@@ -337,8 +337,8 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                 const float k = screen.Scale();  // design pixels to logical ones
                 Vec2 half{std::fabs(size.x * scale.x) * 0.5f * k, std::fabs(size.y * scale.y) * 0.5f * k};
                 ScreenRect r = ScreenRectOf(t, {}, screen);
-                if (text->align == HAlign::Left) r.center.x += half.x;
-                if (text->align == HAlign::Right) r.center.x -= half.x;
+                if (text->align == AlignX::Left) r.center.x += half.x;
+                if (text->align == AlignX::Right) r.center.x -= half.x;
                 r.halfSize = half;
                 // Another page's, scrolled out of its list, or under a cover.
                 if (!Shown(*text, r, screen, order)) continue;
@@ -358,156 +358,132 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
     return {{"buttons", buttons}, {"texts", texts}};
 }
 
-OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
-    OffscreenResult result;
-    Log::Clear();
-    std::unique_ptr<PrefStore> prefs =
-        options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
-    for (const auto& [key, text] : options.sets) {
-        const std::optional<PrefValue> value = ParsePrefText(text, cli::IsFloatKey(key));
-        if (!value) {
-            result.exitCode = 2;
-            result.error = "--set " + key + " has no value to store (" + cli::Quoted(text) + ")";
-            return result;
-        }
-        prefs->Set(key, *value);
-    }
-    Mixer mixer;  // no device: the engine advances it on the game's clock
-    KeptAddresses opener;
+namespace {
+
+// What the game of an offscreen run is made with: its store, its mixer without a device and
+// the opener that keeps the addresses it is asked to open.
+GameConfig OffscreenConfig(const OffscreenOptions& options, PrefStore& prefs, Mixer& mixer, KeptAddresses& opener) {
     GameConfig config;
     config.profile.signInFails = options.services == OffscreenServices::SignedOut;
     config.withoutGameServices = options.services == OffscreenServices::Failing;
     config.houseAds.fill = options.ads;
     config.opener = &opener;
-    config.prefs = prefs.get();
+    config.prefs = &prefs;
     config.mixer = &mixer;
     config.seed = options.seed;
     config.device = {options.deviceModel, options.osName, options.language};
     config.levelDir = options.levelDir;
     config.menuOrderFile = options.menuOrderFile;
-    std::string error;
-    std::unique_ptr<Game> game = Game::Create(config, error);
-    if (!game) {
-        result.exitCode = 3;
-        result.error = error;
-        return result;
-    }
-    Engine& engine = game->GetEngine();
-    // Laid out for the picture's shape, whether or not pictures are drawn.
-    engine.SetScreenSize(LogicalScreenFor({static_cast<float>(options.width), static_cast<float>(options.height)}));
-    engine.SetSafeArea(options.safeArea);
-    Recorder recorder(engine, mixer);
-    game->Boot();
-    recorder.Poll();
+    return config;
+}
 
-    std::deque<Action> actions = Script(options);
-    std::vector<OffscreenShot> shots = options.shots;
-    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
-    ordered_json presses = ordered_json::array();
-    ordered_json shotList = ordered_json::array();
-    // A drag in progress: where it goes and when it ends.
-    bool gliding = false;
-    OffscreenDrag glide;
-    Vec2 dragFrom;
-    double dragStart = 0.0;
+// The script's finger, wheel and back key, fed to the engine's input frame by frame: one
+// change of the finger a frame, as a real touch screen reports them, and a drag's glide.
+class ScriptedInput {
+public:
+    explicit ScriptedInput(const OffscreenOptions& options) : options_(options), actions_(Script(options)) {}
 
-    while (!engine.QuitRequested() && engine.GetTime().time + kEpsilon < options.until) {
+    // Everything due by the end of the frame that starts now.
+    void Feed(Engine& engine, double frameEnd) {
         Input& input = engine.GetInput();
-        const float dt = 1.0f / static_cast<float>(std::max(1, engine.GetTime().targetFrameRate));
-        const double frameEnd = engine.GetTime().time + dt;
-        // One change of the finger a frame, as a real touch screen reports them.
         bool fingerChanged = false;
-        while (!actions.empty() && actions.front().time <= frameEnd + kEpsilon) {
-            Action& a = actions.front();
+        while (!actions_.empty() && actions_.front().time <= frameEnd + kEpsilon) {
+            Action& a = actions_.front();
             if (a.kind == Action::Kind::Back) {
                 input.backDown = true;
-                actions.pop_front();
+                actions_.pop_front();
                 continue;
             }
             if (a.kind == Action::Kind::Wheel) {
                 // The mouse moves there (a finger that is down stays where it is) and turns the wheel.
                 if (!input.pointerHeld) input.pointerPosition = a.at;
                 input.wheel += a.notches;
-                actions.pop_front();
+                actions_.pop_front();
                 continue;
             }
             if (fingerChanged) break;
             fingerChanged = true;
             switch (a.kind) {
                 case Action::Kind::Press: input.Press(a.at); break;
-                case Action::Kind::PressButton: {
-                    Button* b = FindButton(engine, a.name);
-                    ordered_json entry{{"time", Ms(frameEnd)}, {"name", a.name}, {"found", b != nullptr}};
-                    if (b != nullptr) {
-                        const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.Fit());
-                        entry["at"] = ordered_json::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
-                        entry["interactable"] = b->interactable;
-                        const DrawOrder order(engine);
-                        entry["visible"] = Shown(*b, r, engine.ScreenSize(), order);
-                        if (order.TapsTakenAbove(*b, r.center)) entry["inactive"] = true;
-                        input.Press(r.center);
-                    } else {
-                        Log::Warning("offscreen: no live button named \"" + a.name + "\" to press");
-                        if (actions.size() > 1 && actions[1].kind == Action::Kind::Release && actions[1].name == a.name) {
-                            actions.erase(actions.begin() + 1);
-                        }
-                    }
-                    presses.push_back(entry);
-                    break;
-                }
-                case Action::Kind::Move: {
-                    const auto drag = std::find_if(options.drags.begin(), options.drags.end(), [&](const OffscreenDrag& d) {
-                        return d.from == a.time && d.start.x == a.at.x && d.start.y == a.at.y;
-                    });
-                    if (drag != options.drags.end()) {
-                        gliding = true;
-                        glide = *drag;
-                        dragFrom = a.at;
-                        dragStart = engine.GetTime().time;
-                    }
+                case Action::Kind::PressButton: PressButton(engine, a, frameEnd); break;
+                case Action::Kind::Move:
+                    StartGlide(engine, a);
                     fingerChanged = false;  // the glide itself is not a change of the finger
                     break;
-                }
                 case Action::Kind::Release:
-                    if (gliding) {
-                        input.pointerPosition = glide.end;
-                        gliding = false;
+                    if (gliding_) {
+                        input.pointerPosition = glide_.end;
+                        gliding_ = false;
                     }
                     input.Release();
                     break;
                 case Action::Kind::Back:
                 case Action::Kind::Wheel: break;
             }
-            actions.pop_front();
+            actions_.pop_front();
         }
-        if (gliding && input.pointerHeld && !input.pointerUp) {
-            const double span = std::max(kEpsilon, glide.to - dragStart);
-            const float k = static_cast<float>(std::clamp((frameEnd - dragStart) / span, 0.0, 1.0));
-            input.pointerPosition = dragFrom + (glide.end - dragFrom) * k;
-        }
-        engine.Step(dt);
-        recorder.Poll();
-        while (!shots.empty() && shots.front().time <= engine.GetTime().time + kEpsilon) {
-            const OffscreenShot shot = shots.front();
-            shots.erase(shots.begin());
-            ordered_json entry{{"time", Ms(engine.GetTime().time)}, {"file", shot.file}};
-            const ordered_json contents = ScreenContents(engine, sink != nullptr ? sink->MeasuringCanvas() : nullptr);
-            entry["buttons"] = contents["buttons"];
-            entry["texts"] = contents["texts"];
-            if (sink != nullptr && !sink->Write(engine, shot.file, &error)) {
-                result.exitCode = 1;
-                // The writer's own words name the file already.
-                result.error = error.empty() ? "cannot write " + shot.file : error;
-                return result;
-            }
-            shotList.push_back(entry);
+        if (gliding_ && input.pointerHeld && !input.pointerUp) {
+            const double span = std::max(kEpsilon, glide_.to - dragStart_);
+            const float k = static_cast<float>(std::clamp((frameEnd - dragStart_) / span, 0.0, 1.0));
+            input.pointerPosition = dragFrom_ + (glide_.end - dragFrom_) * k;
         }
     }
 
-    ordered_json& r = result.report;
+    ordered_json presses = ordered_json::array();
+
+private:
+    // A button pressed by its name, where the screen shows it; the report says what it found.
+    void PressButton(Engine& engine, const Action& a, double frameEnd) {
+        Input& input = engine.GetInput();
+        Button* b = FindButton(engine, a.name);
+        ordered_json entry{{"time", Ms(frameEnd)}, {"name", a.name}, {"found", b != nullptr}};
+        if (b != nullptr) {
+            const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.Fit());
+            entry["at"] = ordered_json::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
+            entry["interactable"] = b->interactable;
+            const DrawOrder order(engine);
+            entry["visible"] = Shown(*b, r, engine.Fit(), order);
+            if (order.TapsTakenAbove(*b, r.center)) entry["inactive"] = true;
+            input.Press(r.center);
+        } else {
+            Log::Warning("offscreen: no live button named \"" + a.name + "\" to press");
+            // Its release goes too (the press is the front of the script still).
+            if (actions_.size() > 1 && actions_[1].kind == Action::Kind::Release && actions_[1].name == a.name) {
+                actions_.erase(actions_.begin() + 1);
+            }
+        }
+        presses.push_back(entry);
+    }
+
+    // A drag's finger, down at its start, glides to its end over its time.
+    void StartGlide(Engine& engine, const Action& a) {
+        const auto drag = std::find_if(options_.drags.begin(), options_.drags.end(), [&](const OffscreenDrag& d) {
+            return d.from == a.time && d.start.x == a.at.x && d.start.y == a.at.y;
+        });
+        if (drag == options_.drags.end()) return;
+        gliding_ = true;
+        glide_ = *drag;
+        dragFrom_ = a.at;
+        dragStart_ = engine.GetTime().time;
+    }
+
+    const OffscreenOptions& options_;
+    std::deque<Action> actions_;
+    // A drag in progress: where it goes and when it ends.
+    bool gliding_ = false;
+    OffscreenDrag glide_;
+    Vec2 dragFrom_;
+    double dragStart_ = 0.0;
+};
+
+// What the run's report says besides its shots: the scenes, the mixer, what was heard,
+// pressed and opened, the game services and the advertising, the store and the log.
+void WriteReport(ordered_json& r, const OffscreenOptions& options, Game& game, const Recorder& recorder,
+                 const PrefStore& prefs, const ordered_json& presses) {
+    Engine& engine = game.GetEngine();
     r["until"] = Ms(options.until);
     r["seed"] = options.seed;
-    r["levelProblems"] = game->Problems();
+    r["levelProblems"] = game.Problems();
     r["scenes"] = recorder.scenes_;
     r["frameRate"] = recorder.frameRates_;
     r["mixer"] = recorder.mixerLevels_;
@@ -541,18 +517,75 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     r["reviews"] = reviews;
     // The local profile's unlocked achievements (their times are the wall clock's).
     ordered_json unlocked = ordered_json::array();
-    if (const LocalGameServices* profile = game->Profile()) {
+    if (const LocalGameServices* profile = game.Profile()) {
         for (const auto& [id, unlock] : profile->Unlocked()) unlocked.push_back(id);
     }
     r["unlocked"] = unlocked;
     r["opened"] = opened;
     r["presses"] = presses;
-    r["prefs"] = StoredValues(*prefs, [](double v) { return Round(v, 1e-6); });
+    r["prefs"] = StoredValues(prefs, [](double v) { return Round(v, 1e-6); });
     r["log"] = LogReport();
     r["quit"] = engine.QuitRequested();
     if (engine.QuitRequested()) r["quitTime"] = Ms(engine.GetTime().time);
     r["endTime"] = Ms(engine.GetTime().time);
-    r["shots"] = shotList;
+}
+
+}  // namespace
+
+OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
+    OffscreenResult result;
+    Log::Clear();
+    std::unique_ptr<PrefStore> prefs =
+        options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
+    if (!cli::ApplySettings(options.sets, *prefs, result.error)) {
+        result.exitCode = 2;
+        return result;
+    }
+    Mixer mixer;  // no device: the engine advances it on the game's clock
+    KeptAddresses opener;
+    std::string error;
+    std::unique_ptr<Game> game = Game::Create(OffscreenConfig(options, *prefs, mixer, opener), error);
+    if (!game) {
+        result.exitCode = 3;
+        result.error = error;
+        return result;
+    }
+    Engine& engine = game->GetEngine();
+    // Laid out for the picture's shape, whether or not pictures are drawn.
+    engine.SetScreenSize(LogicalScreenFor({static_cast<float>(options.width), static_cast<float>(options.height)}));
+    engine.SetSafeArea(options.safeArea);
+    Recorder recorder(engine, mixer);
+    game->Boot();
+    recorder.Poll();
+
+    ScriptedInput input(options);
+    std::vector<OffscreenShot> shots = options.shots;
+    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    ordered_json shotList = ordered_json::array();
+    while (!engine.QuitRequested() && engine.GetTime().time + kEpsilon < options.until) {
+        const float dt = 1.0f / static_cast<float>(std::max(1, engine.GetTime().targetFrameRate));
+        input.Feed(engine, engine.GetTime().time + dt);
+        engine.Step(dt);
+        recorder.Poll();
+        while (!shots.empty() && shots.front().time <= engine.GetTime().time + kEpsilon) {
+            const OffscreenShot shot = shots.front();
+            shots.erase(shots.begin());
+            ordered_json entry{{"time", Ms(engine.GetTime().time)}, {"file", shot.file}};
+            const ordered_json contents = ScreenContents(engine, sink != nullptr ? sink->MeasuringCanvas() : nullptr);
+            entry["buttons"] = contents["buttons"];
+            entry["texts"] = contents["texts"];
+            if (sink != nullptr && !sink->Write(engine, shot.file, &error)) {
+                result.exitCode = 1;
+                // The writer's own words name the file already.
+                result.error = error.empty() ? "cannot write " + shot.file : error;
+                return result;
+            }
+            shotList.push_back(entry);
+        }
+    }
+
+    WriteReport(result.report, options, *game, recorder, *prefs, input.presses);
+    result.report["shots"] = shotList;
     return result;
 }
 

@@ -35,14 +35,6 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-bool ParsePolicy(const std::string& s, AutoPolicy& out) {
-    if (s == "first") out = AutoPolicy::First;
-    else if (s == "random") out = AutoPolicy::Random;
-    else if (s == "best") out = AutoPolicy::Best;
-    else return false;
-    return true;
-}
-
 double Round6(double v) { return std::round(v * 1e6) / 1e6; }
 
 struct Placement {
@@ -395,85 +387,67 @@ std::string SimUsage() {
 }
 
 bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
-    auto value = [&](size_t& i, const std::string& flag, std::string& out) {
-        if (i + 1 >= args.size()) {
-            error = flag + " needs a value";
-            return false;
-        }
-        out = args[++i];
+    using cli::Option;
+    using Policy = std::optional<AutoPolicy>;
+    auto whole = [](std::string_view name, int64_t min, int64_t max, auto& out) {
+        return Option{name, {}, true, [name, min, max, &out](const std::string& v, std::string& e) {
+                          int64_t n = 0;
+                          if (!cli::ParseWholeNumber(name, v, min, max, n, e)) return false;
+                          out = static_cast<int>(n);
+                          return true;
+                      }};
+    };
+    const Option table[] = {
+        {"--seed", {}, true, [&o](const std::string& v, std::string& e) { return cli::ParseSeed("--seed", v, o.seed, e); }},
+        whole("--players", 1, 2, o.players),
+        whole("--speed", 1, 2, o.speed),
+        cli::TextOption("--prefs", o.prefsFile),
+        cli::SetOption(o.sets),
+        {"--tap", {}, true,
+         [&o](const std::string& v, std::string& e) {
+             cli::Tap tap;
+             if (!cli::ParseTap("--tap", v, tap, e)) return false;
+             o.taps.push_back(tap);
+             return true;
+         }},
+        cli::ChoiceOption<Policy>("--auto-white",
+                                  {{"first", AutoPolicy::First}, {"random", AutoPolicy::Random}, {"best", AutoPolicy::Best}},
+                                  o.autoWhite),
+        cli::ChoiceOption<Policy>("--auto-black", {{"first", AutoPolicy::First}, {"random", AutoPolicy::Random}}, o.autoBlack),
+        cli::ChoiceOption<ServicesMode>("--game-services",
+                                        {{"signed-in", ServicesMode::SignedIn},
+                                         {"signed-out", ServicesMode::SignedOut},
+                                         {"failing", ServicesMode::Failing}},
+                                        o.services),
+        cli::ChoiceOption<AdsMode>(
+            "--ads", {{"loads", AdsMode::Loads}, {"fails", AdsMode::Fails}, {"never", AdsMode::Never}, {"none", AdsMode::None}},
+            o.ads),
+        cli::FlagOption("--noads", o.noads),
+        cli::SecondsOption("--close-ad", o.closeAdAfter),
+        cli::SecondsOption("--continue-after", o.continueAfter),
+        cli::SecondsOption("--think", o.thinkSeconds),
+        {"--turn", {}, true,
+         [&o](const std::string& v, std::string& e) {
+             int64_t n = 0;
+             if (!cli::ParseWholeNumber("--turn", v, 0, 315, n, e) || n % 45 != 0) {
+                 return e = "--turn must be 0, 45, 90, 135, 180, 225, 270 or 315 (got " + cli::Quoted(v) + ")", false;
+             }
+             o.turn = static_cast<int>(n);
+             return true;
+         }},
+        cli::FlagOption("--mirror", o.mirror),
+        whole("--fps", 10, 240, o.fps),
+        {"--max-seconds", {}, true,
+         [&o](const std::string& v, std::string& e) { return cli::ParseTimeLimit("--max-seconds", v, o.maxSeconds, e); }},
+    };
+    // The one argument that is not an option: the level file.
+    auto levelFile = [&o](const std::string& a, std::string& e) {
+        if (a.rfind("--", 0) == 0) return e = "unknown option " + cli::Quoted(a), false;
+        if (!o.levelFile.empty()) return e = "only one level file can be played (got " + cli::Quoted(a) + " too)", false;
+        o.levelFile = a;
         return true;
     };
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        std::string v;
-        int64_t n = 0;
-        if (a == "--seed") {
-            if (!value(i, a, v) || !cli::ParseSeed(a, v, o.seed, error)) return false;
-        } else if (a == "--players" || a == "--speed") {
-            if (!value(i, a, v) || !cli::ParseWholeNumber(a, v, 1, 2, n, error)) return false;
-            (a == "--players" ? o.players : o.speed) = static_cast<int>(n);
-        } else if (a == "--prefs") {
-            if (!value(i, a, v)) return false;
-            o.prefsFile = v;
-        } else if (a == "--set") {
-            cli::Setting setting;
-            if (!value(i, a, v) || !cli::ParseSetting(a, v, setting, error)) return false;
-            o.sets.emplace_back(setting.key, setting.value);
-        } else if (a == "--tap") {
-            cli::Tap tap;
-            if (!value(i, a, v) || !cli::ParseTap(a, v, tap, error)) return false;
-            o.taps.push_back(tap);
-        } else if (a == "--auto-white" || a == "--auto-black") {
-            if (!value(i, a, v)) return false;
-            AutoPolicy p;
-            if (!ParsePolicy(v, p) || (a == "--auto-black" && p == AutoPolicy::Best)) {
-                return error = a + (a == "--auto-white" ? " must be first, random or best" : " must be first or random") +
-                               " (got " + cli::Quoted(v) + ")",
-                       false;
-            }
-            (a == "--auto-white" ? o.autoWhite : o.autoBlack) = p;
-        } else if (a == "--game-services") {
-            if (!value(i, a, v)) return false;
-            if (v == "signed-in") o.services = ServicesMode::SignedIn;
-            else if (v == "signed-out") o.services = ServicesMode::SignedOut;
-            else if (v == "failing") o.services = ServicesMode::Failing;
-            else return error = "--game-services must be signed-in, signed-out or failing", false;
-        } else if (a == "--ads") {
-            if (!value(i, a, v)) return false;
-            if (v == "loads") o.ads = AdsMode::Loads;
-            else if (v == "fails") o.ads = AdsMode::Fails;
-            else if (v == "never") o.ads = AdsMode::Never;
-            else if (v == "none") o.ads = AdsMode::None;
-            else return error = "--ads must be loads, fails, never or none", false;
-        } else if (a == "--noads") {
-            o.noads = true;
-        } else if (a == "--close-ad") {
-            if (!value(i, a, v) || !cli::ParseSeconds(a, v, o.closeAdAfter, error)) return false;
-        } else if (a == "--continue-after") {
-            if (!value(i, a, v) || !cli::ParseSeconds(a, v, o.continueAfter, error)) return false;
-        } else if (a == "--think") {
-            if (!value(i, a, v) || !cli::ParseSeconds(a, v, o.thinkSeconds, error)) return false;
-        } else if (a == "--turn") {
-            if (!value(i, a, v)) return false;
-            if (!cli::ParseWholeNumber(a, v, 0, 315, n, error) || n % 45 != 0) {
-                return error = "--turn must be 0, 45, 90, 135, 180, 225, 270 or 315 (got " + cli::Quoted(v) + ")", false;
-            }
-            o.turn = static_cast<int>(n);
-        } else if (a == "--mirror") {
-            o.mirror = true;
-        } else if (a == "--fps") {
-            if (!value(i, a, v) || !cli::ParseWholeNumber(a, v, 10, 240, n, error)) return false;
-            o.fps = static_cast<int>(n);
-        } else if (a == "--max-seconds") {
-            if (!value(i, a, v) || !cli::ParseTimeLimit(a, v, o.maxSeconds, error)) return false;
-        } else if (a.rfind("--", 0) == 0) {
-            return error = "unknown option " + cli::Quoted(a), false;
-        } else if (o.levelFile.empty()) {
-            o.levelFile = a;
-        } else {
-            return error = "only one level file can be played (got " + cli::Quoted(a) + " too)", false;
-        }
-    }
+    if (!cli::ParseOptions(args, table, levelFile, error)) return false;
     if (o.levelFile.empty()) return error = "no level file given", false;
     return true;
 }
@@ -486,14 +460,11 @@ SimResult RunRound(const SimOptions& options, const LevelData& level, uint64_t l
     SimResult result;
     std::unique_ptr<PrefStore> prefs =
         options.prefsFile ? std::make_unique<PrefStore>(*options.prefsFile) : std::make_unique<PrefStore>();
-    for (const auto& [key, text] : options.sets) {
-        const std::optional<PrefValue> value = ParsePrefText(text, cli::IsFloatKey(key));
-        if (!value) {
-            result.exitCode = 2;
-            result.error = "looptrail-sim: --set " + key + " has no value to store (\"" + text + "\")";
-            return result;
-        }
-        prefs->Set(key, *value);
+    std::string error;
+    if (!cli::ApplySettings(options.sets, *prefs, error)) {
+        result.exitCode = 2;
+        result.error = "looptrail-sim: " + error;
+        return result;
     }
     if (options.players) prefs->SetInt("Multi", *options.players == 2 ? 1 : 0);
     if (options.speed) prefs->SetInt("SpeedState", *options.speed == 2 ? 1 : 0);

@@ -10,8 +10,8 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
-#include "presentation/level_texts.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 #include "round/turn_based_place.h"
 #include "round/way_clone.h"
 #include "scoring/hint_store.h"
@@ -127,7 +127,7 @@ void HintControl::Ask() {
     if (HintStore::Open(GetEngine().Prefs()).Left(level->key) <= 0) {
         // Spent: the control says how to get them back.
         if (answer != nullptr) {
-            answer->text = TextsFor(GetEngine().Prefs().GetInt("LangState")).hintsSpent;
+            answer->text = Say(GetEngine().Prefs().GetInt("LangState"), Word::HintsSpent);
             answer->Object().SetActive(true);
         }
         return;
@@ -168,9 +168,9 @@ void HintControl::Show(const std::string& spot, double win) {
     if (!store.Use(level->key)) return;
     left_ = -1;
     const int percent = static_cast<int>(std::lround(win * 100.0));
-    const LevelTexts& t = TextsFor(GetEngine().Prefs().GetInt("LangState"));
+    const int lang = GetEngine().Prefs().GetInt("LangState");
     if (answer != nullptr) {
-        answer->text = HintText(t.hintAnswer, percent);
+        answer->text = Fill(Say(lang, Word::HintAnswer), {{"p", std::to_string(percent)}});
         answer->Object().SetActive(true);
     }
     if (mark != nullptr) {

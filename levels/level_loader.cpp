@@ -310,7 +310,8 @@ void CheckStopTagsCanBeMet(const LevelData& level);
 void CheckSpotsLieOnTheirPaths(const LevelData& level);
 void FitTheView(LevelData& level);
 
-void ReadLevel(const json& root, LevelData& level) {
+// What a level is: its format, kind, key and scene, its names, its camera and its settings.
+void ReadIdentity(const json& root, LevelData& level) {
     if (!root.is_object()) Refuse("", "must hold one JSON object");
     CheckKnownKeys(root, "", {"format", "kind", "key", "scene", "title", "titleTr", "camera", "turns", "blRand", "fillP", "Ads",
                               "pathft", "paths", "spots", "candidates", "heads", "junctions", "stars",
@@ -325,7 +326,6 @@ void ReadLevel(const json& root, LevelData& level) {
     } else {
         Refuse("kind", "must be \"turn-based\" or \"single-placement\"");
     }
-    const bool single = level.kind == LevelKind::SinglePlacement;
 
     level.key = String(Require(root, "", "key"), "key");
     const auto& fixed = FixedStoreKeys();
@@ -347,7 +347,10 @@ void ReadLevel(const json& root, LevelData& level) {
     level.Ads = Integer(Require(root, "", "Ads"), "Ads");
     if (level.Ads != 0 && level.Ads != 1) Refuse("Ads", "must be 0 or 1");
     if (const json* b = Member(root, "blackColor")) level.blackColor = ColorOf(*b, "blackColor");
+}
 
+// The paths, each named once, and the three that "pathft" names; the set of their names.
+std::set<std::string> ReadPaths(const json& root, LevelData& level) {
     const json& paths = List(Require(root, "", "paths"), "paths", 1, kMaxPaths, "paths");
     std::set<std::string> pathNames;
     for (size_t i = 0; i < paths.size(); ++i) {
@@ -361,20 +364,28 @@ void ReadLevel(const json& root, LevelData& level) {
             Refuse(Index("pathft", i), "names no path of the level (" + EchoQuoted(level.pathft[i]) + ")");
         }
     }
+    return pathNames;
+}
 
+// The spots, each named once.
+void ReadSpots(const json& root, LevelData& level, bool single) {
     const json& spots = List(Require(root, "", "spots"), "spots", 1, kMaxSpots, "spots");
     std::set<std::string> spotNames;
     for (size_t i = 0; i < spots.size(); ++i) {
         level.spots.push_back(ReadSpot(spots[i], Index("spots", i), single));
         if (!spotNames.insert(level.spots.back().name).second) Refuse(Index("spots", i) + ".name", "is used twice");
     }
-    auto spotByName = [&](const std::string& name) -> const LevelSpot* {
-        for (const LevelSpot& s : level.spots) {
-            if (s.name == name) return &s;
-        }
-        return nullptr;
-    };
+}
 
+const LevelSpot* SpotNamed(const LevelData& level, const std::string& name) {
+    for (const LevelSpot& s : level.spots) {
+        if (s.name == name) return &s;
+    }
+    return nullptr;
+}
+
+// The junctions and the stars.
+void ReadJunctionsAndStars(const json& root, LevelData& level, const std::set<std::string>& pathNames) {
     if (const json* j = Member(root, "junctions")) {
         List(*j, "junctions", 0, kMaxJunctions, "junctions");
         for (size_t i = 0; i < j->size(); ++i) level.junctions.push_back(ReadJunction((*j)[i], Index("junctions", i), pathNames));
@@ -393,7 +404,10 @@ void ReadLevel(const json& root, LevelData& level) {
             level.stars.push_back(std::move(star));
         }
     }
+}
 
+// The heads' overrides: a tag, a way or a position, or null for a head left as it is.
+void ReadHeads(const json& root, LevelData& level, const std::set<std::string>& pathNames) {
     if (const json* h = Member(root, "heads")) {
         // Never more than a level's heads: 12 for three dots a side (checked against the
         // level's own number below).
@@ -420,68 +434,85 @@ void ReadLevel(const json& root, LevelData& level) {
             level.heads.push_back(std::move(head));
         }
     }
+}
 
-    if (!single) {
-        level.turns = Integer(Require(root, "", "turns"), "turns");
-        if (level.turns < 1 || level.turns > 3) Refuse("turns", "must be 1, 2 or 3");
-        if (level.heads.size() > static_cast<size_t>(4 * level.turns)) {
-            Refuse("heads", "holds " + std::to_string(level.heads.size()) + " overrides for a level of " +
-                                std::to_string(4 * level.turns) + " heads");
-        }
-        level.candidates = Strings(Require(root, "", "candidates"), "candidates", kMaxSpots);
-        std::set<std::string> seen;
-        for (size_t i = 0; i < level.candidates.size(); ++i) {
-            const LevelSpot* s = spotByName(level.candidates[i]);
-            if (s == nullptr) Refuse(Index("candidates", i), "names no spot (" + EchoQuoted(level.candidates[i]) + ")");
-            if (s->tag == "NonPlable") Refuse(Index("candidates", i), "names a \"NonPlable\" spot");
-            if (!seen.insert(level.candidates[i]).second) Refuse(Index("candidates", i), "is listed twice");
-        }
-        // The computer never runs out of spots: it drops white's and rejected spots as it goes.
-        const size_t need = level.turns == 3 ? 5 : level.turns == 2 ? 3 : 1;
-        if (level.candidates.size() < need) {
-            Refuse("candidates", "must hold at least " + std::to_string(need) + " spots for " +
-                                     std::to_string(level.turns) + " dots a side");
-        }
-        level.blRand = Integer(Require(root, "", "blRand"), "blRand");
-        if (level.blRand < 1 || level.blRand > static_cast<int>(level.candidates.size())) {
-            Refuse("blRand", "must be between 1 and the number of candidates (" +
-                                 std::to_string(level.candidates.size()) + ")");
-        }
-        // White needs a spot to tap for each of its dots.
-        size_t playable = 0;
-        for (const LevelSpot& s : level.spots) playable += s.tag != "NonPlable";
-        if (playable < static_cast<size_t>(2 * level.turns)) {
-            Refuse("spots", "must offer at least " + std::to_string(2 * level.turns) + " spots that can be taken");
-        }
+// Spots black may take, by name: each a spot of the level that can be taken, listed once.
+void CheckBlacksSpots(const LevelData& level, const std::vector<std::string>& names, const char* field) {
+    std::set<std::string> seen;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const LevelSpot* spot = SpotNamed(level, names[i]);
+        if (spot == nullptr) Refuse(Index(field, i), "names no spot (" + EchoQuoted(names[i]) + ")");
+        if (spot->tag == "NonPlable") Refuse(Index(field, i), "names a \"NonPlable\" spot");
+        if (!seen.insert(names[i]).second) Refuse(Index(field, i), "is listed twice");
+    }
+}
+
+// A turn-based level's dots a side, black's candidates and the spots white can take.
+void ReadTurnBased(const json& root, LevelData& level) {
+    level.turns = Integer(Require(root, "", "turns"), "turns");
+    if (level.turns < 1 || level.turns > 3) Refuse("turns", "must be 1, 2 or 3");
+    if (level.heads.size() > static_cast<size_t>(4 * level.turns)) {
+        Refuse("heads", "holds " + std::to_string(level.heads.size()) + " overrides for a level of " +
+                            std::to_string(4 * level.turns) + " heads");
+    }
+    level.candidates = Strings(Require(root, "", "candidates"), "candidates", kMaxSpots);
+    CheckBlacksSpots(level, level.candidates, "candidates");
+    // The computer never runs out of spots: it drops white's and rejected spots as it goes.
+    const size_t need = level.turns == 3 ? 5 : level.turns == 2 ? 3 : 1;
+    if (level.candidates.size() < need) {
+        Refuse("candidates", "must hold at least " + std::to_string(need) + " spots for " +
+                                 std::to_string(level.turns) + " dots a side");
+    }
+    level.blRand = Integer(Require(root, "", "blRand"), "blRand");
+    if (level.blRand < 1 || level.blRand > static_cast<int>(level.candidates.size())) {
+        Refuse("blRand", "must be between 1 and the number of candidates (" +
+                             std::to_string(level.candidates.size()) + ")");
+    }
+    // White needs a spot to tap for each of its dots.
+    size_t playable = 0;
+    for (const LevelSpot& s : level.spots) playable += s.tag != "NonPlable";
+    if (playable < static_cast<size_t>(2 * level.turns)) {
+        Refuse("spots", "must offer at least " + std::to_string(2 * level.turns) + " spots that can be taken");
+    }
+}
+
+// A single-placement level's stars, black's spots and the layers white's taps look at.
+void ReadSinglePlacement(const json& root, LevelData& level) {
+    if (Member(root, "turns") || Member(root, "candidates") || Member(root, "blRand")) {
+        Refuse(Member(root, "turns") ? "turns" : Member(root, "candidates") ? "candidates" : "blRand",
+               "belongs to turn-based levels only");
+    }
+    if (level.heads.size() > 10) Refuse("heads", "holds more than the 10 heads of a single-placement level");
+    const json& sp = List(Require(root, "", "starPositions"), "starPositions", 2, kMaxStarPositions, "points");
+    for (size_t i = 0; i < sp.size(); ++i) level.starPositions.push_back(Point(sp[i], Index("starPositions", i)));
+    level.enemySpots = Strings(Require(root, "", "enemySpots"), "enemySpots", kMaxSpots);
+    // Fewer than 4 would make the draw of black's spots loop for ever.
+    if (level.enemySpots.size() < 4) Refuse("enemySpots", "must hold at least 4 spots");
+    CheckBlacksSpots(level, level.enemySpots, "enemySpots");
+    level.floorMask = LayerMask(Require(root, "", "floorMask"), "floorMask");
+    level.floorMask2 = LayerMask(Require(root, "", "floorMask2"), "floorMask2");
+    level.enemyMask = LayerMask(Require(root, "", "enemy"), "enemy");
+    // White's two taps need spots on the layers the taps look at.
+    const int tappable = level.floorMask | level.floorMask2;
+    size_t reachable = 0;
+    for (const LevelSpot& spot : level.spots) {
+        const int bit = spot.layer == "Floor2" ? 1 << 9 : 1 << 8;
+        reachable += (tappable & bit) != 0 && spot.tag != "NonPlable";
+    }
+    if (reachable < 2) Refuse("floorMask", "leaves fewer than 2 spots that white can tap");
+}
+
+void ReadLevel(const json& root, LevelData& level) {
+    ReadIdentity(root, level);
+    const bool single = level.kind == LevelKind::SinglePlacement;
+    const std::set<std::string> pathNames = ReadPaths(root, level);
+    ReadSpots(root, level, single);
+    ReadJunctionsAndStars(root, level, pathNames);
+    ReadHeads(root, level, pathNames);
+    if (single) {
+        ReadSinglePlacement(root, level);
     } else {
-        if (Member(root, "turns") || Member(root, "candidates") || Member(root, "blRand")) {
-            Refuse(Member(root, "turns") ? "turns" : Member(root, "candidates") ? "candidates" : "blRand",
-                   "belongs to turn-based levels only");
-        }
-        if (level.heads.size() > 10) Refuse("heads", "holds more than the 10 heads of a single-placement level");
-        const json& sp = List(Require(root, "", "starPositions"), "starPositions", 2, kMaxStarPositions, "points");
-        for (size_t i = 0; i < sp.size(); ++i) level.starPositions.push_back(Point(sp[i], Index("starPositions", i)));
-        level.enemySpots = Strings(Require(root, "", "enemySpots"), "enemySpots", kMaxSpots);
-        // Fewer than 4 would make the draw of black's spots loop for ever.
-        if (level.enemySpots.size() < 4) Refuse("enemySpots", "must hold at least 4 spots");
-        std::set<std::string> seen;
-        for (size_t i = 0; i < level.enemySpots.size(); ++i) {
-            const LevelSpot* spot = spotByName(level.enemySpots[i]);
-            if (spot == nullptr) Refuse(Index("enemySpots", i), "names no spot (" + EchoQuoted(level.enemySpots[i]) + ")");
-            if (spot->tag == "NonPlable") Refuse(Index("enemySpots", i), "names a \"NonPlable\" spot");
-            if (!seen.insert(level.enemySpots[i]).second) Refuse(Index("enemySpots", i), "is listed twice");
-        }
-        level.floorMask = LayerMask(Require(root, "", "floorMask"), "floorMask");
-        level.floorMask2 = LayerMask(Require(root, "", "floorMask2"), "floorMask2");
-        level.enemyMask = LayerMask(Require(root, "", "enemy"), "enemy");
-        // White's two taps need spots on the layers the taps look at.
-        const int tappable = level.floorMask | level.floorMask2;
-        size_t reachable = 0;
-        for (const LevelSpot& spot : level.spots) {
-            const int bit = spot.layer == "Floor2" ? 1 << 9 : 1 << 8;
-            reachable += (tappable & bit) != 0 && spot.tag != "NonPlable";
-        }
-        if (reachable < 2) Refuse("floorMask", "leaves fewer than 2 spots that white can tap");
+        ReadTurnBased(root, level);
     }
     if (const json* t = Member(root, "tutorial")) level.tutorial = TutorialOf(*t, level);
     CheckStopTagsCanBeMet(level);

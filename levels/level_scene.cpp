@@ -16,10 +16,9 @@
 #include "platform/synth.h"
 #include "platform/trail.h"
 #include "platform/ui.h"
-#include "scoring/pause_menu.h"
 #include "presentation/demo_script_draw.h"
-#include "presentation/level_texts.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 #include "presentation/result_label.h"
 #include "presentation/round_feedback.h"
 #include "round/line_contacts.h"
@@ -28,6 +27,7 @@
 #include "round/turn_caption.h"
 #include "round/way_clone.h"
 #include "scoring/round_panel.h"
+#include "scoring/pause_menu.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -71,6 +71,8 @@ constexpr float kHintSize = 128.0f;    // the bulb, between the remaining dots
 constexpr float kHintRow = -700.0f;    // what it says
 constexpr float kReviewRow = -518.0f;  // the review's figures, between the board and the panel
 constexpr Vec2 kPanelSize{1000.0f, 350.0f};
+// Where a result panel's headline and status begin, from the panel's centre.
+constexpr float kPanelTextX = -440.0f;
 constexpr Vec2 kButtonSize{460.0f, 130.0f};
 constexpr float kButtonX = 245.0f;
 constexpr float kButtonRow = -85.0f;   // within a panel
@@ -96,11 +98,13 @@ struct WayOnWords {
     std::string title;
 };
 
-WayOnWords WayOnFor(const LevelData& level, const LevelTexts& texts, int lang) {
-    if (level.nextPack >= 1 && level.nextPack <= 2) return {texts.nextPack, PackText(texts.packName, level.nextPack + 1)};
-    if (level.nextPack >= 0) return {texts.levels, ""};
-    if (lang == 1 && !level.nextTitleTr.empty()) return {texts.nextLevel, level.nextTitleTr};
-    return {texts.nextLevel, level.nextTitle};
+WayOnWords WayOnFor(const LevelData& level, int lang) {
+    if (level.nextPack >= 1 && level.nextPack <= 2) {
+        return {Say(lang, Word::NextPackCaption), Fill(Say(lang, Word::PackName), {{"n", std::to_string(level.nextPack + 1)}})};
+    }
+    if (level.nextPack >= 0) return {Say(lang, Word::LevelsCaption), ""};
+    if (lang == 1 && !level.nextTitleTr.empty()) return {Say(lang, Word::NextLevel), level.nextTitleTr};
+    return {Say(lang, Word::NextLevel), level.nextTitle};
 }
 
 // Heads come in pairs, one per slot; slot pairs of white are 0, 3 and 5 (heads 0-1, 6-7, 10-11).
@@ -112,10 +116,12 @@ bool IsWhiteHead(size_t index) {
 struct Builder : UiMaker {
     const LevelData& level;
     const GameAssets& assets;
-    const LevelTexts& texts;
+    Language language;
     std::shared_ptr<Material> whiteMaterial;
     std::shared_ptr<Material> blackMaterial;
     RoundFeedback* feedback = nullptr;
+
+    const std::string& Says(Word key) const { return Say(language, key); }
 
     AudioSource& Sound(GameObject& o, const char* clip) {
         AudioSource& s = o.AddComponent<AudioSource>();
@@ -245,12 +251,15 @@ struct Builder : UiMaker {
         UiImage(name + "Back", t, {}, kPanelSize, palette::kPanel, ShapeKind::RoundedRect).cornerRadius = 48.0f;
         RoundPanel& words = panel.AddComponent<RoundPanel>();
         words.completion = completion;
-        words.headline = &UiText(name + "Headline", t, {0.0f, 112.0f}, "", 64.0f, palette::kPanelText, true);
-        words.status = &UiText(name + "Status", t, {0.0f, 40.0f}, "", 38.0f, palette::kPanelMuted);
+        // The words keep to the panel's left, so its corner on the right is free for Review.
+        words.headline = &UiText(name + "Headline", t, {kPanelTextX, 112.0f}, "", 64.0f, palette::kPanelText, true,
+                                 AlignX::Left);
+        words.status = &UiText(name + "Status", t, {kPanelTextX, 40.0f}, "", 38.0f, palette::kPanelMuted, false,
+                               AlignX::Left);
         // On the round-over panel playing on comes first; once the level is complete, the
         // next level does.
         words.playOn = &UiButton("Again", t, {-kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "RestartLvl",
-                                 texts.playAgain, "icon_restart", completion ? palette::kButtonQuiet : palette::kWhite,
+                                 Says(Word::PlayAgain), "icon_restart", completion ? palette::kButtonQuiet : palette::kWhite,
                                  completion ? palette::kPanelText : palette::kInk);
         return panel;
     }
@@ -322,6 +331,301 @@ struct Builder : UiMaker {
         return img;
     }
 };
+
+// The live shares: white grows from the left, black from the right.
+struct ShareBars {
+    Image* white;
+    Image* black;
+};
+
+ShareBars BuildShareBars(Builder& b, Transform* top) {
+    const Vec2 barSize{600.0f, 44.0f};
+    // White's is drawn over black's: where two fills meet (the first level's tutorial races
+    // them past each other), white's shows.
+    Image& barBack = b.UiImage("ShareBar", top, {0.0f, kShareRow}, barSize, palette::kInk.WithAlpha(0.35f), ShapeKind::RoundedRect);
+    barBack.cornerRadius = barSize.y * 0.5f;
+    Image& blackShare = b.UiImage("BlackShare", top, {0.0f, kShareRow}, barSize, palette::kBlack, ShapeKind::RoundedRect);
+    blackShare.cornerRadius = barSize.y * 0.5f;
+    blackShare.fillMethod = FillMethod::Horizontal;
+    blackShare.fillFromEnd = true;
+    blackShare.fillAmount = 0.0f;
+    Image& whiteShare = b.UiImage("WhiteShare", top, {0.0f, kShareRow}, barSize, palette::kWhite, ShapeKind::RoundedRect);
+    whiteShare.cornerRadius = barSize.y * 0.5f;
+    whiteShare.fillMethod = FillMethod::Horizontal;
+    whiteShare.fillAmount = 0.0f;
+    return {&whiteShare, &blackShare};
+}
+
+// The two progress meters, one ring per side, a mark per round to win.
+void BuildMeters(Builder& b, Transform* top, ScoreManager& sm, int rounds) {
+    auto meter = [&](const char* name, float x, Color fill) -> Slider& {
+        Slider& s = b.Ui(name, top, {x, kMeterRow}).AddComponent<Slider>();
+        s.size = {150.0f, 150.0f};
+        s.thickness = 20.0f;
+        s.maxValue = static_cast<float>(rounds);
+        s.ticks = rounds;
+        s.fillColor = fill;
+        s.backColor = palette::kInk.WithAlpha(0.3f);
+        return s;
+    };
+    sm.procesSli = &meter("WhiteMeter", -420.0f, palette::kWhite);
+    sm.blackSli = &meter("BlackMeter", 420.0f, palette::kBlack);
+}
+
+// Whose turn, while dots are placed.
+TurnCaption& BuildTurnCaption(Builder& b, Transform* top, TurnBasedPlace* turnRound) {
+    Text& turnText = b.UiText("TurnCaption", top, {0.0f, kTurnRow}, "", 46.0f, palette::kWhite, true);
+    TurnCaption& turn = turnText.Object().AddComponent<TurnCaption>();
+    turn.text = &turnText;
+    turn.turnRound = turnRound;
+    turn.singleRound = turnRound == nullptr ? b.scene.FindObject("Round")->GetComponent<WayClone>() : nullptr;
+    return turn;
+}
+
+// Remaining dots of each side, on a turn-based level.
+struct DotsLeft {
+    Image* white = nullptr;
+    Image* black = nullptr;
+};
+
+DotsLeft BuildDotsLeft(Builder& b, Transform* top, TurnBasedPlace* turnRound) {
+    auto preview = [&](const char* name, float x, Color color) -> Image& {
+        Image& img = b.UiImage(name, top, {x, kDotsRow}, {230.0f, 70.0f}, color);
+        img.picture = "dots3";
+        img.fillMethod = FillMethod::Horizontal;
+        img.fillAmount = static_cast<float>(b.level.turns) / 3.0f;
+        return img;
+    };
+    Image* whiteDotsLeft = nullptr;
+    Image* blackDotsLeft = nullptr;
+    if (turnRound != nullptr) {
+        whiteDotsLeft = &preview("WhiteDotsLeft", -300.0f, palette::kWhite);
+        blackDotsLeft = &preview("BlackDotsLeft", 300.0f, palette::kBlack);
+        turnRound->dPrevs.push_back(whiteDotsLeft);
+        turnRound->dPrevs.push_back(blackDotsLeft);
+    }
+    return {whiteDotsLeft, blackDotsLeft};
+}
+
+    // The hint: a bulb between the remaining dots, the hints left on it, what it says above it
+    // and the pulse it puts on the spot.
+void BuildHint(Builder& b, Transform* top, TurnBasedPlace* turnRound, WayClone* singleRound) {
+    GameObject& hints = b.Ui("Hints", top, {});
+    HintControl& hint = hints.AddComponent<HintControl>();
+    hint.level = &b.level;
+    hint.turnRound = turnRound;
+    hint.singleRound = singleRound;
+    Button& bulb = b.UiButton("Hint", &hints.GetTransform(), {0.0f, kDotsRow}, {kHintSize, kHintSize}, &hint, "Hint", "",
+                              "", "icon_hint", palette::kSpot, palette::kInk);
+    bulb.cornerRadius = kHintSize * 0.5f;
+    Image& badge = b.UiImage("HintBadge", &bulb.Object().GetTransform(), {48.0f, 44.0f}, {52.0f, 52.0f}, palette::kInk,
+                             ShapeKind::Circle);
+    hint.count = &b.UiText("HintCount", &badge.Object().GetTransform(), {0.0f, 0.0f}, "3", 32.0f, palette::kWhite, true);
+    hint.button = &bulb;
+    bulb.Object().SetActive(false);
+    Text& hintWords = b.UiText("HintAnswer", &hints.GetTransform(), {0.0f, kHintRow}, "", 42.0f, palette::kSpot, true);
+    // The longest (the hints spent) breaks onto a second line rather than leave the screen.
+    hintWords.wrapWidth = 1000.0f;
+    hintWords.Object().SetActive(false);
+    hint.answer = &hintWords;
+    // A steady ring round the spot, and a ring that widens from it again and again.
+    GameObject& hintMark = b.scene.CreateObject("HintMark");
+    GameObject& hintRing = b.scene.CreateObject("HintMarkRing", &hintMark.GetTransform());
+    b.Sprite(hintRing, "pulse", {kDotSize * 1.6f, kDotSize * 1.6f}, palette::kWhite, kLayerPulse);
+    GameObject& hintWave = b.scene.CreateObject("HintMarkWave", &hintMark.GetTransform());
+    b.Sprite(hintWave, "pulse", {kDotSize * 1.6f, kDotSize * 1.6f}, palette::kWhite, kLayerPulse);
+    AnimationPlayer& hintPulse = hintWave.AddComponent<AnimationPlayer>();
+    hintPulse.playOnEnable = true;
+    hintPulse.clip = Builder::Clip("hint", 1.1f,
+                                   {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.1f, 1.9f}}},
+                                    {AnimatedProperty::Alpha, {{0.0f, 0.9f}, {1.1f, 0.0f}}}});
+    hintPulse.clip.loop = true;
+    hintMark.SetActive(false);
+    hint.mark = &hintMark;
+}
+
+    // The level-end flash: a ring that sweeps outward from around the shape, under the result
+    // rings, so that it never crosses their numbers.
+AnimationPlayer& BuildLevelEndFlash(Builder& b, Transform* top) {
+    Image& flash = b.UiImage("LevelEnd", top, {}, {1160.0f, 1160.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
+    flash.thickness = 24.0f;
+    AnimationPlayer& endBlink = flash.Object().AddComponent<AnimationPlayer>();
+    endBlink.clip = Builder::Clip("levelend", 1.4f,
+                                  {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.4f, 1.45f}}},
+                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 0.9f}, {1.4f, 0.0f}}}});
+    return endBlink;
+}
+
+// Result rings with the shares the round ended on, each blinking for its side, and the word
+// for a draw between them.
+void BuildResults(Builder& b, Transform* top, ScoreManager& sm, ShareBars shares, AnimationPlayer& endBlink) {
+    auto resultRing = [&](const char* name, float x, Color color, Color numberColor, AnimationPlayer*& blink) -> Image& {
+        Image& ring = b.UiImage(name, top, {x, kResultRow}, {170.0f, 170.0f}, color, ShapeKind::Ring);
+        ring.thickness = 22.0f;
+        ring.fillMethod = FillMethod::Radial;
+        ring.fillAmount = 0.0f;
+        AnimationPlayer& a = ring.Object().AddComponent<AnimationPlayer>();
+        a.clip = Builder::Clip("blink", 1.2f,
+                               {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {0.15f, 1.18f}, {0.3f, 1.0f}, {0.45f, 1.18f},
+                                                           {0.6f, 1.0f}, {0.75f, 1.18f}, {0.9f, 1.0f}}}});
+        blink = &a;
+        // The number sits on a disc of the side's colour, in the other side's: it reads the same
+        // on every shade the board takes, darkened at the end of a run included.
+        Image& face = b.UiImage(std::string(name) + "Face", &ring.Object().GetTransform(), {}, {kResultFace, kResultFace},
+                                color, ShapeKind::Circle);
+        face.SetEnabled(false);
+        Text& label = b.UiText(std::string(name) + "Label", &ring.Object().GetTransform(), {}, "", 36.0f, numberColor, true);
+        ResultLabel& number = label.Object().AddComponent<ResultLabel>();
+        number.source = &ring;
+        number.face = &face;
+        return ring;
+    };
+    AnimationPlayer* whiteBlink = nullptr;
+    AnimationPlayer* blackBlink = nullptr;
+    Image& whiteResult = resultRing("WhiteResult", -kResultX, palette::kWhite, palette::kInk, whiteBlink);
+    Image& blackResult = resultRing("BlackResult", kResultX, palette::kBlack, palette::kWhite, blackBlink);
+    sm.ims = {shares.white, shares.black, &whiteResult, &blackResult};
+    // Between them, on a draw, the word for it.
+    Text& drawText = b.UiText("DrawCaption", top, {0.0f, kResultRow}, "", 38.0f, palette::kWhite, true);
+    drawText.Object().AddComponent<ResultCaption>().text = &drawText;
+
+    sm.ResultBlink = {whiteBlink, blackBlink, &endBlink};
+}
+
+// The result panels in the bottom band, over the spent remaining-dots previews: the round's,
+// and the level's once it is complete.
+struct ResultPanels {
+    GameObject* roundOver;
+    GameObject* complete;
+};
+
+ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
+    const bool hasNext = !b.level.nextScene.empty();
+    GameObject& roundOver = b.ResultPanel("RoundOver", top, false, sm);
+    b.UiButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
+               b.Says(Word::LevelsButton), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
+    roundOver.SetActive(false);
+
+    // Once the level is complete: play it again, back to the level menu, or on. When nothing
+    // follows (past the last pack), the way on is the level menu itself.
+    GameObject& complete = b.ResultPanel("LevelComplete", top, true, sm);
+    Transform* completeRow = &complete.GetTransform();
+    if (b.level.nextPack >= 0 || hasNext) {
+        Button& again = *complete.GetComponent<RoundPanel>()->playOn;
+        Button& levels = b.UiButton("Levels", completeRow, {}, kNarrowButtonSize, &sm, "LoadScene", "MenuLvls",
+                                    b.Says(Word::LevelsNarrow), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
+        // The last level of a pack leads to the level menu's page of the next pack.
+        Button& next = b.level.nextPack >= 0
+                           ? b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNextPack",
+                                        std::to_string(std::min(b.level.nextPack, 3)), b.Says(Word::NextNarrow), "icon_next",
+                                        palette::kWhite, palette::kInk)
+                           : b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNext", b.level.nextScene,
+                                        b.Says(Word::NextNarrow), "icon_next", palette::kWhite, palette::kInk);
+        float x = -kNarrowButtonStep;
+        for (Button* control : {&again, &levels, &next}) {
+            control->size = kNarrowButtonSize;
+            control->labelSize = kNarrowLabelSize;
+            control->icon.clear();
+            control->GetTransform().localPosition = {x, kButtonRow, 0.0f};
+            x += kNarrowButtonStep;
+        }
+    } else {
+        b.UiButton("Levels", completeRow, {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
+                   b.Says(Word::LevelsButton), "icon_menu", palette::kWhite, palette::kInk);
+    }
+    complete.SetActive(false);
+    return {&roundOver, &complete};
+}
+
+    // The review: "Review" on both result panels; the numbered dots, the strong white's
+    // choices and a line of figures per white dot over the finished board.
+void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
+    GameObject& reviews = b.Ui("Reviews", top, {});
+    ReviewControl& review = reviews.AddComponent<ReviewControl>();
+    review.level = &b.level;
+    GameObject& reviewOverlay = b.Ui("Review", &reviews.GetTransform(), {});
+    Image& reviewBack = b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, {1000.0f, 148.0f},
+                                  palette::kPanel, ShapeKind::RoundedRect);
+    reviewBack.cornerRadius = 40.0f;
+    review.lines = &b.UiText("ReviewLines", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, "", 34.0f,
+                             palette::kPanelText, true);
+    reviewOverlay.SetActive(false);
+    review.overlay = &reviewOverlay;
+    for (GameObject* panel : {panels.roundOver, panels.complete}) {
+        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {395.0f, 120.0f}, {170.0f, 68.0f}, &review,
+                                     "Review", "", b.Says(Word::Review), "", palette::kButtonQuiet, palette::kPanelText);
+        control.labelSize = 32.0f;
+        control.Object().SetActive(false);
+        review.controls.push_back(&control);
+    }
+}
+
+// The intro: the level's name swells in and fades, in the top band above the shape.
+GameObject& BuildIntro(Builder& b, Transform* top, int lang) {
+    GameObject& intro = b.Ui("Intro", top, {0.0f, kTitleRow});
+    Panel& introPanel = intro.AddComponent<Panel>();
+    introPanel.alpha = 0.0f;
+    b.UiText("IntroText", &intro.GetTransform(), {}, TitleFor(b.level, lang), 88.0f, palette::kWhite, true);
+    AnimationPlayer& introAnim = intro.AddComponent<AnimationPlayer>();
+    introAnim.clip = Builder::Clip("intro", 1.6f,
+                                   {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.1f, 1.0f}, {1.6f, 0.0f}}},
+                                    {AnimatedProperty::Scale, {{0.0f, 0.7f}, {0.25f, 1.0f}, {1.6f, 1.08f}}}});
+    return intro;
+}
+
+    // The leaving cover takes taps from its first frame and fades in over the leaving zoom,
+    // so the zoom is seen; it is opaque before the next scene comes.
+GameObject& BuildLeavingCover(Builder& b, Transform* top, int lang) {
+    GameObject& cover = b.Ui("Cover", top, {});
+    Image& coverImage = cover.AddComponent<Image>();
+    coverImage.size = {1080.0f, 1920.0f};
+    coverImage.picture = "cover";
+    coverImage.color = palette::kCover;
+    coverImage.blocksTaps = true;
+    AnchorTo(cover, ScreenEdge::Fill);
+    AnimationPlayer& coverFade = cover.AddComponent<AnimationPlayer>();
+    coverFade.playOnEnable = true;
+    coverFade.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+    // What is coming, on the cover: the level's name again on a restart, the level menu's
+    // title on the way there (the score manager picks one). Each fades in with the cover.
+    auto coming = [&](const char* name, const std::string& words, Color color, bool shown) {
+        Text& t = b.UiText(name, &cover.GetTransform(), {0.0f, 0.0f}, words, 88.0f, color, true);
+        t.wrapWidth = 960.0f;
+        AnimationPlayer& in = t.Object().AddComponent<AnimationPlayer>();
+        in.playOnEnable = true;
+        in.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+        t.Object().SetActive(shown);
+    };
+    coming("Cover.LevelTitle", TitleFor(b.level, lang), palette::kWhite, true);
+    coming("Cover.MenuTitle", Say(lang, Word::Levels), palette::kInk, false);
+    cover.SetActive(false);
+    return cover;
+}
+
+// The pause control, at the top band's left, where the boot scene has a pause panel.
+void BuildPauseControl(Builder& b, Transform* top) {
+    GameObject* pauseObject = b.scene.GetEngine().Find("PauseMenu");
+    PauseMenu* pause = pauseObject != nullptr ? pauseObject->GetComponent<PauseMenu>() : nullptr;
+    if (pause == nullptr) return;
+    Transform* band = b.Band("PauseBand", top, ScreenEdge::Top);
+    Button& control = b.UiButton("Pause", band, {-462.0f, kTitleRow + 10.0f}, {104.0f, 104.0f}, pause, "Pause", "", "",
+                                 "icon_pause", palette::kInk.WithAlpha(0.35f), palette::kWhite);
+    band->Object().AddComponent<PauseControl>().control = &control.Object();
+}
+
+// The introduction of a mechanic this level is the first to show, after its tutorial.
+void BuildMechanicCard(Builder& b, GameObject& ui) {
+    if (!b.assets.intros || !b.assets.introduces) return;
+    const auto found = b.assets.introduces->find(b.level.key);
+    if (found == b.assets.introduces->end()) return;
+    std::vector<Vec2> examples;
+    for (const Mechanic m : found->second) examples.push_back(MechanicExample(b.level, m));
+    std::vector<GameObject*> tutorialParts;
+    for (const char* name : {"TutorialTapGuard", "TutorialBackdrop"}) {
+        if (GameObject* o = b.scene.FindObject(name)) tutorialParts.push_back(o);
+    }
+    AddMechanicCard(ui, found->second, examples, b.assets.intros.get(), tutorialParts);
+}
 
 }  // namespace
 
@@ -584,7 +888,7 @@ void BuildSinglePlacementRound(Builder& b, Screen& screen) {
 void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) {
     Engine& engine = scene.GetEngine();
     const int lang = engine.Prefs().GetInt("LangState");
-    Builder b{{scene, kLayerUi}, level, assets, TextsFor(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
+    Builder b{{scene, kLayerUi}, level, assets, LanguageOfState(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
               std::make_shared<Material>(Material{"black", level.blackColor})};
     Screen screen = BuildStage(b);
     const bool turnBased = level.kind == LevelKind::TurnBased;
@@ -605,269 +909,37 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     ui.AddComponent<TapRouter>().clickSound = &b.Sound(b.Ui("Click", &ui.GetTransform(), {}), "tap");
     Transform* top = &ui.GetTransform();
     view.lvlpr = &b.Preview(top, camera);
-    // The bands keep to the screen's edges; the shape stays centred between them.
-    BuildContacts(b, screen, b.Band("StarBand", top, ScreenEdge::Top));
-    Transform* upper = b.Band("UpperBand", top, ScreenEdge::Top);
+    // The bands keep to the screen's edges, each part made where it is drawn among the
+    // others; the shape stays centred between them.
+    auto upper = [&](const char* name) { return b.Band(name, top, ScreenEdge::Top); };
+    auto lower = [&](const char* name) { return b.Band(name, top, ScreenEdge::Bottom); };
+    BuildContacts(b, screen, upper("StarBand"));
 
-    // The live shares: white grows from the left, black from the right.
-    const Vec2 barSize{600.0f, 44.0f};
-    // White's is drawn over black's: where two fills meet (the first level's tutorial races
-    // them past each other), white's shows.
-    Image& barBack = b.UiImage("ShareBar", upper, {0.0f, kShareRow}, barSize, palette::kInk.WithAlpha(0.35f), ShapeKind::RoundedRect);
-    barBack.cornerRadius = barSize.y * 0.5f;
-    Image& blackShare = b.UiImage("BlackShare", upper, {0.0f, kShareRow}, barSize, palette::kBlack, ShapeKind::RoundedRect);
-    blackShare.cornerRadius = barSize.y * 0.5f;
-    blackShare.fillMethod = FillMethod::Horizontal;
-    blackShare.fillFromEnd = true;
-    blackShare.fillAmount = 0.0f;
-    Image& whiteShare = b.UiImage("WhiteShare", upper, {0.0f, kShareRow}, barSize, palette::kWhite, ShapeKind::RoundedRect);
-    whiteShare.cornerRadius = barSize.y * 0.5f;
-    whiteShare.fillMethod = FillMethod::Horizontal;
-    whiteShare.fillAmount = 0.0f;
-
-    // The two progress meters, one ring per side, a mark per round to win.
-    auto meter = [&](const char* name, float x, Color fill) -> Slider& {
-        Slider& s = b.Ui(name, upper, {x, kMeterRow}).AddComponent<Slider>();
-        s.size = {150.0f, 150.0f};
-        s.thickness = 20.0f;
-        s.maxValue = static_cast<float>(rounds);
-        s.ticks = rounds;
-        s.fillColor = fill;
-        s.backColor = palette::kInk.WithAlpha(0.3f);
-        return s;
-    };
-    sm.procesSli = &meter("WhiteMeter", -420.0f, palette::kWhite);
-    sm.blackSli = &meter("BlackMeter", 420.0f, palette::kBlack);
-
-    // Whose turn, while dots are placed.
-    Transform* lower = b.Band("LowerBand", top, ScreenEdge::Bottom);
-    Text& turnText = b.UiText("TurnCaption", lower, {0.0f, kTurnRow}, "", 46.0f, palette::kWhite, true);
-    TurnCaption& turn = turnText.Object().AddComponent<TurnCaption>();
-    turn.text = &turnText;
-    turn.turnRound = turnRound;
-    turn.singleRound = turnRound == nullptr ? scene.FindObject("Round")->GetComponent<WayClone>() : nullptr;
-
-    // Remaining dots of each side.
-    auto preview = [&](const char* name, float x, Color color) -> Image& {
-        Image& img = b.UiImage(name, lower, {x, kDotsRow}, {230.0f, 70.0f}, color);
-        img.picture = "dots3";
-        img.fillMethod = FillMethod::Horizontal;
-        img.fillAmount = static_cast<float>(level.turns) / 3.0f;
-        return img;
-    };
-    Image* whiteDotsLeft = nullptr;
-    Image* blackDotsLeft = nullptr;
-    if (turnRound != nullptr) {
-        whiteDotsLeft = &preview("WhiteDotsLeft", -300.0f, palette::kWhite);
-        blackDotsLeft = &preview("BlackDotsLeft", 300.0f, palette::kBlack);
-        turnRound->dPrevs.push_back(whiteDotsLeft);
-        turnRound->dPrevs.push_back(blackDotsLeft);
-    }
-
-    // The hint: a bulb between the remaining dots, the hints left on it, what it says above it
-    // and the pulse it puts on the spot.
-    GameObject& hints = b.Ui("Hints", b.Band("HintBand", top, ScreenEdge::Bottom), {});
-    HintControl& hint = hints.AddComponent<HintControl>();
-    hint.level = &level;
-    hint.turnRound = turnRound;
-    hint.singleRound = turn.singleRound;
-    Button& bulb = b.UiButton("Hint", &hints.GetTransform(), {0.0f, kDotsRow}, {kHintSize, kHintSize}, &hint, "Hint", "",
-                              "", "icon_hint", palette::kSpot, palette::kInk);
-    bulb.cornerRadius = kHintSize * 0.5f;
-    Image& badge = b.UiImage("HintBadge", &bulb.Object().GetTransform(), {48.0f, 44.0f}, {52.0f, 52.0f}, palette::kInk,
-                             ShapeKind::Circle);
-    hint.count = &b.UiText("HintCount", &badge.Object().GetTransform(), {0.0f, 0.0f}, "3", 32.0f, palette::kWhite, true);
-    hint.button = &bulb;
-    bulb.Object().SetActive(false);
-    Text& hintWords = b.UiText("HintAnswer", &hints.GetTransform(), {0.0f, kHintRow}, "", 42.0f, palette::kSpot, true);
-    hintWords.Object().SetActive(false);
-    hint.answer = &hintWords;
-    // A steady ring round the spot, and a ring that widens from it again and again.
-    GameObject& hintMark = scene.CreateObject("HintMark");
-    GameObject& hintRing = scene.CreateObject("HintMarkRing", &hintMark.GetTransform());
-    b.Sprite(hintRing, "pulse", {kDotSize * 1.6f, kDotSize * 1.6f}, palette::kWhite, kLayerPulse);
-    GameObject& hintWave = scene.CreateObject("HintMarkWave", &hintMark.GetTransform());
-    b.Sprite(hintWave, "pulse", {kDotSize * 1.6f, kDotSize * 1.6f}, palette::kWhite, kLayerPulse);
-    AnimationPlayer& hintPulse = hintWave.AddComponent<AnimationPlayer>();
-    hintPulse.playOnEnable = true;
-    hintPulse.clip = Builder::Clip("hint", 1.1f,
-                                   {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.1f, 1.9f}}},
-                                    {AnimatedProperty::Alpha, {{0.0f, 0.9f}, {1.1f, 0.0f}}}});
-    hintPulse.clip.loop = true;
-    hintMark.SetActive(false);
-    hint.mark = &hintMark;
-
-    // The level-end flash: a ring that sweeps outward from around the shape, under the result
-    // rings, so that it never crosses their numbers.
-    Image& flash = b.UiImage("LevelEnd", top, {}, {1160.0f, 1160.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
-    flash.thickness = 24.0f;
-    AnimationPlayer& endBlink = flash.Object().AddComponent<AnimationPlayer>();
-    endBlink.clip = Builder::Clip("levelend", 1.4f,
-                                  {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.4f, 1.45f}}},
-                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 0.9f}, {1.4f, 0.0f}}}});
-
-    // Result rings with the shares the round ended on; each blinks for its side.
-    Transform* results = b.Band("ResultBand", top, ScreenEdge::Top);
-    auto resultRing = [&](const char* name, float x, Color color, Color numberColor, AnimationPlayer*& blink) -> Image& {
-        Image& ring = b.UiImage(name, results, {x, kResultRow}, {170.0f, 170.0f}, color, ShapeKind::Ring);
-        ring.thickness = 22.0f;
-        ring.fillMethod = FillMethod::Radial;
-        ring.fillAmount = 0.0f;
-        AnimationPlayer& a = ring.Object().AddComponent<AnimationPlayer>();
-        a.clip = Builder::Clip("blink", 1.2f,
-                               {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {0.15f, 1.18f}, {0.3f, 1.0f}, {0.45f, 1.18f},
-                                                           {0.6f, 1.0f}, {0.75f, 1.18f}, {0.9f, 1.0f}}}});
-        blink = &a;
-        // The number sits on a disc of the side's colour, in the other side's: it reads the same
-        // on every shade the board takes, darkened at the end of a run included.
-        Image& face = b.UiImage(std::string(name) + "Face", &ring.Object().GetTransform(), {}, {kResultFace, kResultFace},
-                                color, ShapeKind::Circle);
-        face.SetEnabled(false);
-        Text& label = b.UiText(std::string(name) + "Label", &ring.Object().GetTransform(), {}, "", 36.0f, numberColor, true);
-        ResultLabel& number = label.Object().AddComponent<ResultLabel>();
-        number.source = &ring;
-        number.face = &face;
-        return ring;
-    };
-    AnimationPlayer* whiteBlink = nullptr;
-    AnimationPlayer* blackBlink = nullptr;
-    Image& whiteResult = resultRing("WhiteResult", -kResultX, palette::kWhite, palette::kInk, whiteBlink);
-    Image& blackResult = resultRing("BlackResult", kResultX, palette::kBlack, palette::kWhite, blackBlink);
-    sm.ims = {&whiteShare, &blackShare, &whiteResult, &blackResult};
-    // Between them, on a draw, the word for it.
-    Text& drawText = b.UiText("DrawCaption", results, {0.0f, kResultRow}, "", 38.0f, palette::kWhite, true);
-    drawText.Object().AddComponent<ResultCaption>().text = &drawText;
-
-    sm.ResultBlink = {whiteBlink, blackBlink, &endBlink};
-
-    // Panels: CItems = cover, level complete, intro, next level, round over. Both result
-    // panels sit in the bottom band, over the spent remaining-dots previews.
-    const bool hasNext = !level.nextScene.empty();
-    Transform* panels = b.Band("PanelBand", top, ScreenEdge::Bottom);
-    GameObject& roundOver = b.ResultPanel("RoundOver", panels, false, sm);
-    b.UiButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
-               b.texts.levels, "icon_menu", palette::kButtonQuiet, palette::kPanelText);
-    roundOver.SetActive(false);
-
-    // Once the level is complete: play it again, back to the level menu, or on. When nothing
-    // follows (past the last pack), the way on is the level menu itself.
-    GameObject& complete = b.ResultPanel("LevelComplete", panels, true, sm);
-    Transform* completeRow = &complete.GetTransform();
-    if (level.nextPack >= 0 || hasNext) {
-        Button& again = *complete.GetComponent<RoundPanel>()->playOn;
-        Button& levels = b.UiButton("Levels", completeRow, {}, kNarrowButtonSize, &sm, "LoadScene", "MenuLvls",
-                                    b.texts.levels, "icon_menu", palette::kButtonQuiet, palette::kPanelText);
-        // The last level of a pack leads to the level menu's page of the next pack.
-        Button& next = level.nextPack >= 0
-                           ? b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNextPack",
-                                        std::to_string(std::min(level.nextPack, 3)), b.texts.next, "icon_next",
-                                        palette::kWhite, palette::kInk)
-                           : b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNext", level.nextScene,
-                                        b.texts.next, "icon_next", palette::kWhite, palette::kInk);
-        float x = -kNarrowButtonStep;
-        for (Button* control : {&again, &levels, &next}) {
-            control->size = kNarrowButtonSize;
-            control->labelSize = kNarrowLabelSize;
-            control->icon.clear();
-            control->GetTransform().localPosition = {x, kButtonRow, 0.0f};
-            x += kNarrowButtonStep;
-        }
-    } else {
-        b.UiButton("Levels", completeRow, {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
-                   b.texts.levels, "icon_menu", palette::kWhite, palette::kInk);
-    }
-    complete.SetActive(false);
-
-    // The review: "Review" on both result panels; the numbered dots, the strong white's
-    // choices and a line of figures per white dot over the finished board.
-    GameObject& reviews = b.Ui("Reviews", b.Band("ReviewBand", top, ScreenEdge::Bottom), {});
-    ReviewControl& review = reviews.AddComponent<ReviewControl>();
-    review.level = &level;
-    GameObject& reviewOverlay = b.Ui("Review", &reviews.GetTransform(), {});
-    Image& reviewBack = b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, {1000.0f, 148.0f},
-                                  palette::kPanel, ShapeKind::RoundedRect);
-    reviewBack.cornerRadius = 40.0f;
-    review.lines = &b.UiText("ReviewLines", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, "", 34.0f,
-                             palette::kPanelText, true);
-    reviewOverlay.SetActive(false);
-    review.overlay = &reviewOverlay;
-    for (GameObject* panel : {&roundOver, &complete}) {
-        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {350.0f, 120.0f}, {220.0f, 76.0f}, &review,
-                                     "Review", "", b.texts.review, "", palette::kButtonQuiet, palette::kPanelText);
-        control.labelSize = 32.0f;
-        control.Object().SetActive(false);
-        review.controls.push_back(&control);
-    }
-
-    // The pause control, at the top band's left, where the boot scene has a pause panel.
-    if (GameObject* pauseObject = scene.GetEngine().Find("PauseMenu")) {
-        if (PauseMenu* pause = pauseObject->GetComponent<PauseMenu>()) {
-            Transform* band = b.Band("PauseBand", top, ScreenEdge::Top);
-            Button& control = b.UiButton("Pause", band, {-462.0f, kTitleRow + 10.0f}, {104.0f, 104.0f}, pause, "Pause", "",
-                                         "", "icon_pause", palette::kInk.WithAlpha(0.35f), palette::kWhite);
-            band->Object().AddComponent<PauseControl>().control = &control.Object();
-        }
-    }
-
-    // The intro: the level's name swells in and fades, in the top band above the shape.
-    GameObject& intro = b.Ui("Intro", b.Band("TitleBand", top, ScreenEdge::Top), {0.0f, kTitleRow});
-    Panel& introPanel = intro.AddComponent<Panel>();
-    introPanel.alpha = 0.0f;
-    b.UiText("IntroText", &intro.GetTransform(), {}, TitleFor(level, lang), 88.0f, palette::kWhite, true);
-    AnimationPlayer& introAnim = intro.AddComponent<AnimationPlayer>();
-    introAnim.clip = Builder::Clip("intro", 1.6f,
-                                   {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.25f, 1.0f}, {1.1f, 1.0f}, {1.6f, 0.0f}}},
-                                    {AnimatedProperty::Scale, {{0.0f, 0.7f}, {0.25f, 1.0f}, {1.6f, 1.08f}}}});
+    const ShareBars shares = BuildShareBars(b, upper("ShareBand"));
+    BuildMeters(b, upper("MeterBand"), sm, rounds);
+    TurnCaption& turn = BuildTurnCaption(b, lower("TurnBand"), turnRound);
+    const DotsLeft dotsLeft = BuildDotsLeft(b, lower("DotsBand"), turnRound);
+    BuildHint(b, lower("HintBand"), turnRound, turn.singleRound);
+    AnimationPlayer& endBlink = BuildLevelEndFlash(b, top);
+    BuildResults(b, upper("ResultBand"), sm, shares, endBlink);
+    const ResultPanels panels = BuildResultPanels(b, lower("PanelBand"), sm);
+    BuildReview(b, lower("ReviewBand"), panels);
+    BuildPauseControl(b, top);
+    GameObject& intro = BuildIntro(b, upper("TitleBand"), lang);
 
     // The tutorial draws over the level screen and under the covers that leave it.
     BuildTutorial(scene, level,
-                  {top, view.lvlpr, &whiteShare, &blackShare, sm.procesSli, sm.blackSli, whiteDotsLeft, blackDotsLeft,
-                   &turnText.Object(), &camera});
+                  {top, view.lvlpr, shares.white, shares.black, sm.procesSli, sm.blackSli, dotsLeft.white, dotsLeft.black,
+                   &turn.Object(), &camera});
 
-    // The introduction of a mechanic this level is the first to show, after its tutorial.
-    if (b.assets.intros && b.assets.introduces) {
-        const auto found = b.assets.introduces->find(level.key);
-        if (found != b.assets.introduces->end()) {
-            std::vector<Vec2> examples;
-            for (const Mechanic m : found->second) examples.push_back(MechanicExample(level, m));
-            std::vector<GameObject*> tutorialParts;
-            for (const char* name : {"TutorialTapGuard", "TutorialBackdrop"}) {
-                if (GameObject* o = scene.FindObject(name)) tutorialParts.push_back(o);
-            }
-            AddMechanicCard(ui, found->second, examples, b.assets.intros.get(), tutorialParts);
-        }
-    }
+    BuildMechanicCard(b, ui);
 
-    // The leaving cover takes taps from its first frame and fades in over the leaving zoom,
-    // so the zoom is seen; it is opaque before the next scene comes.
-    GameObject& cover = b.Ui("Cover", top, {});
-    Image& coverImage = cover.AddComponent<Image>();
-    coverImage.size = {1080.0f, 1920.0f};
-    coverImage.picture = "cover";
-    coverImage.color = palette::kCover;
-    coverImage.blocksTaps = true;
-    AnchorTo(cover, ScreenEdge::Fill);
-    AnimationPlayer& coverFade = cover.AddComponent<AnimationPlayer>();
-    coverFade.playOnEnable = true;
-    coverFade.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
-    // What is coming, on the cover: the level's name again on a restart, the level menu's
-    // title on the way there (the score manager picks one). Each fades in with the cover.
-    auto coming = [&](const char* name, const std::string& words, Color color, bool shown) {
-        Text& t = b.UiText(name, &cover.GetTransform(), {0.0f, 0.0f}, words, 88.0f, color, true);
-        t.wrapWidth = 960.0f;
-        AnimationPlayer& in = t.Object().AddComponent<AnimationPlayer>();
-        in.playOnEnable = true;
-        in.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
-        t.Object().SetActive(shown);
-    };
-    coming("Cover.LevelTitle", TitleFor(level, lang), palette::kWhite, true);
-    coming("Cover.MenuTitle", b.texts.levels, palette::kInk, false);
-    cover.SetActive(false);
+    GameObject& cover = BuildLeavingCover(b, top, lang);
 
     // On to the next level, drawn over the cover.
-    GameObject& nextLevel = b.NextLevelTransition(top, WayOnFor(level, b.texts, lang));
+    GameObject& nextLevel = b.NextLevelTransition(top, WayOnFor(level, lang));
 
-    sm.CItems = {&cover, &complete, &intro, &nextLevel, &roundOver};
+    sm.CItems = {&cover, panels.complete, &intro, &nextLevel, panels.roundOver};
 }
 
 }  // namespace

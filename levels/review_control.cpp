@@ -8,8 +8,8 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
-#include "presentation/level_texts.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -117,9 +117,9 @@ void ReviewControl::Draw() {
     for (GameObject* t : tags_) GetEngine().Destroy(*t);
     tags_.clear();
     if (lines == nullptr) return;
-    const LevelTexts& t = TextsFor(GetEngine().Prefs().GetInt("LangState"));
+    const int lang = GetEngine().Prefs().GetInt("LangState");
     if (!ready_) {
-        lines->text = t.reviewThinking;
+        lines->text = Say(lang, Word::ReviewThinking);
         return;
     }
     std::string text;
@@ -136,7 +136,7 @@ void ReviewControl::Draw() {
         const Figure& f = figures_[figure++];
         if (f.best.empty()) continue;
         if (f.best != f.yours) Tag(f.best, n, true, true);
-        text += (text.empty() ? "" : "\n") + n + ". " + ReviewText(t.reviewLine, Percent(f.yourWin), Percent(f.bestWin));
+        text += (text.empty() ? "" : "\n") + n + ". " + Fill(Say(lang, Word::ReviewLine), {{"y", std::to_string(Percent(f.yourWin))}, {"b", std::to_string(Percent(f.bestWin))}});
     }
     lines->text = text;
 }

@@ -11,6 +11,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 #include "tutorials/fill_echo.h"
 #include "tutorials/stage_tutorial.h"
 #include "tutorials/tutorial.h"
@@ -29,7 +30,7 @@ constexpr Vec2 kStageCardSize{920.0f, 620.0f};
 constexpr Vec2 kContinueSize{460.0f, 124.0f};
 constexpr float kTokenGap = 180.0f;
 
-const char* ContinueLabel(int lang) { return lang == 1 ? "Devam" : "Continue"; }
+const std::string& ContinueLabel(int lang) { return Say(lang, Word::Continue); }
 
 struct Maker : UiMaker {
     Image& Card(const std::string& name, Transform* parent, Vec2 size) {

@@ -11,6 +11,7 @@
 #include "platform/object.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "presentation/words.h"
 
 namespace lt {
 
@@ -71,16 +72,17 @@ void LvlMan::ShowPack(int ss) {
     curImg = packImgs[static_cast<size_t>(ss)];
     current_ = ss;
     // The label is English in both languages.
-    if (pacText != nullptr) pacText->text = ss + 1 == 4 ? "more" : "package " + std::to_string(ss + 1);
+    if (pacText != nullptr) {
+        pacText->text = ss + 1 == 4 ? Say(Language::English, Word::MorePacksTab)
+                                    : Fill(Say(Language::English, Word::PackTab), {{"n", std::to_string(ss + 1)}});
+    }
 }
 
 void langtr::Start() {
     lang = GetEngine().Prefs().GetInt("LangState");
     if (lvlcot == nullptr) return;
-    if (lang == 0 || lang == 2) {
-        lvlcot->text = "package " + std::to_string(packn) + " completed";
-    } else if (lang == 1) {
-        lvlcot->text = "paket " + std::to_string(packn) + " tamamlandı";
+    if (lang == 0 || lang == 1 || lang == 2) {
+        lvlcot->text = Fill(Say(lang, Word::PackCompleted), {{"n", std::to_string(packn)}});
     }
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "menus/menu_parts.h"
-#include "menus/menu_texts.h"
+#include "presentation/words.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
@@ -124,7 +124,7 @@ void MainScript::CheckExit() {
     if (count <= 1.0f) {
         Show(BText, true);
         if (bottomTxt != nullptr && (lang == 0 || lang == 2 || lang == 1)) {
-            bottomTxt->text = MenuText(lang == 1 ? Language::Turkish : Language::English, TextId::PressAgainToQuit);
+            bottomTxt->text = Say(lang == 1 ? Language::Turkish : Language::English, Word::PressAgainToQuit);
         }
     } else if (count >= 1.1f) {
         GetEngine().Trace("app", "quit");

@@ -11,7 +11,7 @@
 #include "menus/logo.h"
 #include "menus/lvl_man.h"
 #include "menus/main_script.h"
-#include "menus/menu_texts.h"
+#include "presentation/words.h"
 #include "menus/mlvls.h"
 #include "menus/save_banner.h"
 #include "menus/scroll_snap_rect.h"
@@ -77,8 +77,7 @@ protected:
             case Setting::Vibration: on = menu->Vibrates(); break;
             case Setting::NoAds: on = ads != nullptr && ads->raInt != 0; break;
         }
-        const Language language = menu->LanguageState() == 1 ? Language::Turkish : Language::English;
-        const std::string& says = MenuText(language, on ? TextId::SwitchOn : TextId::SwitchOff);
+        const std::string& says = Say(menu->LanguageState(), on ? Word::SwitchOn : Word::SwitchOff);
         if (text->text != says) text->text = says;
     }
 };
@@ -102,7 +101,7 @@ struct MenuBuilder : UiMaker {
     const GameAssets& assets;
     Language language;
 
-    const std::string& Say(TextId id) const { return MenuText(language, id); }
+    const std::string& Say(Word id) const { return lt::Say(language, id); }
 
     // With a picture of the game's drawn in it, when one is named.
     Image& UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Color color,
@@ -271,7 +270,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     // The texts, revealed one by one.
     Text& title1 = b.UiText("TitleLoop", top, {0.0f, 350.0f}, "loop", 190.0f, palette::kWhite, true);
     Text& title2 = b.UiText("TitleTrail", top, {0.0f, 120.0f}, "trail", 190.0f, palette::kWhite, true);
-    Text& tagline = b.UiText("Tagline", top, {0.0f, -40.0f}, b.Say(TextId::Tagline), 54.0f, palette::kWhite.WithAlpha(0.8f));
+    Text& tagline = b.UiText("Tagline", top, {0.0f, -40.0f}, b.Say(Word::Tagline), 54.0f, palette::kWhite.WithAlpha(0.8f));
     Image& play = b.UiImage("PlayCircle", top, {0.0f, -260.0f}, {300.0f, 300.0f}, palette::kSpot, "play");
     // The two sides, a white dot and a black one.
     GameObject& sides = b.Ui("Sides", top, {0.0f, -640.0f});
@@ -280,8 +279,8 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     Text& footer = b.UiText("Footer", b.Band("FooterBand", top, ScreenEdge::Bottom), {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kWhite.WithAlpha(0.45f));
     // What to do, gone once the opening starts.
     GameObject& hints = b.Ui("StartHints", top, {});
-    b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -470.0f}, b.Say(TextId::Play), 64.0f, palette::kWhite, true);
-    b.UiText("TapHint", &hints.GetTransform(), {0.0f, -760.0f}, b.Say(TextId::TapToStart), 44.0f,
+    b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -470.0f}, b.Say(Word::Play), 64.0f, palette::kWhite, true);
+    b.UiText("TapHint", &hints.GetTransform(), {0.0f, -760.0f}, b.Say(Word::TapToStart), 44.0f,
              palette::kWhite.WithAlpha(0.7f));
     menu.txts = {&title1.Object(), &title2.Object(), &tagline.Object(), &play.Object(), &sides, &footer.Object(), &hints};
     for (GameObject* t : menu.txts) t->SetActive(false);
@@ -324,12 +323,12 @@ constexpr float kDotsY = -814.0f;  // the arrows keep clear of the lists above t
 
 struct LevelMenuParts {
     MLvls* menu = nullptr;
-    std::vector<std::pair<Text*, TextId>> texts;  // the texts that follow the language
+    std::vector<std::pair<Text*, Word>> texts;  // the texts that follow the language
 };
 
-Text& Translated(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* parent, Vec2 at, TextId id,
-                 float size, Color color, bool bold = false, HAlign align = HAlign::Center) {
-    Text& t = b.UiText(name, parent, at, MenuText(Language::English, id), size, color, bold, align);
+Text& Translated(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* parent, Vec2 at, Word id,
+                 float size, Color color, bool bold = false, AlignX align = AlignX::Center) {
+    Text& t = b.UiText(name, parent, at, Say(Language::English, id), size, color, bold, align);
     parts.texts.emplace_back(&t, id);
     return t;
 }
@@ -372,7 +371,7 @@ void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSn
             Transform* c = &cell.GetTransform();
             b.UiImage(name + ".Card", c, {}, {kCellSize, kCellSize}, kMenuLight, "", ShapeKind::RoundedRect).cornerRadius = 44.0f;
             b.UiText(name + ".Missing", c, {0.0f, 10.0f}, "?", 80.0f, kMuted, true);
-            Translated(b, parts, name + ".Caption", c, {0.0f, -62.0f}, TextId::Missing, 30.0f, kMuted);
+            Translated(b, parts, name + ".Caption", c, {0.0f, -62.0f}, Word::Missing, 30.0f, kMuted);
             menu.Buttons.push_back(nullptr);
             menu.lvlimages.push_back(nullptr);
             menu.NextLvlDots.push_back(nullptr);
@@ -479,7 +478,7 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
         more.color = palette::kWhite.WithAlpha(0.6f);
         more.labelColor = kMuted;
         more.cornerRadius = 44.0f;
-        Translated(b, parts, "MorePacks.Caption", &more.Object().GetTransform(), {0.0f, -62.0f}, TextId::MorePacksSoon,
+        Translated(b, parts, "MorePacks.Caption", &more.Object().GetTransform(), {0.0f, -62.0f}, Word::MorePacksSoon,
                    30.0f, kMuted);
     }
     layout.size = {1080.0f, layout.ContentHeight() + kListPaddingBottom};
@@ -490,13 +489,13 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     AnchorTo(listObject, ScreenEdge::Stretch);  // the list uses the height it gets
 
     if (count == 0) {
-        Translated(b, parts, "Pack" + id + ".Soon", page, {0.0f, 60.0f}, TextId::MoreLevelsSoon, 46.0f, kMuted);
+        Translated(b, parts, "Pack" + id + ".Soon", page, {0.0f, 60.0f}, Word::MoreLevelsSoon, 46.0f, kMuted);
     }
 }
 
 // A wide row of the "more" page: an icon, a title and an optional line under it.
 Button& MoreRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* page, Vec2 at, Vec2 size,
-                const std::string& icon, TextId title, std::optional<TextId> hint, const std::string& operation) {
+                const std::string& icon, Word title, std::optional<Word> hint, const std::string& operation) {
     Button& row = b.UiButton(name, page, at, size, parts.menu, operation);
     row.color = palette::kWhite;
     row.cornerRadius = 36.0f;
@@ -504,19 +503,19 @@ Button& MoreRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, 
     const float left = -size.x * 0.5f;
     b.UiImage(name + ".Icon", r, {left + 90.0f, 0.0f}, {84.0f, 84.0f}, palette::kBoard, icon);
     const float textX = left + 170.0f;
-    Translated(b, parts, name + ".Title", r, {textX, hint ? 24.0f : 0.0f}, title, 50.0f, palette::kInk, true, HAlign::Left);
-    if (hint) Translated(b, parts, name + ".Hint", r, {textX, -34.0f}, *hint, 36.0f, kMuted, false, HAlign::Left);
+    Translated(b, parts, name + ".Title", r, {textX, hint ? 24.0f : 0.0f}, title, 50.0f, palette::kInk, true, AlignX::Left);
+    if (hint) Translated(b, parts, name + ".Hint", r, {textX, -34.0f}, *hint, 36.0f, kMuted, false, AlignX::Left);
     return row;
 }
 
 // The "more" page: a mail to us, our pages, our other games and the credits.
 void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
-    MoreRow(b, parts, "EmailUs", page, {0.0f, 480.0f}, {900.0f, 170.0f}, "icon_mail", TextId::WriteToUs,
-            TextId::WriteToUsHint, "EmailUs");
-    MoreRow(b, parts, "FollowUs", page, {0.0f, 315.0f}, {900.0f, 110.0f}, "icon_follow", TextId::FollowUs, std::nullopt,
+    MoreRow(b, parts, "EmailUs", page, {0.0f, 480.0f}, {900.0f, 170.0f}, "icon_mail", Word::WriteToUs,
+            Word::WriteToUsHint, "EmailUs");
+    MoreRow(b, parts, "FollowUs", page, {0.0f, 315.0f}, {900.0f, 110.0f}, "icon_follow", Word::FollowUs, std::nullopt,
             "Rate");
-    MoreRow(b, parts, "OurNews", page, {0.0f, 180.0f}, {900.0f, 110.0f}, "icon_news", TextId::OurNews, std::nullopt, "Tw");
-    Translated(b, parts, "OtherGames", page, {0.0f, 75.0f}, TextId::OtherGames, 44.0f, kMuted, true);
+    MoreRow(b, parts, "OurNews", page, {0.0f, 180.0f}, {900.0f, 110.0f}, "icon_news", Word::OurNews, std::nullopt, "Tw");
+    Translated(b, parts, "OtherGames", page, {0.0f, 75.0f}, Word::OtherGames, 44.0f, kMuted, true);
     const char* operations[4] = {"PromoA", "PromoB", "PromoC", "PromoD"};
     const Color tiles[4] = {palette::kBoard, Color::FromBytes(214, 120, 92), Color::FromBytes(120, 170, 96),
                             Color::FromBytes(132, 112, 176)};
@@ -532,10 +531,10 @@ void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
         const size_t letters = CodePointCount(title);
         const float fit = 310.0f / (0.6f * static_cast<float>(std::max<size_t>(1, letters)));
         b.UiText(std::string(operations[i]) + ".Title", t, {-100.0f, 0.0f}, title, std::min(40.0f, fit), palette::kInk, true,
-                 HAlign::Left);
+                 AlignX::Left);
     }
-    MoreRow(b, parts, "Credits", page, {0.0f, -395.0f}, {900.0f, 150.0f}, "icon_music", TextId::CreditsLabel,
-            TextId::CreditsHint, "Credits");
+    MoreRow(b, parts, "Credits", page, {0.0f, -395.0f}, {900.0f, 150.0f}, "icon_music", Word::CreditsLabel,
+            Word::CreditsHint, "Credits");
     b.UiText("Version", page, {0.0f, -530.0f}, "looptrail 0.1", 32.0f, kMuted);
 }
 
@@ -571,7 +570,7 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
     LvlMan& packs = top->Object().AddComponent<LvlMan>();
     Transform* const menuTop = top;
     top = b.Band("TabBand", menuTop, ScreenEdge::Top);
-    Text& label = b.UiText("PackName", top, {0.0f, 722.0f}, "package 1", 46.0f, palette::kWhite.WithAlpha(0.8f), true);
+    Text& label = b.UiText("PackName", top, {0.0f, 722.0f}, Fill(Say(Language::English, Word::PackTab), {{"n", "1"}}), 46.0f, palette::kWhite.WithAlpha(0.8f), true);
     packs.pacText = &label;
     const char* tabPictures[kPages] = {"pack_tab_1", "pack_tab_2", "pack_tab_3", "pack_tab_more"};
     for (int k = 0; k < kPages; ++k) {
@@ -624,7 +623,7 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
 }
 
 // A row of the options panel: a wide button with an icon (tinted by the setting) and a label.
-Button& OptionRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* panel, float y, TextId label,
+Button& OptionRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* panel, float y, Word label,
                   const std::string& icon, const std::string& operation, Image** iconOut = nullptr) {
     Button& row = b.UiButton(name, panel, {0.0f, y}, {780.0f, 130.0f}, parts.menu, operation);
     row.color = kMenuLight;
@@ -633,7 +632,7 @@ Button& OptionRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name
                              Color{0.55f, 0.55f, 0.55f, 1.0f}, icon);
     if (iconOut != nullptr) *iconOut = &image;
     Translated(b, parts, name + ".Label", &row.Object().GetTransform(), {-250.0f, 0.0f}, label, 46.0f, palette::kInk, false,
-               HAlign::Left);
+               AlignX::Left);
     return row;
 }
 
@@ -651,6 +650,157 @@ GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, flo
         .cornerRadius = 48.0f;
     panel.SetActive(false);
     return panel;
+}
+
+// The header on the board's deep colour: back to the main menu, the title, the options,
+// the current pack and the tabs.
+void BuildMenuHeader(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* screenTop) {
+    // It keeps to the top edge; the pages under it grow with the screen.
+    Transform* top = b.Band("HeaderBand", screenTop, ScreenEdge::Top);
+    Image& header = b.UiImage("Header", top, {0.0f, (960.0f + kHeaderBottom) * 0.5f}, {1080.0f, 960.0f - kHeaderBottom},
+                              palette::kBoardDeep);
+    AnchorTo(header.Object(), ScreenEdge::Top).widen = true;
+    // Up to the top edge: the header's backdrop reaches past the band's 960 where the screen does.
+    Image& sky = b.UiImage("Header.Sky", top, {0.0f, 960.0f + 600.0f}, {1080.0f, 1200.0f}, palette::kBoardDeep);
+    AnchorTo(sky.Object(), ScreenEdge::Top).widen = true;
+    Button& back = b.UiButton("Back", top, {-430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "LoadMain");
+    back.icon = "icon_back";
+    back.color = palette::kWhite;
+    back.labelColor = palette::kInk;
+    // A little left of the middle: the achievements cup stands between it and the options.
+    Translated(b, parts, "Title", top, {-30.0f, 850.0f}, Word::Levels, 74.0f, palette::kWhite, true);
+    Button& options = b.UiButton("Options", top, {430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "OpenOp");
+    options.icon = "icon_gear";
+    options.color = palette::kWhite;
+    options.labelColor = palette::kInk;
+    Button& achievements = b.UiButton("Achievements", top, {275.0f, 850.0f}, {130.0f, 130.0f}, &menu, "AchUI");
+    achievements.icon = "icon_trophy";
+    achievements.color = palette::kWhite;
+    achievements.labelColor = Color::FromBytes(214, 158, 40);  // a deeper gold than the stars: it reads on white
+}
+
+// The icons of the options that the menu tints by their setting.
+struct OptionIcons {
+    Image* sfx = nullptr;
+    Image* music = nullptr;
+    Image* players = nullptr;
+    Image* vibration = nullptr;
+};
+
+// The options panel: a row a setting, the no-ads control and the vibration switch.
+OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top, Engine& engine) {
+    GameObject& op = Card(b, "OptionsPanel", top, 1625.0f);
+    Transform* opT = &op.GetTransform();
+    Translated(b, parts, "OptionsTitle", opT, {0.0f, 690.0f}, Word::Options, 64.0f, palette::kInk, true);
+    Image* sfxIcon = nullptr;
+    Image* musicIcon = nullptr;
+    Image* playersIcon = nullptr;
+    // The values sit on their rows, at the right.
+    Button& language = OptionRow(b, parts, "LanguageButton", opT, 500.0f, Word::LanguageLabel, "icon_language", "Lang");
+    Translated(b, parts, "LanguageValue", &language.Object().GetTransform(), {300.0f, 0.0f}, Word::LanguageValue, 46.0f,
+               palette::kBoard, true, AlignX::Right);
+    Button& speed = OptionRow(b, parts, "SpeedButton", opT, 355.0f, Word::Speed, "icon_speed", "CheckSpd");
+    menu.spdtxt = &b.UiText("SpeedValue", &speed.Object().GetTransform(), {300.0f, 0.0f},
+                            Say(Language::English, Word::SpeedNormal), 46.0f, palette::kBoard, true, AlignX::Right);
+    // The switches, all alike: the icon tinted by the setting, its state in words at the right.
+    auto switchState = [&](Button& row, SwitchState::Setting setting) {
+        Text& value = b.UiText(row.Object().Name() + ".State", &row.Object().GetTransform(), {300.0f, 0.0f}, "", 46.0f,
+                               palette::kBoard, true, AlignX::Right);
+        SwitchState& state = value.Object().AddComponent<SwitchState>();
+        state.menu = &menu;
+        state.ads = FindAdMngr(engine);
+        state.setting = setting;
+        state.text = &value;
+    };
+    switchState(OptionRow(b, parts, "SoundButton", opT, 210.0f, Word::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon),
+                SwitchState::Setting::SoundEffects);
+    switchState(OptionRow(b, parts, "MusicButton", opT, 65.0f, Word::Music, "icon_music", "MusicOnf", &musicIcon),
+                SwitchState::Setting::Music);
+    switchState(OptionRow(b, parts, "PlayersButton", opT, -80.0f, Word::PlayersValue, "icon_players", "MultiCheck",
+                          &playersIcon),
+                SwitchState::Setting::TwoPlayers);
+    OptionRow(b, parts, "InfoButton", opT, -225.0f, Word::HowToPlay, "icon_info", "OpenInfo");
+    // No ads for the rest of this run: a control bound to the boot scene's ad manager.
+    AdMngr* ads = FindAdMngr(engine);
+    Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, -370.0f, Word::NoAds, "icon_noads", "");
+    noAds.target = ads;
+    noAds.operation = "Noads";
+    // Once pressed it says "On" for the rest of the run, like the switches, and takes no more taps.
+    switchState(noAds, SwitchState::Setting::NoAds);
+    NoAdsMark& mark = noAds.Object().AddComponent<NoAdsMark>();
+    mark.ads = ads;
+    mark.button = &noAds;
+    // A phone's vibration under the finger; dead where the device has none.
+    Image* vibIcon = nullptr;
+    menu.vibB = &OptionRow(b, parts, "VibrationButton", opT, -515.0f, Word::Vibration, "icon_vibration", "VibOnf",
+                           &vibIcon);
+    switchState(*menu.vibB, SwitchState::Setting::Vibration);
+    Text& supp = b.UiText("Supp", opT, {0.0f, -620.0f}, Say(Language::English, Word::OtherLanguageHint), 38.0f,
+                          kMuted);
+    menu.supp = &supp.Object();
+    supp.Object().SetActive(false);
+    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -725.0f}, {420.0f, 120.0f}, &menu, "OpenOp");
+    close.color = palette::kBoard;
+    close.labelColor = palette::kWhite;
+    Translated(b, parts, "CloseOptions.Label", &close.Object().GetTransform(), {}, Word::Close, 46.0f, palette::kWhite, true);
+    menu.opP = &op;
+    return {sfxIcon, musicIcon, playersIcon, vibIcon};
+}
+
+// The info panel, opened from the options.
+void BuildInfoPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top) {
+    GameObject& info = Card(b, "InfoPanel", top, 900.0f);
+    Transform* infoT = &info.GetTransform();
+    Translated(b, parts, "InfoTitle", infoT, {0.0f, 330.0f}, Word::HowToPlay, 64.0f, palette::kInk, true);
+    // The logo's white line needs the board under it to show on the light card.
+    b.UiImage("InfoPicture.Board", infoT, {0.0f, 150.0f}, {264.0f, 264.0f}, palette::kBoard, "", ShapeKind::Circle);
+    Image& howTo = b.UiImage("InfoPicture", infoT, {0.0f, 150.0f}, {220.0f, 220.0f}, palette::kBoard, "logo");
+    (void)howTo;
+    const Word lines[] = {Word::HowToPlay1, Word::HowToPlay2, Word::HowToPlay3, Word::HowToPlay4};
+    for (int i = 0; i < 4; ++i) {
+        Translated(b, parts, "InfoLine" + std::to_string(i + 1), infoT, {0.0f, -30.0f - 62.0f * static_cast<float>(i)},
+                   lines[i], 42.0f, palette::kInk);
+    }
+    Button& closeInfo = b.UiButton("CloseInfo", infoT, {0.0f, -340.0f}, {420.0f, 120.0f}, &menu, "OpenInfo");
+    closeInfo.color = palette::kBoard;
+    Translated(b, parts, "CloseInfo.Label", &closeInfo.Object().GetTransform(), {}, Word::Close, 46.0f, palette::kWhite,
+               true);
+    menu.InfP = &info;
+}
+
+// The cover while the menu is left, with the chosen level's number; it takes every tap.
+Image& BuildLeavingCover(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top) {
+    GameObject& cover = b.Ui("LeavingCover", top, {});
+    Image& coverImage = cover.AddComponent<Image>();
+    coverImage.size = {1080.0f, 1920.0f};
+    coverImage.color = kMenuLight;
+    coverImage.blocksTaps = true;
+    AnchorTo(cover, ScreenEdge::Fill);
+    // On the way back to the main menu the cover carries its title, as the main menu shows it.
+    GameObject& mainTitle = b.Ui("LeavingCover.Title", &cover.GetTransform(), {0.0f, 60.0f});
+    b.UiText("LeavingCover.Name", &mainTitle.GetTransform(), {0.0f, 0.0f}, "looptrail", 120.0f, palette::kBoard, true);
+    mainTitle.SetActive(false);
+    menu.mainTitle = &mainTitle;
+    cover.SetActive(false);
+    menu.imag = &cover;
+    GameObject& number = b.Ui("LevelNumber", top, {0.0f, 80.0f});
+    Translated(b, parts, "LevelNumber.Label", &number.GetTransform(), {0.0f, 170.0f}, Word::Level, 64.0f, kMuted, true);
+    menu.lvlnotxt = &b.UiText("LevelNumber.Text", &number.GetTransform(), {}, "", 260.0f, palette::kInk, true);
+    number.SetActive(false);
+    menu.lvlno = &number;
+    return coverImage;
+}
+
+// The message line at the bottom.
+void BuildBottomMessage(MenuBuilder& b, MLvls& menu, Transform* top) {
+    // Sized so that the longest message ("Achievements are not available on this device")
+    // keeps one line clear of the screen's edges, under the page arrows.
+    Text& bottom = b.UiText("BotText", b.Band("MessageBand", top, ScreenEdge::Bottom), {0.0f, -892.0f}, "", 40.0f,
+                            palette::kInk);
+    bottom.wrapWidth = 1000.0f;
+    menu.BText = &bottom.Object();
+    menu.bottomTxt = &bottom;
+    bottom.Object().SetActive(false);
 }
 
 void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<MenuSlot>& slots) {
@@ -677,138 +827,16 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
         o.AddComponent<DontDest>();
     };
 
-    // The header on the board's deep colour: back to the main menu, the title, the options,
-    // the current pack and the tabs.
-    // It keeps to the top edge; the pages under it grow with the screen.
-    Transform* head = b.Band("HeaderBand", top, ScreenEdge::Top);
-    Image& header = b.UiImage("Header", head, {0.0f, (960.0f + kHeaderBottom) * 0.5f}, {1080.0f, 960.0f - kHeaderBottom},
-                              palette::kBoardDeep);
-    AnchorTo(header.Object(), ScreenEdge::Top).widen = true;
-    // Up to the top edge: the header's backdrop reaches past the band's 960 where the screen does.
-    Image& sky = b.UiImage("Header.Sky", head, {0.0f, 960.0f + 600.0f}, {1080.0f, 1200.0f}, palette::kBoardDeep);
-    AnchorTo(sky.Object(), ScreenEdge::Top).widen = true;
-    Button& back = b.UiButton("Back", head, {-430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "LoadMain");
-    back.icon = "icon_back";
-    back.color = palette::kWhite;
-    back.labelColor = palette::kInk;
-    // A little left of the middle: the achievements cup stands between it and the options.
-    Translated(b, parts, "Title", head, {-30.0f, 850.0f}, TextId::Levels, 74.0f, palette::kWhite, true);
-    Button& options = b.UiButton("Options", head, {430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "OpenOp");
-    options.icon = "icon_gear";
-    options.color = palette::kWhite;
-    options.labelColor = palette::kInk;
-    Button& achievements = b.UiButton("Achievements", head, {275.0f, 850.0f}, {130.0f, 130.0f}, &menu, "AchUI");
-    achievements.icon = "icon_trophy";
-    achievements.color = palette::kWhite;
-    achievements.labelColor = Color::FromBytes(214, 158, 40);  // a deeper gold than the stars: it reads on white
+    BuildMenuHeader(b, parts, menu, top);
 
     for (const MenuSlot& s : slots) menu.comst.push_back(s.key);
     menu.comstates.assign(slots.size(), 0);
     BuildPages(b, parts, menu, top, slots);
 
-    // The options panel.
-    GameObject& op = Card(b, "OptionsPanel", top, 1625.0f);
-    Transform* opT = &op.GetTransform();
-    Translated(b, parts, "OptionsTitle", opT, {0.0f, 690.0f}, TextId::Options, 64.0f, palette::kInk, true);
-    Image* sfxIcon = nullptr;
-    Image* musicIcon = nullptr;
-    Image* playersIcon = nullptr;
-    // The values sit on their rows, at the right.
-    Button& language = OptionRow(b, parts, "LanguageButton", opT, 500.0f, TextId::LanguageLabel, "icon_language", "Lang");
-    Translated(b, parts, "LanguageValue", &language.Object().GetTransform(), {300.0f, 0.0f}, TextId::LanguageValue, 46.0f,
-               palette::kBoard, true, HAlign::Right);
-    Button& speed = OptionRow(b, parts, "SpeedButton", opT, 355.0f, TextId::Speed, "icon_speed", "CheckSpd");
-    menu.spdtxt = &b.UiText("SpeedValue", &speed.Object().GetTransform(), {300.0f, 0.0f}, "1x", 46.0f, palette::kBoard, true,
-                            HAlign::Right);
-    // The switches, all alike: the icon tinted by the setting, its state in words at the right.
-    auto switchState = [&](Button& row, SwitchState::Setting setting) {
-        Text& value = b.UiText(row.Object().Name() + ".State", &row.Object().GetTransform(), {300.0f, 0.0f}, "", 46.0f,
-                               palette::kBoard, true, HAlign::Right);
-        SwitchState& state = value.Object().AddComponent<SwitchState>();
-        state.menu = &menu;
-        state.ads = FindAdMngr(engine);
-        state.setting = setting;
-        state.text = &value;
-    };
-    switchState(OptionRow(b, parts, "SoundButton", opT, 210.0f, TextId::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon),
-                SwitchState::Setting::SoundEffects);
-    switchState(OptionRow(b, parts, "MusicButton", opT, 65.0f, TextId::Music, "icon_music", "MusicOnf", &musicIcon),
-                SwitchState::Setting::Music);
-    switchState(OptionRow(b, parts, "PlayersButton", opT, -80.0f, TextId::PlayersValue, "icon_players", "MultiCheck",
-                          &playersIcon),
-                SwitchState::Setting::TwoPlayers);
-    OptionRow(b, parts, "InfoButton", opT, -225.0f, TextId::HowToPlay, "icon_info", "OpenInfo");
-    // No ads for the rest of this run: a control bound to the boot scene's ad manager.
-    AdMngr* ads = FindAdMngr(engine);
-    Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, -370.0f, TextId::NoAds, "icon_noads", "");
-    noAds.target = ads;
-    noAds.operation = "Noads";
-    // Once pressed it says "On" for the rest of the run, like the switches, and takes no more taps.
-    switchState(noAds, SwitchState::Setting::NoAds);
-    NoAdsMark& mark = noAds.Object().AddComponent<NoAdsMark>();
-    mark.ads = ads;
-    mark.button = &noAds;
-    // A phone's vibration under the finger; dead where the device has none.
-    Image* vibIcon = nullptr;
-    menu.vibB = &OptionRow(b, parts, "VibrationButton", opT, -515.0f, TextId::Vibration, "icon_vibration", "VibOnf",
-                           &vibIcon);
-    switchState(*menu.vibB, SwitchState::Setting::Vibration);
-    // Translated with the rest: in Turkish it has no words, so it goes once the game is Turkish.
-    Text& supp = Translated(b, parts, "Supp", opT, {0.0f, -620.0f}, TextId::OtherLanguageHint, 38.0f, kMuted);
-    menu.supp = &supp.Object();
-    supp.Object().SetActive(false);
-    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -725.0f}, {420.0f, 120.0f}, &menu, "OpenOp");
-    close.color = palette::kBoard;
-    close.labelColor = palette::kWhite;
-    Translated(b, parts, "CloseOptions.Label", &close.Object().GetTransform(), {}, TextId::Close, 46.0f, palette::kWhite, true);
-    menu.opP = &op;
-
-    // The info panel, opened from the options.
-    GameObject& info = Card(b, "InfoPanel", top, 900.0f);
-    Transform* infoT = &info.GetTransform();
-    Translated(b, parts, "InfoTitle", infoT, {0.0f, 330.0f}, TextId::HowToPlay, 64.0f, palette::kInk, true);
-    // The logo's white line needs the board under it to show on the light card.
-    b.UiImage("InfoPicture.Board", infoT, {0.0f, 150.0f}, {264.0f, 264.0f}, palette::kBoard, "", ShapeKind::Circle);
-    Image& howTo = b.UiImage("InfoPicture", infoT, {0.0f, 150.0f}, {220.0f, 220.0f}, palette::kBoard, "logo");
-    (void)howTo;
-    const TextId lines[] = {TextId::HowToPlay1, TextId::HowToPlay2, TextId::HowToPlay3, TextId::HowToPlay4};
-    for (int i = 0; i < 4; ++i) {
-        Translated(b, parts, "InfoLine" + std::to_string(i + 1), infoT, {0.0f, -30.0f - 62.0f * static_cast<float>(i)},
-                   lines[i], 42.0f, palette::kInk);
-    }
-    Button& closeInfo = b.UiButton("CloseInfo", infoT, {0.0f, -340.0f}, {420.0f, 120.0f}, &menu, "OpenInfo");
-    closeInfo.color = palette::kBoard;
-    Translated(b, parts, "CloseInfo.Label", &closeInfo.Object().GetTransform(), {}, TextId::Close, 46.0f, palette::kWhite,
-               true);
-    menu.InfP = &info;
-
-    // The cover while the menu is left, with the chosen level's number; it takes every tap.
-    GameObject& cover = b.Ui("LeavingCover", top, {});
-    Image& coverImage = cover.AddComponent<Image>();
-    coverImage.size = {1080.0f, 1920.0f};
-    coverImage.color = kMenuLight;
-    coverImage.blocksTaps = true;
-    AnchorTo(cover, ScreenEdge::Fill);
-    // On the way back to the main menu the cover carries its title, as the main menu shows it.
-    GameObject& mainTitle = b.Ui("LeavingCover.Title", &cover.GetTransform(), {0.0f, 60.0f});
-    b.UiText("LeavingCover.Name", &mainTitle.GetTransform(), {0.0f, 0.0f}, "looptrail", 120.0f, palette::kBoard, true);
-    mainTitle.SetActive(false);
-    menu.mainTitle = &mainTitle;
-    cover.SetActive(false);
-    menu.imag = &cover;
-    GameObject& number = b.Ui("LevelNumber", top, {0.0f, 80.0f});
-    Translated(b, parts, "LevelNumber.Label", &number.GetTransform(), {0.0f, 170.0f}, TextId::Level, 64.0f, kMuted, true);
-    menu.lvlnotxt = &b.UiText("LevelNumber.Text", &number.GetTransform(), {}, "", 260.0f, palette::kInk, true);
-    number.SetActive(false);
-    menu.lvlno = &number;
-
-    // Sized so that the longest message ("Achievements are not available on this device")
-    // keeps one line clear of the screen's edges, under the page arrows.
-    Text& bottom = b.UiText("BotText", b.Band("MessageBand", top, ScreenEdge::Bottom), {0.0f, -892.0f}, "", 40.0f, palette::kInk);
-    bottom.wrapWidth = 1000.0f;
-    menu.BText = &bottom.Object();
-    menu.bottomTxt = &bottom;
-    bottom.Object().SetActive(false);
+    const OptionIcons icons = BuildOptionsPanel(b, parts, menu, top, engine);
+    BuildInfoPanel(b, parts, menu, top);
+    Image& coverImage = BuildLeavingCover(b, parts, menu, top);
+    BuildBottomMessage(b, menu, top);
 
     GameObject& entrance = b.Ui("EnterCover", top, {});
     Image& entranceImage = entrance.AddComponent<Image>();
@@ -817,11 +845,11 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     AnchorTo(entrance, ScreenEdge::Fill);
     entrance.AddComponent<MenuEntrance>().cover = &entranceImage;
 
-    menu.images = {&coverImage, sfxIcon, musicIcon, playersIcon, vibIcon};
+    menu.images = {&coverImage, icons.sfx, icons.music, icons.players, icons.vibration};
     for (const auto& [text, id] : parts.texts) {
         menu.txts.push_back(text);
-        menu.strgsEng.push_back(MenuText(Language::English, id));
-        menu.strgsTr.push_back(MenuText(Language::Turkish, id));
+        menu.strgsEng.push_back(Say(Language::English, id));
+        menu.strgsTr.push_back(Say(Language::Turkish, id));
     }
 }
 

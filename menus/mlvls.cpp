@@ -6,8 +6,8 @@
 #include "menus/feedback_mail.h"
 #include "menus/links.h"
 #include "menus/menu_parts.h"
-#include "menus/menu_texts.h"
 #include "levels/menu_order.h"
+#include "presentation/words.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
@@ -145,7 +145,7 @@ void MLvls::Start() {
     } else if (lang == 1) {
         CheckLang();
     }
-    if (gspd == 1 && spdtxt != nullptr) spdtxt->text = "2x";
+    if (gspd == 1 && spdtxt != nullptr) spdtxt->text = Say(lang, Word::SpeedDouble);
     FindBText();
 
     // The pack achievements, now if the player is signed in, or after a sign-in that works.
@@ -168,7 +168,7 @@ void MLvls::AchUI() {
     GameServices& services = GetEngine().Services();
     if (!services.Available()) {
         // Nothing to sign in to: the cup says so rather than click in silence.
-        ShowMessage(MenuText(lang == 1 ? lt::Language::Turkish : lt::Language::English, TextId::AchievementsUnavailable));
+        ShowMessage(Say(lang == 1 ? lt::Language::Turkish : lt::Language::English, Word::AchievementsUnavailable));
         return;
     }
     if (!services.IsSignedIn()) services.SignIn({});
@@ -187,6 +187,8 @@ void MLvls::Lang() {
     lang = prefs.GetInt("LangState") == 1 ? 2 : 1;
     prefs.SetInt("LangState", lang);
     CheckLang();
+    // The hint of where Turkish is goes once the game is Turkish.
+    if (lang == 1) Show(supp, false);
 }
 
 void MLvls::CheckLang() {
@@ -201,7 +203,7 @@ void MLvls::CheckSpd() {
     PrefStore& prefs = GetEngine().Prefs();
     gspd = prefs.GetInt("SpeedState") == 0 ? 1 : 0;
     prefs.SetInt("SpeedState", gspd);
-    if (spdtxt != nullptr) spdtxt->text = gspd == 1 ? "2x" : "1x";
+    if (spdtxt != nullptr) spdtxt->text = Say(lang, gspd == 1 ? Word::SpeedDouble : Word::SpeedNormal);
 }
 
 void MLvls::SfxOnf() {
@@ -224,7 +226,7 @@ void MLvls::MultiCheck() {
     Tint(ImageAt(3), multipMode ? 0.4f : 0.75f);
     if (lang == 1 || lang == 2) {
         const lt::Language l = lang == 1 ? lt::Language::Turkish : lt::Language::English;
-        ShowMessage(MenuText(l, multipMode ? TextId::TwoPlayerMode : TextId::SinglePlayerMode));
+        ShowMessage(Say(l, multipMode ? Word::TwoPlayerMode : Word::SinglePlayerMode));
     } else {
         ShowMessage(bottomTxt != nullptr ? bottomTxt->text : std::string());
     }
@@ -241,8 +243,8 @@ void MLvls::VibOnf() {
 }
 
 void MLvls::Soon(std::string_view str) {
-    if (lang == 1) ShowMessage(MenuText(lt::Language::Turkish, TextId::ComingSoon));
-    else if (lang == 2) ShowMessage(std::string(str) + MenuText(lt::Language::English, TextId::ComingSoon));
+    if (lang == 1) ShowMessage(Say(lt::Language::Turkish, Word::ComingSoon));
+    else if (lang == 2) ShowMessage(Fill(Say(lt::Language::English, Word::ComingSoon), {{"name", std::string(str)}}));
     else ShowMessage(bottomTxt != nullptr ? bottomTxt->text : std::string());
 }
 
@@ -280,9 +282,7 @@ void MLvls::Locked(std::string_view number) {
     size_t open = index - 1;
     while (open > 0 && (Buttons[open - 1] == nullptr || !Buttons[open - 1]->interactable)) --open;
     if (open == 0) return;
-    const Language language = lang == 1 ? Language::Turkish : Language::English;
-    ShowMessage(MenuText(language, TextId::CompleteFirstBefore) + std::to_string(open) +
-                MenuText(language, TextId::CompleteFirstAfter));
+    ShowMessage(Fill(Say(lang, Word::CompleteFirst), {{"n", std::to_string(open)}}));
 }
 
 void MLvls::ShowMessage(const std::string& text) {
@@ -386,7 +386,7 @@ void MLvls::CheckExit() {
     if (count <= 1.0f) {
         Show(BText, true);
         if (bottomTxt != nullptr && (lang == 1 || lang == 2)) {
-            bottomTxt->text = MenuText(lang == 1 ? lt::Language::Turkish : lt::Language::English, TextId::PressAgainToQuit);
+            bottomTxt->text = Say(lang == 1 ? lt::Language::Turkish : lt::Language::English, Word::PressAgainToQuit);
         }
     } else if (count >= 1.1f) {
         GetEngine().Trace("app", "quit");

@@ -4,6 +4,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 
 namespace lt {
 
@@ -17,28 +18,32 @@ constexpr float kLineGap = 24.0f;  // each of two lines from the card's middle
 const Color kFailureMark = Color::FromBytes(240, 118, 92);
 const Color kSavedMark = palette::kSpotUpper;
 
-const char* Reason(SaveProblem problem, bool turkish) {
+Word ReasonWord(SaveProblem problem) {
     switch (problem) {
-        case SaveProblem::NoSpace: return turkish ? "yer kalmadı" : "no space left";
-        case SaveProblem::Denied: return turkish ? "yazma izni yok" : "no permission to write";
-        case SaveProblem::InTheWay: return turkish ? "kayıt dosyası okunamıyor" : "the save file cannot be read";
-        case SaveProblem::TooLarge: return turkish ? "kayıt çok büyük" : "the save is too large";
+        case SaveProblem::NoSpace: return Word::SaveNoSpace;
+        case SaveProblem::Denied: return Word::SaveDenied;
+        case SaveProblem::InTheWay: return Word::SaveUnreadable;
+        case SaveProblem::TooLarge: return Word::SaveTooLarge;
         case SaveProblem::None:
         case SaveProblem::Other: break;
     }
-    return turkish ? "sistem izin vermedi" : "the system refused it";
+    return Word::SaveRefused;
 }
+
+Language LanguageOf(bool turkish) { return turkish ? Language::Turkish : Language::English; }
 
 }  // namespace
 
 std::string SaveBanner::FailureHeadline(bool turkish) {
-    return turkish ? "İlerleme kaydedilemedi:" : "Progress could not be saved:";
+    return Say(LanguageOf(turkish), Word::SaveFailed);
 }
 
-std::string SaveBanner::FailureReason(SaveProblem problem, bool turkish) { return Reason(problem, turkish); }
+std::string SaveBanner::FailureReason(SaveProblem problem, bool turkish) {
+    return Say(LanguageOf(turkish), ReasonWord(problem));
+}
 
 std::string SaveBanner::SavedAgainText(bool turkish) {
-    return turkish ? "İlerleme yeniden kaydediliyor" : "Progress is being saved again";
+    return Say(LanguageOf(turkish), Word::SavedAgain);
 }
 
 void SaveBanner::Update() {
@@ -97,9 +102,9 @@ void AddSaveBanner(Scene& boot) {
     b.mark = &make.UiImage("SaveBanner.Mark", root, {-kSize.x / 2.0f + 60.0f, kTop}, {44.0f, 44.0f}, kFailureMark,
                            ShapeKind::Circle);
     b.headline = &make.UiText("SaveBanner.Headline", root, {kTextLeft, kTop + kLineGap}, "", 38.0f, palette::kPanelText,
-                              true, HAlign::Left);
+                              true, AlignX::Left);
     b.reason = &make.UiText("SaveBanner.Reason", root, {kTextLeft, kTop - kLineGap}, "", 36.0f, palette::kPanelMuted,
-                            false, HAlign::Left);
+                            false, AlignX::Left);
     b.banner = &banner;
     banner.SetActive(false);
 }

@@ -537,7 +537,7 @@ Image& UiMaker::UiImage(const std::string& name, Transform* parent, Vec2 at, Vec
 }
 
 Text& UiMaker::UiText(const std::string& name, Transform* parent, Vec2 at, const std::string& text, float size,
-                      Color color, bool bold, HAlign align) const {
+                      Color color, bool bold, AlignX align) const {
     Text& t = Ui(name, parent, at).AddComponent<Text>();
     t.text = text;
     t.fontSize = size;

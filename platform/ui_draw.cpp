@@ -189,13 +189,12 @@ void Text::Draw(Canvas& canvas, const DrawContext& context) const {
     const Color tint = Shown(color);
     if (text.empty() || tint.a <= 0.0f) return;
     const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
-    const AlignX x = align == HAlign::Left ? AlignX::Left : align == HAlign::Right ? AlignX::Right : AlignX::Center;
     const FontWeight weight = bold ? FontWeight::Bold : FontWeight::Regular;
     // Only a wrapping text needs its lines worked out; the others are drawn as they are.
     if (wrapWidth > 0.0f) {
-        canvas.Text(Lines(canvas), {}, fontSize, {x, AlignY::Middle}, tint, weight);
+        canvas.Text(Lines(canvas), {}, fontSize, {align, AlignY::Middle}, tint, weight);
     } else {
-        canvas.Text(text, {}, fontSize, {x, AlignY::Middle}, tint, weight);
+        canvas.Text(text, {}, fontSize, {align, AlignY::Middle}, tint, weight);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
-#include "presentation/level_texts.h"
+#include "presentation/words.h"
 #include "round/turn_based_place.h"
 #include "round/way_clone.h"
 
@@ -25,18 +25,18 @@ TurnCaption::Says TurnCaption::Now() const {
     return Says::Nothing;
 }
 
-const char* TurnCaption::CaptionOf(Says says, const LevelTexts& t) {
+std::string TurnCaption::CaptionOf(Says says, Language language) {
     switch (says) {
         case Says::BlackTurn:
-            return t.blackTurn;
+            return Say(language, Word::BlackTurn);
         case Says::WhiteTurn:
-            return t.whiteTurn;
+            return Say(language, Word::WhiteTurn);
         case Says::PlaceTwo:
-            return t.placeTwo;
+            return Say(language, Word::PlaceTwo);
         case Says::PlaceOne:
-            return t.placeOne;
+            return Say(language, Word::PlaceOne);
         case Says::YourTurn:
-            return t.yourTurn;
+            return Say(language, Word::YourTurn);
         case Says::Nothing:
             break;
     }
@@ -50,8 +50,7 @@ void TurnCaption::LateUpdate() {
     shown_ = says;
     // The language is chosen in the level menu, never during a level: it is read only when
     // the caption changes.
-    const LevelTexts& t = TextsFor(GetEngine().Prefs().GetInt("LangState"));
-    text->text = CaptionOf(says, t);
+    text->text = CaptionOf(says, LanguageOfState(GetEngine().Prefs().GetInt("LangState")));
 }
 
 }  // namespace lt

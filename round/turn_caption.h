@@ -4,12 +4,13 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/component.h"
+#include "presentation/words.h"
 
 namespace lt {
 
-struct LevelTexts;
 class Text;
 class TurnBasedPlace;
 class WayClone;
@@ -28,7 +29,7 @@ protected:
 private:
     enum class Says { Nothing, BlackTurn, WhiteTurn, PlaceTwo, PlaceOne, YourTurn };
     Says Now() const;
-    static const char* CaptionOf(Says says, const LevelTexts& t);
+    static std::string CaptionOf(Says says, Language language);
 
     // What the text was last set to; it is written again only when that changes.
     std::optional<Says> shown_;

@@ -9,21 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "presentation/words.h"
 #include "scoring/achievement_ids.h"
 
 namespace lt {
 
 class Engine;
 
-struct AchievementText {
-    const char* name;
-    const char* description;
-};
-
 struct Achievement {
     const char* id;  // the platform's id, from AchievementIds
-    AchievementText english;
-    AchievementText turkish;
+    Word name;
+    Word description;  // what it asks
 };
 
 // In the order the achievements screen lists them: rounds, levels, streaks, packs.

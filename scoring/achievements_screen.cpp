@@ -11,6 +11,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 #include "scoring/achievements.h"
 
 namespace lt {
@@ -23,57 +24,6 @@ constexpr float kFadeIn = 0.2f;
 
 const Color kLocked = Color::FromBytes(150, 164, 176);
 
-struct ScreenTexts {
-    const char* title;
-    const char* summary;  // "%d of 16 unlocked"
-    const char* signedIn;
-    const char* signedOut;
-    const char* locked;
-    const char* back;
-    // A counted achievement's progress, "{n} / {all}" and the unit.
-    const char* rounds;
-    const char* levels;
-    const char* inARow;
-    const char* unlockedBanner;  // "{name}" filled in
-};
-
-const ScreenTexts& TextsFor(bool turkish) {
-    static const ScreenTexts english{"Achievements", "{n} of {all} unlocked", "Local player on this device",
-                                     "Not signed in: unlocks wait until you are", "Locked", "Back",
-                                     "{n} / {all} rounds", "{n} / {all} levels", "{n} / {all} in a row",
-                                     "Achievement unlocked: {name}"};
-    static const ScreenTexts turkish_{"Başarımlar", "{all} başarımdan {n} tanesi açıldı", "Bu cihazdaki yerel oyuncu",
-                                      "Giriş yapılmadı: açılanlar girişini bekler", "Kilitli", "Geri",
-                                      "{n} / {all} tur", "{n} / {all} bölüm", "{n} / {all} üst üste",
-                                      "Başarım açıldı: {name}"};
-    return turkish ? turkish_ : english;
-}
-
-std::string Replace(std::string text, const std::string& what, const std::string& with) {
-    const size_t at = text.find(what);
-    if (at != std::string::npos) text.replace(at, what.size(), with);
-    return text;
-}
-
-// A counted achievement not yet unlocked: how far its counter has come, or empty.
-std::string ProgressOf(const Achievement& a, const PrefStore& prefs, const ScreenTexts& texts) {
-    const struct {
-        std::span<const Threshold> thresholds;
-        const char* key;
-        const char* words;
-    } counters[] = {{RoundThresholds(), "RoundT", texts.rounds},
-                    {LevelThresholds(), "Compl", texts.levels},
-                    {StreakThresholds(), "RRow", texts.inARow}};
-    for (const auto& c : counters) {
-        for (const Threshold& t : c.thresholds) {
-            if (std::string_view(t.id) != a.id) continue;
-            const int32_t n = std::clamp(prefs.GetInt(c.key), 0, t.count);
-            return Replace(Replace(c.words, "{n}", std::to_string(n)), "{all}", std::to_string(t.count));
-        }
-    }
-    return "";
-}
-
 bool Digits(const std::string& s, size_t from, size_t count) {
     if (s.size() < from + count) return false;
     for (size_t i = from; i < from + count; ++i) {
@@ -85,15 +35,14 @@ bool Digits(const std::string& s, size_t from, size_t count) {
 }  // namespace
 
 std::string UnlockDate(const std::string& utc, bool turkish) {
-    static const std::array<const char*, 12> english{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    static const std::array<const char*, 12> turkishMonths{"Ocak", "Şubat", "Mart", "Nisan", "Mayıs", "Haziran",
-                                                           "Temmuz", "Ağustos", "Eylül", "Ekim", "Kasım", "Aralık"};
+    static constexpr std::array<Word, 12> kMonths{Word::MonthJan, Word::MonthFeb, Word::MonthMar, Word::MonthApr,
+                                                  Word::MonthMay, Word::MonthJun, Word::MonthJul, Word::MonthAug,
+                                                  Word::MonthSep, Word::MonthOct, Word::MonthNov, Word::MonthDec};
     if (!Digits(utc, 0, 4) || utc[4] != '-' || !Digits(utc, 5, 2) || utc[7] != '-' || !Digits(utc, 8, 2)) return utc;
     const int month = std::stoi(utc.substr(5, 2));
     const int day = std::stoi(utc.substr(8, 2));
     if (month < 1 || month > 12 || day < 1 || day > 31) return utc;
-    const char* name = (turkish ? turkishMonths : english)[static_cast<size_t>(month - 1)];
+    const std::string& name = Say(turkish ? Language::Turkish : Language::English, kMonths[static_cast<size_t>(month - 1)]);
     return std::to_string(day) + " " + name + " " + utc.substr(0, 4);
 }
 
@@ -133,26 +82,46 @@ void AchievementsScreen::Close() {
     GetEngine().Trace("screen", "achievements closed");
 }
 
+// A counted achievement not yet unlocked: how far its counter has come, or empty.
+std::string ProgressOf(const Achievement& a, const PrefStore& prefs, Language l) {
+    const struct {
+        std::span<const Threshold> thresholds;
+        const char* key;
+        Word words;
+    } counters[] = {{RoundThresholds(), "RoundT", Word::ProgressRounds},
+                    {LevelThresholds(), "Compl", Word::ProgressLevels},
+                    {StreakThresholds(), "RRow", Word::ProgressInARow}};
+    for (const auto& c : counters) {
+        for (const Threshold& t : c.thresholds) {
+            if (std::string_view(t.id) != a.id) continue;
+            const int32_t n = std::clamp(prefs.GetInt(c.key), 0, t.count);
+            return lt::Fill(Say(l, c.words), {{"n", std::to_string(n)}, {"all", std::to_string(t.count)}});
+        }
+    }
+    return "";
+}
+
 void AchievementsScreen::Fill() {
     const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
-    const ScreenTexts& texts = TextsFor(turkish);
+    const Language l = turkish ? Language::Turkish : Language::English;
     const auto table = AchievementTable();
     size_t unlocked = 0;
     for (size_t i = 0; i < table.size() && i < rows.size(); ++i) {
         const Achievement& a = table[i];
-        const AchievementText& words = turkish ? a.turkish : a.english;
         const auto found = services_.Unlocked().find(a.id);
         const bool open = found != services_.Unlocked().end();
         unlocked += open;
         Row& row = rows[i];
         if (row.name != nullptr) {
-            row.name->text = words.name;
+            row.name->text = Say(l, a.name);
             row.name->color = open ? palette::kWhite : kLocked;
         }
-        if (row.description != nullptr) row.description->text = words.description;
+        if (row.description != nullptr) row.description->text = Say(l, a.description);
         if (row.state != nullptr) {
-            const std::string progress = open ? "" : ProgressOf(a, GetEngine().Prefs(), texts);
-            row.state->text = open ? UnlockDate(found->second.time, turkish) : progress.empty() ? texts.locked : progress;
+            const std::string progress = open ? "" : ProgressOf(a, GetEngine().Prefs(), l);
+            row.state->text = open               ? UnlockDate(found->second.time, turkish)
+                              : progress.empty() ? Say(l, Word::AchievementLocked)
+                                                 : progress;
             row.state->color = open ? palette::kStar : kLocked;
         }
         if (row.icon != nullptr) {
@@ -160,12 +129,13 @@ void AchievementsScreen::Fill() {
             row.icon->color = open ? palette::kStar : kLocked;
         }
     }
-    if (title != nullptr) title->text = texts.title;
+    if (title != nullptr) title->text = Say(l, Word::AchievementsTitle);
     if (summary != nullptr) {
-        summary->text = Replace(Replace(texts.summary, "{n}", std::to_string(unlocked)), "{all}", std::to_string(table.size()));
+        summary->text = lt::Fill(Say(l, Word::AchievementsSummary),
+                                 {{"n", std::to_string(unlocked)}, {"all", std::to_string(table.size())}});
     }
-    if (profile != nullptr) profile->text = services_.IsSignedIn() ? texts.signedIn : texts.signedOut;
-    if (backButton != nullptr) backButton->label = texts.back;
+    if (profile != nullptr) profile->text = Say(l, services_.IsSignedIn() ? Word::SignedIn : Word::SignedOut);
+    if (backButton != nullptr) backButton->label = Say(l, Word::Back);
     shownUnlocks_ = services_.Unlocked().size();
     shownSignedIn_ = services_.IsSignedIn();
     shownTurkish_ = turkish;
@@ -191,8 +161,8 @@ void AchievementBanner::Update() {
     const Achievement* a = FindAchievement(waiting_.front());
     waiting_.erase(waiting_.begin());
     if (a == nullptr || text == nullptr) return;
-    const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
-    text->text = Replace(TextsFor(turkish).unlockedBanner, "{name}", (turkish ? a->turkish : a->english).name);
+    const int lang = GetEngine().Prefs().GetInt("LangState");
+    text->text = lt::Fill(Say(lang, Word::AchievementUnlocked), {{"name", Say(lang, a->name)}});
     banner->SetActive(true);
     if (auto* ease = banner->GetComponent<AnimationPlayer>()) ease->Play();
     hideAt_ = now + kShown;
@@ -228,11 +198,11 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
         AchievementsScreen::Row row;
         row.icon = &make.Ui(name + ".Icon", root, {-460.0f, y}).AddComponent<Image>();
         row.icon->size = {60.0f, 60.0f};
-        row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 21.0f}, "", 38.0f, palette::kWhite, true, HAlign::Left);
+        row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 21.0f}, "", 38.0f, palette::kWhite, true, AlignX::Left);
         row.description =
             &make.UiText(name + ".Description", root, {-405.0f, y - 24.0f}, "", 29.0f, palette::kWhite.WithAlpha(0.75f), false,
-                   HAlign::Left);
-        row.state = &make.UiText(name + ".State", root, {500.0f, y + 21.0f}, "", 30.0f, kLocked, true, HAlign::Right);
+                   AlignX::Left);
+        row.state = &make.UiText(name + ".State", root, {500.0f, y + 21.0f}, "", 30.0f, kLocked, true, AlignX::Right);
         s.rows.push_back(row);
     }
 

@@ -3,7 +3,7 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
-#include "presentation/level_texts.h"
+#include "presentation/words.h"
 #include "presentation/palette.h"
 #include "scoring/score_manager.h"
 
@@ -30,11 +30,11 @@ void PauseMenu::Pause() {
     held_ = &sm->Object().GetScene();
     engine.HoldScene(*held_, true);
     engine.GetSilence().Hold(kSilence);
-    const LevelTexts& words = TextsFor(engine.Prefs().GetInt("LangState"));
-    if (title != nullptr) title->text = words.paused;
-    if (resume != nullptr) resume->label = words.resume;
-    if (restart != nullptr) restart->label = words.restartLevel;
-    if (levels != nullptr) levels->label = words.levels;
+    const int lang = engine.Prefs().GetInt("LangState");
+    if (title != nullptr) title->text = Say(lang, Word::Paused);
+    if (resume != nullptr) resume->label = Say(lang, Word::Resume);
+    if (restart != nullptr) restart->label = Say(lang, Word::RestartLevel);
+    if (levels != nullptr) levels->label = Say(lang, Word::LevelsButton);
     if (panel != nullptr) {
         panel->SetActive(true);
         if (auto* fade = panel->GetComponent<AnimationPlayer>()) fade->Play();

@@ -3,8 +3,8 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
-#include "presentation/level_texts.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -15,7 +15,7 @@ using Winner = ScoreManager::Outcome::Winner;
 
 // The language is chosen in the level menu, never during a level: the words are looked up
 // only when what they say changes.
-const LevelTexts& Texts(const Component& c) { return TextsFor(c.GetEngine().Prefs().GetInt("LangState")); }
+Language LanguageOf(const Component& c) { return LanguageOfState(c.GetEngine().Prefs().GetInt("LangState")); }
 
 }  // namespace
 
@@ -32,25 +32,25 @@ void RoundPanel::Refresh() {
     const Shown now{static_cast<int>(o.winner), o.whiteRounds, o.rounds, o.completed, o.lost, sm->multi};
     if (now == shown_) return;
     shown_ = now;
-    const LevelTexts& t = Texts(*this);
+    const Language l = LanguageOf(*this);
     const bool over = o.completed || o.lost;
     if (headline != nullptr) {
         if (completion) {
-            headline->text = t.levelComplete;
+            headline->text = Say(l, Word::LevelComplete);
             headline->color = palette::kStar;
         } else {
             switch (o.winner) {
                 case Winner::White:
-                    headline->text = sm->multi ? t.whiteWins : t.youWin;
+                    headline->text = Say(l, sm->multi ? Word::WhiteWins : Word::YouWin);
                     headline->color = palette::kStar;
                     break;
                 case Winner::Black:
-                    headline->text = t.blackWins;
+                    headline->text = Say(l, Word::BlackWins);
                     headline->color = palette::kPanelText;
                     break;
                 case Winner::Draw:
                 case Winner::None:
-                    headline->text = t.draw;
+                    headline->text = Say(l, Word::Draw);
                     headline->color = palette::kPanelMuted;
                     break;
             }
@@ -58,14 +58,14 @@ void RoundPanel::Refresh() {
     }
     if (status != nullptr) {
         if (o.lost) {
-            status->text = t.runLost;
+            status->text = Say(l, Word::RunLost);
         } else if (o.completed && !completion) {
-            status->text = t.levelComplete;
+            status->text = Say(l, Word::LevelComplete);
         } else {
-            status->text = RoundsText(t.roundsWon, o.whiteRounds, o.rounds);
+            status->text = Fill(Say(l, Word::RoundsWon), {{"won", std::to_string(o.whiteRounds)}, {"of", std::to_string(o.rounds)}});
         }
     }
-    if (playOn != nullptr) playOn->label = over || completion ? t.playAgain : t.nextRound;
+    if (playOn != nullptr) playOn->label = Say(l, completion ? Word::PlayAgainNarrow : over ? Word::PlayAgain : Word::NextRound);
 }
 
 void ResultCaption::LateUpdate() {
@@ -74,7 +74,7 @@ void ResultCaption::LateUpdate() {
     const bool draw = sm != nullptr && sm->RoundOutcome().winner == Winner::Draw;
     if (draw == shownDraw_) return;
     shownDraw_ = draw;
-    text->text = draw ? Texts(*this).draw : "";
+    text->text = draw ? Say(LanguageOf(*this), Word::DrawCaption) : std::string();
 }
 
 }  // namespace lt

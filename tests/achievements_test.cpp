@@ -85,9 +85,9 @@ TEST(AchievementTable, SixteenAchievementsEachNamedAndDescribedInBothLanguages) 
     ASSERT_EQ(AchievementTable().size(), 16u);
     EXPECT_STREQ(ids::achievement_100_win_strek, "achievement_100_win_strek") << "the id keeps its spelling";
     for (const Achievement& a : AchievementTable()) {
-        for (const AchievementText& t : {a.english, a.turkish}) {
-            EXPECT_FALSE(std::string(t.name).empty()) << a.id;
-            EXPECT_FALSE(std::string(t.description).empty()) << a.id;
+        for (const Language l : {Language::English, Language::Turkish}) {
+            EXPECT_FALSE(Say(l, a.name).empty()) << a.id;
+            EXPECT_FALSE(Say(l, a.description).empty()) << a.id;
         }
         EXPECT_EQ(FindAchievement(a.id), &a);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/prefs.h"
 #include "platform/text.h"
 
 namespace lt {
@@ -164,3 +165,74 @@ TEST(Utf8, IllFormedBytesAreReplacedAndWellFormedTextKept) {
 
 }  // namespace
 }  // namespace lt
+
+namespace lt::cli {
+namespace {
+
+// Both programs declare their options in a table read by one parser: a value is taken
+// after its option, a missing one is one line, an option that ends the command line leaves
+// the rest unread, and what names no option goes to the program.
+TEST(OptionTable, TakesValuesFlagsAndTheRestInOrder) {
+    std::string text;
+    bool flag = false, help = false;
+    double seconds = 0.0;
+    std::vector<std::string> rest;
+    const Option table[] = {
+        TextOption("--text", text),
+        FlagOption("--flag", flag),
+        SecondsOption("--at", seconds),
+        {"--help", "-h", false, [&help](const std::string&, std::string&) { return help = true; }, 0, true},
+    };
+    auto other = [&rest](const std::string& a, std::string&) {
+        rest.push_back(a);
+        return true;
+    };
+    std::string error;
+    ParsedOptions parsed;
+    ASSERT_TRUE(ParseOptions({"a", "--text", "--flag", "--flag", "--at", "2.5", "b"}, table, other, error, &parsed))
+        << error;
+    EXPECT_EQ(text, "--flag");  // a value is whatever follows, even an option's name
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(seconds, 2.5);
+    EXPECT_EQ(rest, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(parsed.taken.size(), 3u);
+
+    EXPECT_FALSE(ParseOptions({"--at"}, table, other, error));
+    EXPECT_EQ(error, "--at needs a value");
+    EXPECT_FALSE(ParseOptions({"--at", "700"}, table, other, error));
+    EXPECT_EQ(error.rfind("--at must be a time", 0), 0u) << error;
+    EXPECT_TRUE(ParseOptions({"-h", "--at"}, table, other, error));
+    EXPECT_TRUE(help);
+}
+
+TEST(OptionTable, AChoiceNamesEveryWordItTakes) {
+    int chosen = 0;
+    const Option table[] = {ChoiceOption<int>("--ads", {{"loads", 1}, {"fails", 2}, {"never", 3}}, chosen)};
+    auto none = [](const std::string&, std::string& e) { return e = "stray", false; };
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--ads", "never"}, table, none, error)) << error;
+    EXPECT_EQ(chosen, 3);
+    EXPECT_FALSE(ParseOptions({"--ads", "maybe"}, table, none, error));
+    EXPECT_EQ(error, "--ads must be loads, fails or never (got \"maybe\")");
+}
+
+// --set is read in one place and stored in one place, with one error text for a value the
+// key cannot hold (what a program that builds its settings itself can hand over).
+TEST(OptionTable, SettingsAreReadAndStoredOnce) {
+    Settings sets;
+    const Option table[] = {SetOption(sets)};
+    auto none = [](const std::string&, std::string& e) { return e = "stray", false; };
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--set", "RoundT=3", "--set", "csb=0.5"}, table, none, error)) << error;
+    EXPECT_FALSE(ParseOptions({"--set", "RoundT=x"}, table, none, error));
+    EXPECT_EQ(error, "--set RoundT needs a whole number of 32 bits (got \"x\")");
+    PrefStore prefs;
+    ASSERT_TRUE(ApplySettings(sets, prefs, error)) << error;
+    EXPECT_EQ(prefs.GetInt("RoundT"), 3);
+    EXPECT_FLOAT_EQ(prefs.GetFloat("csb"), 0.5f);
+    EXPECT_FALSE(ApplySettings({{"Multi", "two"}}, prefs, error));
+    EXPECT_EQ(error, "--set Multi has no value to store (\"two\")");
+}
+
+}  // namespace
+}  // namespace lt::cli

@@ -12,6 +12,7 @@
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "presentation/palette.h"
+#include "presentation/words.h"
 
 namespace lt {
 
@@ -21,20 +22,15 @@ constexpr size_t kMaxFile = 64 * 1024;
 constexpr float kOpenAfter = 0.6f;  // seconds after the level starts (or its tutorial closes)
 constexpr float kEase = 0.25f;
 
-struct Words {
-    const char* line;
-    const char* lineTr;
-};
-
-const Words& WordsOf(Mechanic m) {
-    static const Words words[] = {
-        {"Crossed spots cannot take a dot", "Çarpılı yerlere nokta konmaz"},
-        {"Lines on the upper floor pass over the lower", "Üst kattaki çizgiler alttakilerin üstünden geçer"},
-        {"A junction belongs to whoever reaches it first", "Kavşak, ona ilk varanındır"},
-        {"Collect stars with your lines", "Çizgilerinle yıldızları topla"},
-        {"Place both your dots at once", "İki noktanı birden koy"},
-    };
-    return words[static_cast<size_t>(m)];
+Word WordOf(Mechanic m) {
+    switch (m) {
+        case Mechanic::CrossedSpots: return Word::MechanicCrossed;
+        case Mechanic::UpperFloor: return Word::MechanicUpper;
+        case Mechanic::Junctions: return Word::MechanicJunction;
+        case Mechanic::Stars: return Word::MechanicStar;
+        case Mechanic::SinglePlacement: return Word::MechanicSingle;
+    }
+    return Word::MechanicStar;
 }
 
 }  // namespace
@@ -50,7 +46,7 @@ const char* MechanicName(Mechanic m) {
     return "";
 }
 
-const char* MechanicLine(Mechanic m, int langState) { return langState == 1 ? WordsOf(m).lineTr : WordsOf(m).line; }
+const std::string& MechanicLine(Mechanic m, int langState) { return Say(langState, WordOf(m)); }
 
 // --- the seen-file --------------------------------------------------------------------------
 
@@ -121,7 +117,7 @@ void MechanicCard::Open(size_t index) {
     open_ = true;
     const int lang = engine.Prefs().GetInt("LangState");
     if (line != nullptr) line->text = MechanicLine(mechanics[index], lang);
-    if (close != nullptr) close->label = lang == 1 ? "Tamam" : "Got it";
+    if (close != nullptr) close->label = Say(lang, Word::GotIt);
     if (ring != nullptr) {
         const Vec2 world = index < examples.size() ? examples[index] : Vec2{NAN, NAN};
         const Camera* camera = engine.MainCamera();

@@ -27,7 +27,7 @@ enum class Mechanic { CrossedSpots, UpperFloor, Junctions, Stars, SinglePlacemen
 // Its name in the seen-file.
 const char* MechanicName(Mechanic m);
 // The card's line, in the stored language (1 Turkish, anything else English).
-const char* MechanicLine(Mechanic m, int langState);
+const std::string& MechanicLine(Mechanic m, int langState);
 // Which introductions were seen: a file beside the save ("prefs.intros.json" beside
 // "prefs.json"), written whole through platform/files.h; without a save, in memory only.
 class IntroFlags {

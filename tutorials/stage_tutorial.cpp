@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "presentation/words.h"
 
 namespace lt {
 
@@ -23,18 +24,14 @@ struct Pause {
 struct StageNumbers {
     const char* key;
     float delay;
-    std::string_view stageTr, stageEn;
-    std::string_view dotsTr, dotsEn;
-    std::string_view winsTr, winsEn;
+    Word stage, dots, wins;
     std::vector<Pause> pauses;          // before the second fill, then before the third
     std::vector<size_t> hiddenAtEnd;    // in tutos
 };
 
 const StageNumbers& NumbersOf(int stage) {
-    static const StageNumbers second{"tutos", 0.8f, "seviye 2", "stage 2", "2 nokta yerleştir", "put 2 dots",
-                                     "2 raund kazanın", "win 2 times", {{0.3f, 1, 6}}, {1, 4, 5, 6}};
-    static const StageNumbers third{"tutot", 1.0f, "seviye 3", "stage 3", "3 nokta yerleştir", "put 3 dots",
-                                    "3 raund kazanın", "win 3 times", {{0.25f, 1, 7}, {0.25f, 4, 6}},
+    static const StageNumbers second{"tutos", 0.8f, Word::Stage2, Word::PutTwoDots, Word::WinTwoRounds, {{0.3f, 1, 6}}, {1, 4, 5, 6}};
+    static const StageNumbers third{"tutot", 1.0f, Word::Stage3, Word::PutThreeDots, Word::WinThreeRounds, {{0.25f, 1, 7}, {0.25f, 4, 6}},
                                     {1, 4, 5, 6, 7}};
     return stage == 3 ? third : second;
 }
@@ -65,11 +62,10 @@ const char* StageTutorial::Key() const { return NumbersOf(stage_).key; }
 
 std::string_view StageTutorial::Caption(Words which) const {
     const StageNumbers& n = NumbersOf(stage_);
-    const bool tr = Langua == 1;
     switch (which) {
-        case Words::Stage: return tr ? n.stageTr : n.stageEn;
-        case Words::Dots: return tr ? n.dotsTr : n.dotsEn;
-        case Words::Wins: return tr ? n.winsTr : n.winsEn;
+        case Words::Stage: return Say(Langua, n.stage);
+        case Words::Dots: return Say(Langua, n.dots);
+        case Words::Wins: return Say(Langua, n.wins);
     }
     return {};
 }

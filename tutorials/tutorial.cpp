@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "presentation/words.h"
 
 namespace lt {
 
@@ -37,13 +38,8 @@ Tutorial::Tutorial() {
 }
 
 std::string_view Tutorial::Caption(int step, int langua) {
-    static const std::string_view turkish[3] = {"şekle göre en uygun noktayı belirleyin",
-                                                "şekil üzerinde daha çok alan kapsayın",
-                                                "ve bölümü tamamlamak için çemberi doldurun"};
-    static const std::string_view english[3] = {"find best spots according to preview", "cover more area on the shape",
-                                                "and fill the circle by winning the rounds"};
-    const int i = std::clamp(step, 1, 3) - 1;
-    return langua == 1 ? turkish[i] : english[i];
+    static constexpr Word kSteps[3] = {Word::TutorialStep1, Word::TutorialStep2, Word::TutorialStep3};
+    return Say(langua, kSteps[std::clamp(step, 1, 3) - 1]);
 }
 
 // Read when the scene is built, before any component of it starts: the score manager's own

@@ -1,0 +1,89 @@
+#include "presentation/words.h"
+
+#include <array>
+
+namespace lt {
+
+std::span<const WordText> EnglishWords();
+std::span<const WordText> TurkishWords();
+
+namespace {
+
+using Column = std::array<std::string, kWordCount>;
+
+// A language's table by key; a key it lacks reads as English.
+Column Indexed(std::span<const WordText> table, const Column* fallback) {
+    Column column;
+    std::array<bool, kWordCount> seen{};
+    for (const WordText& w : table) {
+        const auto i = static_cast<size_t>(w.key);
+        if (i >= kWordCount) continue;
+        column[i] = w.text;
+        seen[i] = true;
+    }
+    if (fallback != nullptr) {
+        for (size_t i = 0; i < kWordCount; ++i) {
+            if (!seen[i]) column[i] = (*fallback)[i];
+        }
+    }
+    return column;
+}
+
+const Column& English() {
+    static const Column column = Indexed(EnglishWords(), nullptr);
+    return column;
+}
+
+const Column& Turkish() {
+    static const Column column = Indexed(TurkishWords(), &English());
+    return column;
+}
+
+constexpr std::array<std::string_view, kWordCount> kNames{{
+#define LOOPTRAIL_WORD_NAME(key, width, size, bold, lines, wraps) #key,
+    LOOPTRAIL_WORDS(LOOPTRAIL_WORD_NAME)
+#undef LOOPTRAIL_WORD_NAME
+}};
+
+constexpr std::array<WordBox, kWordCount> kBoxes{{
+#define LOOPTRAIL_WORD_BOX(key, width, size, bold, lines, wraps) {width, size, bold, lines, wraps},
+    LOOPTRAIL_WORDS(LOOPTRAIL_WORD_BOX)
+#undef LOOPTRAIL_WORD_BOX
+}};
+
+}  // namespace
+
+const std::string& Say(Language language, Word key) {
+    const Column& column = language == Language::Turkish ? Turkish() : English();
+    const auto i = static_cast<size_t>(key);
+    static const std::string none;
+    return i < kWordCount ? column[i] : none;
+}
+
+std::string Fill(std::string_view pattern, std::initializer_list<std::pair<std::string_view, std::string>> fields) {
+    std::string text(pattern);
+    for (const auto& [field, value] : fields) {
+        const std::string key = "{" + std::string(field) + "}";
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+            text.replace(at, key.size(), value);
+        }
+    }
+    return text;
+}
+
+std::span<const WordText> WordTable(Language language) {
+    return language == Language::Turkish ? TurkishWords() : EnglishWords();
+}
+
+std::string_view WordName(Word key) {
+    const auto i = static_cast<size_t>(key);
+    return i < kWordCount ? kNames[i] : std::string_view("?");
+}
+
+const WordBox& BoxOf(Word key) {
+    static const WordBox none{0.0f, 0.0f, false, 0, false};
+    const auto i = static_cast<size_t>(key);
+    return i < kWordCount ? kBoxes[i] : none;
+}
+
+}  // namespace lt

@@ -1,0 +1,246 @@
+// Every word the player reads, one table per language (words_en.cpp, words_tr.cpp), looked up
+// by key. A key names the box its text is drawn in, so that a test can measure every text of
+// both languages in the game's font against it; a new text starts with its key here and its
+// line in both tables.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace lt {
+
+enum class Language { English, Turkish };
+
+// The stored "LangState": 1 Turkish, anything else English.
+inline Language LanguageOfState(int langState) { return langState == 1 ? Language::Turkish : Language::English; }
+
+// The box a text is drawn in, in pixels of the 1080 × 1920 logical screen: as wide as
+// `width`, at most `lines` lines (the text's own '\n', and where the text is drawn wrapped
+// at the box's width, its breaks), at the font size it is drawn at.
+struct WordBox {
+    float width;
+    float size;
+    bool bold;
+    int lines;
+    bool wraps;
+};
+
+// key, box width, font size, bold, lines, wraps. Texts with "{n}", "{all}", "{won}" or "{of}" are
+// filled in with Fill (and "{name}", a name); the box is measured with each field as "8888".
+#define LOOPTRAIL_WORDS(X)                                                                      \
+    /* the main menu */                                                                         \
+    X(Tagline, 1000, 54, false, 1, false)                                                       \
+    X(Play, 600, 64, true, 1, false)                                                            \
+    X(TapToStart, 1000, 44, false, 1, false)                                                    \
+    X(PressAgainToQuit, 1000, 48, false, 1, false)                                              \
+    /* the level menu and its panels */                                                         \
+    X(Levels, 500, 74, true, 1, false)                                                          \
+    X(Options, 800, 64, true, 1, false)                                                         \
+    X(LanguageLabel, 360, 46, false, 1, false)                                                  \
+    X(LanguageValue, 250, 46, true, 1, false)                                                   \
+    X(Speed, 360, 46, false, 1, false)                                                          \
+    X(SpeedNormal, 250, 46, true, 1, false)                                                     \
+    X(SpeedDouble, 250, 46, true, 1, false)                                                     \
+    X(SoundEffects, 600, 46, false, 1, false)                                                   \
+    X(Music, 600, 46, false, 1, false)                                                          \
+    X(Players, 600, 46, false, 1, false)                                                        \
+    X(Vibration, 600, 46, false, 1, false)  /* the phone's vibration switch */                  \
+    X(PlayersValue, 600, 46, false, 1, false)                                                   \
+    X(OtherLanguageHint, 860, 38, false, 1, false)                                              \
+    X(HowToPlay, 800, 64, true, 1, false)                                                       \
+    X(HowToPlay1, 840, 42, false, 1, false)                                                     \
+    X(HowToPlay2, 840, 42, false, 1, false)                                                     \
+    X(HowToPlay3, 840, 42, false, 1, false)                                                     \
+    X(HowToPlay4, 840, 42, false, 1, false)                                                     \
+    X(Close, 380, 46, true, 1, false)                                                           \
+    X(Level, 1000, 64, true, 1, false)                                                          \
+    X(NextPack, 1000, 44, false, 1, false)                                                      \
+    X(Locked, 220, 30, false, 1, false)                                                         \
+    X(Missing, 220, 30, false, 1, false)                                                        \
+    X(SinglePlayerMode, 1000, 40, false, 2, true)                                               \
+    X(TwoPlayerMode, 1000, 40, false, 2, true)                                                  \
+    X(ComingSoon, 1000, 40, false, 2, true) /* Turkish: the message; English: after a name */   \
+    X(NoAds, 600, 46, false, 2, false)       /* lasts until the game is closed */               \
+    X(MoreLevelsSoon, 1000, 46, false, 1, false)                                                \
+    X(WriteToUs, 700, 50, true, 1, false)                                                       \
+    X(WriteToUsHint, 700, 36, false, 1, false)                                                  \
+    X(FollowUs, 700, 50, true, 1, false)                                                        \
+    X(OurNews, 700, 50, true, 1, false)                                                         \
+    X(OtherGames, 1000, 44, true, 1, false)                                                     \
+    X(CreditsLabel, 700, 50, true, 1, false)                                                    \
+    X(CreditsHint, 700, 36, false, 1, false)                                                    \
+    X(AchievementsUnavailable, 1000, 40, false, 1, true) /* the cup, with no game services */   \
+    X(MorePacksSoon, 220, 30, false, 1, false)            /* the cell after the last pack */    \
+    X(CompleteFirst, 1000, 40, false, 2, true)  /* a locked tile tapped; "{n}": the level */     \
+    X(SwitchOn, 220, 46, true, 1, false)        /* a switch's state at its row's right */        \
+    X(SwitchOff, 220, 46, true, 1, false)                                                       \
+    /* the banner when saving fails, and when it works again */                                 \
+    X(SaveFailed, 850, 38, true, 1, false)                                                      \
+    X(SaveNoSpace, 850, 36, false, 1, false)                                                    \
+    X(SaveDenied, 850, 36, false, 1, false)                                                     \
+    X(SaveUnreadable, 850, 36, false, 1, false)                                                 \
+    X(SaveTooLarge, 850, 36, false, 1, false)                                                   \
+    X(SaveRefused, 850, 36, false, 1, false)                                                    \
+    X(SavedAgain, 850, 38, true, 1, false)                                                      \
+    /* the pack strip over a pack's levels */                                                   \
+    X(PackTab, 1000, 46, true, 1, false)       /* "{n}": the pack's number */                   \
+    X(MorePacksTab, 1000, 46, true, 1, false)                                                   \
+    X(PackCompleted, 680, 44, true, 1, false)  /* "{n}": the pack's number */                   \
+    /* the level screen */                                                                      \
+    X(YouWin, 940, 64, true, 1, false)                                                          \
+    X(WhiteWins, 940, 64, true, 1, false)                                                       \
+    X(BlackWins, 940, 64, true, 1, false)                                                       \
+    X(Draw, 940, 64, true, 1, false)                                                            \
+    X(DrawCaption, 440, 38, true, 1, false)                                                     \
+    X(RoundsWon, 940, 38, false, 1, false)     /* "{won}" of "{of}" rounds */                   \
+    X(RunLost, 940, 38, false, 1, false)                                                        \
+    X(LevelComplete, 940, 64, true, 1, false)                                                   \
+    X(NextRound, 340, 46.8f, true, 1, false)                                                    \
+    X(PlayAgain, 340, 46.8f, true, 1, false)                                                    \
+    X(LevelsButton, 340, 46.8f, true, 1, false)                                                 \
+    X(PlayAgainNarrow, 246, 36, true, 1, false)                                                 \
+    X(LevelsNarrow, 246, 36, true, 1, false)                                                    \
+    X(NextNarrow, 246, 36, true, 1, false)                                                      \
+    X(NextLevel, 1000, 44, false, 1, false)                                                     \
+    X(NextPackCaption, 1000, 44, false, 1, false)                                               \
+    X(PackName, 1000, 80, true, 1, false)      /* "{n}": the pack's number */                   \
+    X(LevelsCaption, 1000, 44, false, 1, false)                                                 \
+    X(WhiteTurn, 1000, 46, true, 1, false)                                                      \
+    X(BlackTurn, 1000, 46, true, 1, false)                                                      \
+    X(PlaceTwo, 1000, 46, true, 1, false)                                                       \
+    X(PlaceOne, 1000, 46, true, 1, false)                                                       \
+    X(YourTurn, 1000, 46, true, 1, false)      /* one player, while white's dot is awaited */   \
+    /* the pause panel */                                                                       \
+    X(Paused, 700, 64, true, 1, false)                                                          \
+    X(Resume, 400, 43.2f, true, 1, false)                                                       \
+    X(RestartLevel, 400, 43.2f, true, 1, false)                                                 \
+    /* the introductions of the board's mechanics, and their control */                         \
+    X(MechanicCrossed, 900, 48, true, 2, true)                                                  \
+    X(MechanicUpper, 900, 48, true, 2, true)                                                    \
+    X(MechanicJunction, 900, 48, true, 2, true)                                                 \
+    X(MechanicStar, 900, 48, true, 2, true)                                                     \
+    X(MechanicSingle, 900, 48, true, 2, true)                                                   \
+    X(GotIt, 380, 43.2f, true, 1, false)                                                        \
+    /* the hint: the strong player's spot and its chance ("{p}": a whole percent), and the */   \
+    /* review of a round: its control, a line a white dot ("{y}", "{b}": whole percents) */     \
+    X(HintAnswer, 1000, 42, true, 1, true)                                                    \
+    X(HintsSpent, 1000, 42, true, 2, true)                                                    \
+    X(Review, 182, 32, true, 1, false)                                                          \
+    X(ReviewLine, 960, 34, false, 1, false)                                                     \
+    X(ReviewThinking, 960, 34, false, 1, false)                                                 \
+    /* the first level's tutorial and the stage introductions */                                \
+    X(TutorialStep1, 910, 46, true, 2, true)                                                    \
+    X(TutorialStep2, 910, 46, true, 2, true)                                                    \
+    X(TutorialStep3, 910, 46, true, 2, true)                                                    \
+    X(Continue, 300, 44.6f, true, 1, false)                                                     \
+    X(Stage2, 870, 88, true, 1, true)                                                           \
+    X(Stage3, 870, 88, true, 1, true)                                                           \
+    X(PutTwoDots, 870, 62, true, 1, false)                                                      \
+    X(PutThreeDots, 870, 62, true, 1, false)                                                    \
+    X(WinTwoRounds, 870, 88, true, 2, true)                                                     \
+    X(WinThreeRounds, 870, 88, true, 2, true)                                                   \
+    /* the house card */                                                                        \
+    X(TipHeader, 700, 40, true, 1, false)                                                       \
+    X(CloseIn, 900, 34, false, 1, false)       /* "{n}": the seconds left */                    \
+    X(CloseNow, 900, 34, false, 2, false)                                                       \
+    X(TipLoopTitle, 900, 78, true, 1, false)                                                    \
+    X(TipLoopBody, 900, 42, false, 4, false)                                                    \
+    X(TipJunctionTitle, 900, 78, true, 1, false)                                                \
+    X(TipJunctionBody, 900, 42, false, 4, false)                                                \
+    X(TipRingsTitle, 900, 78, true, 1, false)                                                   \
+    X(TipRingsBody, 900, 42, false, 4, false)                                                   \
+    X(TipPackTitle, 900, 78, true, 1, false)                                                    \
+    X(TipPackBody, 900, 42, false, 4, false)                                                    \
+    X(TipFriendTitle, 900, 78, true, 1, false)                                                  \
+    X(TipFriendBody, 900, 42, false, 4, false)                                                  \
+    X(TipStreakTitle, 900, 78, true, 1, false)                                                  \
+    X(TipStreakBody, 900, 42, false, 4, false)                                                  \
+    /* the achievements screen */                                                               \
+    X(AchievementsTitle, 1000, 76, true, 1, false)                                              \
+    X(AchievementsSummary, 1000, 40, true, 1, false) /* "{n}" of "{all}" */                     \
+    X(SignedIn, 900, 32, false, 1, false)                                                       \
+    X(SignedOut, 900, 32, false, 1, false)                                                      \
+    X(AchievementLocked, 240, 30, true, 1, false)                                               \
+    X(ProgressRounds, 380, 30, true, 1, false)  /* "{n}" / "{all}" of a counted one */          \
+    X(ProgressLevels, 380, 30, true, 1, false)                                                  \
+    X(ProgressInARow, 380, 30, true, 1, false)                                                  \
+    X(AchievementUnlocked, 760, 38, true, 2, true) /* the banner; "{name}": its name */         \
+    X(Back, 380, 43.2f, true, 1, false)                                                         \
+    X(MonthJan, 180, 30, true, 1, false)                                                        \
+    X(MonthFeb, 180, 30, true, 1, false)                                                        \
+    X(MonthMar, 180, 30, true, 1, false)                                                        \
+    X(MonthApr, 180, 30, true, 1, false)                                                        \
+    X(MonthMay, 180, 30, true, 1, false)                                                        \
+    X(MonthJun, 180, 30, true, 1, false)                                                        \
+    X(MonthJul, 180, 30, true, 1, false)                                                        \
+    X(MonthAug, 180, 30, true, 1, false)                                                        \
+    X(MonthSep, 180, 30, true, 1, false)                                                        \
+    X(MonthOct, 180, 30, true, 1, false)                                                        \
+    X(MonthNov, 180, 30, true, 1, false)                                                        \
+    X(MonthDec, 180, 30, true, 1, false)                                                        \
+    /* the achievements: each one's name and what it asks */                                    \
+    X(AchRounds100, 600, 38, true, 1, false)                                                    \
+    X(AchRounds100How, 900, 29, false, 1, false)                                                \
+    X(AchRounds250, 600, 38, true, 1, false)                                                    \
+    X(AchRounds250How, 900, 29, false, 1, false)                                                \
+    X(AchRounds500, 600, 38, true, 1, false)                                                    \
+    X(AchRounds500How, 900, 29, false, 1, false)                                                \
+    X(AchRounds1000, 600, 38, true, 1, false)                                                   \
+    X(AchRounds1000How, 900, 29, false, 1, false)                                               \
+    X(AchLevels10, 600, 38, true, 1, false)                                                     \
+    X(AchLevels10How, 900, 29, false, 1, false)                                                 \
+    X(AchLevels25, 600, 38, true, 1, false)                                                     \
+    X(AchLevels25How, 900, 29, false, 1, false)                                                 \
+    X(AchLevels50, 600, 38, true, 1, false)                                                     \
+    X(AchLevels50How, 900, 29, false, 1, false)                                                 \
+    X(AchLevels72, 600, 38, true, 1, false)                                                     \
+    X(AchLevels72How, 900, 29, false, 1, false)                                                 \
+    X(AchStreak10, 600, 38, true, 1, false)                                                     \
+    X(AchStreak10How, 900, 29, false, 1, false)                                                 \
+    X(AchStreak25, 600, 38, true, 1, false)                                                     \
+    X(AchStreak25How, 900, 29, false, 1, false)                                                 \
+    X(AchStreak50, 600, 38, true, 1, false)                                                     \
+    X(AchStreak50How, 900, 29, false, 1, false)                                                 \
+    X(AchStreak100, 600, 38, true, 1, false)                                                    \
+    X(AchStreak100How, 900, 29, false, 1, false)                                                \
+    X(AchStreak200, 600, 38, true, 1, false)                                                    \
+    X(AchStreak200How, 900, 29, false, 1, false)                                                \
+    X(AchPack1, 600, 38, true, 1, false)                                                        \
+    X(AchPack1How, 900, 29, false, 1, false)                                                    \
+    X(AchPack2, 600, 38, true, 1, false)                                                        \
+    X(AchPack2How, 900, 29, false, 1, false)                                                    \
+    X(AchPack3, 600, 38, true, 1, false)                                                        \
+    X(AchPack3How, 900, 29, false, 1, false)
+
+enum class Word : uint16_t {
+#define LOOPTRAIL_WORD_KEY(key, width, size, bold, lines, wraps) key,
+    LOOPTRAIL_WORDS(LOOPTRAIL_WORD_KEY)
+#undef LOOPTRAIL_WORD_KEY
+        Count,
+};
+
+constexpr size_t kWordCount = static_cast<size_t>(Word::Count);
+
+// A key's line of a language's table.
+struct WordText {
+    Word key;
+    const char* text;
+};
+
+// The text of a key in a language. A key without its line in that language's table reads as
+// the English text (the test of the tables fails on it first).
+const std::string& Say(Language language, Word key);
+inline const std::string& Say(int langState, Word key) { return Say(LanguageOfState(langState), key); }
+
+// A text with its fields ("{n}", "{won}", ...) filled in, every place each stands.
+std::string Fill(std::string_view pattern, std::initializer_list<std::pair<std::string_view, std::string>> fields);
+
+// For the tests: a language's table as written, the key's name and its box.
+std::span<const WordText> WordTable(Language language);
+std::string_view WordName(Word key);
+const WordBox& BoxOf(Word key);
+
+}  // namespace lt

@@ -6,10 +6,13 @@
 
 #include "ads/ad_mngr.h"
 #include "platform/advertising.h"
+#include "platform/clips.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/silence.h"
-#include "platform/ui.h"
+#include "platform/tap_router.h"
+#include "platform/widgets.h"
+#include "platform/world_sprites.h"
 #include "presentation/palette.h"
 #include "presentation/words.h"
 

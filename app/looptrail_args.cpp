@@ -183,10 +183,12 @@ bool CheckModes(const LooptrailArgs& o, const cli::ParsedOptions& parsed, std::s
 
 }  // namespace
 
-bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, std::string& error) {
+namespace {
+
+// Every option of looptrail, by the mode it belongs to; taps wait in `rawTaps` for the mode.
+std::vector<cli::Option> LooptrailOptions(LooptrailArgs& o, std::vector<std::string>& rawTaps) {
     using cli::Option;
     OffscreenOptions& off = o.offscreen;
-    std::vector<std::string> rawTaps;
     auto mode = [&o](LooptrailMode m) {
         return [&o, m](const std::string&, std::string&) {
             o.mode = m;
@@ -225,7 +227,7 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
                           return true;
                       }, kOffscreenOnly};
     };
-    const Option table[] = {
+    return {
         {"--help", "-h", false, mode(LooptrailMode::Help), kAnyMode, true},
         {"--offscreen", {}, false, mode(LooptrailMode::Offscreen)},
         {"--screenshot", {}, true,
@@ -286,6 +288,14 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
         cli::TextOption("--device-model", off.deviceModel, kOffscreenOnly),
         cli::TextOption("--os-name", off.osName, kOffscreenOnly),
     };
+}
+
+}  // namespace
+
+bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, std::string& error) {
+    OffscreenOptions& off = o.offscreen;
+    std::vector<std::string> rawTaps;
+    const std::vector<cli::Option> table = LooptrailOptions(o, rawTaps);
     auto unknown = [](const std::string& a, std::string& e) { return e = "unknown argument " + cli::Quoted(a), false; };
     cli::ParsedOptions parsed;
     if (!cli::ParseOptions(args, table, unknown, error, &parsed)) return false;

@@ -10,6 +10,7 @@
 #include "app/looptrail_args.h"
 #include "app/offscreen.h"
 #include "app/scripted_finger.h"
+#include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -19,12 +20,17 @@
 #include "platform/prefs.h"
 #include "platform/text.h"
 #include "platform/sdl/front_end.h"
+#include "presentation/palette.h"
 
 namespace lt {
 namespace {
 
 // Every size the command line takes can be drawn offscreen.
 static_assert(kMaxPictureSide <= OffscreenFrames::kMaxSide);
+
+// The window's first frame, before the game is built: the boot scene's backdrop behind the
+// logo, which the game's first drawn frame shows.
+const Color kOpeningColor = palette::kBoardDeep;
 
 class PngFrames : public FrameSink {
 public:
@@ -124,29 +130,43 @@ int RunScreenshotMode(const LooptrailArgs& args) {
 
 int RunWindowMode(const LooptrailArgs& args) {
     Log::SetEcho(true);
-    PrefStore prefs(args.prefsFile ? *args.prefsFile : PrefStore::DefaultPath());
-    Mixer mixer;
-    GameConfig config;
-    config.prefs = &prefs;
-    config.mixer = &mixer;
-    config.seed = args.seed ? *args.seed : ClockSeed();
-    config.device = DesktopDevice();
-    const std::unique_ptr<AddressOpener> opener = DesktopAddressOpener();
-    config.opener = opener.get();
-    std::string error;
-    std::unique_ptr<Game> game = Game::Create(config, error);
-    if (!game) {
-        std::fprintf(stderr, "looptrail: %s\n", error.c_str());
+    // A game without its levels says so before any window shows.
+    if (const LevelDirSearch levels = FindDefaultLevelDir(); !levels.Found()) {
+        std::fprintf(stderr, "looptrail: %s\n", levels.Problem().c_str());
         return 3;
     }
-    game->Boot();
+    Mixer mixer;
     WindowOptions window;
-    window.sounds = game->Assets().sounds.get();
     window.width = args.width;
     window.height = args.height;
     window.fullscreen = args.fullscreen;
-    OneEngineApp app(game->GetEngine());
-    return RunWindow(app, mixer, window);
+    window.openingColor = kOpeningColor;
+    // Built once the window shows its opening colour: the save and the levels are read while
+    // the player already sees the window.
+    std::unique_ptr<PrefStore> prefs;
+    std::unique_ptr<AddressOpener> opener;
+    std::unique_ptr<Game> game;
+    std::unique_ptr<OneEngineApp> app;
+    return RunWindow(
+        [&]() {
+            WindowStart start;
+            prefs = std::make_unique<PrefStore>(args.prefsFile ? *args.prefsFile : PrefStore::DefaultPath());
+            opener = DesktopAddressOpener();
+            GameConfig config;
+            config.prefs = prefs.get();
+            config.mixer = &mixer;
+            config.seed = args.seed ? *args.seed : ClockSeed();
+            config.device = DesktopDevice();
+            config.opener = opener.get();
+            game = Game::Create(config, start.error);
+            if (!game) return start;
+            game->Boot();
+            app = std::make_unique<OneEngineApp>(game->GetEngine());
+            start.app = app.get();
+            start.sounds = game->Assets().sounds.get();
+            return start;
+        },
+        mixer, window);
 }
 
 }  // namespace

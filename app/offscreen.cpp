@@ -21,7 +21,8 @@
 #include "platform/prefs.h"
 #include "platform/scroll_view.h"
 #include "platform/text.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
+#include "platform/world_sprites.h"
 
 namespace lt {
 

@@ -4,7 +4,7 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 
 namespace lt {
 

@@ -40,8 +40,8 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
 #include "platform/web/front_end.h"
+#include "platform/widgets.h"
 #include "scoring/score_manager.h"
 
 namespace lt {

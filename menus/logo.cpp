@@ -1,8 +1,9 @@
 #include "menus/logo.h"
 
+#include "platform/clips.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 
 namespace lt {
 

@@ -10,7 +10,7 @@
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/words.h"
 
 namespace lt {

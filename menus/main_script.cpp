@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "menus/menu_parts.h"
-#include "presentation/words.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/demo_script_draw.h"
+#include "presentation/words.h"
 
 namespace lt {
 

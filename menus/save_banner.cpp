@@ -1,8 +1,10 @@
 #include "menus/save_banner.h"
 
+#include "platform/clips.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
+#include "platform/world_sprites.h"
 #include "presentation/palette.h"
 #include "presentation/words.h"
 

@@ -9,7 +9,7 @@
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 
 namespace lt {
 

@@ -288,8 +288,9 @@ void Tessellator::CleanPolyline(std::span<const Vec2> points, std::span<const Co
 }
 
 // A line drawn point by point as it runs (a trail) has many points on nearly straight
-// stretches. Those that lie within a twentieth of an output pixel of the straight line
-// between the points kept either side, with the colour that line would give them to within a
+// stretches and gentle bends. Those that lie within a quarter of an output pixel (the
+// tolerance every curve of the canvas is drawn to) of the straight line between the points
+// kept either side, with the colour that line would give them to within a
 // level, add triangles and no picture: they are left out. The ends always stay.
 void Tessellator::DropStraightRuns() {
     if (points_.size() < 3) return;

@@ -102,7 +102,7 @@ private:
     void DropStraightRuns();
 
     // How far a left-out point of an open line may lie from the line drawn, in output pixels.
-    static constexpr float kStraightTolerance = 0.05f;
+    static constexpr float kStraightTolerance = 0.25f;
     void AddCap(Vec2 p, Vec2 dir, const StrokeWidth& width, Color color, bool start);
     void AddJoin(Vec2 p, Vec2 dirIn, Vec2 dirOut, float lengthIn, float lengthOut, const StrokeWidth& width,
                  Color color);

@@ -616,6 +616,10 @@ void Engine::OpenAddress(const std::string& address) {
 }
 
 void Engine::Trace(std::string kind, std::string text) {
+    // The older half goes at once, so that trimming costs little per event.
+    if (traceLimit_ > 0 && trace_.size() >= traceLimit_) {
+        trace_.erase(trace_.begin(), trace_.begin() + static_cast<std::ptrdiff_t>(trace_.size() - traceLimit_ / 2));
+    }
     trace_.push_back({time_.time, time_.frameCount, std::move(kind), std::move(text)});
 }
 

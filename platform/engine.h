@@ -186,6 +186,10 @@ public:
     // --- timed event log ---
     void Trace(std::string kind, std::string text);
     const std::vector<TraceEvent>& TraceEvents() const { return trace_; }
+    // Keeps at most about this many of the newest events (0: all of them, the default). A
+    // window played for hours records a scheduled call or two every frame, and keeps only
+    // the recent ones; reports and tests read a run's whole trace.
+    void LimitTrace(size_t events) { traceLimit_ = events; }
 
     // --- used by components and objects ---
     void ScheduleCall(Component& component, std::string operation, float delay);
@@ -280,6 +284,7 @@ private:
 
     std::string layerNames_[32];
     std::vector<TraceEvent> trace_;
+    size_t traceLimit_ = 0;
 };
 
 }  // namespace lt

@@ -88,6 +88,8 @@ public:
     // The screen lost its picture (resized, uncovered, restored): the next frame is drawn.
     void Invalidate() { drawer_.Invalidate(); }
     int64_t FramesDrawn() const { return drawer_.FramesDrawn(); }
+    // The bank to make sounds ahead from, when the game is built after the driver.
+    void SetSounds(const SoundBank* sounds) { sounds_ = sounds; }
 
 private:
     void MakeSoundAhead(double secondsUsed, const Engine& engine) const;

@@ -9,7 +9,8 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
-#include "platform/ui.h"
+#include "platform/tap_router.h"
+#include "platform/widgets.h"
 
 namespace lt {
 

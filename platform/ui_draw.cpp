@@ -11,9 +11,11 @@
 #include "platform/draw.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/picture_registry.h"
 #include "platform/scroll_view.h"
 #include "platform/trail.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
+#include "platform/world_sprites.h"
 
 namespace lt {
 

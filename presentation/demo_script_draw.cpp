@@ -9,7 +9,8 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/trail.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
+#include "platform/world_sprites.h"
 
 namespace lt {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "platform/draw.h"
-#include "platform/ui.h"
+#include "platform/picture_registry.h"
 #include "presentation/palette.h"
 
 namespace lt {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 
 namespace lt {
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "platform/draw.h"
-#include "platform/ui.h"
+#include "platform/picture_registry.h"
 #include "presentation/palette.h"
 
 namespace lt {

@@ -4,7 +4,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/trail.h"
-#include "platform/ui.h"
+#include "platform/world_sprites.h"
 #include "round/player_demo.h"
 #include "scoring/score_manager.h"
 

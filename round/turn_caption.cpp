@@ -2,7 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/words.h"
 #include "round/turn_based_place.h"
 #include "round/way_clone.h"

@@ -4,10 +4,11 @@
 #include <optional>
 
 #include "platform/camera.h"
+#include "platform/clips.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
-#include "platform/ui.h"
+#include "platform/tap_router.h"
 #include "presentation/demo_script_draw.h"
 #include "presentation/round_feedback.h"
 #include "round/placement_text.h"

@@ -6,10 +6,13 @@
 #include <string_view>
 #include <cctype>
 
+#include "platform/clips.h"
 #include "platform/engine.h"
 #include "platform/game_services.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/tap_router.h"
+#include "platform/widgets.h"
+#include "platform/world_sprites.h"
 #include "presentation/palette.h"
 #include "presentation/words.h"
 #include "scoring/achievements.h"

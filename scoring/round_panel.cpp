@@ -2,7 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/palette.h"
 #include "presentation/words.h"
 #include "scoring/score_manager.h"

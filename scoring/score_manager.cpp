@@ -10,11 +10,12 @@
 
 #include "ads/ad_mngr.h"
 #include "platform/audio_source.h"
+#include "platform/clips.h"
 #include "platform/engine.h"
 #include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/demo_script_draw.h"
 #include "scoring/achievements.h"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Looptrail needs, once: packages already there are left alone.
-# Usage: scripts/deps.sh build|play|test|web
+# Usage: scripts/deps.sh build|play|test|web|bench
 set -euo pipefail
 
 common=(build-essential cmake pkg-config nlohmann-json3-dev libsdl2-dev libsdl2-ttf-dev libpng-dev
@@ -15,6 +15,8 @@ case "${1:-build}" in
                libclang-rt-14-dev "${web[@]}") ;;
   # The web page's icons are drawn by a native tool on the SDL front end's canvas.
   web)   wanted=("${common[@]}" "${web[@]}") ;;
+  # The benchmarks' window runs on a virtual X server (xvfb-run; xauth for its -a).
+  bench) wanted=("${common[@]}" libbenchmark-dev libx11-dev xvfb xauth) ;;
   *)     wanted=("${common[@]}") ;;
 esac
 # Node and npm run the browser tests; a Node from elsewhere than Debian (with its own npm) does too.

@@ -11,6 +11,7 @@
 
 #include "platform/recording_canvas.h"
 #include "platform/render.h"
+#include "platform/tap_router.h"
 #include "scoring_fixture.h"
 
 namespace lt::testing {

@@ -240,7 +240,7 @@ TEST(PolylineTest, PerPointColoursBlendAlongTheLine) {
 }
 
 // A line drawn as it runs has many points on straight stretches: those that change the
-// picture by less than a twentieth of a pixel (or its colour by less than a level) are left
+// picture by less than a quarter of a pixel (or its colour by less than a level) are left
 // out, the rest stay, and the line covers what it covered.
 TEST(PolylineTest, PointsOnAStraightRunAreLeftOutAndBendsStay) {
     struct Case {
@@ -253,7 +253,8 @@ TEST(PolylineTest, PointsOnAStraightRunAreLeftOutAndBendsStay) {
         {"a straight run of one colour", 0.0f, false, false},
         {"a straight run from red to blue", 0.0f, true, false},
         {"a bend a hundredth of a pixel deep", 0.01f, false, false},
-        {"a bend a tenth of a pixel deep", 0.1f, false, true},
+        {"a bend a tenth of a pixel deep", 0.1f, false, false},
+        {"a bend half a pixel deep", 0.5f, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

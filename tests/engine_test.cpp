@@ -191,6 +191,27 @@ TEST_F(EngineTest, ContactsBeginOnceAndAgainAfterReactivation) {
     EXPECT_EQ(log, (std::vector<std::string>{"head.Enter:Spot", "spot.Enter:Head"}));
 }
 
+// A window left running for hours keeps only the recent part of its trace; a run that reads
+// its trace (a report, a test) keeps all of it.
+std::string Tick(size_t i) {
+    std::string text = "Tick ";
+    text += std::to_string(i);
+    return text;
+}
+
+TEST_F(EngineTest, ALimitedTraceKeepsTheNewestEventsAndAnUnlimitedOneKeepsAll) {
+    for (size_t i = 0; i < 5000; ++i) engine.Trace("call", Tick(i));
+    EXPECT_EQ(engine.TraceEvents().size(), 5000u);
+    engine.LimitTrace(100);
+    for (size_t i = 5000; i < 10000; ++i) engine.Trace("call", Tick(i));
+    EXPECT_LE(engine.TraceEvents().size(), 100u);
+    EXPECT_GE(engine.TraceEvents().size(), 50u);
+    EXPECT_EQ(engine.TraceEvents().back().text, "Tick 9999");
+    for (size_t i = 1; i < engine.TraceEvents().size(); ++i) {
+        EXPECT_EQ(engine.TraceEvents()[i - 1].text, Tick(10000 - engine.TraceEvents().size() + i - 1));
+    }
+}
+
 TEST_F(EngineTest, ScreenAndWorldConvertBothWaysUnderTurnAndMirror) {
     Camera* cam = nullptr;
     Build([&](Scene& s) {

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "platform/camera.h"
+#include "platform/clips.h"
 #include "platform/draw_list.h"
 #include "platform/engine.h"
 #include "platform/recording_canvas.h"
 #include "platform/render.h"
 #include "platform/trail.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
+#include "platform/world_sprites.h"
 
 namespace lt {
 namespace {

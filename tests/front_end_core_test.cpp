@@ -13,7 +13,7 @@
 #include "platform/pointer_tracker.h"
 #include "platform/recording_canvas.h"
 #include "platform/text_layout.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 
 namespace lt {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/round_feedback.h"
 #include "tests/test_levels.h"
 

@@ -23,7 +23,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scroll_view.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 
 namespace lt {
 namespace {

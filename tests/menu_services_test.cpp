@@ -17,7 +17,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "scoring/achievements.h"
 #include "scoring/achievements_screen.h"
 

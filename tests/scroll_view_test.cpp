@@ -10,7 +10,8 @@
 #include "platform/log.h"
 #include "platform/recording_canvas.h"
 #include "platform/scroll_view.h"
-#include "platform/ui.h"
+#include "platform/tap_router.h"
+#include "platform/widgets.h"
 
 namespace lt {
 namespace {

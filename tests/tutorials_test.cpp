@@ -18,7 +18,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/palette.h"
 #include "round/turn_based_place.h"
 #include "scoring/score_manager.h"

@@ -1,6 +1,6 @@
 #include "tutorials/fill_echo.h"
 
-#include "platform/ui.h"
+#include "platform/widgets.h"
 
 namespace lt {
 

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/prefs.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/words.h"
 
 namespace lt {

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "scoring/score_manager.h"
 
 namespace lt::tutorial {

@@ -1,36 +1,45 @@
 #include "platform/sdl/front_end.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/frame_driver.h"
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/scene.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/video_start.h"
 
 namespace lt {
 
 namespace {
 
 constexpr Vec2 kLogicalScreen{1080.0f, 1920.0f};
+constexpr size_t kWindowTraceEvents = 4096;
 
 class WindowBase;
 
 // The game's window: SDL's events and the window's pacing around the front ends' frame.
 class Window : public FrameScreen {
 public:
-    Window(FrontEndApp& app, Mixer& mixer, const WindowOptions& options)
+    Window(FrontEndApp* app, Mixer& mixer, const WindowOptions& options)
         : app_(app), mixer_(mixer), options_(options), driver_(options) {}
-    int Run();
+    // With no app given, `start` builds it once the window is open.
+    int Run(const std::function<WindowStart()>& start = nullptr);
 
     Canvas& ScreenCanvas() override;
     bool OutputResized() const override { return canvas_->OutputResized(); }
@@ -41,9 +50,10 @@ public:
 private:
     void HandleEvent(const SDL_Event& e);
     void ToggleFullscreen();
-    Engine& CurrentEngine() { return app_.CurrentEngine(); }
+    void HandBackFreedMemory();
+    Engine& CurrentEngine() { return app_->CurrentEngine(); }
 
-    FrontEndApp& app_;
+    FrontEndApp* app_;
     Mixer& mixer_;
     const WindowOptions& options_;
     FrameDriver driver_;
@@ -56,7 +66,30 @@ private:
     std::unique_ptr<SdlAudioDevice> audio_;
     bool audioTried_ = false;
     bool quit_ = false;
+    // The scenes loaded when the last frame ended, and whether a change of them has left
+    // freed memory to hand back.
+    std::vector<const Scene*> scenes_;
+    bool scenesChanged_ = false;
 };
+
+// A scene left behind frees its objects, its meshes and its text, but the allocator keeps the
+// pages for itself, and over an hour of menus and rounds the window's memory would creep up.
+// Once the scenes have stayed the same for a frame the free pages go back to the system.
+void Window::HandBackFreedMemory() {
+    const Engine& engine = CurrentEngine();
+    bool same = static_cast<int>(scenes_.size()) == engine.SceneCount();
+    for (int i = 0; same && i < engine.SceneCount(); ++i) same = scenes_[static_cast<size_t>(i)] == &engine.SceneAt(i);
+    if (same) {
+#if defined(__GLIBC__)
+        if (scenesChanged_) malloc_trim(0);
+#endif
+        scenesChanged_ = false;
+        return;
+    }
+    scenesChanged_ = true;
+    scenes_.clear();
+    for (int i = 0; i < engine.SceneCount(); ++i) scenes_.push_back(&engine.SceneAt(i));
+}
 
 void Window::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -129,8 +162,11 @@ public:
             std::fprintf(stderr, kNoDisplay, "neither DISPLAY nor WAYLAND_DISPLAY is set");
             return false;
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::fprintf(stderr, "looptrail: cannot open a window: %s\n", SDL_GetError());
+        std::string videoError;
+        bool showsNothing = false;
+        if (!StartVideo(SDL_INIT_EVENTS, videoError, &showsNothing)) {
+            if (showsNothing) std::fprintf(stderr, kNoDisplay, videoError.c_str());
+            else std::fprintf(stderr, "looptrail: cannot open a window: %s\n", videoError.c_str());
             return false;
         }
         videoUp_ = true;
@@ -215,13 +251,30 @@ void Window::EndFrame() {
     }
 }
 
-int Window::Run() {
+int Window::Run(const std::function<WindowStart()>& start) {
     // Touches arrive as touches only: no doubled mouse clicks from fingers, nor the reverse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     WindowBase base(options_);
     if (!base.Open()) return 1;
+    if (options_.openingColor) {
+        SDL_Renderer* renderer = base.Renderer();
+        const Color c = *options_.openingColor;
+        auto byte = [](float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); };
+        SDL_SetRenderDrawColor(renderer, byte(c.r), byte(c.g), byte(c.b), 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
+    if (app_ == nullptr) {
+        const WindowStart started = start ? start() : WindowStart{nullptr, nullptr, "nothing to run"};
+        if (started.app == nullptr) {
+            std::fprintf(stderr, "looptrail: %s\n", started.error.c_str());
+            return 3;
+        }
+        app_ = started.app;
+        driver_.SetSounds(started.sounds);
+    }
     base_ = &base;
     window_ = base.window_;
     canvas_ = base.canvas_.get();
@@ -238,7 +291,10 @@ int Window::Run() {
         while (SDL_PollEvent(&e)) HandleEvent(e);
         const double elapsed = static_cast<double>(frameStart - last) / static_cast<double>(frequency);
         last = frameStart;
-        driver_.Frame(app_, elapsed, *this);
+        // Nothing reads the trace of a window: only the recent events are kept.
+        CurrentEngine().LimitTrace(kWindowTraceEvents);
+        driver_.Frame(*app_, elapsed, *this);
+        HandBackFreedMemory();
         // 60 frames a second while a round runs, 30 otherwise; sleep out the rest of the frame.
         WindowBase::SleepOutFrame(frameStart, CurrentEngine().GetTime().targetFrameRate);
     }
@@ -257,8 +313,13 @@ int Window::Run() {
 }  // namespace
 
 int RunWindow(FrontEndApp& app, Mixer& mixer, const WindowOptions& options) {
-    Window window(app, mixer, options);
+    Window window(&app, mixer, options);
     return window.Run();
+}
+
+int RunWindow(const std::function<WindowStart()>& start, Mixer& mixer, const WindowOptions& options) {
+    Window window(nullptr, mixer, options);
+    return window.Run(start);
 }
 
 int RunBareWindow(const WindowOptions& options, int frameRate) {
@@ -284,8 +345,10 @@ bool HasDisplay(std::string* why) {
         if (why != nullptr) *why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (why != nullptr) *why = std::string("no video: ") + SDL_GetError();
+    std::string error;
+    bool showsNothing = false;
+    if (!StartVideo(0, error, &showsNothing)) {
+        if (why != nullptr) *why = showsNothing ? "no display (" + error + ")" : "no video: " + error;
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/math.h"
 
 #include "platform/frame_driver.h"
 
@@ -16,6 +20,7 @@ class AddressOpener;
 class Canvas;
 class Engine;
 class Mixer;
+class SoundBank;
 
 // Watches and steers the window loop: benchmarks and scripted checks of the real window.
 class WindowWatcher {
@@ -48,12 +53,28 @@ struct WindowOptions : FrontEndOptions {
     int height = 960;
     bool fullscreen = false;
     WindowWatcher* watcher = nullptr;  // optional
+    // A frame of this colour is presented as soon as the window opens, before the game is
+    // built (optional): the game's first screen's colour, so the player sees the window at
+    // once and no flash of another colour before the first drawn frame.
+    std::optional<Color> openingColor;
+};
+
+// What RunWindow builds once its window is open: the app and the sounds to make ahead (both
+// owned by the caller); a null app, with the reason, when the game cannot start.
+struct WindowStart {
+    FrontEndApp* app = nullptr;
+    const SoundBank* sounds = nullptr;
+    std::string error;
 };
 
 // Opens the window and runs the game's frame loop until the game quits or the window is
 // closed: input to the engine, a step at the game's frame rate, the drawing, the sound
 // device on the mixer. Returns the exit code (1, with a line on stderr, when no window opens).
 int RunWindow(FrontEndApp& app, Mixer& mixer, const WindowOptions& options);
+// The same, with the game built by `start` once the window is open and has shown its opening
+// colour: the window shows while the save and the levels are read. Returns 3, with the
+// reason on stderr, when the game cannot start.
+int RunWindow(const std::function<WindowStart()>& start, Mixer& mixer, const WindowOptions& options);
 
 // A window that only clears and presents, at `frameRate` frames a second, paced as the
 // game's window is: the floor under every frame of the game, for benchmarks. Runs until the

@@ -341,13 +341,20 @@ void SdlCanvas::DropText(std::unordered_map<TextKey, TextEntry, TextKeyHash>::it
     textCache_.erase(it);
 }
 
+int64_t SdlCanvas::TextCacheMaxTexels() const {
+    const Letterbox& box = GetLetterbox();
+    const auto output = static_cast<int64_t>(box.outputSize.x) * static_cast<int64_t>(box.outputSize.y);
+    return std::max(kTextCacheMinTexels, 2 * output);
+}
+
 void SdlCanvas::TrimTextCache() {
+    const int64_t maxTexels = TextCacheMaxTexels();
     for (auto it = textCache_.begin(); it != textCache_.end();) {
         auto next = std::next(it);
         if (frame_ - it->second.lastUsed > kTextKeepFrames) DropText(it);
         it = next;
     }
-    while (textCache_.size() > kTextCacheMaxLines || textTexels_ > kTextCacheMaxTexels) {
+    while (textCache_.size() > kTextCacheMaxLines || textTexels_ > maxTexels) {
         auto oldest = textCache_.begin();
         for (auto it = textCache_.begin(); it != textCache_.end(); ++it) {
             if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;

@@ -99,9 +99,13 @@ public:
     int64_t TextCacheTexels() const { return textTexels_; }
     // A line not drawn for this many frames is let go.
     static constexpr uint64_t kTextKeepFrames = 600;
-    // Above either limit the least recently drawn lines go first.
+    // Above either limit the least recently drawn lines go first. The texels kept are at
+    // most twice the output's pixels (more text than a screen holds twice over is never drawn
+    // in one frame), and never fewer than kTextCacheMinTexels: a window played for an hour
+    // keeps no more text than its screen needs.
     static constexpr size_t kTextCacheMaxLines = 512;
-    static constexpr int64_t kTextCacheMaxTexels = 8 * 1024 * 1024;
+    static constexpr int64_t kTextCacheMinTexels = 1024 * 1024;
+    int64_t TextCacheMaxTexels() const;
 
 protected:
     void SubmitMesh(const Mesh& mesh) override;

@@ -390,6 +390,26 @@ TEST_F(CanvasTest, TextCacheReusesLinesAndLetsGoOfOldOnes) {
     EXPECT_EQ(canvas->TextCacheTexels(), 0);
 }
 
+TEST_F(CanvasTest, TextCacheKeepsNoMoreTexelsThanTwiceTheScreen) {
+    Make(540, 960, {1080, 1920});
+    ASSERT_TRUE(canvas->HasFonts()) << canvas->FontError();
+    const int64_t limit = canvas->TextCacheMaxTexels();
+    EXPECT_EQ(limit, std::max<int64_t>(SdlCanvas::kTextCacheMinTexels, 2 * 540 * 960));
+    // Long lines of large text, a new one every frame, as menus and rounds come and go.
+    int64_t most = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        canvas->BeginFrame();
+        most = std::max(most, canvas->TextCacheTexels());
+        std::string line = std::to_string(frame);
+        line += ". tur: a long line of words across the screen";
+        canvas->Text(line, {10, 10}, 90.0f, {}, kWhite);
+    }
+    canvas->BeginFrame();
+    most = std::max(most, canvas->TextCacheTexels());
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, limit);
+}
+
 class ScratchDir {
 public:
     ScratchDir() {

@@ -9,7 +9,8 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/trail.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
+#include "platform/world_sprites.h"
 #include "presentation/palette.h"
 #include "presentation/pictures.h"
 

@@ -15,7 +15,7 @@
 #include "platform/recording_canvas.h"
 #include "platform/render.h"
 #include "platform/sdl/front_end.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/pictures.h"
 #include "scoring/score_manager.h"
 #include "tests/test_levels.h"

@@ -17,7 +17,7 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_canvas.h"
 #include "platform/sdl/sdl_input.h"
-#include "platform/ui.h"
+#include "platform/tap_router.h"
 
 namespace lt {
 namespace {

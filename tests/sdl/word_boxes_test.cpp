@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/sdl/front_end.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "presentation/words.h"
 
 namespace lt {

@@ -3,6 +3,8 @@
 // options apply; besides them:
 //   --frames=N    frames measured of each moment (default 600)
 //   --launches=N  launches timed to their first frame (default 10)
+//   --random-play=MINUTES  instead of the benchmarks: the game's window left to random play
+//                 that long, its resident memory printed every minute beside a bare window's
 // The strong white's answer time per shipped level is StrongWhite/answer/KEY (strong_bench.cpp).
 // After the benchmarks a table sets each figure of the game beside its floor. Exits 1 when a
 // moment could not be measured (a skip for want of a display is not a failure).
@@ -20,6 +22,8 @@ namespace lt {
 int FirstFrameChild(const std::string& what);
 void RegisterStrongBenchmarks();
 void PrintStrongSummary();
+int BareResidentChild();
+int RandomPlay(double minutes);
 }
 
 namespace {
@@ -46,7 +50,17 @@ bool TakeCount(std::vector<char*>& args, const char* name, int max, int* value) 
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], "--first-frame=", 14) == 0) return lt::FirstFrameChild(argv[1] + 14);
+    if (argc == 2 && std::strcmp(argv[1], "--bare-resident") == 0) return lt::BareResidentChild();
     std::vector<char*> args(argv, argv + argc);
+    int playMinutes = 0;
+    if (!TakeCount(args, "random-play", 24 * 60, &playMinutes)) return 2;
+    if (playMinutes > 0) {
+        if (args.size() != 1) {
+            std::fprintf(stderr, "looptrail-bench: --random-play takes no other options\n");
+            return 2;
+        }
+        return lt::RandomPlay(playMinutes);
+    }
     int frames = 600;
     int launches = 10;
     if (!TakeCount(args, "frames", 1000000, &frames) || !TakeCount(args, "launches", 1000, &launches)) return 2;

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -11,7 +12,7 @@
 #include "levels/level_data.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/widgets.h"
 #include "round/turn_based_place.h"
 #include "scoring/score_manager.h"
 
@@ -357,16 +358,22 @@ void PrintSummary() {
         std::string floor;
         const char* target;
     };
+    // The rasteriser's threads (Mesa's software one reads LP_NUM_THREADS): one thread has its
+    // own target.
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    const bool oneThread = threads != nullptr && std::string(threads) == "1";
     const std::vector<Row> rows = {
-        {"window: running round, 60 frames/s", "window/running round", "window/floor 60", "2x"},
+        {oneThread ? "window: running round, 60 frames/s, 1 thread" : "window: running round, 60 frames/s",
+         "window/running round", "window/floor 60", oneThread ? "5x" : "2x"},
         {"window: placement wait, 30 frames/s", "window/placement wait", "window/floor 30", "1.2x"},
         {"window: main menu, idle, 30 frames/s", "window/main menu, idle", "window/floor 30", "1.2x"},
         {"window: level menu, idle, 30 frames/s", "window/level menu, idle", "window/floor 30", "1.2x"},
-        {"offscreen: running round", "offscreen/running round", "offscreen/floor", ""},
+        {"offscreen: running round", "offscreen/running round", "offscreen/floor", "8x"},
         {"offscreen: placement wait", "offscreen/placement wait", "offscreen/floor", ""},
         {"offscreen: main menu, idle", "offscreen/main menu, idle", "offscreen/floor", ""},
         {"offscreen: level menu, idle", "offscreen/level menu, idle", "offscreen/floor", ""},
-        {"start to first presented frame", "first frame/game", "first frame/bare", "1.5x"},
+        {"first pixel on the screen (bare SDL program)", "first pixel/game", "first pixel/bare", "1.2x"},
+        {"start to first presented frame (bench window)", "first frame/game", "first frame/bare", ""},
     };
     std::printf("\n%-44s %12s %12s %8s %8s\n", "CPU per frame; first frame: median wall time", "game", "floor", "ratio",
                 "target");

@@ -20,7 +20,9 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/sdl/front_end.h"
+#include "presentation/palette.h"
 #include "tools/bench/bench_support.h"
+#include "tools/bench/first_pixel.h"
 
 extern char** environ;
 
@@ -220,6 +222,43 @@ void BM_FirstFrame(benchmark::State& state, const char* what) {
     }
 }
 
+#if defined(LOOPTRAIL_BENCH_XLIB)
+void BM_FirstPixel(benchmark::State& state, const char* what) {
+    const std::string key = std::string("first pixel/") + what;
+    if (SkipWithoutDisplay(state, key)) return;
+    // LOOPTRAIL_BENCH_GAME names another build's looptrail to time against the same floor.
+    const char* other = std::getenv("LOOPTRAIL_BENCH_GAME");
+    const bool game = std::string(what) == "game";
+    const std::string program =
+        game ? (other != nullptr && other[0] != '\0' ? other : LOOPTRAIL_GAME_PROGRAM) : LOOPTRAIL_BARE_PROGRAM;
+    char scratch[] = "/tmp/looptrail-bench-XXXXXX";
+    const char* dir = mkdtemp(scratch);
+    if (dir == nullptr) {
+        RecordNote(key, "no scratch folder for the save");
+        state.SkipWithError("no scratch folder for the save");
+        return;
+    }
+    const std::string save = std::string(dir) + "/save.json";
+    for (auto _ : state) {
+        std::vector<std::string> command = {program};
+        // Never the player's save: a new one each launch, as a first start has.
+        if (game) command.insert(command.end(), {"--prefs", save});
+        double seconds = 0.0;
+        std::string error;
+        std::remove(save.c_str());
+        if (!TimeFirstPixel(command, &seconds, &error)) {
+            RecordNote(key, error);
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+        RecordLaunch(key, seconds);
+    }
+    std::remove(save.c_str());
+    rmdir(dir);
+}
+#endif
+
 }  // namespace
 
 void RegisterWindowBenchmarks(int frames, int launches) {
@@ -241,6 +280,14 @@ void RegisterWindowBenchmarks(int frames, int launches) {
             ->UseManualTime()
             ->Iterations(launches);
     }
+#if defined(LOOPTRAIL_BENCH_XLIB)
+    for (const char* what : {"game", "bare"}) {
+        benchmark::RegisterBenchmark((std::string("BM_FirstPixel/") + what).c_str(), BM_FirstPixel, what)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(launches);
+    }
+#endif
 }
 
 // The launched program of BM_FirstFrame: the game as its window starts (the same start-up,
@@ -252,20 +299,30 @@ int FirstFrameChild(const std::string& what) {
     if (what == "bare") return RunBareWindow(options, 30);
     if (what != "game") return 2;
     Log::SetEcho(true);
-    PrefStore prefs;  // in memory: never the player's save
+    // The same start-up as the game's window: the window shows its opening colour, then the
+    // game is built.
     Mixer mixer;
-    GameConfig config;
-    config.prefs = &prefs;
-    config.mixer = &mixer;
-    config.seed = ClockSeed();
-    config.device = DesktopDevice();
-    std::string error;
-    std::unique_ptr<Game> game = Game::Create(config, error);
-    if (!game) return 3;
-    game->Boot();
-    options.sounds = game->Assets().sounds.get();
-    OneEngineApp app(game->GetEngine());
-    return RunWindow(app, mixer, options);
+    options.openingColor = palette::kBoardDeep;
+    PrefStore prefs;  // in memory: never the player's save
+    std::unique_ptr<Game> game;
+    std::unique_ptr<OneEngineApp> app;
+    return RunWindow(
+        [&]() {
+            WindowStart start;
+            GameConfig config;
+            config.prefs = &prefs;
+            config.mixer = &mixer;
+            config.seed = ClockSeed();
+            config.device = DesktopDevice();
+            game = Game::Create(config, start.error);
+            if (!game) return start;
+            game->Boot();
+            app = std::make_unique<OneEngineApp>(game->GetEngine());
+            start.app = app.get();
+            start.sounds = game->Assets().sounds.get();
+            return start;
+        },
+        mixer, options);
 }
 
 }  // namespace lt

@@ -5,7 +5,7 @@
 
 #include "levels/level_view.h"
 #include "platform/draw.h"
-#include "platform/ui.h"
+#include "platform/picture_registry.h"
 #include "presentation/palette.h"
 
 namespace lt {

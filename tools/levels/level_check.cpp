@@ -9,13 +9,13 @@
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/level_view.h"
+#include "levels/round_play.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/recording_canvas.h"
 #include "platform/render.h"
 #include "platform/text.h"
-#include "platform/ui.h"
-#include "levels/round_play.h"
+#include "platform/widgets.h"
 
 namespace lt {
 

@@ -181,7 +181,11 @@ std::string Check(const RunEnd& end, const fs::path& dir, double seconds) {
     }
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("prefs.json.", 0) == 0) return "the game kept a save aside: " + name;
+        // Beside the save live its lock and the files of the game's own (hints, codes); only a
+        // copy set aside as damaged or with skipped entries means the save went wrong.
+        if (name.rfind("prefs.json.corrupt-", 0) == 0 || name.rfind("prefs.json.skipped-", 0) == 0) {
+            return "the game kept a save aside: " + name;
+        }
     }
     return "";
 }

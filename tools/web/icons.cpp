@@ -16,9 +16,9 @@
 
 #include "menus/menu_pictures.h"
 #include "platform/draw.h"
+#include "platform/picture_registry.h"
 #include "platform/sdl/front_end.h"
 #include "platform/sdl/offscreen.h"
-#include "platform/ui.h"
 #include "presentation/palette.h"
 #include "presentation/pictures.h"
 

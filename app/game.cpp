@@ -5,7 +5,9 @@
 #include "levels/level_view.h"
 #include "levels/menu_order.h"
 #include "menus/menu_pictures.h"
+#include "menus/main_script.h"
 #include "menus/menu_scenes.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -119,6 +121,54 @@ bool Game::StartLevel(const LevelData& given) {
     Scene* scene = engine_->LoadSceneNow(level.scene);
     if (scene == nullptr) return false;
     engine_->SetActiveScene(*scene);
+    return true;
+}
+
+bool Game::OpenCode(const std::string& code, std::string& error) {
+    const CodeOpened opened = lt::OpenCode(code, levels_);
+    if (!opened.level) {
+        error = opened.error;
+        // The player reads one line on the menu; the reason goes to the caller (stderr, the log).
+        if (Scene* menu = engine_->ActiveScene()) {
+            for (const auto& o : menu->Objects()) {
+                if (auto* script = o->GetComponent<MainScript>()) script->ShowRefusal(Word::CodeRefused);
+            }
+        }
+        return false;
+    }
+    LevelData level = *opened.level;
+    level.recordless = true;
+    // A round to beat, not a lesson: no tutorial covers it (nor stores that it showed).
+    level.tutorial = LevelTutorial::None;
+    level.nextScene.clear();
+    level.nextTitle.clear();
+    level.nextTitleTr.clear();
+    level.nextPack = -1;
+    // A scene of its own: the menu's level of the same key stays as it is.
+    level.scene = "Code " + level.key;
+    const uint32_t seed = opened.challenge ? opened.challenge->seed : static_cast<uint32_t>(engine_->GetRandom().Range(0, 1 << 30));
+    // Nor does an introduction of the board's mechanics.
+    GameAssets withoutIntroductions = assets_;
+    withoutIntroductions.intros = nullptr;
+    RegisterLevelScene(*engine_, level, withoutIntroductions);
+    // The screen it leaves goes, its camera at once (as the level menu leaves for a level): the
+    // level's camera is the only one from its first frame on.
+    Scene* leaving = engine_->ActiveScene();
+    if (Camera* cam = engine_->MainCamera()) {
+        cam->Object().SetActive(false);
+        engine_->Destroy(cam->Object());
+    }
+    // The round's randomness starts from its seed as the level starts, as in looptrail-sim.
+    engine_->GetRandom().Seed(seed);
+    Scene* scene = engine_->LoadSceneNow(level.scene);
+    if (scene == nullptr) {
+        error = "the level of the code could not be built";
+        return false;
+    }
+    engine_->SetActiveScene(*scene);
+    if (leaving != nullptr && leaving != scene && leaving->Name() != "LogoFadeR") engine_->UnloadScene(leaving->Name());
+    opened_ = CodeRound{seed, opened.challenge, opened.challenge ? opened.challenge->levelCode : code};
+    openedLevel_ = level;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/challenge_code.h"
 #include "levels/level_data.h"
 #include "levels/level_scene.h"
 #include "platform/advertising.h"
@@ -59,6 +60,20 @@ public:
     // Registers one more level (replacing a level of the same scene name) and makes it the
     // only scene beside nothing: screenshots of a single level start here.
     bool StartLevel(const LevelData& level);
+    // Opens a level code or a challenge code: its level, recordless, from the challenge's seed
+    // (or one of its own for a level code) as the level starts. False, with one line in `error`,
+    // for a code that is refused; nothing changes then, but for a line the main menu shows the
+    // player for a few seconds ("this code cannot be opened").
+    bool OpenCode(const std::string& code, std::string& error);
+    // The round the last code opened: its seed, the challenge it plays (if it was one) and
+    // the level code it came from (if it was one).
+    struct CodeRound {
+        uint32_t seed = 0;
+        std::optional<Challenge> challenge;
+        std::string levelCode;
+    };
+    const std::optional<CodeRound>& OpenedRound() const { return opened_; }
+    const LevelData* OpenedLevel() const { return openedLevel_ ? &*openedLevel_ : nullptr; }
 
 private:
     Game() = default;
@@ -70,6 +85,8 @@ private:
     std::unique_ptr<Engine> engine_;
     std::vector<LevelData> levels_;
     std::vector<std::string> problems_;
+    std::optional<CodeRound> opened_;
+    std::optional<LevelData> openedLevel_;
 };
 
 }  // namespace lt

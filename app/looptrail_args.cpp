@@ -83,20 +83,22 @@ bool SplitTime(std::string_view flag, const std::string& s, const char* form, do
 }  // namespace
 
 const char* LooptrailUsage() {
-    return "usage: looptrail [--prefs FILE] [--seed N] [--fullscreen] [--size WxH]\n"
+    return "usage: looptrail [--prefs FILE] [--seed N] [--fullscreen] [--size WxH] [--code CODE]\n"
            "       looptrail --screenshot OUT.png --at SECONDS [--level FILE] [--tap SECONDS:X,Y]...\n"
            "                 [--seed N] [--prefs FILE] [--set KEY=VALUE]... [--size WxH]\n"
            "       looptrail --offscreen --until SECONDS [--size WxH] [--prefs FILE] [--set KEY=VALUE]... [--seed N]\n"
            "                 [--safe-area TOP,BOTTOM] [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
            "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--wheel T:X,Y:NOTCHES]... [--press T:NAME]... [--back T]...\n"
            "                 [--shot T:FILE.png]... [--game-services signed-in|signed-out|failing] [--ads loads|fails|never]\n"
-           "                 [--report FILE.json]";
+           "                 [--report FILE.json] [--code CODE]\n"
+           "--code opens a level code or a challenge code as the main menu shows; offscreen, a challenge\n"
+           "plays its own taps unless the script taps.";
 }
 
 namespace {
 
 // The modes an option belongs to.
-enum Group { kAnyMode = 0, kOffscreenOnly = 1, kScreenshotOnly = 2, kScreenshotOrOffscreen = 3 };
+enum Group { kAnyMode = 0, kOffscreenOnly = 1, kScreenshotOnly = 2, kScreenshotOrOffscreen = 3, kWindowOrOffscreen = 4 };
 
 // "T0:X0,Y0:T1:X1,Y1": a finger held from one screen point to another.
 bool ParseDrag(const std::string& v, OffscreenDrag& d, std::string& error) {
@@ -176,6 +178,9 @@ bool CheckModes(const LooptrailArgs& o, const cli::ParsedOptions& parsed, std::s
     }
     bool until = false;
     for (const cli::Option* a : parsed.taken) until |= a->name == "--until";
+    if (const cli::Option* a = parsed.FirstOf(kWindowOrOffscreen); a != nullptr && screenshot) {
+        return error = std::string(a->name) + " belongs to the window or --offscreen", false;
+    }
     if (screenshot && o.at < 0) return error = "--screenshot needs --at", false;
     if (offscreen && !until) return error = "--offscreen needs --until", false;
     return true;
@@ -274,6 +279,7 @@ std::vector<cli::Option> LooptrailOptions(LooptrailArgs& o, std::vector<std::str
         timed("--shot", "SECONDS:FILE.png", off.shots),
         seconds("--until", off.until, kOffscreenOnly),
         cli::TextOption("--report", off.reportFile, kOffscreenOnly),
+        cli::TextOption("--code", o.code, kWindowOrOffscreen),
         cli::ChoiceOption<std::string>("--lang", {{"tr", "tr"}, {"en", "en"}}, off.language, kOffscreenOnly),
         cli::ChoiceOption<OffscreenServices>("--game-services",
                                              {{"signed-in", OffscreenServices::SignedIn},
@@ -306,6 +312,7 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
     off.sets = o.sets;
     off.width = o.width;
     off.height = o.height;
+    off.code = o.code;
     return ReadTaps(rawTaps, o, error) && CheckModes(o, parsed, error) && CheckPoints(o, error);
 }
 

@@ -32,6 +32,7 @@ struct LooptrailArgs {
     int width = 540;
     int height = 960;
     bool fullscreen = false;
+    std::optional<std::string> code;  // the window and --offscreen: a code opened as the main menu shows
     // --screenshot
     std::string screenshot;
     std::optional<std::string> levelFile;

@@ -2,7 +2,9 @@
 // offscreen run of the whole game with a JSON report (see LooptrailUsage, and the README).
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli.h"
@@ -128,6 +130,25 @@ int RunScreenshotMode(const LooptrailArgs& args) {
     return 0;
 }
 
+// The window's game, which opens the code of the command line as the main menu first shows;
+// a refused code leaves the player at the menu, with the reason on stderr.
+class CodeOpeningApp : public FrontEndApp {
+public:
+    CodeOpeningApp(Game& game, std::optional<std::string> code) : game_(game), code_(std::move(code)) {}
+    Engine& CurrentEngine() override { return game_.GetEngine(); }
+    void BeforeStep(Engine& engine, float dt) override {
+        (void)dt;
+        if (!code_ || engine.ActiveScene() == nullptr || engine.ActiveScene()->Name() != "Main") return;
+        std::string error;
+        if (!game_.OpenCode(*code_, error)) std::fprintf(stderr, "looptrail: the code is refused: %s\n", SanitizeUtf8(error).c_str());
+        code_.reset();
+    }
+
+private:
+    Game& game_;
+    std::optional<std::string> code_;
+};
+
 int RunWindowMode(const LooptrailArgs& args) {
     Log::SetEcho(true);
     // A game without its levels says so before any window shows.
@@ -146,7 +167,7 @@ int RunWindowMode(const LooptrailArgs& args) {
     std::unique_ptr<PrefStore> prefs;
     std::unique_ptr<AddressOpener> opener;
     std::unique_ptr<Game> game;
-    std::unique_ptr<OneEngineApp> app;
+    std::unique_ptr<CodeOpeningApp> app;
     return RunWindow(
         [&]() {
             WindowStart start;
@@ -161,7 +182,7 @@ int RunWindowMode(const LooptrailArgs& args) {
             game = Game::Create(config, start.error);
             if (!game) return start;
             game->Boot();
-            app = std::make_unique<OneEngineApp>(game->GetEngine());
+            app = std::make_unique<CodeOpeningApp>(*game, args.code);
             start.app = app.get();
             start.sounds = game->Assets().sounds.get();
             return start;

@@ -14,6 +14,7 @@
 #include "app/game.h"
 #include "app/report.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/draw.h"
 #include "platform/engine.h"
 #include "platform/game_services.h"
@@ -23,6 +24,7 @@
 #include "platform/text.h"
 #include "platform/widgets.h"
 #include "platform/world_sprites.h"
+#include "scoring/score_manager.h"
 
 namespace lt {
 
@@ -384,10 +386,10 @@ class ScriptedInput {
 public:
     explicit ScriptedInput(const OffscreenOptions& options) : options_(options), actions_(Script(options)) {}
 
-    // Everything due by the end of the frame that starts now.
-    void Feed(Engine& engine, double frameEnd) {
+    // Everything due by the end of the frame that starts now (after the finger changed once
+    // already this frame, the next change waits a frame).
+    void Feed(Engine& engine, double frameEnd, bool fingerChanged = false) {
         Input& input = engine.GetInput();
-        bool fingerChanged = false;
         while (!actions_.empty() && actions_.front().time <= frameEnd + kEpsilon) {
             Action& a = actions_.front();
             if (a.kind == Action::Kind::Back) {
@@ -477,6 +479,96 @@ private:
     double dragStart_ = 0.0;
 };
 
+// The round of --code: opened as the main menu shows, a challenge's own taps pressed on its
+// spots in frames of 1/60 s from there (in the first frame that reaches them, whatever the frame
+// rate) unless the script taps, and what the round placed and how it ended in the report.
+class ScriptedCodeRound {
+public:
+    explicit ScriptedCodeRound(const OffscreenOptions& options) : options_(options), pending_(options.code.has_value()) {}
+
+    // Opens the code once the main menu is up.
+    void OpenWhenMenuShows(Game& game) {
+        Engine& engine = game.GetEngine();
+        if (!pending_ || engine.ActiveScene() == nullptr || engine.ActiveScene()->Name() != "Main") return;
+        pending_ = false;
+        report_["code"] = *options_.code;
+        std::string why;
+        const bool opened = game.OpenCode(*options_.code, why);
+        report_["opened"] = opened;
+        if (!opened) {
+            report_["error"] = why;
+            Log::Warning("the code is refused: " + why);
+            return;
+        }
+        const Game::CodeRound& round = *game.OpenedRound();
+        report_["seed"] = round.seed;
+        if (round.challenge && options_.taps.empty() && options_.drags.empty()) taps_ = round.challenge->taps;
+        frame_ = 0;
+        traceFrom_ = engine.TraceEvents().size();
+        start_ = engine.GetTime().time;
+    }
+
+    // A challenge's own round is replayed as the headless runner plays it, in steps of 1/60 s.
+    int FrameRate(const Engine& engine) const { return taps_.empty() ? engine.GetTime().targetFrameRate : 60; }
+
+    // The challenge's finger for this frame; true when it changed.
+    bool Feed(Game& game) {
+        Engine& engine = game.GetEngine();
+        Input& input = engine.GetInput();
+        if (fingerDown_) {
+            input.Release();
+            fingerDown_ = false;
+            return true;
+        }
+        if (next_ >= taps_.size() || taps_[next_].frame / 60.0 > engine.GetTime().time - start_ + kEpsilon) return false;
+        const ChallengeTap& t = taps_[next_++];
+        const LevelData* level = game.OpenedLevel();
+        const Camera* cam = engine.MainCamera();
+        if (level == nullptr || cam == nullptr || t.spot >= static_cast<int>(level->spots.size())) return false;
+        const GameObject* spot = engine.ActiveScene()->FindObject(level->spots[static_cast<size_t>(t.spot)].name);
+        if (spot == nullptr) return false;
+        input.Press(cam->WorldToScreen(spot->GetTransform().Position().Xy()));
+        fingerDown_ = true;
+        return true;
+    }
+
+    // After each frame of the round: the shares as they stand.
+    void AfterStep() {
+        if (frame_ < 0) return;
+        ++frame_;
+        const ScoreManager* sm = ScoreManager::sm;
+        if (sm != nullptr && sm->ims.size() >= 2 && sm->ims[0] != nullptr && sm->ims[1] != nullptr) {
+            report_["shares"] = {{"white", Round(sm->ims[0]->fillAmount, 1e-6)}, {"black", Round(sm->ims[1]->fillAmount, 1e-6)}};
+        }
+    }
+
+    // What the round placed, in seconds from the code's first frame, and how it ended.
+    void WriteReport(ordered_json& r, const Engine& engine) {
+        if (!options_.code) return;
+        if (frame_ >= 0) {
+            ordered_json placements = ordered_json::array();
+            for (size_t i = traceFrom_; i < engine.TraceEvents().size(); ++i) {
+                const TraceEvent& e = engine.TraceEvents()[i];
+                if (e.kind == "place") placements.push_back({{"time", Ms(e.time - start_)}, {"text", e.text}});
+                if (e.kind == "result" && !report_.contains("result")) report_["result"] = e.text;
+            }
+            report_["placements"] = placements;
+        }
+        r["code"] = report_;
+    }
+
+private:
+    const OffscreenOptions& options_;
+    bool pending_ = false;
+    ordered_json report_;
+    std::vector<ChallengeTap> taps_;
+    size_t next_ = 0;
+    int frame_ = -1;
+    bool fingerDown_ = false;
+    size_t traceFrom_ = 0;
+    double start_ = 0.0;
+};
+
 // What the run's report says besides its shots: the scenes, the mixer, what was heard,
 // pressed and opened, the game services and the advertising, the store and the log.
 void WriteReport(ordered_json& r, const OffscreenOptions& options, Game& game, const Recorder& recorder,
@@ -560,14 +652,18 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     recorder.Poll();
 
     ScriptedInput input(options);
+    ScriptedCodeRound codeRound(options);
     std::vector<OffscreenShot> shots = options.shots;
     std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
     ordered_json shotList = ordered_json::array();
     while (!engine.QuitRequested() && engine.GetTime().time + kEpsilon < options.until) {
-        const float dt = 1.0f / static_cast<float>(std::max(1, engine.GetTime().targetFrameRate));
-        input.Feed(engine, engine.GetTime().time + dt);
+        codeRound.OpenWhenMenuShows(*game);
+        const float dt = 1.0f / static_cast<float>(std::max(1, codeRound.FrameRate(engine)));
+        const bool codeFinger = codeRound.Feed(*game);
+        input.Feed(engine, engine.GetTime().time + dt, codeFinger);
         engine.Step(dt);
         recorder.Poll();
+        codeRound.AfterStep();
         while (!shots.empty() && shots.front().time <= engine.GetTime().time + kEpsilon) {
             const OffscreenShot shot = shots.front();
             shots.erase(shots.begin());
@@ -587,6 +683,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
 
     WriteReport(result.report, options, *game, recorder, *prefs, input.presses);
     result.report["shots"] = shotList;
+    codeRound.WriteReport(result.report, engine);
     return result;
 }
 

@@ -75,6 +75,9 @@ struct OffscreenOptions {
     std::vector<OffscreenShot> shots;
     double until = -1.0;
     std::optional<std::string> reportFile;
+    // A level code or a challenge code, opened as the main menu first shows. A challenge's own
+    // taps (white's spots, in their frames) are played unless the script taps on its own.
+    std::optional<std::string> code;
     // For tests: another level folder and menu order than the shipped ones.
     std::string levelDir;
     std::string menuOrderFile;

@@ -35,6 +35,7 @@ void ScriptedFinger::Feed(Engine& engine, float dt) {
 }
 
 void ScriptedFinger::Lift(Engine& engine) {
+    justLifted_ = down_;
     if (!down_) return;
     engine.GetInput().Release();
     down_ = false;
@@ -54,7 +55,9 @@ void ScriptedFinger::Press(Engine& engine, float dt) {
         continueShownAt_ = -1.0;
         return;
     }
-    if (taps_.empty() || taps_.front().tap.time > now + dt + 1e-9) return;
+    // A finger lifted in this frame comes down again in the next at the soonest, as a real
+    // one does: a tap due now waits a frame.
+    if (justLifted_ || taps_.empty() || taps_.front().tap.time > now + dt + 1e-9) return;
     const PendingTap tap = taps_.front();
     taps_.erase(taps_.begin());
     if (tap.duringPlay) --playTapsWaiting_;

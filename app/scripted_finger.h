@@ -1,6 +1,7 @@
 // The finger of a scripted run (the headless runner, a screenshot, the page's replay): taps at
 // given times on points of the level, each pressed through the main camera in the first frame
-// that reaches its time and lifted in the next, and a tutorial's continue control pressed a
+// that reaches its time and lifted in the next (a tap due in the frame of a lift waits for the
+// frame after it), and a tutorial's continue control pressed a
 // moment after it shows. The same taps land in the same frames in every program.
 #pragma once
 
@@ -50,6 +51,7 @@ private:
     std::vector<PendingTap> taps_;  // by time
     size_t playTapsWaiting_ = 0;
     bool down_ = false;  // pressed this frame, lifted in the next
+    bool justLifted_ = false;  // lifted before this frame: no tap comes down in it
     const Button* continue_ = nullptr;
     double continueAfter_ = 0.0;
     double continueShownAt_ = -1.0;

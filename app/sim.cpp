@@ -12,6 +12,9 @@
 #include "app/cli.h"
 #include "app/report.h"
 #include "app/scripted_finger.h"
+#include "levels/daily_round.h"
+#include "levels/level_code.h"
+#include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/level_view.h"
@@ -70,6 +73,10 @@ private:
     bool WhiteAwaited() const;
     bool BlackAwaited() const;
     ordered_json Report(const ScoreManager* sm, double resultTime, const std::string& result) const;
+    ordered_json ChallengeReport() const;
+    // White's placements of this round, by spot and frame, as a challenge records them.
+    void NoteWhitePlacement(const TraceEvent& e, int frame);
+    GameObject* SpotNamed(const std::string& name) const;
     ordered_json ViewReport() const;
 
     void SetUpServices(EngineConfig& config);
@@ -95,7 +102,39 @@ private:
     WayClone* singleRound_ = nullptr;
     Scene* scene_ = nullptr;
     ordered_json view_;
+    std::vector<ChallengeTap> whiteTaps_;
 };
+
+void Session::NoteWhitePlacement(const TraceEvent& e, int frame) {
+    if (e.kind != "place" || e.text.rfind("White", 0) != 0) return;
+    const std::optional<Placement> p = ParsePlacement(e);
+    if (!p) return;
+    for (size_t i = 0; i < level_.spots.size(); ++i) {
+        if (level_.spots[i].name == p->spot) whiteTaps_.push_back({static_cast<int>(i), frame});
+    }
+}
+
+GameObject* Session::SpotNamed(const std::string& name) const {
+    for (const auto& o : scene_->Objects()) {
+        if (o->Name() == name && o->ActiveInHierarchy()) return o.get();
+    }
+    return nullptr;
+}
+
+// The round as a challenge a friend can play: its code, or null where the round cannot be one
+// (no white dot, a seed beyond 32 bits, a second player).
+ordered_json Session::ChallengeReport() const {
+    if (whiteTaps_.empty() || options_.seed > 0xFFFFFFFFull || prefs_.GetInt("Multi") != 0) return nullptr;
+    Challenge c;
+    c.key = level_.key;
+    c.contentHash = level_.contentHash;
+    c.seed = static_cast<uint32_t>(options_.seed);
+    c.taps = whiteTaps_;
+    c.levelCode = options_.levelCode;
+    const ChallengeCodeMade made = MakeChallengeCode(c);
+    if (made.code.empty()) return nullptr;
+    return made.code;
+}
 
 bool Session::WhiteAwaited() const {
     if (turnRound_ != nullptr) return !turnRound_->Pressedt() || turnRound_->Secondt() || turnRound_->Third();
@@ -226,6 +265,9 @@ SimResult Session::Run() {
     SetUpBootScene(engine);
     DefineGameLayers(engine);
     RegisterLevelScene(engine, level_, GameAssets{});
+    // The round's randomness starts from its seed as the level starts, as in the game, so a
+    // challenge of this round plays the same computer moves wherever it is opened.
+    engine.GetRandom().Seed(options_.seed);
     Scene* scene = engine.LoadSceneNow(level_.scene);
     if (scene == nullptr) {
         result.exitCode = 3;
@@ -252,9 +294,19 @@ SimResult Session::Run() {
     double resultTime = -1.0;
     std::string resultText;
     size_t traceSeen = 0;
+    size_t nextChallengeTap = 0;
 
     while (true) {
         finger.Lift(engine);
+        // A challenge's taps: white's spot, in the frame it went down in.
+        const double stepStart = engine.GetTime().time;
+        while (nextChallengeTap < options_.challengeTaps.size() &&
+               options_.challengeTaps[nextChallengeTap].frame / 60.0 <= stepStart + 1e-6) {
+            const ChallengeTap& t = options_.challengeTaps[nextChallengeTap++];
+            if (GameObject* spot = SpotNamed(level_.spots[static_cast<size_t>(t.spot)].name)) {
+                finger.AddPlayTap({engine.GetTime().time, spot->GetTransform().Position().Xy()});
+            }
+        }
         if (CloseTapDue(engine.GetTime().time)) finger.PressControl(engine, *card_->closeButton);
         finger.Press(engine, dt);
         engine.Step(dt);
@@ -263,6 +315,7 @@ SimResult Session::Run() {
 
         const auto& trace = engine.TraceEvents();
         for (; traceSeen < trace.size(); ++traceSeen) {
+            NoteWhitePlacement(trace[traceSeen], static_cast<int>(std::lround(stepStart * 60.0)));
             if (trace[traceSeen].kind == "result" && resultTime < 0.0) {
                 resultTime = trace[traceSeen].time;
                 resultText = trace[traceSeen].text;
@@ -318,6 +371,7 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
         b = sm->ims[1]->fillAmount;
     }
     r["shares"] = {{"white", Round6(w)}, {"black", Round6(b)}};
+    r["challenge"] = ChallengeReport();
     r["resultTime"] = resultTime >= 0.0 ? Round6(resultTime) : -1.0;
     r["view"] = view_;
     ordered_json placements = ordered_json::array();
@@ -379,12 +433,15 @@ ordered_json Session::ViewReport() const {
 }  // namespace
 
 std::string SimUsage() {
-    return "usage: looptrail-sim LEVEL_FILE [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
+    return "usage: looptrail-sim LEVEL_FILE|--code CODE|--daily YYYY-MM-DD [--levels DIR] [--seed N] [--players 1|2] [--speed 1|2] [--prefs FILE] "
            "[--set KEY=VALUE]... [--tap SECONDS:X,Y]... [--auto-white first|random|best] "
            "[--auto-black first|random] [--turn DEGREES] [--mirror] [--game-services signed-in|signed-out|failing] "
            "[--ads loads|fails|never|none] [--noads] [--close-ad SECONDS] [--continue-after SECONDS] [--think SECONDS] [--fps 60] "
            "[--max-seconds S]\n"
-           "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.";
+           "Times are seconds of play from 0 to 600; tap points lie from -50 to 50.\n"
+           "--code plays a level code, or a challenge code: its level (from --levels DIR, or the shipped\n"
+           "levels), its seed and white's taps, one player at the standard speed. The report's\n"
+           "\"challenge\" is the code of the round played. --daily plays that UTC day's daily round.";
 }
 
 bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
@@ -400,6 +457,15 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
     };
     const Option table[] = {
         {"--seed", {}, true, [&o](const std::string& v, std::string& e) { return cli::ParseSeed("--seed", v, o.seed, e); }},
+        cli::TextOption("--code", o.code),
+        {"--daily", {}, true,
+         [&o](const std::string& v, std::string& e) {
+             const std::optional<int64_t> day = DayOfDateText(v);
+             if (!day) return e = "--daily needs a date like 2027-01-03 (got " + cli::Quoted(v) + ")", false;
+             o.daily = *day;
+             return true;
+         }},
+        cli::TextOption("--levels", o.levelDir),
         whole("--players", 1, 2, o.players),
         whole("--speed", 1, 2, o.speed),
         cli::TextOption("--prefs", o.prefsFile),
@@ -449,7 +515,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimOptions& o, std::stri
         return true;
     };
     if (!cli::ParseOptions(args, table, levelFile, error)) return false;
-    if (o.levelFile.empty()) return error = "no level file given", false;
+    if (static_cast<int>(o.code.has_value()) + static_cast<int>(o.daily.has_value()) + static_cast<int>(!o.levelFile.empty()) > 1) {
+        return error = "play one of a level file, --code and --daily", false;
+    }
+    if (o.levelFile.empty() && !o.code && !o.daily) return error = "no level file given", false;
     return true;
 }
 
@@ -482,6 +551,55 @@ SimResult RunRound(const SimOptions& options, const LevelData& level, uint64_t l
 SimResult RunSim(const SimOptions& options) {
     // The report's log starts here, so that what the level loader says is in it.
     const uint64_t logMark = Log::Written();
+    if (options.daily) {
+        const LevelSetLoad set = LoadLevelDir(options.levelDir.empty() ? DefaultLevelDir() : options.levelDir);
+        const std::optional<DailyRound> daily = Daily(*options.daily, set.levels);
+        if (!daily) {
+            SimResult result;
+            result.exitCode = 3;
+            result.error = "looptrail-sim: no level to play as the daily round";
+            return result;
+        }
+        SimOptions played = options;
+        played.seed = daily->seed;
+        played.players = 1;
+        played.speed = 1;
+        for (const LevelData& l : set.levels) {
+            if (l.key != daily->key) continue;
+            LevelData level = l;
+            level.recordless = true;
+            level.tutorial = LevelTutorial::None;
+            SimResult result = RunRound(played, level, logMark);
+            result.report["daily"] = {{"date", daily->date}, {"level", daily->key}, {"seed", daily->seed}};
+            return result;
+        }
+    }
+    if (options.code) {
+        const LevelSetLoad set = LoadLevelDir(options.levelDir.empty() ? DefaultLevelDir() : options.levelDir);
+        const CodeOpened opened = OpenCode(*options.code, set.levels);
+        if (!opened.level) {
+            SimResult result;
+            result.exitCode = 3;
+            result.error = "looptrail-sim: " + opened.error;
+            return result;
+        }
+        SimOptions played = options;
+        if (!opened.challenge || !opened.challenge->levelCode.empty()) {
+            played.levelCode = opened.challenge ? opened.challenge->levelCode : *options.code;
+        }
+        if (opened.challenge) {
+            played.seed = opened.challenge->seed;
+            played.challengeTaps = opened.challenge->taps;
+            played.players = 1;
+            played.speed = 1;
+            played.autoWhite.reset();
+            played.taps.clear();
+        }
+        LevelData level = *opened.level;
+        level.recordless = true;
+        level.tutorial = LevelTutorial::None;
+        return RunRound(played, level, logMark);
+    }
     LevelLoad load = LoadLevelFile(options.levelFile);
     if (load.error) {
         SimResult result;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli.h"
+#include "levels/challenge_code.h"
 #include "levels/level_data.h"
 
 namespace lt {
@@ -26,6 +27,15 @@ enum class AdsMode { Loads, Fails, Never, None };
 
 struct SimOptions {
     std::string levelFile;
+    // --code: a level code or a challenge code instead of a level file. A challenge plays its
+    // seed and white's taps, one player at the standard speed.
+    std::optional<std::string> code;
+    std::string levelDir;  // where a challenge's level is found; empty: the shipped levels
+    // --daily: the daily round of that UTC day (days since 1970-01-01), one player at the
+    // standard speed, storing nothing; the seed is the day's.
+    std::optional<int64_t> daily;
+    std::vector<ChallengeTap> challengeTaps;  // white's taps by spot and frame
+    std::string levelCode;  // the level came from this level code: its challenges carry it
     uint64_t seed = 1;
     std::optional<int> players;  // 1 or 2; unset keeps the stored "Multi"
     std::optional<int> speed;    // 1 or 2; unset keeps the stored "SpeedState"

@@ -7,6 +7,10 @@
 //                      plays one level as the headless runner does: a fresh game on a store in
 //                      memory, the level alone, a 1/60 s step per frame, each tap (seconds
 //                      since the level started, a world point) through the camera
+//   {"op": "challenge", "code": "IQDX..."}
+//                      plays a challenge code's round as the headless runner does with --code:
+//                      a fresh game on a store in memory, the code's level, seed and white's
+//                      taps, a 1/60 s step per frame
 //   {"op": "advance", "frames": N}
 //                      N more fixed steps at once (a replay, or the game in fixed steps)
 //   {"op": "fixed", "on": true}
@@ -79,6 +83,7 @@ private:
 
     ordered_json State();
     ordered_json StartReplay(const json& request);
+    ordered_json StartChallenge(const json& request);
     ordered_json Advance(const json& request);
     ordered_json StrongAnswers(const json& request);
 
@@ -208,6 +213,32 @@ ordered_json WebGame::StartReplay(const json& request) {
     return State();
 }
 
+ordered_json WebGame::StartChallenge(const json& request) {
+    const std::string code = request.value("code", "");
+    auto replay = std::make_unique<Replay>(Replay{std::make_unique<PrefStore>(), nullptr, ScriptedFinger()});
+    GameConfig config;
+    config.prefs = replay->prefs.get();
+    config.device = BrowserDevice();
+    std::string error;
+    replay_.reset();
+    replay->game = Game::Create(config, error);
+    if (!replay->game) return {{"error", "challenge: " + error}};
+    if (!replay->game->OpenCode(code, error)) return {{"error", "challenge: " + error}};
+    const Game::CodeRound& round = *replay->game->OpenedRound();
+    const LevelData& level = *replay->game->OpenedLevel();
+    if (round.challenge) {
+        // A tap of frame F goes down in the step that starts at F/60 s: the finger presses in
+        // the first frame whose end reaches its time.
+        std::vector<cli::Tap> taps;
+        for (const ChallengeTap& t : round.challenge->taps) {
+            taps.push_back({(t.frame + 1) / 60.0, level.spots[static_cast<size_t>(t.spot)].position.Xy()});
+        }
+        replay->finger = ScriptedFinger(taps);
+    }
+    replay_ = std::move(replay);
+    return State();
+}
+
 ordered_json WebGame::Advance(const json& request) {
     const json frames = request.value("frames", json(1));
     if (!frames.is_number_unsigned() || frames.get<uint64_t>() > 60 * 600) {
@@ -258,6 +289,7 @@ std::string WebGame::TestCall(std::string_view text) {
         const std::string op = request["op"].get<std::string>();
         if (op == "state") answer = State();
         else if (op == "replay") answer = StartReplay(request);
+        else if (op == "challenge") answer = StartChallenge(request);
         else if (op == "advance") answer = Advance(request);
         else if (op == "strong") answer = StrongAnswers(request);
         else if (op == "fixed") {

@@ -57,6 +57,16 @@ bool HintControl::Offered() const {
 
 void HintControl::Start() { Refresh(); }
 
+// A round played from a code keeps its hints to itself: the level's count in the hints file
+// is the player's own levels' (a friend's challenge must not spend it, nor get it back).
+HintStore HintControl::OpenHints() const {
+    return level != nullptr && level->recordless ? roundHints_ : HintStore::Open(GetEngine().Prefs());
+}
+
+void HintControl::KeepHints(const HintStore& store) {
+    if (level != nullptr && level->recordless) roundHints_ = store;
+}
+
 // What the board shows: the dots placed, in the order of their slots, and the open spots.
 void HintControl::ReadTrace() {
     const auto& trace = GetEngine().TraceEvents();
@@ -72,8 +82,9 @@ void HintControl::ReadTrace() {
             (white ? board_.white : board_.black).push_back(spot);
             if (white) Clear();
         } else if (e.kind == "store" && level != nullptr && e.text == level->key + "=" + std::to_string(kCompleted)) {
-            HintStore store = HintStore::Open(GetEngine().Prefs());
+            HintStore store = OpenHints();
             store.Completed(level->key);
+            KeepHints(store);
             left_ = -1;
         }
     }
@@ -81,7 +92,7 @@ void HintControl::ReadTrace() {
 
 void HintControl::Refresh() {
     if (button == nullptr || level == nullptr) return;
-    const HintStore store = HintStore::Open(GetEngine().Prefs());
+    const HintStore store = OpenHints();
     const int left = store.Left(level->key);
     const bool offered = Offered() && !thinking_ && !shown_;
     if (left != left_ && count != nullptr) count->text = std::to_string(left);
@@ -124,7 +135,7 @@ void HintControl::LateUpdate() {
 
 void HintControl::Ask() {
     if (!Offered() || thinking_ || shown_ || level == nullptr) return;
-    if (HintStore::Open(GetEngine().Prefs()).Left(level->key) <= 0) {
+    if (OpenHints().Left(level->key) <= 0) {
         // Spent: the control says how to get them back.
         if (answer != nullptr) {
             answer->text = Say(GetEngine().Prefs().GetInt("LangState"), Word::HintsSpent);
@@ -164,8 +175,9 @@ void HintControl::Ask() {
 
 void HintControl::Show(const std::string& spot, double win) {
     if (spot.empty()) return;
-    HintStore store = HintStore::Open(GetEngine().Prefs());
+    HintStore store = OpenHints();
     if (!store.Use(level->key)) return;
+    KeepHints(store);
     left_ = -1;
     const int percent = static_cast<int>(std::lround(win * 100.0));
     const int lang = GetEngine().Prefs().GetInt("LangState");

@@ -1,7 +1,8 @@
 // The hint: while white's dot is awaited, the bulb in the bottom band asks the strong white
 // player (white_search.h) for the best spot on the board as it stands. The spot pulses and
 // the chance of winning the round with it is said above the bulb ("Best spot: 78 % to win").
-// Three hints a level (scoring/hint_store.h), given back when the level is completed; a
+// Three hints a level (scoring/hint_store.h), given back when the level is completed (a round
+// played from a code has three of its own, never written); a
 // level completed with one shows a bulb on its tile in the level menu.
 //
 // Answers come from the level's table worked out ahead (strong_table.h) at once; on white's
@@ -19,6 +20,7 @@
 #include "levels/round_play.h"
 #include "levels/strong_table.h"
 #include "platform/component.h"
+#include "scoring/hint_store.h"
 
 namespace lt {
 
@@ -60,8 +62,11 @@ private:
     void Refresh();
     bool WhiteAwaited() const;
     bool BoardCovered() const;
+    HintStore OpenHints() const;
+    void KeepHints(const HintStore& store);
 
     WhiteTurn board_;
+    HintStore roundHints_ = HintStore::Unkept();
     size_t traceSeen_ = 0;
     bool tableLoaded_ = false;
     std::optional<StrongTable> table_;

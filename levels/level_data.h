@@ -2,6 +2,7 @@
 // built from it (see docs/levels.md for the file format).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,7 @@ struct LevelStar {
 
 struct LevelData {
     std::string file;          // where it was read from, for messages
+    uint32_t contentHash = 0;  // of everything read from the file (levels/level_code.h)
     LevelKind kind = LevelKind::TurnBased;
     std::string key;           // the stored key of the level's progress
     std::string scene;         // the scene name (defaults to the key)
@@ -74,6 +76,10 @@ struct LevelData {
     std::string nextTitle;     // and its title, shown on the way there (not in the file)
     std::string nextTitleTr;   // and that title in Turkish, where it has one (not in the file)
     int nextPack = -1;         // a level that ends a pack: the level menu's page of the next one
+    // A round opened from a code, a challenge or the daily (not in the file): one player at
+    // the standard speed, from a fresh start, and nothing of it goes into the store. Such a
+    // round is played without its tutorial.
+    bool recordless = false;
     float cameraSize = 5.0f;
     int turns = 1;
     int blRand = 1;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "levels/level_code.h"
 #include "levels/level_view.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -707,6 +708,7 @@ LevelLoad ParseLevel(const std::string& text, const std::string& file) {
         load.error = LevelError{file, "", std::string("cannot be read: ") + e.what()};
         return load;
     }
+    level.contentHash = LevelContentHash(root);
     load.level = std::move(level);
     return load;
 }

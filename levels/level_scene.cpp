@@ -704,6 +704,7 @@ Screen BuildStage(Builder& b) {
     GameObject& smObject = scene.CreateObject("ScoreManager");
     ScoreManager& sm = smObject.AddComponent<ScoreManager>();
     sm.cs = level.key;
+    sm.recordless = level.recordless;
     sm.fillP = level.fillP;
     sm.Ads = level.Ads;
     sm.endSW = &b.Sound(scene.CreateObject("endSW", &smObject.GetTransform()), "white");
@@ -818,6 +819,7 @@ void BuildTurnBasedRound(Builder& b, Screen& screen) {
     GameObject& roundObject = scene.CreateObject("Round");
     TurnBasedPlace& round = roundObject.AddComponent<TurnBasedPlace>();
     round.turns = level.turns;
+    round.onePlayer = level.recordless;
     round.blRand = level.blRand;
     round.pathft = level.pathft;
 

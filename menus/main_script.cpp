@@ -26,6 +26,8 @@ constexpr float kBlendWait = 0.8f;
 constexpr float kBlendStep = 0.02f;
 constexpr float kMusicDelay = 1.8f;
 constexpr float kMessageTime = 2.0f;
+// Long enough to read a line about a code that did not open.
+constexpr float kRefusalTime = 4.0f;
 constexpr float kCoverDelay = 1.3f;
 constexpr float kSwapWait = 0.5f;
 
@@ -130,6 +132,12 @@ void MainScript::CheckExit() {
         GetEngine().Trace("app", "quit");
         GetEngine().Quit();
     }
+}
+
+void MainScript::ShowRefusal(Word why) {
+    Show(BText, true);
+    if (bottomTxt != nullptr) bottomTxt->text = Say(lang == 1 ? Language::Turkish : Language::English, why);
+    Invoke("ClearT", kRefusalTime);
 }
 
 void MainScript::ClearT() {

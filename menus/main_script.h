@@ -8,6 +8,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "presentation/words.h"
 
 namespace lt {
 
@@ -38,6 +39,8 @@ public:
     const char* KindName() const override { return "MainScript"; }
 
     void StartGame();
+    // One line at the bottom of the menu for a few seconds: a code that could not be opened.
+    void ShowRefusal(Word why);
 
     // For reports and tests.
     float Count() const { return count; }

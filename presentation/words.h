@@ -36,6 +36,7 @@ struct WordBox {
     X(Play, 600, 64, true, 1, false)                                                            \
     X(TapToStart, 1000, 44, false, 1, false)                                                    \
     X(PressAgainToQuit, 1000, 48, false, 1, false)                                              \
+    X(CodeRefused, 1000, 48, false, 1, false)  /* a level or challenge code that cannot open */ \
     /* the level menu and its panels */                                                         \
     X(Levels, 500, 74, true, 1, false)                                                          \
     X(Options, 800, 64, true, 1, false)                                                         \
@@ -131,6 +132,11 @@ struct WordBox {
     X(Review, 182, 32, true, 1, false)                                                          \
     X(ReviewLine, 960, 34, false, 1, false)                                                     \
     X(ReviewThinking, 960, 34, false, 1, false)                                                 \
+    /* the daily round's share text, "{date}" the day and "{p}" white's whole percent (ten */   \
+    /* squares follow it, as many white as tenths white had) */                                 \
+    X(DailyShareWon, 1000, 36, false, 2, true)                                                  \
+    X(DailyShareLost, 1000, 36, false, 2, true)                                                 \
+    X(DailyShareDraw, 1000, 36, false, 2, true)                                                 \
     /* the first level's tutorial and the stage introductions */                                \
     X(TutorialStep1, 910, 46, true, 2, true)                                                    \
     X(TutorialStep2, 910, 46, true, 2, true)                                                    \

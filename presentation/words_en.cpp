@@ -11,6 +11,7 @@ const WordText kEnglish[] = {
     {Word::Play, "play"},
     {Word::TapToStart, "tap play to start"},
     {Word::PressAgainToQuit, "press again to quit"},
+    {Word::CodeRefused, "this code cannot be opened"},
 
     {Word::Levels, "Levels"},
     {Word::Options, "Options"},
@@ -106,6 +107,9 @@ const WordText kEnglish[] = {
     {Word::Review, "Review"},
     {Word::ReviewLine, "Your dot: {y} %, best: {b} %"},
     {Word::ReviewThinking, "Weighing your dots…"},
+    {Word::DailyShareWon, "Looptrail daily {date}: won, {p} %"},
+    {Word::DailyShareLost, "Looptrail daily {date}: lost, {p} %"},
+    {Word::DailyShareDraw, "Looptrail daily {date}: draw, {p} %"},
 
     {Word::TutorialStep1, "find best spots according to preview"},
     {Word::TutorialStep2, "cover more area on the shape"},

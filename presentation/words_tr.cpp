@@ -11,6 +11,7 @@ const WordText kTurkish[] = {
     {Word::Play, "oyna"},
     {Word::TapToStart, "başlamak için oyna'ya dokun"},
     {Word::PressAgainToQuit, "çıkmak için tekrar bas"},
+    {Word::CodeRefused, "bu kod açılamıyor"},
 
     {Word::Levels, "Bölümler"},
     {Word::Options, "Ayarlar"},
@@ -106,6 +107,9 @@ const WordText kTurkish[] = {
     {Word::Review, "İncele"},
     {Word::ReviewLine, "Senin noktan: %{y}, en iyisi: %{b}"},
     {Word::ReviewThinking, "Noktaların tartılıyor…"},
+    {Word::DailyShareWon, "Looptrail günlük tur {date}: kazandım, %{p}"},
+    {Word::DailyShareLost, "Looptrail günlük tur {date}: kaybettim, %{p}"},
+    {Word::DailyShareDraw, "Looptrail günlük tur {date}: berabere, %{p}"},
 
     {Word::TutorialStep1, "şekle göre en uygun noktayı belirleyin"},
     {Word::TutorialStep2, "şekil üzerinde daha çok alan kapsayın"},

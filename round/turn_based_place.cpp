@@ -67,7 +67,7 @@ void TurnBasedPlace::Start() {
     Engine& engine = GetEngine();
     floorMaskt = engine.NameToLayer("Floor");
     floorMask2t = engine.NameToLayer("Floor2");
-    multiMode = engine.Prefs().GetInt("Multi") != 0;
+    multiMode = !onePlayer && engine.Prefs().GetInt("Multi") != 0;
     r = turns;
     StartSequence(DotLvlPlace());
 }

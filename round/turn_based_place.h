@@ -36,6 +36,7 @@ public:
     int blRand = 0;                      // the computer draws from this many leading candidates
     float sDelay = 0.0f;                 // kept for the level data; nothing reads it
     bool multiMode = false;              // two players: black taps instead of the computer
+    bool onePlayer = false;              // LevelData::recordless: the computer plays black whatever "Multi" holds
     std::vector<Image*> dPrevs;          // remaining-dots previews: [0] white's, [1] black's
     RoundFeedback* feedback = nullptr;   // answers a tap that places nothing
 

@@ -37,6 +37,12 @@ std::string HintStore::PathBeside(const std::string& savePath) {
     return (p.parent_path() / (stem + ".hints.json")).string();
 }
 
+HintStore HintStore::Unkept() {
+    HintStore store;
+    store.unkept_ = true;
+    return store;
+}
+
 HintStore HintStore::Open(const PrefStore& save) {
     HintStore store;
     if (save.Path().empty()) {
@@ -118,6 +124,7 @@ bool HintStore::Read(const std::string& text, std::string& why) {
 }
 
 void HintStore::Save() {
+    if (unkept_) return;
     if (memory_ != nullptr) {
         std::lock_guard<std::mutex> lock(MemoryMutex());
         Memory()[memory_] = {used_, helped_};

@@ -19,6 +19,9 @@ public:
     // The hints of the player whose save this is, as they stand now.
     static HintStore Open(const PrefStore& save);
     static std::string PathBeside(const std::string& savePath);
+    // The hints of a round played from a code: three as a level's, kept by the round itself
+    // and never written, so they never count against the level's own.
+    static HintStore Unkept();
 
     int Left(const std::string& level) const;
     // Whether the level's latest completion was with a hint.
@@ -38,6 +41,7 @@ private:
 
     std::string path_;       // empty: kept in memory
     const PrefStore* memory_ = nullptr;
+    bool unkept_ = false;
     std::map<std::string, int> used_;
     std::set<std::string> helped_;
 };

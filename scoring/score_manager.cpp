@@ -134,8 +134,10 @@ void ScoreManager::Start() {
     Log::Info(AdMan != nullptr ? "YesADm" : "NoADm");
 
     if (cs.empty()) Log::Error("ScoreManager: the level has no level key; its progress cannot be told apart");
-    cstv = prefs.GetInt(cs);
-    if (prefs.GetInt("From") == 1) {
+    cstv = recordless ? 0 : prefs.GetInt(cs);
+    if (recordless) {
+        if (blackSli != nullptr) blackSli->value = 0.0f;
+    } else if (prefs.GetInt("From") == 1) {
         // A new run: completion survives, partial progress and black's meter do not.
         if (GameObject* intro = Item(kIntro)) {
             if (auto* anim = intro->GetComponent<AnimationPlayer>()) anim->Play();
@@ -153,7 +155,7 @@ void ScoreManager::Start() {
     // The camera turns the view of a level played before; it starts after this.
     if (cam != nullptr) cam->cst = cstv;
 
-    multi = prefs.GetInt("Multi") != 0;
+    multi = !recordless && prefs.GetInt("Multi") != 0;
 
     FillPool(pooledObjects, pooledObject, "pooledObject");
     FillPool(pooledObjectsb, pooledObjectb, "pooledObjectb");
@@ -211,7 +213,7 @@ void ScoreManager::ShowShares(float w, float b) {
 }
 
 void ScoreManager::StartCheck(int rr) {
-    if (GetEngine().Prefs().GetInt("SpeedState") == 1) fillP *= kSpeed2xGrowth;
+    if (!recordless && GetEngine().Prefs().GetInt("SpeedState") == 1) fillP *= kSpeed2xGrowth;
     GetEngine().SetTargetFrameRate(60);
     // The stored progress value keeps white's meter below 3, the mark of a completed level.
     if (rr > kCompletedBase) Log::Error("ScoreManager: a level takes at most 3 round wins, got " + std::to_string(rr));
@@ -485,6 +487,7 @@ Sequence ScoreManager::ProsDec(Slider* slider) {
 // signed-in player. Reports are fire-and-forget.
 
 void ScoreManager::RoundCheck() {
+    if (recordless) return;
     const int32_t n = OneMore(GetEngine().Prefs().GetInt("RoundT"));
     StoreInt("RoundT", n);
     if (!GetEngine().Services().IsSignedIn()) return;
@@ -492,6 +495,7 @@ void ScoreManager::RoundCheck() {
 }
 
 void ScoreManager::ComplCheck() {
+    if (recordless) return;
     const int32_t n = OneMore(GetEngine().Prefs().GetInt("Compl"));
     StoreInt("Compl", n);
     if (!GetEngine().Services().IsSignedIn()) return;
@@ -499,6 +503,7 @@ void ScoreManager::ComplCheck() {
 }
 
 void ScoreManager::RowCheck() {
+    if (recordless) return;
     const int32_t n = OneMore(GetEngine().Prefs().GetInt("RRow"));
     StoreInt("RRow", n);
     // A streak that passes a threshold while nobody is signed in is not reported later.
@@ -612,12 +617,15 @@ void ScoreManager::ClearT() { count = 0.0f; }
 
 // --- helpers -------------------------------------------------------------------------------
 
+// A recordless round keeps its records elsewhere: the store is left as it was.
 void ScoreManager::StoreInt(const std::string& key, int value) {
+    if (recordless) return;
     GetEngine().Prefs().SetInt(key, value);
     GetEngine().Trace("store", key + "=" + std::to_string(value));
 }
 
 void ScoreManager::StoreFloat(const std::string& key, float value) {
+    if (recordless) return;
     GetEngine().Prefs().SetFloat(key, value);
     GetEngine().Trace("store", key + "=" + FormatFloat(value));
 }

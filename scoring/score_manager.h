@@ -50,6 +50,7 @@ public:
     int bco = 0;                                // black's
     std::string cs;                             // the level's key: its stored progress
     bool multi = false;                         // two players: a completed level plays on, unmarked
+    bool recordless = false;                    // LevelData::recordless: reads and stores no progress
     int cstv = 0;                               // the stored progress: white's meter, 3 and up when completed
     std::vector<GameObject*> pooledObjects;     // white's pool
     std::vector<GameObject*> pooledObjectsb;    // black's pool

@@ -3,8 +3,12 @@
 # shipped level played with seeds 1 to 200 by the headless runner, its win rate set beside
 # the strong win rate of `looptrail-levels balance` (build/balance.json, from
 # scripts/balance.sh). They are the same player; a level where they differ by more than a
-# point is named and the check fails. The runner taps half a second after its turn comes
-# and the balance's rounds at once: on a few levels that changes some rounds.
+# point is named and the check fails. The runner plays the balance's rounds as they are
+# played: it taps as soon as its turn comes (--think 0), and on a turn-based level it first
+# taps once while the spots show, hurrying the reveal as the balance's eager white does. A
+# round's result can turn on the frame its lines start in (the lines meet on the physics
+# clock, 50 steps a second, while they move every frame), so both must start them in the
+# same frame for the figures to be the same.
 #   bash scripts/balance.sh && bash scripts/strong_check.sh [SEEDS (default 200)]
 # PRESET names the build to play with (release).
 set -euo pipefail
@@ -27,7 +31,8 @@ mkdir "$out/rounds"
 for file in levels/data/*.json; do
   for seed in $(seq 1 "$seeds"); do echo "$file $seed"; done
 done | xargs -P "$jobs" -n 2 sh -c \
-  '"$0" "$2" --seed "$3" --auto-white best --set tutos=1 --set tutot=1 --ads none \
+  'hurry=""; grep -q "\"kind\": \"turn-based\"" "$2" && hurry="--tap 0:0,0"
+   "$0" "$2" --seed "$3" --auto-white best --think 0 $hurry --set tutos=1 --set tutot=1 --ads none \
      | python3 -c "import json, sys; print(sys.argv[1], json.load(sys.stdin)[\"result\"])" "$2" \
      > "$1/$(basename "$2")-$3.txt"' "$sim" "$out/rounds" 2>/dev/null || true
 cat "$out"/rounds/*.txt > "$out/results.txt"

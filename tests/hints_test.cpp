@@ -114,10 +114,11 @@ TEST_F(Hints, ADamagedHintsFileIsKeptAsideAndTheHintsStartAfresh) {
 // A level scene as the game builds it, on a save in a file.
 class HintOnLevel : public Hints {
 protected:
-    void Play(const std::string& file) {
+    void Play(const std::string& file, bool recordless = false) {
         LevelLoad load = LoadLevelFile((fs::path(DefaultLevelDir()) / file).string());
         ASSERT_FALSE(load.error) << load.error->Line();
         level_ = std::make_unique<LevelData>(*load.level);
+        level_->recordless = recordless;
         prefs_ = std::make_unique<PrefStore>(save_);
         prefs_->SetInt("tutos", 1);
         prefs_->SetInt("tutot", 1);
@@ -208,6 +209,27 @@ TEST_P(HintAnswers, TheStrongWhitesSpotAndChanceForTheBoardOnScreen) {
     Frames(2);
     EXPECT_EQ(HintStore::Open(*prefs_).Left(level_->key), 3);
     EXPECT_TRUE(HintStore::Open(*prefs_).Helped(level_->key));
+}
+
+// A round opened from a code (a friend's challenge, the daily) has three hints of its own: the
+// level's count in the hints file is neither spent by it nor given back.
+TEST_F(HintOnLevel, ACodeRoundsHintsAreItsOwnAndTheLevelsCountStaysAsItWas) {
+    Play("lvl19.json", /*recordless=*/true);
+    {
+        HintStore hints = HintStore::Open(*prefs_);
+        ASSERT_TRUE(hints.Use(level_->key));
+    }
+    const std::string before = ReadAll(HintStore::PathBeside(save_));
+    for (int i = 0; i < 600 && !hint_->Offered(); ++i) Frames(1);
+    ASSERT_TRUE(hint_->Offered()) << "white's turn never came";
+    ASSERT_TRUE(hint_->CallOperation("Hint"));
+    Frames(30);
+    ASSERT_EQ(HintsGiven().size(), 1u);
+    const GameObject* count = engine_->ActiveScene()->FindObject("HintCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->GetComponent<Text>()->text, "2") << "three of its own, one taken";
+    EXPECT_EQ(ReadAll(HintStore::PathBeside(save_)), before) << "the hints file is untouched";
+    EXPECT_EQ(HintStore::Open(*prefs_).Left(level_->key), 2) << "the level's own count";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HintAnswers,

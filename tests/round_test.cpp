@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/path_follower.h"
+#include "round/placement_text.h"
 #include "tests/round_fixture.h"
 
 namespace lt::test {
@@ -189,6 +190,30 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"TwoTurns", 2, {"Black 1", "White 2", "Black 3", "White 3"}},
                       OrderCase{"ThreeTurns", 3, {"Black 1", "White 1", "Black 2", "White 2", "Black 3", "White 3"}}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A player who taps in every frame: each white dot lands in the very frame its turn opens,
+// the frame of the computer's dot before it, and on the spot tapped.
+TEST_P(OnePlayerOrderTest, ATapInTheFrameTheTurnOpensIsTaken) {
+    const OrderCase c = GetParam();
+    Build(Level(c.turns, GridSpots()));
+    size_t white = 0;
+    for (int frame = 0; frame < 600 && white < static_cast<size_t>(c.turns); ++frame) {
+        engine->GetInput().Press(ScreenOf(kWhiteSpots[white]));
+        Frames(1);
+        engine->GetInput().Release();
+        white = 0;
+        for (const TraceEvent& e : Events("place")) white += e.text.rfind("White", 0) == 0;
+    }
+    const auto places = Events("place");
+    ASSERT_EQ(places.size(), c.slots.size());
+    for (size_t k = 0; k < places.size(); ++k) {
+        EXPECT_EQ(places[k].text.substr(0, 7), c.slots[k]);
+        if (k % 2 == 0) continue;
+        EXPECT_EQ(places[k].frame, places[k - 1].frame) << places[k].text;
+        const Vec3 spot = kWhiteSpots[k / 2];
+        EXPECT_NE(places[k].text.find("at " + FormatPosition({spot.x, spot.y, 0.0f})), std::string::npos) << places[k].text;
+    }
+}
 
 TEST_F(RoundFixture, ARoundOfThreeLowersEachPreviewByAThirdPerDotAndMovesTheMarkers) {
     Build(Level(3, GridSpots()));

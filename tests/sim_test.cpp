@@ -102,6 +102,21 @@ TEST(Sim, ScriptedTapsGoThroughTheCamera) {
     EXPECT_NEAR(r.report["placements"][1]["time"].get<double>(), 1.5, 1.0 / 60 + 1e-6);
 }
 
+// An automatic player that taps at once still lifts its finger between two taps, for a frame
+// as a real finger does: its second dot comes two frames after its first, not one.
+TEST(Sim, AnAutomaticPlayerTappingAtOnceLiftsItsFingerAFrameBetweenTaps) {
+    SimOptions o = Options("lvl21.json", AutoPolicy::First, 3);
+    o.thinkSeconds = 0.0;
+    o.sets = {{"tutos", "1"}, {"tutot", "1"}};
+    const SimResult r = RunSim(o);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const double first = PlacementTime(r.report, "White 1");
+    const double second = PlacementTime(r.report, "White 2");
+    ASSERT_GE(first, 0.0);
+    ASSERT_GE(second, 0.0);
+    EXPECT_NEAR(second - first, 2.0 / 60, 1e-4);
+}
+
 class SimRun : public ::testing::Test {
 protected:
     SimRun() : path_(fs::temp_directory_path() / ("looptrail-sim-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

@@ -450,6 +450,43 @@ describe('the same game in the browser and in looptrail-sim', () => {
   }
 });
 
+// Challenges as looptrail-sim makes them (a round of a random white, its "challenge" code),
+// played again in the browser from the code alone: the same shares.
+const challenges = [
+  {name: 'a challenge of one dot a side', level: 'lvl12.json', seed: 11},
+  {name: 'a challenge of three dots a side', level: 'lvl215.json', seed: 5},
+  {name: 'a challenge of a single-placement level', level: 'lvl322.json', seed: 4000000000},
+];
+
+describe('challenge codes in the browser and in looptrail-sim', () => {
+  for (const challenge of challenges) {
+    test(challenge.name, async () => {
+      const levelFile = path.join(repo, 'levels', 'data', challenge.level);
+      const round = sim([levelFile, '--seed', String(challenge.seed), '--auto-white', 'random']);
+      assert.equal(typeof round.challenge, 'string', 'the runner made no challenge of its round');
+      assert.ok(round.challenge.length <= 32, `${round.challenge} is longer than 32 characters`);
+      const page = await phonePage(browser.browser);
+      await page.goto(browser.url);
+      await gameStarted(page);
+      let state = await call(page, {op: 'challenge', code: round.challenge});
+      assert.equal(state.error, undefined, state.error);
+      while (!(state.round && state.round.result !== 'none') && state.time < 120) {
+        state = await call(page, {op: 'advance', frames: 60});
+      }
+      state = await call(page, {op: 'advance', frames: 180});
+      assert.equal(state.round.result, round.result);
+      assert.ok(Math.abs(state.round.shares.white - round.shares.white) <= 0.001,
+                `white share ${state.round.shares.white} in the browser, ${round.shares.white} in the runner`);
+      assert.ok(Math.abs(state.round.shares.black - round.shares.black) <= 0.001,
+                `black share ${state.round.shares.black} in the browser, ${round.shares.black} in the runner`);
+      const last = round.challenge.at(-1) === 'A' ? 'B' : 'A';
+      const refused = await call(page, {op: 'challenge', code: round.challenge.slice(0, -1) + last});
+      assert.match(refused.error, /^challenge: /);
+      await page.close();
+    });
+  }
+});
+
 // A phone's page on which the browser's vibration and wake lock are recorded instead of felt
 // (window.feel), and, when `installed`, the page shows in a window of its own as the
 // installed game does (the display-mode query answers standalone).

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli.h"
+#include "levels/level_code.h"
 #include "levels/level_loader.h"
 #include "levels/menu_order.h"
 #include "levels/strong_table.h"
@@ -38,6 +39,8 @@ std::string LevelToolUsage() {
            "       looptrail-levels balance FILES... [--seeds N] [--json FILE] [--order FILE] [--jobs N]\n"
            "       looptrail-levels sheet FILES... -o OUT.png [--order FILE]\n"
            "       looptrail-levels advise FILES... [--jobs N]\n"
+           "       looptrail-levels code FILE\n"
+           "       looptrail-levels decode CODE -o FILE\n"
            "check: the loader's checks and what a player sees: the play area at every turn and mirror,\n"
            "  spots of one floor two heads apart, no spot, star or junction drawn over another, nothing\n"
            "  under the interface, titles in both languages, the key in the menu order. One line per\n"
@@ -49,6 +52,9 @@ std::string LevelToolUsage() {
            "sheet: a contact sheet of the levels as a PNG, by pack of the menu order.\n"
            "advise: the strong white's answers worked out ahead for every board of a white turn but the\n"
            "  last, written beside each level file as strong/FILE (what the game's hints read).\n"
+           "code: the level's code, a short text a player can share, on one line.\n"
+           "decode: writes the level file a code holds (refused, and nothing written, when the loader\n"
+           "  would refuse the level).\n"
            "The menu order is the one beside the first file (menu-order.txt) unless --order gives one.\n"
            "--jobs N runs N levels at a time (the machine's cores).";
 }
@@ -66,10 +72,11 @@ struct Args {
 };
 
 bool Parse(const std::vector<std::string>& args, Args& a, std::string& error) {
-    if (args.empty()) return error = "no command given: check, balance, sheet or advise", false;
+    if (args.empty()) return error = "no command given: check, balance, sheet, advise, code or decode", false;
     a.command = args[0];
-    if (a.command != "check" && a.command != "balance" && a.command != "sheet" && a.command != "advise") {
-        return error = "unknown command " + cli::Quoted(a.command) + ": check, balance, sheet or advise", false;
+    if (a.command != "check" && a.command != "balance" && a.command != "sheet" && a.command != "advise" &&
+        a.command != "code" && a.command != "decode") {
+        return error = "unknown command " + cli::Quoted(a.command) + ": check, balance, sheet, advise, code or decode", false;
     }
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& s = args[i];
@@ -88,9 +95,9 @@ bool Parse(const std::vector<std::string>& args, Args& a, std::string& error) {
         } else if (s == "--jobs" && a.command != "sheet") {
             if (!value(v) || !cli::ParseWholeNumber(s, v, 1, 64, n, error)) return false;
             a.jobs = static_cast<int>(n);
-        } else if ((s == "-o" || s == "--output") && a.command == "sheet") {
+        } else if ((s == "-o" || s == "--output") && (a.command == "sheet" || a.command == "decode")) {
             if (!value(a.output)) return false;
-        } else if (s == "--order") {
+        } else if (s == "--order" && a.command != "code" && a.command != "decode") {
             std::string o;
             if (!value(o)) return false;
             a.order = o;
@@ -100,7 +107,13 @@ bool Parse(const std::vector<std::string>& args, Args& a, std::string& error) {
             a.files.push_back(s);
         }
     }
+    if (a.command == "decode") {
+        if (a.files.size() != 1) return error = "decode takes one code", false;
+        if (a.output.empty()) return error = "decode needs -o FILE", false;
+        return true;
+    }
     if (a.files.empty()) return error = "no level files given", false;
+    if (a.command == "code" && a.files.size() != 1) return error = "code takes one level file", false;
     if (a.command == "sheet" && a.output.empty()) return error = "sheet needs -o OUT.png", false;
     return true;
 }
@@ -450,6 +463,37 @@ int Advise(const Args& a, std::ostream& out, std::ostream& err) {
     return status;
 }
 
+int Code(const Args& a, std::ostream& out, std::ostream& err) {
+    const std::string& file = a.files[0];
+    const FileRead read = ReadSmallFile(file, kMaxLevelFileBytes);
+    if (read.status != FileStatus::Ok) {
+        err << "looptrail-levels: " << SanitizeUtf8(file + ": " + read.why) << "\n";
+        return 1;
+    }
+    const LevelCodeMade made = MakeLevelCode(read.text, file);
+    if (!made.error.empty()) {
+        err << "looptrail-levels: " << SanitizeUtf8(made.error) << "\n";
+        return 1;
+    }
+    out << made.code << "\n";
+    return 0;
+}
+
+int Decode(const Args& a, std::ostream& out, std::ostream& err) {
+    const LevelCodeRead read = ReadLevelCode(a.files[0]);
+    if (read.load.error) {
+        err << "looptrail-levels: " << read.load.error->Line() << "\n";
+        return 1;
+    }
+    std::string why;
+    if (!WriteFileAtomically(a.output, read.text, why)) {
+        err << "looptrail-levels: " << SanitizeUtf8(a.output + ": " + why) << "\n";
+        return 1;
+    }
+    out << "wrote " << SanitizeUtf8(a.output) << " (level " << SanitizeUtf8(read.load.level->key) << ")\n";
+    return 0;
+}
+
 }  // namespace
 
 int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -464,6 +508,8 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "looptrail-levels: " << SanitizeUtf8(error) << " (see --help)\n";
         return 2;
     }
+    if (a.command == "code") return Code(a, out, err);
+    if (a.command == "decode") return Decode(a, out, err);
     // The interface check and the sheet draw the level screen's pictures.
     RegisterGamePictures();
     if (a.command == "check") return Check(a, out, err);

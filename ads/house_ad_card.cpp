@@ -150,6 +150,7 @@ void AddAdObjects(Scene& boot, HouseAds* house) {
 
     Image& dim = make.UiImage("Dim", root, {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.9f));
     dim.blocksTaps = true;
+    AnchorTo(dim.Object(), ScreenEdge::Fill);
     Image& back = make.UiImage("Card", root, {0.0f, 20.0f}, {960.0f, 1380.0f}, palette::kBoard, ShapeKind::RoundedRect);
     back.cornerRadius = 56.0f;
     make.UiImage("CardGlow", root, {0.0f, 250.0f}, {620.0f, 620.0f}, palette::kBoardLight.WithAlpha(0.55f),

@@ -58,6 +58,11 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
             AchievementIdList(), save.empty() ? std::string() : LocalGameServices::PathBeside(save), config.profile);
     }
     game->house_ = std::make_unique<HouseAds>(config.houseAds);
+    // Which introductions were seen: beside the save, or in memory without one.
+    {
+        const std::string& save = config.prefs->Path();
+        game->assets_.intros = std::make_shared<IntroFlags>(save.empty() ? std::string() : IntroFlags::PathBeside(save));
+    }
 
     // What the game stores merges with other copies of the game on the same save.
     config.prefs->SetMergeRule(&StoredKeyMerge);
@@ -77,6 +82,13 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
     engine.GetKeyFocus().ringColor = palette::kFocus;
     engine.GetKeyFocus().ringInner = palette::kFocusInk;
     DefineGameLayers(engine);
+
+    // Each mechanic is introduced on the first level of the menu order that shows it.
+    std::vector<const LevelData*> inOrder;
+    for (const MenuEntry& entry : menu.entries) {
+        if (entry.level) inOrder.push_back(&*entry.level);
+    }
+    game->assets_.introduces = std::make_shared<const std::map<std::string, std::vector<Mechanic>>>(FirstAppearances(inOrder));
 
     std::vector<MenuSlot> slots;
     for (MenuEntry& entry : menu.entries) {
@@ -105,7 +117,10 @@ bool Game::StartLevel(const LevelData& given) {
             level.nextPack = l.nextPack;
         }
     }
-    RegisterLevelScene(*engine_, level, assets_);
+    // A level played alone (a screenshot, a replay) plays its rounds without introductions.
+    GameAssets alone = assets_;
+    alone.intros = nullptr;
+    RegisterLevelScene(*engine_, level, alone);
     Scene* scene = engine_->LoadSceneNow(level.scene);
     if (scene == nullptr) return false;
     engine_->SetActiveScene(*scene);
@@ -135,7 +150,10 @@ bool Game::OpenCode(const std::string& code, std::string& error) {
     // A scene of its own: the menu's level of the same key stays as it is.
     level.scene = "Code " + level.key;
     const uint32_t seed = opened.challenge ? opened.challenge->seed : static_cast<uint32_t>(engine_->GetRandom().Range(0, 1 << 30));
-    RegisterLevelScene(*engine_, level, assets_);
+    // Nor does an introduction of the board's mechanics.
+    GameAssets withoutIntroductions = assets_;
+    withoutIntroductions.intros = nullptr;
+    RegisterLevelScene(*engine_, level, withoutIntroductions);
     // The screen it leaves goes, its camera at once (as the level menu leaves for a level): the
     // level's camera is the only one from its first frame on.
     Scene* leaving = engine_->ActiveScene();

@@ -4,17 +4,14 @@
 #include <type_traits>
 
 #include "app/cli.h"
+#include "platform/screen_fit.h"
 
 namespace lt {
 
 namespace {
 
-// The logical screen every window size is laid out on (letterboxed).
-constexpr double kScreenWidth = 1080.0;
-constexpr double kScreenHeight = 1920.0;
-
-// A point of the logical screen, X,Y in pixels from its top-left corner; one off the screen
-// is no tap a player could make.
+// A point of the logical screen, X,Y in pixels from its top-left corner. Whether it lies on
+// the screen is checked once the size is known (CheckOnScreen).
 bool ParseScreenPoint(std::string_view flag, const std::string& s, Vec2& out, std::string& error) {
     const size_t comma = s.find(',');
     double x = 0, y = 0;
@@ -24,12 +21,50 @@ bool ParseScreenPoint(std::string_view flag, const std::string& s, Vec2& out, st
         !cli::ParseNumber(flag, s.substr(comma + 1), -kFar, kFar, y, error)) {
         return false;
     }
-    if (x < 0.0 || x > kScreenWidth || y < 0.0 || y > kScreenHeight) {
-        return error = std::string(flag) + " must be a point of the screen, X from 0 to 1080 and Y from 0 to 1920 (got " +
-                       cli::Quoted(s) + ")",
-               false;
-    }
     out = {static_cast<float>(x), static_cast<float>(y)};
+    return true;
+}
+
+std::string Number(float v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+// One off the logical screen that --size lays out is no tap a player could make.
+bool CheckOnScreen(std::string_view flag, Vec2 p, Vec2 screen, std::string& error) {
+    if (p.x >= 0.0f && p.x <= screen.x && p.y >= 0.0f && p.y <= screen.y) return true;
+    error = std::string(flag) + " must be a point of the screen, X from 0 to " + Number(screen.x) + " and Y from 0 to " +
+            Number(screen.y) + " (got " + Number(p.x) + "," + Number(p.y) + ")";
+    return false;
+}
+
+// Every point of the offscreen run's taps, drags and wheels lies on the screen --size lays out.
+bool CheckPoints(const LooptrailArgs& o, std::string& error) {
+    const Vec2 screen = LogicalScreenFor({static_cast<float>(o.width), static_cast<float>(o.height)});
+    for (const OffscreenTap& t : o.offscreen.taps) {
+        if (!CheckOnScreen("--tap", t.at, screen, error)) return false;
+    }
+    for (const OffscreenDrag& d : o.offscreen.drags) {
+        if (!CheckOnScreen("--drag", d.start, screen, error) || !CheckOnScreen("--drag", d.end, screen, error)) return false;
+    }
+    for (const OffscreenWheel& w : o.offscreen.wheels) {
+        if (!CheckOnScreen("--wheel", w.at, screen, error)) return false;
+    }
+    return true;
+}
+
+// "TOP,BOTTOM" in logical pixels, each from 0 to 400.
+bool ParseSafeArea(std::string_view flag, const std::string& s, SafeArea& out, std::string& error) {
+    const size_t comma = s.find(',');
+    if (comma == std::string::npos) return error = std::string(flag) + " needs TOP,BOTTOM (got " + cli::Quoted(s) + ")", false;
+    double top = 0, bottom = 0;
+    if (!cli::ParseNumber(flag, s.substr(0, comma), 0.0, 400.0, top, error) ||
+        !cli::ParseNumber(flag, s.substr(comma + 1), 0.0, 400.0, bottom, error)) {
+        return false;
+    }
+    out = {static_cast<float>(top), static_cast<float>(bottom)};
     return true;
 }
 
@@ -52,7 +87,7 @@ const char* LooptrailUsage() {
            "       looptrail --screenshot OUT.png --at SECONDS [--level FILE] [--tap SECONDS:X,Y]...\n"
            "                 [--seed N] [--prefs FILE] [--set KEY=VALUE]... [--size WxH]\n"
            "       looptrail --offscreen --until SECONDS [--size WxH] [--prefs FILE] [--set KEY=VALUE]... [--seed N]\n"
-           "                 [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
+           "                 [--safe-area TOP,BOTTOM] [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
            "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--wheel T:X,Y:NOTCHES]... [--press T:NAME]... [--back T]...\n"
            "                 [--key T:tab|shift-tab|left|right|up|down|enter|space|escape]...\n"
            "                 [--shot T:FILE.png]... [--game-services signed-in|signed-out|failing] [--ads loads|fails|never]\n"
@@ -226,6 +261,9 @@ std::vector<cli::Option> LooptrailOptions(LooptrailArgs& o, std::vector<std::str
              o.height = size.height;
              return true;
          }},
+        {"--safe-area", {}, true,
+         [&off](const std::string& v, std::string& e) { return ParseSafeArea("--safe-area", v, off.safeArea, e); },
+         kOffscreenOnly},
         cli::FlagOption("--fullscreen", o.fullscreen),
         seconds("--at", o.at, kScreenshotOnly),
         cli::TextOption("--level", o.levelFile, kScreenshotOnly),
@@ -291,7 +329,7 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
     off.width = o.width;
     off.height = o.height;
     off.code = o.code;
-    return ReadTaps(rawTaps, o, error) && CheckModes(o, parsed, error);
+    return ReadTaps(rawTaps, o, error) && CheckModes(o, parsed, error) && CheckPoints(o, error);
 }
 
 }  // namespace lt

@@ -96,6 +96,8 @@ int RunScreenshotMode(const LooptrailArgs& args) {
         std::fprintf(stderr, "looptrail: %s\n", SanitizeUtf8(error).c_str());
         return 3;
     }
+    game->GetEngine().SetScreenSize(
+        LogicalScreenFor({static_cast<float>(args.width), static_cast<float>(args.height)}));
     if (args.levelFile) {
         const LevelLoad load = LoadLevelFile(*args.levelFile);
         if (load.error) {

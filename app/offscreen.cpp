@@ -168,13 +168,14 @@ private:
 };
 
 // The box of the screen that the rectangle covers, within every clipping view around it.
-Rect ShownBox(const Transform& t, const ScreenRect& r, Vec2 screen) {
+Rect ShownBox(const Transform& t, const ScreenRect& r, const ScreenFit& fit) {
+    const Vec2 screen = fit.size;
     Rect box{r.center.x - r.halfSize.x, r.center.y - r.halfSize.y, r.halfSize.x * 2.0f, r.halfSize.y * 2.0f};
     box = Canvas::Intersection(box, Rect{0.0f, 0.0f, screen.x, screen.y});
     for (const Transform* p = t.Parent(); p != nullptr && box.w > 0.0f && box.h > 0.0f; p = p->Parent()) {
         const ScrollView* view = p->Object().GetComponent<ScrollView>();
         if (view == nullptr || !view->IsLive() || !view->clip) continue;
-        const ScreenRect v = ScreenRectOf(*p, view->size, screen);
+        const ScreenRect v = ScreenRectOf(*p, view->size, fit);
         box = Canvas::Intersection(box, Rect{v.center.x - v.halfSize.x, v.center.y - v.halfSize.y, v.halfSize.x * 2.0f,
                                              v.halfSize.y * 2.0f});
     }
@@ -182,19 +183,20 @@ Rect ShownBox(const Transform& t, const ScreenRect& r, Vec2 screen) {
 }
 
 // Whether any of the rectangle shows: on the screen and inside every clipping view around it.
-bool OnScreen(const Transform& t, const ScreenRect& r, Vec2 screen) {
-    const Rect box = ShownBox(t, r, screen);
+bool OnScreen(const Transform& t, const ScreenRect& r, const ScreenFit& fit) {
+    const Rect box = ShownBox(t, r, fit);
     return box.w > 0.0f && box.h > 0.0f;
 }
 
 // A cover: an image that takes taps, fills the whole screen as a plain rectangle (the game's
 // covers fill their rectangle, a picture of theirs included) and is drawn opaque now, its
 // panels' alpha included. Whatever is drawn before it in a frame cannot be seen.
-bool IsCover(const Image& image, Vec2 screen) {
+bool IsCover(const Image& image, const ScreenFit& fit) {
+    const Vec2 screen = fit.size;
     if (!image.blocksTaps || image.shape != ShapeKind::Rect || image.fillMethod != FillMethod::None) return false;
     const Transform& t = image.GetTransform();
     if (image.color.a * image.Alpha() * GroupAlpha(t) < 0.999f) return false;
-    const Rect box = ShownBox(t, ScreenRectOf(t, image.size, screen), screen);
+    const Rect box = ShownBox(t, ScreenRectOf(t, image.size, fit), fit);
     constexpr float kSlack = 0.5f;  // of a logical pixel
     return box.x <= kSlack && box.y <= kSlack && box.x + box.w >= screen.x - kSlack && box.y + box.h >= screen.y - kSlack;
 }
@@ -205,7 +207,7 @@ bool IsCover(const Image& image, Vec2 screen) {
 // later hides.
 class DrawOrder {
 public:
-    explicit DrawOrder(const Engine& engine) : screen_(engine.ScreenSize()) {
+    explicit DrawOrder(const Engine& engine) : screen_(engine.Fit()) {
         std::vector<const Transform*> roots;
         for (int i = 0; i < engine.SceneCount(); ++i) {
             for (const Transform* root : engine.SceneAt(i).RootTransforms()) roots.push_back(root);
@@ -233,8 +235,8 @@ public:
     }
 
     // Whether something drawn after the drawable takes the taps at the point: an overlay
-    // that takes every tap (the house card, the achievements screen), or an image that
-    // takes taps over it.
+    // that takes every tap (the house card, the achievements screen), a panel that takes
+    // taps (the options), or an image that takes taps over it.
     bool TapsTakenAbove(const Drawable& d, Vec2 point) const {
         const auto it = place_.find(&d);
         if (it == place_.end()) return false;
@@ -256,7 +258,7 @@ private:
         if (panel != nullptr && panel->Enabled() && panel->alpha <= 0.0f) return;
         // A panel that takes taps takes every tap: whatever was drawn before it is behind it.
         if (!backdrop && panel != nullptr && panel->IsLive() && panel->blocksTaps && !panel->overlay) {
-            blockers_.push_back({place_.size(), ScreenRect{screen_ * 0.5f, screen_ * 0.5f}});
+            blockers_.push_back({place_.size(), ScreenRect{screen_.size * 0.5f, screen_.size * 0.5f}});
         }
         for (const auto& c : o.Components()) {
             const auto* d = dynamic_cast<const Drawable*>(c.get());
@@ -276,7 +278,7 @@ private:
         ScreenRect rect;
     };
 
-    Vec2 screen_;
+    ScreenFit screen_;
     std::unordered_map<const Drawable*, size_t> place_;
     std::optional<size_t> lastCover_;
     std::optional<size_t> tapOverlay_;  // where the last overlay that takes every tap begins
@@ -285,7 +287,7 @@ private:
 
 // Whether any of the rectangle shows: on the screen, inside every clipping view around it,
 // and under no cover.
-bool Shown(const Drawable& d, const ScreenRect& r, Vec2 screen, const DrawOrder& order) {
+bool Shown(const Drawable& d, const ScreenRect& r, const ScreenFit& screen, const DrawOrder& order) {
     return OnScreen(d.GetTransform(), r, screen) && !order.Covered(d);
 }
 
@@ -333,7 +335,7 @@ std::optional<OffscreenKey::Kind> OffscreenKeyNamed(const std::string& name) {
 ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
     ordered_json buttons = ordered_json::array();
     ordered_json texts = ordered_json::array();
-    const Vec2 screen = engine.ScreenSize();
+    const ScreenFit screen = engine.Fit();
     const DrawOrder order(engine);
     ForEachLiveObject(engine, [&](const GameObject& o) {
         const Transform& t = o.GetTransform();
@@ -348,6 +350,13 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                                    {"visible", Shown(*b, r, screen, order)}});
                 // Drawn, but its taps go to a card or panel over it.
                 if (order.TapsTakenAbove(*b, r.center)) buttons.back()["inactive"] = true;
+                // Cut by the list it scrolls in: the part of it that shows.
+                const Rect shown = ShownBox(t, r, screen);
+                const float fullWidth = r.halfSize.x * 2.0f, fullHeight = r.halfSize.y * 2.0f;
+                if (shown.w > 0.0f && shown.h > 0.0f && (shown.w < fullWidth - 0.5f || shown.h < fullHeight - 0.5f)) {
+                    buttons.back()["shown"] = ordered_json::array(
+                        {Round(shown.x, 0.1), Round(shown.y, 0.1), Round(shown.w, 0.1), Round(shown.h, 0.1)});
+                }
             } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
                 if (text->text.empty() || text->color.a * text->Alpha() * GroupAlpha(t) <= 0.01f) continue;
                 const FontWeight weight = text->bold ? FontWeight::Bold : FontWeight::Regular;
@@ -356,7 +365,8 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                                       : Vec2{0.55f * text->fontSize * static_cast<float>(CodePointCount(text->text)),
                                              1.2f * text->fontSize};
                 const Vec2 scale = t.LossyScale();
-                Vec2 half{std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f};
+                const float k = screen.Scale();  // design pixels to logical ones
+                Vec2 half{std::fabs(size.x * scale.x) * 0.5f * k, std::fabs(size.y * scale.y) * 0.5f * k};
                 ScreenRect r = ScreenRectOf(t, {}, screen);
                 if (text->align == AlignX::Left) r.center.x += half.x;
                 if (text->align == AlignX::Right) r.center.x -= half.x;
@@ -381,6 +391,13 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                     break;
                 }
                 if (order.TapsTakenAbove(*text, r.center)) texts.back()["inactive"] = true;
+                // A label of a button's own: drawn on it.
+                for (const Transform* p = t.Parent(); p != nullptr; p = p->Parent()) {
+                    if (p->Object().GetComponent<Button>() != nullptr) {
+                        texts.back()["of"] = p->Object().Name();
+                        break;
+                    }
+                }
             }
         }
     });
@@ -483,11 +500,11 @@ private:
         Button* b = FindButton(engine, a.name);
         ordered_json entry{{"time", Ms(frameEnd)}, {"name", a.name}, {"found", b != nullptr}};
         if (b != nullptr) {
-            const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.ScreenSize());
+            const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.Fit());
             entry["at"] = ordered_json::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
             entry["interactable"] = b->interactable;
             const DrawOrder order(engine);
-            entry["visible"] = Shown(*b, r, engine.ScreenSize(), order);
+            entry["visible"] = Shown(*b, r, engine.Fit(), order);
             if (order.TapsTakenAbove(*b, r.center)) entry["inactive"] = true;
             input.Press(r.center);
         } else {
@@ -687,6 +704,9 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
         return result;
     }
     Engine& engine = game->GetEngine();
+    // Laid out for the picture's shape, whether or not pictures are drawn.
+    engine.SetScreenSize(LogicalScreenFor({static_cast<float>(options.width), static_cast<float>(options.height)}));
+    engine.SetSafeArea(options.safeArea);
     Recorder recorder(engine, mixer);
     game->Boot();
     recorder.Poll();

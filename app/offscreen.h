@@ -15,6 +15,7 @@
 
 #include "platform/advertising.h"
 #include "platform/math.h"
+#include "platform/screen_fit.h"
 
 namespace lt {
 
@@ -66,6 +67,8 @@ enum class OffscreenServices { SignedIn, SignedOut, Failing };
 struct OffscreenOptions {
     int width = 540;
     int height = 960;
+    // The phone's insets in logical pixels (a notch, a home bar).
+    SafeArea safeArea;
     std::optional<std::string> prefsFile;
     std::vector<std::pair<std::string, std::string>> sets;  // stored before the game starts
     uint64_t seed = 1;

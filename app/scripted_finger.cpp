@@ -43,7 +43,7 @@ void ScriptedFinger::Lift(Engine& engine) {
 
 void ScriptedFinger::PressControl(Engine& engine, const Button& control) {
     if (down_) return;
-    engine.GetInput().Press(ScreenRectOf(control.GetTransform(), control.size, engine.ScreenSize()).center);
+    engine.GetInput().Press(ScreenRectOf(control.GetTransform(), control.size, engine.Fit()).center);
     down_ = true;
 }
 

@@ -168,6 +168,8 @@ ordered_json WebGame::State() {
     }
     state["round"] = round;
     state["screen"] = ScreenContents(engine, nullptr);
+    // The logical screen the page is laid out on: 1080 across its shorter side.
+    state["screenSize"] = ordered_json::array({engine.ScreenSize().x, engine.ScreenSize().y});
     // The spots a finger could take now, where they are on the logical screen.
     ordered_json spots = ordered_json::array();
     const Camera* camera = engine.MainCamera();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "levels/hint_control.h"
 #include "levels/level_view.h"
@@ -29,6 +30,7 @@
 #include "round/turn_caption.h"
 #include "round/way_clone.h"
 #include "scoring/round_panel.h"
+#include "scoring/pause_menu.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -285,6 +287,7 @@ struct Builder : UiMaker {
         Image& back = UiImage("NextLevelCover", t, {}, {1080.0f, 1920.0f}, palette::kBoard);
         back.picture = "cover";
         back.blocksTaps = true;
+        AnchorTo(back.Object(), ScreenEdge::Fill);
         UiText("NextCaption", t, {0.0f, 330.0f}, words.caption, 44.0f, palette::kPanelText);
         if (!words.title.empty()) UiText("NextTitle", t, {0.0f, -330.0f}, words.title, 80.0f, palette::kWhite, true);
         const float diameter = 320.0f;
@@ -582,18 +585,56 @@ GameObject& BuildIntro(Builder& b, Transform* top, int lang) {
 
     // The leaving cover takes taps from its first frame and fades in over the leaving zoom,
     // so the zoom is seen; it is opaque before the next scene comes.
-GameObject& BuildLeavingCover(Builder& b, Transform* top) {
+GameObject& BuildLeavingCover(Builder& b, Transform* top, int lang) {
     GameObject& cover = b.Ui("Cover", top, {});
     Image& coverImage = cover.AddComponent<Image>();
     coverImage.size = {1080.0f, 1920.0f};
     coverImage.picture = "cover";
     coverImage.color = palette::kCover;
     coverImage.blocksTaps = true;
+    AnchorTo(cover, ScreenEdge::Fill);
     AnimationPlayer& coverFade = cover.AddComponent<AnimationPlayer>();
     coverFade.playOnEnable = true;
     coverFade.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+    // What is coming, on the cover: the level's name again on a restart, the level menu's
+    // title on the way there (the score manager picks one). Each fades in with the cover.
+    auto coming = [&](const char* name, const std::string& words, Color color, bool shown) {
+        Text& t = b.UiText(name, &cover.GetTransform(), {0.0f, 0.0f}, words, 88.0f, color, true);
+        t.wrapWidth = 960.0f;
+        AnimationPlayer& in = t.Object().AddComponent<AnimationPlayer>();
+        in.playOnEnable = true;
+        in.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+        t.Object().SetActive(shown);
+    };
+    coming("Cover.LevelTitle", TitleFor(b.level, lang), palette::kWhite, true);
+    coming("Cover.MenuTitle", Say(lang, Word::Levels), palette::kInk, false);
     cover.SetActive(false);
     return cover;
+}
+
+// The pause control, at the top band's left, where the boot scene has a pause panel.
+void BuildPauseControl(Builder& b, Transform* top) {
+    GameObject* pauseObject = b.scene.GetEngine().Find("PauseMenu");
+    PauseMenu* pause = pauseObject != nullptr ? pauseObject->GetComponent<PauseMenu>() : nullptr;
+    if (pause == nullptr) return;
+    Transform* band = b.Band("PauseBand", top, ScreenEdge::Top);
+    Button& control = b.UiButton("Pause", band, {-462.0f, kTitleRow + 10.0f}, {136.0f, 136.0f}, pause, "Pause", "", "",
+                                 "icon_pause", palette::kInk.WithAlpha(0.35f), palette::kWhite);
+    band->Object().AddComponent<PauseControl>().control = &control.Object();
+}
+
+// The introduction of a mechanic this level is the first to show, after its tutorial.
+void BuildMechanicCard(Builder& b, GameObject& ui) {
+    if (!b.assets.intros || !b.assets.introduces) return;
+    const auto found = b.assets.introduces->find(b.level.key);
+    if (found == b.assets.introduces->end()) return;
+    std::vector<Vec2> examples;
+    for (const Mechanic m : found->second) examples.push_back(MechanicExample(b.level, m));
+    std::vector<GameObject*> tutorialParts;
+    for (const char* name : {"TutorialTapGuard", "TutorialBackdrop"}) {
+        if (GameObject* o = b.scene.FindObject(name)) tutorialParts.push_back(o);
+    }
+    AddMechanicCard(ui, found->second, examples, b.assets.intros.get(), tutorialParts);
 }
 
 }  // namespace
@@ -880,25 +921,32 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     ui.AddComponent<TapRouter>().clickSound = &b.Sound(b.Ui("Click", &ui.GetTransform(), {}), "tap");
     Transform* top = &ui.GetTransform();
     view.lvlpr = &b.Preview(top, camera);
-    BuildContacts(b, screen, top);
+    // The bands keep to the screen's edges, each part made where it is drawn among the
+    // others; the shape stays centred between them.
+    auto upper = [&](const char* name) { return b.Band(name, top, ScreenEdge::Top); };
+    auto lower = [&](const char* name) { return b.Band(name, top, ScreenEdge::Bottom); };
+    BuildContacts(b, screen, upper("StarBand"));
 
-    const ShareBars shares = BuildShareBars(b, top);
-    BuildMeters(b, top, sm, rounds);
-    TurnCaption& turn = BuildTurnCaption(b, top, turnRound);
-    const DotsLeft dotsLeft = BuildDotsLeft(b, top, turnRound);
-    BuildHint(b, top, turnRound, turn.singleRound);
+    const ShareBars shares = BuildShareBars(b, upper("ShareBand"));
+    BuildMeters(b, upper("MeterBand"), sm, rounds);
+    TurnCaption& turn = BuildTurnCaption(b, lower("TurnBand"), turnRound);
+    const DotsLeft dotsLeft = BuildDotsLeft(b, lower("DotsBand"), turnRound);
+    BuildHint(b, lower("HintBand"), turnRound, turn.singleRound);
     AnimationPlayer& endBlink = BuildLevelEndFlash(b, top);
-    BuildResults(b, top, sm, shares, endBlink);
-    const ResultPanels panels = BuildResultPanels(b, top, sm);
-    BuildReview(b, top, panels);
-    GameObject& intro = BuildIntro(b, top, lang);
+    BuildResults(b, upper("ResultBand"), sm, shares, endBlink);
+    const ResultPanels panels = BuildResultPanels(b, lower("PanelBand"), sm);
+    BuildReview(b, lower("ReviewBand"), panels);
+    BuildPauseControl(b, top);
+    GameObject& intro = BuildIntro(b, upper("TitleBand"), lang);
 
     // The tutorial draws over the level screen and under the covers that leave it.
     BuildTutorial(scene, level,
                   {top, view.lvlpr, shares.white, shares.black, sm.procesSli, sm.blackSli, dotsLeft.white, dotsLeft.black,
                    &turn.Object(), &camera});
 
-    GameObject& cover = BuildLeavingCover(b, top);
+    BuildMechanicCard(b, ui);
+
+    GameObject& cover = BuildLeavingCover(b, top, lang);
 
     // On to the next level, drawn over the cover.
     GameObject& nextLevel = b.NextLevelTransition(top, WayOnFor(level, lang));
@@ -923,6 +971,49 @@ void RegisterLevelScenes(Engine& engine, std::vector<LevelData> levels, const Ga
         levels[i].nextTitleTr = i + 1 < levels.size() ? levels[i + 1].titleTr : std::string();
         RegisterLevelScene(engine, levels[i], assets);
     }
+}
+
+std::vector<Mechanic> MechanicsOf(const LevelData& level) {
+    std::vector<Mechanic> m;
+    auto anySpot = [&](auto&& test) { return std::any_of(level.spots.begin(), level.spots.end(), test); };
+    if (anySpot([](const LevelSpot& s) { return s.tag == "NonPlable"; })) m.push_back(Mechanic::CrossedSpots);
+    if (anySpot([](const LevelSpot& s) { return s.tag == "secfloor" || s.tag == "trfloor"; })) m.push_back(Mechanic::UpperFloor);
+    if (!level.junctions.empty()) m.push_back(Mechanic::Junctions);
+    if (!level.stars.empty()) m.push_back(Mechanic::Stars);
+    if (level.kind == LevelKind::SinglePlacement) m.push_back(Mechanic::SinglePlacement);
+    return m;
+}
+
+std::map<std::string, std::vector<Mechanic>> FirstAppearances(const std::vector<const LevelData*>& inMenuOrder) {
+    std::map<std::string, std::vector<Mechanic>> first;
+    std::set<Mechanic> met;
+    for (const LevelData* level : inMenuOrder) {
+        // The guided first level speaks for itself: what else it shows is introduced on the
+        // next level that shows it.
+        if (level == nullptr || level->tutorial == LevelTutorial::FirstLevel) continue;
+        for (const Mechanic m : MechanicsOf(*level)) {
+            if (met.insert(m).second) first[level->key].push_back(m);
+        }
+    }
+    return first;
+}
+
+Vec2 MechanicExample(const LevelData& level, Mechanic m) {
+    const Vec2 none{NAN, NAN};
+    auto spot = [&](auto&& test) {
+        for (const LevelSpot& s : level.spots) {
+            if (test(s)) return s.position.Xy();
+        }
+        return none;
+    };
+    switch (m) {
+        case Mechanic::CrossedSpots: return spot([](const LevelSpot& s) { return s.tag == "NonPlable"; });
+        case Mechanic::UpperFloor: return spot([](const LevelSpot& s) { return s.tag == "secfloor" || s.tag == "trfloor"; });
+        case Mechanic::Junctions: return level.junctions.empty() ? none : level.junctions.front().position.Xy();
+        case Mechanic::Stars: return level.stars.empty() ? none : level.stars.front().position.Xy();
+        case Mechanic::SinglePlacement: return none;
+    }
+    return none;
 }
 
 }  // namespace lt

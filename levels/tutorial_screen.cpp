@@ -77,6 +77,7 @@ struct Maker : UiMaker {
         Image& back = UiImage("TutorialBackdrop", ui, {}, kScreen, palette::kWhite);
         back.sortingLayer = -1;
         back.blocksTaps = true;
+        AnchorTo(back.Object(), ScreenEdge::Fill);
         back.GetTransform().SetAsFirstSibling();
         back.Object().SetActive(false);
         return back;
@@ -86,6 +87,7 @@ struct Maker : UiMaker {
     GameObject& TapGuard(Transform* ui) {
         Image& guard = UiImage("TutorialTapGuard", ui, {}, kScreen, Color{0.0f, 0.0f, 0.0f, 0.0f});
         guard.blocksTaps = true;
+        AnchorTo(guard.Object(), ScreenEdge::Fill);
         guard.Object().SetActive(false);
         return guard.Object();
     }

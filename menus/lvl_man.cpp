@@ -35,6 +35,11 @@ LvlMan::LvlMan() {
         }
         Pack(page);
     });
+    RegisterOperationWithArgument("ShowPack", [this](std::string_view argument) {
+        int page = 0;
+        const auto [end, ec] = std::from_chars(argument.data(), argument.data() + argument.size(), page);
+        if (ec == std::errc() && end == argument.data() + argument.size()) ShowPack(page);
+    });
 }
 
 void LvlMan::Start() {
@@ -54,6 +59,11 @@ void LvlMan::Pack(int ss) {
         return;
     }
     GetEngine().Prefs().SetInt("s", ss);
+    ShowPack(ss);
+}
+
+void LvlMan::ShowPack(int ss) {
+    if (ss < 0 || ss >= static_cast<int>(Packs.size()) || ss >= static_cast<int>(packImgs.size())) return;
     Show(curPack, false);
     curPack = Packs[static_cast<size_t>(ss)];
     Show(curPack, true);

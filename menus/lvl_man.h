@@ -25,7 +25,10 @@ public:
     std::vector<Image*> packImgs;    // per page: its tab
 
     const char* KindName() const override { return "LvlMan"; }
+    // Makes page ss the current pack and stores it under "s".
     void Pack(int ss);
+    // The same without storing it: a page the pager settled on after a swipe.
+    void ShowPack(int ss);
     int CurrentPack() const { return current_; }
 
 protected:

@@ -32,6 +32,7 @@
 #include "presentation/words.h"
 #include "scoring/achievements_screen.h"
 #include "scoring/hint_store.h"
+#include "scoring/pause_menu.h"
 
 namespace lt {
 
@@ -57,20 +58,45 @@ protected:
     }
 };
 
-// The no-ads control once it is pressed: it cannot be undone in this run, so it shows a
-// tick and takes no more taps.
+// A switch of the options: "On" or "Off" at its row's right, in the menu's language, as the
+// setting stands now (the music's as soon as it is switched, before its fade ends).
+class SwitchState : public Component {
+public:
+    enum class Setting { SoundEffects, Music, TwoPlayers, Vibration, NoAds };
+    const MLvls* menu = nullptr;
+    const AdMngr* ads = nullptr;
+    Setting setting = Setting::SoundEffects;
+    Text* text = nullptr;
+    const char* KindName() const override { return "SwitchState"; }
+
+protected:
+    void LateUpdate() override {
+        if (menu == nullptr || text == nullptr) return;
+        bool on = false;
+        switch (setting) {
+            case Setting::SoundEffects: on = menu->SoundEffects() == 0; break;
+            case Setting::Music: on = !menu->MusicMuted(); break;
+            case Setting::TwoPlayers: on = menu->TwoPlayers(); break;
+            case Setting::Vibration: on = menu->Vibrates(); break;
+            case Setting::NoAds: on = ads != nullptr && ads->raInt != 0; break;
+        }
+        const std::string& says = Say(menu->LanguageState(), on ? Word::SwitchOn : Word::SwitchOff);
+        if (text->text != says) text->text = says;
+    }
+};
+
+// The no-ads control once it is pressed: it cannot be undone in this run, so it takes no
+// more taps (its state says "On").
 class NoAdsMark : public Component {
 public:
     const AdMngr* ads = nullptr;
     Button* button = nullptr;
-    GameObject* tick = nullptr;
     const char* KindName() const override { return "NoAdsMark"; }
 
 protected:
     void LateUpdate() override {
         const bool on = ads != nullptr && ads->raInt != 0;
         if (button != nullptr) button->interactable = ads != nullptr && !on;
-        if (tick != nullptr && tick->ActiveSelf() != on) tick->SetActive(on);
     }
 };
 
@@ -123,6 +149,7 @@ void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& servi
     AddAdObjects(scene, services.house);
     if (services.profile != nullptr) AddAchievementsScreen(scene, *services.profile);
     AddSaveBanner(scene);
+    AddPauseMenu(scene);
     // The boot scene's own camera is never the main camera, which every swap destroys.
     GameObject& cam = scene.CreateObject("Boot Camera");
     cam.GetTransform().localPosition = {0.0f, 0.0f, -10.0f};
@@ -137,6 +164,7 @@ void BuildBoot(Scene& scene, const GameAssets& assets, const MenuServices& servi
     coverPanel.overlay = true;
     coverPanel.blocksTaps = true;
     Image& back = b.UiImage("LogoBack", &cover.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoardDeep, "board");
+    AnchorTo(back.Object(), ScreenEdge::Fill);
     back.blocksTaps = true;
     b.UiImage("LogoMark", &cover.GetTransform(), {0.0f, 120.0f}, {520.0f, 520.0f}, palette::kWhite, "logo");
     b.UiText("LogoName", &cover.GetTransform(), {0.0f, -260.0f}, "looptrail", 110.0f, palette::kWhite, true);
@@ -210,6 +238,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     coverImage.size = {1080.0f, 1920.0f};
     coverImage.color = kMenuLight;
     coverImage.blocksTaps = true;
+    AnchorTo(cover, ScreenEdge::Fill);
     AnimationPlayer& coverIn = cover.AddComponent<AnimationPlayer>();
     coverIn.playOnEnable = true;
     coverIn.clip = MenuBuilder::Clip("cover", 0.35f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.35f, 1.0f}}}});
@@ -242,15 +271,15 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     Image& mark = b.UiImage("TitleMark", top, {0.0f, 560.0f}, {300.0f, 300.0f}, palette::kWhite, "logo");
 
     // The texts, revealed one by one.
-    Text& title1 = b.UiText("TitleLoop", top, {0.0f, 330.0f}, "loop", 190.0f, palette::kWhite, true);
-    Text& title2 = b.UiText("TitleTrail", top, {0.0f, 150.0f}, "trail", 190.0f, palette::kWhite, true);
-    Text& tagline = b.UiText("Tagline", top, {0.0f, 10.0f}, b.Say(Word::Tagline), 54.0f, palette::kPanelText);
+    Text& title1 = b.UiText("TitleLoop", top, {0.0f, 350.0f}, "loop", 190.0f, palette::kWhite, true);
+    Text& title2 = b.UiText("TitleTrail", top, {0.0f, 120.0f}, "trail", 190.0f, palette::kWhite, true);
+    Text& tagline = b.UiText("Tagline", top, {0.0f, -40.0f}, b.Say(Word::Tagline), 54.0f, palette::kPanelText);
     Image& play = b.UiImage("PlayCircle", top, {0.0f, -260.0f}, {300.0f, 300.0f}, palette::kSpot, "play");
     // The two sides, a white dot and a black one.
     GameObject& sides = b.Ui("Sides", top, {0.0f, -640.0f});
     b.UiImage("Sides.White", &sides.GetTransform(), {-45.0f, 0.0f}, {56.0f, 56.0f}, palette::kWhite, "", ShapeKind::Circle);
     b.UiImage("Sides.Black", &sides.GetTransform(), {45.0f, 0.0f}, {56.0f, 56.0f}, palette::kBlack, "", ShapeKind::Circle);
-    Text& footer = b.UiText("Footer", top, {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kPanelText);
+    Text& footer = b.UiText("Footer", b.Band("FooterBand", top, ScreenEdge::Bottom), {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kPanelText);
     // What to do, gone once the opening starts.
     GameObject& hints = b.Ui("StartHints", top, {});
     b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -470.0f}, b.Say(Word::Play), 64.0f, palette::kWhite, true);
@@ -266,7 +295,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     Button& start = b.UiButton("Start", top, {0.0f, -260.0f}, {340.0f, 340.0f}, &menu, "StartGame");
     start.color = Color{1.0f, 1.0f, 1.0f, 0.0f};
 
-    Text& bottom = b.UiText("BotText", top, {0.0f, -820.0f}, "", 48.0f, palette::kWhite);
+    Text& bottom = b.UiText("BotText", b.Band("BottomBand", top, ScreenEdge::Bottom), {0.0f, -820.0f}, "", 48.0f, palette::kWhite);
     menu.BText = &bottom.Object();
     menu.bottomTxt = &bottom;
     bottom.Object().SetActive(false);
@@ -296,7 +325,7 @@ constexpr float kTabY = 600.0f;
 // little more, so that rounding never takes a control under it.
 constexpr float kMinTarget = 136.0f;
 constexpr float kTabStep = 238.0f;
-constexpr float kDotsY = -808.0f;
+constexpr float kDotsY = -832.0f;  // the arrows (a least target tall) keep clear of the lists above them
 
 struct LevelMenuParts {
     MLvls* menu = nullptr;
@@ -361,6 +390,13 @@ void BuildLevelGrid(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSn
         button.labelColor = palette::kInk;
         button.cornerRadius = 44.0f;
         button.interactable = i == 0;  // the first level is open; the others as the progress says
+        // Tapped while locked, it shakes and says which level opens it.
+        button.refusedOperation = "Locked";
+        button.refusedArgument = number;
+        AnimationPlayer& shake = button.Object().AddComponent<AnimationPlayer>();
+        shake.clip = MenuBuilder::Clip("shake", 0.36f,
+                                       {{AnimatedProperty::Rotation,
+                                         {{0.0f, 0.0f}, {0.06f, 7.0f}, {0.15f, -6.0f}, {0.24f, 4.0f}, {0.31f, -2.0f}, {0.36f, 0.0f}}}});
         Image& lock = b.UiImage(name + ".Lock", &button.Object().GetTransform(), {62.0f, -62.0f}, {48.0f, 48.0f},
                                 palette::kTileLocked, "lock");
         LockMark& lockMark = lock.Object().AddComponent<LockMark>();
@@ -400,6 +436,7 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     const size_t count = first < slots.size() ? std::min<size_t>(kLevelsPerPack, slots.size() - first) : 0;
 
     GameObject& strip = b.Ui("Pack" + id + ".Strip", page, {0.0f, kPagesHeight * 0.5f - kStripHeight * 0.5f});
+    AnchorTo(strip, ScreenEdge::Top);
     Transform* stripT = &strip.GetTransform();
     PackStrip& packStrip = strip.AddComponent<PackStrip>();
     for (size_t n = 0; n < count; ++n) packStrip.keys.push_back(slots[first + n].key);
@@ -455,6 +492,7 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     list.contentSize = layout.size;
     grid.GetTransform().localPosition.y = list.MinPosition().y;  // the top of the list shows first
     pager.lp.push_back(&grid.GetTransform());
+    AnchorTo(listObject, ScreenEdge::Stretch);  // the list uses the height it gets
 
     if (count == 0) {
         Translated(b, parts, "Pack" + id + ".Soon", page, {0.0f, 60.0f}, Word::MoreLevelsSoon, 46.0f, kMuted);
@@ -531,9 +569,13 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
         else BuildPackPage(b, parts, menu, pager, &page.GetTransform(), k, slots);
     }
 
+    AnchorTo(pagesObject, ScreenEdge::Stretch);
+
     // The tabs and the current pack: a tab snaps to its page, and every settled page
     // lights its tab.
     LvlMan& packs = top->Object().AddComponent<LvlMan>();
+    Transform* const menuTop = top;
+    top = b.Band("TabBand", menuTop, ScreenEdge::Top);
     Text& label = b.UiText("PackName", top, {0.0f, 722.0f}, Fill(Say(Language::English, Word::PackTab), {{"n", "1"}}), 46.0f, palette::kWhite.WithAlpha(0.8f), true);
     packs.pacText = &label;
     const char* tabPictures[kPages] = {"pack_tab_1", "pack_tab_2", "pack_tab_3", "pack_tab_more"};
@@ -552,6 +594,7 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
         press.target = &pager;
         press.operation = "CustomScreen";
         press.argument = std::to_string(k);
+        press.alsoCalls.push_back({&packs, "Pack", std::to_string(k)});  // a tab pressed is the page chosen
         Image& marker = b.UiImage(name + ".Marker", top, {x, kTabY - 64.0f}, {64.0f, 10.0f}, palette::kSpot, "",
                                   ShapeKind::RoundedRect);
         marker.cornerRadius = 5.0f;
@@ -559,9 +602,11 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
         packs.packImgs.push_back(&tabImage);
         packs.Packs.push_back(&marker.Object());
     }
-    pager.onPageChanged.push_back({&packs, "Pack"});
+    // A swipe lights the page's tab; only a control's press stores the page ("s").
+    pager.onPageChanged.push_back({&packs, "ShowPack"});
 
     // The page dots, with arrows to either side.
+    top = b.Band("DotsBand", menuTop, ScreenEdge::Bottom);
     GameObject& dots = b.Ui("PageDots", top, {0.0f, kDotsY});
     for (int k = 0; k < kPages; ++k) {
         b.UiImage("PageDot" + std::to_string(k + 1), &dots.GetTransform(), {(static_cast<float>(k) - 1.5f) * 60.0f, 0.0f},
@@ -606,7 +651,8 @@ GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, flo
     AnimationPlayer& in = panel.AddComponent<AnimationPlayer>();
     in.playOnEnable = true;
     in.clip = MenuBuilder::Clip("show", 0.2f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}}}});
-    b.UiImage(name + ".Shade", &panel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.35f));
+    AnchorTo(b.UiImage(name + ".Shade", &panel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.35f)).Object(),
+             ScreenEdge::Fill);
     b.UiImage(name + ".Card", &panel.GetTransform(), {0.0f, 0.0f}, {900.0f, height}, kCard, "", ShapeKind::RoundedRect)
         .cornerRadius = 48.0f;
     panel.SetActive(false);
@@ -615,9 +661,15 @@ GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, flo
 
 // The header on the board's deep colour: back to the main menu, the title, the options,
 // the current pack and the tabs.
-void BuildMenuHeader(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top) {
-    b.UiImage("Header", top, {0.0f, (960.0f + kHeaderBottom) * 0.5f}, {1080.0f, 960.0f - kHeaderBottom},
-              palette::kBoardDeep);
+void BuildMenuHeader(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* screenTop) {
+    // It keeps to the top edge; the pages under it grow with the screen.
+    Transform* top = b.Band("HeaderBand", screenTop, ScreenEdge::Top);
+    Image& header = b.UiImage("Header", top, {0.0f, (960.0f + kHeaderBottom) * 0.5f}, {1080.0f, 960.0f - kHeaderBottom},
+                              palette::kBoardDeep);
+    AnchorTo(header.Object(), ScreenEdge::Top).widen = true;
+    // Up to the top edge: the header's backdrop reaches past the band's 960 where the screen does.
+    Image& sky = b.UiImage("Header.Sky", top, {0.0f, 960.0f + 600.0f}, {1080.0f, 1200.0f}, palette::kBoardDeep);
+    AnchorTo(sky.Object(), ScreenEdge::Top).widen = true;
     Button& back = b.UiButton("Back", top, {-430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "LoadMain");
     back.icon = "icon_back";
     back.color = palette::kWhite;
@@ -653,37 +705,52 @@ OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu
     Image* sfxIcon = nullptr;
     Image* musicIcon = nullptr;
     Image* playersIcon = nullptr;
-    OptionRow(b, parts, "LanguageButton", opT, row(0), Word::LanguageLabel, "icon_language", "Lang");
-    Translated(b, parts, "LanguageValue", opT, {300.0f, row(0)}, Word::LanguageValue, 46.0f, palette::kBoardDeep, true,
-               AlignX::Right);
-    OptionRow(b, parts, "SpeedButton", opT, row(1), Word::Speed, "icon_speed", "CheckSpd");
-    menu.spdtxt = &b.UiText("SpeedValue", opT, {300.0f, row(1)}, Say(Language::English, Word::SpeedNormal), 46.0f, palette::kBoardDeep, true, AlignX::Right);
-    OptionRow(b, parts, "SoundButton", opT, row(2), Word::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon);
-    OptionRow(b, parts, "MusicButton", opT, row(3), Word::Music, "icon_music", "MusicOnf", &musicIcon);
-    OptionRow(b, parts, "PlayersButton", opT, row(4), Word::PlayersValue, "icon_players", "MultiCheck", &playersIcon);
+    // The values sit on their rows, at the right.
+    Button& language = OptionRow(b, parts, "LanguageButton", opT, row(0), Word::LanguageLabel, "icon_language", "Lang");
+    Translated(b, parts, "LanguageValue", &language.Object().GetTransform(), {300.0f, 0.0f}, Word::LanguageValue, 46.0f,
+               palette::kBoardDeep, true, AlignX::Right);
+    Button& speed = OptionRow(b, parts, "SpeedButton", opT, row(1), Word::Speed, "icon_speed", "CheckSpd");
+    menu.spdtxt = &b.UiText("SpeedValue", &speed.Object().GetTransform(), {300.0f, 0.0f},
+                            Say(Language::English, Word::SpeedNormal), 46.0f, palette::kBoardDeep, true, AlignX::Right);
+    // The switches, all alike: the icon tinted by the setting, its state in words at the right.
+    auto switchState = [&](Button& control, SwitchState::Setting setting) {
+        Text& value = b.UiText(control.Object().Name() + ".State", &control.Object().GetTransform(), {300.0f, 0.0f}, "", 46.0f,
+                               palette::kBoardDeep, true, AlignX::Right);
+        SwitchState& state = value.Object().AddComponent<SwitchState>();
+        state.menu = &menu;
+        state.ads = FindAdMngr(engine);
+        state.setting = setting;
+        state.text = &value;
+    };
+    switchState(OptionRow(b, parts, "SoundButton", opT, row(2), Word::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon),
+                SwitchState::Setting::SoundEffects);
+    switchState(OptionRow(b, parts, "MusicButton", opT, row(3), Word::Music, "icon_music", "MusicOnf", &musicIcon),
+                SwitchState::Setting::Music);
+    switchState(OptionRow(b, parts, "PlayersButton", opT, row(4), Word::PlayersValue, "icon_players", "MultiCheck",
+                          &playersIcon),
+                SwitchState::Setting::TwoPlayers);
     OptionRow(b, parts, "InfoButton", opT, row(5), Word::HowToPlay, "icon_info", "OpenInfo");
     // No ads for the rest of this run: a control bound to the boot scene's ad manager.
     AdMngr* ads = FindAdMngr(engine);
     Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, row(6), Word::NoAds, "icon_noads", "");
     noAds.target = ads;
     noAds.operation = "Noads";
-    Image& tick = b.UiImage("NoAdsButton.On", &noAds.Object().GetTransform(), {320.0f, 0.0f}, {64.0f, 64.0f},
-                            palette::kBoard, "done");
-    tick.Object().SetActive(false);
+    // Once pressed it says "On" for the rest of the run, like the switches, and takes no more taps.
+    switchState(noAds, SwitchState::Setting::NoAds);
     NoAdsMark& mark = noAds.Object().AddComponent<NoAdsMark>();
     mark.ads = ads;
     mark.button = &noAds;
-    mark.tick = &tick.Object();
     // A phone's vibration under the finger; dead where the device has none.
     Image* vibIcon = nullptr;
     menu.vibB = &OptionRow(b, parts, "VibrationButton", opT, row(7), Word::Vibration, "icon_vibration", "VibOnf",
                            &vibIcon);
+    switchState(*menu.vibB, SwitchState::Setting::Vibration);
     // Reduced motion: the shake stills and the zoom out of a level is a fade; it says On or Off.
-    OptionRow(b, parts, "ReduceMotionButton", opT, row(8), Word::ReduceMotion, "icon_speed", "MotionOnf");
-    menu.motionOn = &Translated(b, parts, "ReduceMotionOn", opT, {300.0f, row(8)}, Word::SwitchOn, 46.0f,
-                                palette::kBoardDeep, true, AlignX::Right).Object();
-    menu.motionOff = &Translated(b, parts, "ReduceMotionOff", opT, {300.0f, row(8)}, Word::SwitchOff, 46.0f,
-                                 palette::kBoardDeep, true, AlignX::Right).Object();
+    Button& motion = OptionRow(b, parts, "ReduceMotionButton", opT, row(8), Word::ReduceMotion, "icon_speed", "MotionOnf");
+    menu.motionOn = &Translated(b, parts, "ReduceMotionOn", &motion.Object().GetTransform(), {300.0f, 0.0f}, Word::SwitchOn,
+                                46.0f, palette::kBoardDeep, true, AlignX::Right).Object();
+    menu.motionOff = &Translated(b, parts, "ReduceMotionOff", &motion.Object().GetTransform(), {300.0f, 0.0f},
+                                 Word::SwitchOff, 46.0f, palette::kBoardDeep, true, AlignX::Right).Object();
     Text& supp = b.UiText("Supp", opT, {0.0f, -650.0f}, Say(Language::English, Word::OtherLanguageHint), 38.0f,
                           kMuted);
     menu.supp = &supp.Object();
@@ -724,6 +791,12 @@ Image& BuildLeavingCover(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Tra
     coverImage.size = {1080.0f, 1920.0f};
     coverImage.color = kMenuLight;
     coverImage.blocksTaps = true;
+    AnchorTo(cover, ScreenEdge::Fill);
+    // On the way back to the main menu the cover carries its title, as the main menu shows it.
+    GameObject& mainTitle = b.Ui("LeavingCover.Title", &cover.GetTransform(), {0.0f, 60.0f});
+    b.UiText("LeavingCover.Name", &mainTitle.GetTransform(), {0.0f, 0.0f}, "looptrail", 120.0f, palette::kBoard, true);
+    mainTitle.SetActive(false);
+    menu.mainTitle = &mainTitle;
     cover.SetActive(false);
     menu.imag = &cover;
     GameObject& number = b.Ui("LevelNumber", top, {0.0f, 80.0f});
@@ -738,7 +811,8 @@ Image& BuildLeavingCover(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Tra
 void BuildBottomMessage(MenuBuilder& b, MLvls& menu, Transform* top) {
     // Sized so that the longest message ("Achievements are not available on this device")
     // keeps one line clear of the screen's edges, under the page arrows.
-    Text& bottom = b.UiText("BotText", top, {0.0f, -880.0f}, "", 40.0f, palette::kInk);
+    Text& bottom = b.UiText("BotText", b.Band("MessageBand", top, ScreenEdge::Bottom), {0.0f, -892.0f}, "", 40.0f,
+                            palette::kInk);
     bottom.wrapWidth = 1000.0f;
     menu.BText = &bottom.Object();
     menu.bottomTxt = &bottom;
@@ -784,6 +858,7 @@ void BuildLevelMenu(Scene& scene, const GameAssets& assets, const std::vector<Me
     Image& entranceImage = entrance.AddComponent<Image>();
     entranceImage.size = {1080.0f, 1920.0f};
     entranceImage.color = kMenuLight;
+    AnchorTo(entrance, ScreenEdge::Fill);
     entrance.AddComponent<MenuEntrance>().cover = &entranceImage;
 
     menu.images = {&coverImage, icons.sfx, icons.music, icons.players, icons.vibration};

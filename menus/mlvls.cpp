@@ -6,9 +6,11 @@
 #include "menus/feedback_mail.h"
 #include "menus/links.h"
 #include "menus/menu_parts.h"
+#include "levels/menu_order.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
 #include "platform/camera.h"
+#include "platform/clips.h"
 #include "platform/engine.h"
 #include "platform/game_services.h"
 #include "platform/log.h"
@@ -59,6 +61,7 @@ MLvls::MLvls() {
     RegisterOperation("VibOnf", [this] { VibOnf(); });
     RegisterOperation("MotionOnf", [this] { MotionOnf(); });
     RegisterOperationWithArgument("Soon", [this](std::string_view str) { Soon(str); });
+    RegisterOperationWithArgument("Locked", [this](std::string_view number) { Locked(number); });
     RegisterOperation("AchUI", [this] { AchUI(); });
     RegisterOperation("EmailUs", [this] { EmailUs(); });
     RegisterOperation("Rate", [this] { Rate(); });
@@ -132,6 +135,7 @@ void MLvls::Start() {
         if (i + 1 < Buttons.size() && Buttons[i + 1] != nullptr) Buttons[i + 1]->interactable = true;
         if (i + 1 < NextLvlDots.size()) Show(NextLvlDots[i + 1], true);
     }
+    OpenOnAPlayablePage();
 
     if (lang == 0) {
         if (engine.GetDevice().LanguageIsTurkish()) {
@@ -187,6 +191,8 @@ void MLvls::Lang() {
     lang = prefs.GetInt("LangState") == 1 ? 2 : 1;
     prefs.SetInt("LangState", lang);
     CheckLang();
+    // The hint of where Turkish is goes once the game is Turkish.
+    if (lang == 1) Show(supp, false);
 }
 
 void MLvls::CheckLang() {
@@ -256,6 +262,43 @@ void MLvls::Soon(std::string_view str) {
     if (lang == 1) ShowMessage(Say(lt::Language::Turkish, Word::ComingSoon));
     else if (lang == 2) ShowMessage(Fill(Say(lt::Language::English, Word::ComingSoon), {{"name", std::string(str)}}));
     else ShowMessage(bottomTxt != nullptr ? bottomTxt->text : std::string());
+}
+
+// A stored page whose levels are all locked (a next-pack exit before the pack was reached,
+// a save from elsewhere) would open on nothing to play: the menu opens on the page of the
+// next level to play instead. Its pages read "s" when they start, after this.
+void MLvls::OpenOnAPlayablePage() {
+    PrefStore& prefs = GetEngine().Prefs();
+    const int stored = prefs.GetInt("s");
+    const size_t first = static_cast<size_t>(std::max(0, stored)) * kLevelsPerPack;
+    if (stored < 0 || first >= comstates.size()) return;  // the "more" page, or none
+    const size_t end = std::min(comstates.size(), first + kLevelsPerPack);
+    // The first level is always open; any other is open once the one before it is completed.
+    for (size_t i = first; i < end; ++i) {
+        if (i == 0 || comstates[i - 1] > 2) return;
+    }
+    size_t next = 0;
+    while (next < comstates.size() && comstates[next] > 2) ++next;
+    const int page = static_cast<int>(std::min(next, comstates.size() - 1) / kLevelsPerPack);
+    prefs.SetInt("s", page);
+}
+
+// A locked level's tile, tapped: it shakes, and the message names the level that opens the
+// way to it (the nearest playable one before it).
+void MLvls::Locked(std::string_view number) {
+    size_t index = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9' || index > Buttons.size()) return;
+        index = index * 10 + static_cast<size_t>(c - '0');
+    }
+    if (index == 0 || index > Buttons.size()) return;
+    Button* tile = Buttons[index - 1];
+    if (tile == nullptr || tile->interactable) return;
+    if (auto* shake = tile->Object().GetComponent<AnimationPlayer>()) shake->Play();
+    size_t open = index - 1;
+    while (open > 0 && (Buttons[open - 1] == nullptr || !Buttons[open - 1]->interactable)) --open;
+    if (open == 0) return;
+    ShowMessage(Fill(Say(lang, Word::CompleteFirst), {{"n", std::to_string(open)}}));
 }
 
 void MLvls::ShowMessage(const std::string& text) {
@@ -383,6 +426,7 @@ void MLvls::LoadLvl(std::string_view level) {
         lvlnotxt->text = caption != levelCaptions.end() ? caption->second : lvl;
     }
     if (Image* cover = ImageAt(0)) cover->color.a = 1.0f;
+    Show(mainTitle, false);
     Show(imag, true);
     Show(lvlno, true);
     if (!mmuted) SetMusic(kLevelMusicDb);
@@ -409,6 +453,7 @@ void MLvls::LoadMain() {
     }
     lvl = "Main";
     if (Image* cover = ImageAt(0)) cover->color.a = 1.0f;
+    Show(mainTitle, true);  // the cover says what is coming
     Show(imag, true);
     StartSequence(fadeMOut());
 }

@@ -36,6 +36,7 @@ public:
     GameObject* InfP = nullptr;       // the info panel
     GameObject* imag = nullptr;       // the cover that hides the menu while it leaves
     GameObject* supp = nullptr;       // the options' hint that another language is there
+    GameObject* mainTitle = nullptr;  // on the leaving cover while the main menu is coming
     GameObject* lvlno = nullptr;      // the level-number panel shown while a level loads
     GameObject* BText = nullptr;      // the bottom message
     Text* bottomTxt = nullptr;        // its text
@@ -72,6 +73,9 @@ public:
     void MotionOnf();
     void ShowMotion(bool reduce);
     void Soon(std::string_view str);
+    void OpenOnAPlayablePage();
+    // A tap on a locked level's tile (its number, from 1).
+    void Locked(std::string_view number);
     // The achievements screen of the game-services platform, for the achievements control.
     void AchUI();
     // Outside the game: the feedback mail, our two social pages, the store pages of our

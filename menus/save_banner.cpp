@@ -97,7 +97,8 @@ void AddSaveBanner(Scene& boot) {
         fade->clip.tracks = {{AnimatedProperty::Alpha,
                               {{0.0f, 0.0f}, {kFade, 1.0f}, {b.showFor - kFade, 1.0f}, {b.showFor, 0.0f}}}};
     }
-    Transform* root = &banner.GetTransform();
+    // It keeps to the top edge of a screen of any shape.
+    Transform* root = make.Band("SaveBanner.Band", &banner.GetTransform(), ScreenEdge::Top);
     Image& card = make.UiImage("SaveBanner.Back", root, {0.0f, kTop}, kSize, palette::kPanel, ShapeKind::RoundedRect);
     card.cornerRadius = 36.0f;
     b.mark = &make.UiImage("SaveBanner.Mark", root, {-kSize.x / 2.0f + 60.0f, kTop}, {44.0f, 44.0f}, kFailureMark,

@@ -5,7 +5,9 @@
 namespace lt {
 
 float Camera::WorldPerPixel() const {
-    const float h = GetEngine().ScreenSize().y;
+    // The orthographic size is half the design column's height: the world keeps its size
+    // against the interface on every screen, and a taller screen shows more of it.
+    const float h = kDesignScreen.y * GetEngine().Fit().Scale();
     return h > 0.0f ? 2.0f * orthographicSize / h : 0.0f;
 }
 

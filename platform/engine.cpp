@@ -9,6 +9,7 @@
 #include "platform/game_services.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 
 namespace lt {
 
@@ -47,6 +48,7 @@ void Wait::await_suspend(Sequence::Handle handle) const {
 
 Engine::Engine(const EngineConfig& config)
     : screenSize_(config.screenSize),
+      safeArea_(config.safeArea),
       random_(config.seed),
       prefs_(config.prefs),
       mixer_(config.mixer),
@@ -140,7 +142,26 @@ void Engine::ForEachLive(F&& f) {
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];
-        if (c != nullptr && c->started_ && c->IsLive()) f(*c);
+        if (c != nullptr && c->started_ && c->IsLive() && !c->Object().GetScene().Held()) f(*c);
+    }
+}
+
+void Engine::HoldScene(Scene& scene, bool held) {
+    if (scene.held_ == held) return;
+    scene.held_ = held;
+    Trace("hold", scene.Name() + (held ? " held" : " goes on"));
+    if (held) {
+        scene.heldSince_ = time_.time;
+        return;
+    }
+    const double later = time_.time - scene.heldSince_;
+    for (PendingCall& call : calls_) {
+        if (&call.component->Object().GetScene() == &scene) call.due += later;
+    }
+    for (RunningSequence& s : sequences_) {
+        if (s.handle && s.component != nullptr && !s.handle.done() && &s.component->Object().GetScene() == &scene) {
+            s.handle.promise().wakeTime += later;
+        }
     }
 }
 
@@ -150,7 +171,7 @@ void Engine::RunStarts() {
         again = false;
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i];
-            if (c != nullptr && !c->started_ && c->IsLive()) {
+            if (c != nullptr && !c->started_ && c->IsLive() && !c->Object().GetScene().Held()) {
                 c->started_ = true;
                 c->Start();
                 again = true;
@@ -183,7 +204,7 @@ void Engine::DeliverContacts() {
         began.reserve(kContactsReserved);
     }
     for (Collider2D* c : colliders2D_) {
-        if (c->IsLive()) live.push_back(c);
+        if (c->IsLive() && !c->Object().GetScene().Held()) live.push_back(c);
     }
     for (size_t i = 0; i < live.size(); ++i) {
         for (size_t j = i + 1; j < live.size(); ++j) {
@@ -217,6 +238,7 @@ void Engine::RunDueCalls() {
         auto best = calls_.end();
         for (auto it = calls_.begin(); it != calls_.end(); ++it) {
             if (it->due > time_.time + kTimeEpsilon) continue;
+            if (it->component->Object().GetScene().Held()) continue;
             if (it->scheduledFrame >= frame) continue;  // never in the frame that scheduled it
             if (best == calls_.end() || it->due < best->due || (it->due == best->due && it->order < best->order)) {
                 best = it;
@@ -235,6 +257,7 @@ void Engine::RunSequences() {
     for (size_t i = 0; i < count && i < sequences_.size(); ++i) {
         RunningSequence& s = sequences_[i];
         if (!s.handle || s.component == nullptr || s.handle.done()) continue;
+        if (s.component->Object().GetScene().Held()) continue;
         const Sequence::promise_type& p = s.handle.promise();
         if (time_.frameCount < p.wakeFrame || time_.time + kTimeEpsilon < p.wakeTime) continue;
         Resume(s);
@@ -658,5 +681,24 @@ void Engine::StopSequences(const Component& component) {
     }
 }
 
+
+void Engine::SetScreenSize(Vec2 size) {
+    if (size.x == screenSize_.x && size.y == screenSize_.y) return;
+    screenSize_ = size;
+    ApplyFit();
+}
+
+void Engine::SetSafeArea(SafeArea safe) {
+    if (safe.top == safeArea_.top && safe.bottom == safeArea_.bottom) return;
+    safeArea_ = safe;
+    ApplyFit();
+}
+
+void Engine::ApplyFit() {
+    const ScreenFit fit = Fit();
+    for (Component* c : components_) {
+        if (auto* anchor = dynamic_cast<ScreenAnchor*>(c); anchor != nullptr) anchor->Apply(fit);
+    }
+}
 
 }  // namespace lt

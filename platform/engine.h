@@ -38,6 +38,7 @@
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/screen_fit.h"
 #include "platform/sequence.h"
 #include "platform/silence.h"
 
@@ -68,6 +69,7 @@ struct TraceEvent {
 struct EngineConfig {
     uint64_t seed = 1;
     Vec2 screenSize{1080.0f, 1920.0f};  // logical pixels
+    SafeArea safeArea;                   // the screen's insets, logical pixels
     float fixedDeltaTime = 0.02f;
     PrefStore* prefs = nullptr;          // required by the game
     Mixer* mixer = nullptr;              // optional: no sound without it
@@ -109,7 +111,12 @@ public:
 
     // --- screen ---
     Vec2 ScreenSize() const { return screenSize_; }
-    void SetScreenSize(Vec2 size) { screenSize_ = size; }
+    // The screen with its insets: where the design column and its edges sit.
+    ScreenFit Fit() const { return {screenSize_, safeArea_}; }
+    // A new size or new insets move every widget anchored to an edge (ScreenAnchor); the
+    // same ones again change nothing.
+    void SetScreenSize(Vec2 size);
+    void SetSafeArea(SafeArea safe);
     // The first live camera tagged "MainCamera", the active scene's first.
     Camera* MainCamera() const;
 
@@ -158,6 +165,10 @@ public:
     int SceneCount() const { return static_cast<int>(scenes_.size()); }
     Scene& SceneAt(int index) const { return *scenes_.at(index); }
     Scene* FindScene(std::string_view name) const;
+    // Holds a scene still (a paused round) or lets it go on: while held, none of its
+    // components starts or steps, none of its colliders touches, and its delayed calls and
+    // sequences wait; let go, they are due as much later as it was held. Traced as "hold".
+    void HoldScene(Scene& scene, bool held);
     // The scene of objects kept alive across scene unloads.
     Scene& KeepAliveScene() { return *keepAlive_; }
     const Scene& KeepAliveScene() const { return *keepAlive_; }
@@ -229,6 +240,8 @@ private:
     Input input_;
     KeyFocus keyFocus_;
     Vec2 screenSize_;
+    SafeArea safeArea_;
+    void ApplyFit();
     Random random_;
     PrefStore* prefs_;
     Mixer* mixer_;

@@ -13,11 +13,18 @@ float FrameDriver::StepFor(double elapsedSeconds) { return static_cast<float>(st
 bool FrameDriver::Frame(FrontEndApp& app, double elapsedSeconds, FrameScreen& screen) {
     Engine& engine = app.CurrentEngine();
     const float dt = app.FixedSteps() ? kFixedStep : StepFor(elapsedSeconds);
+    // A resized or turned screen is laid out anew before the step, so that the step's taps
+    // and the frame drawn after it see the same screen.
+    if (screen.OutputResized()) {
+        drawer_.Invalidate();
+        screen.Refit();
+    }
+    engine.SetScreenSize(screen.ScreenCanvas().Size());
+    engine.SetSafeArea(screen.Insets());
     app.BeforeStep(engine, dt);
     const auto start = std::chrono::steady_clock::now();
     engine.Step(dt);
     // A screen at rest is left as it is: it keeps showing the last frame drawn.
-    if (screen.OutputResized()) drawer_.Invalidate();
     Canvas& canvas = screen.ScreenCanvas();
     const bool drawn = drawer_.Prepare(engine, canvas);
     if (drawn) {

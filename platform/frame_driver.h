@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "platform/frame_drawer.h"
+#include "platform/screen_fit.h"
 
 namespace lt {
 
@@ -62,6 +63,10 @@ public:
     virtual Canvas& ScreenCanvas() = 0;
     // Whether the output's size differs from the one the last frame was drawn at.
     virtual bool OutputResized() const = 0;
+    // Fits the logical screen to the output as it is now (after a resize).
+    virtual void Refit() {}
+    // The screen's insets (a phone's notch and home bar) in logical pixels.
+    virtual SafeArea Insets() const { return {}; }
     virtual void BeginFrame() = 0;
     // Everything drawn reaches the screen (presented, where the screen needs it).
     virtual void EndFrame() = 0;

@@ -9,6 +9,8 @@
 // Game code never sees the window: it fills in drawables' data and the renderer draws them.
 #pragma once
 
+#include "platform/screen_fit.h"
+
 #include "platform/component.h"
 #include "platform/draw.h"
 #include "platform/math.h"
@@ -25,6 +27,7 @@ enum class DrawSpace { World, Screen };
 struct DrawContext {
     const Camera* camera = nullptr;  // world space; null when the scene has none
     Vec2 screenSize;                 // logical pixels
+    ScreenFit fit;                   // the screen with its insets: the design column's scale
     Affine2 worldToScreen;           // the camera's view: turn, mirror, zoom
 
     // The map from an object's local space to the screen: through the camera for world

@@ -37,6 +37,8 @@ public:
     int BuildIndex() const { return buildIndex_; }
     Engine& GetEngine() const { return *engine_; }
     bool IsLoaded() const { return loaded_; }
+    // Held still (Engine::HoldScene): none of its components steps, and its clock stands.
+    bool Held() const { return held_; }
 
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
     // Root objects in their sibling order.
@@ -56,6 +58,8 @@ private:
     friend class Transform;
     friend class GameObject;
 
+    bool held_ = false;
+    double heldSince_ = 0.0;
     void ReleaseObject(GameObject& object);  // moves ownership out (keep-alive)
     void AdoptObject(std::unique_ptr<GameObject> object);
 

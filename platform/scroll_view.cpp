@@ -58,7 +58,7 @@ void ScrollView::SetContentPosition(Vec2 position) {
     content->localPosition.y = position.y;
 }
 
-ScreenRect ScrollView::ViewRect() const { return ScreenRectOf(GetTransform(), size, GetEngine().ScreenSize()); }
+ScreenRect ScrollView::ViewRect() const { return ScreenRectOf(GetTransform(), size, GetEngine().Fit()); }
 
 Vec2 ScrollView::MinPosition() const {
     float xlo = 0, xhi = 0, ylo = 0, yhi = 0;
@@ -94,7 +94,9 @@ void ScrollView::OnBeginDrag(const PointerDrag& drag) {
 void ScrollView::OnDrag(const PointerDrag& drag) {
     if (!dragging_ || content == nullptr) return;
     // The screen's y points down, the content's up.
-    const Vec2 moved{drag.position.x - pointerStart_.x, pointerStart_.y - drag.position.y};
+    // The screen's y points down, the content's up; the content is in design pixels.
+    const float k = 1.0f / GetEngine().Fit().Scale();
+    const Vec2 moved{(drag.position.x - pointerStart_.x) * k, (pointerStart_.y - drag.position.y) * k};
     Vec2 p = ContentPosition();
     if (horizontal) p.x = contentStart_.x + moved.x;
     if (vertical) p.y = contentStart_.y + moved.y;

@@ -34,27 +34,38 @@ bool ClippedAway(const GameObject& o, Vec2 screen) {
 
 // The topmost live button under the point, or null; `blocked` says whether something that
 // takes taps lies under it.
-Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked, const Scene* only) {
+Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked, const Scene* only, Button** top = nullptr) {
     blocked = false;
     Button* found = nullptr;
+    Button* topmost = nullptr;
+    struct Give {
+        Button** out;
+        Button*& value;
+        ~Give() {
+            if (out != nullptr) *out = value;
+        }
+    } give{top, topmost};
     auto visit = [&](auto&& self, const Transform& t) -> void {
         const GameObject& o = t.Object();
         if (!o.ActiveInHierarchy() || ClippedAway(o, screen)) return;
         for (const auto& c : o.Components()) {
             if (!c->IsLive()) continue;
             if (auto* b = dynamic_cast<Button*>(c.get())) {
-                if (ScreenRectOf(t, b->size, engine.ScreenSize()).Contains(screen)) {
+                if (ScreenRectOf(t, b->size, engine.Fit()).Contains(screen)) {
                     found = b->interactable ? b : nullptr;  // later in the hierarchy is drawn on top
+                    topmost = b;
                     blocked = true;
                 }
             } else if (auto* img = dynamic_cast<Image*>(c.get())) {
-                if (img->blocksTaps && ScreenRectOf(t, img->size, engine.ScreenSize()).Contains(screen)) {
+                if (img->blocksTaps && ScreenRectOf(t, img->size, engine.Fit()).Contains(screen)) {
                     found = nullptr;
+                    topmost = nullptr;
                     blocked = true;
                 }
             } else if (auto* panel = dynamic_cast<Panel*>(c.get())) {
                 if (panel->blocksTaps) {
                     found = nullptr;
+                    topmost = nullptr;
                     blocked = true;
                 }
             }
@@ -108,7 +119,7 @@ std::vector<ScrollView*> TapRouter::ViewsUnder(const Engine& engine, Vec2 screen
     // the last in drawing order is on top, and the drag goes to the views around it.
     std::vector<ScrollView*> path;
     std::vector<ScrollView*> found;
-    const Vec2 screenSize = engine.ScreenSize();
+    const ScreenFit screenSize = engine.Fit();
     auto visit = [&](auto&& self, const Transform& t) -> void {
         const GameObject& o = t.Object();
         if (!o.ActiveInHierarchy() || ClippedAway(o, screen)) return;
@@ -174,7 +185,21 @@ void TapRouter::EndDrag(Vec2 at) {
 void TapRouter::OnDisable() {
     if (dragView_ != 0) EndDrag(lastAt_);
     pressPending_ = false;
+    SetPressed(pressed_, false);
     pressed_ = 0;
+    refused_ = 0;
+}
+
+// The button is found by its id among the scene's objects: it may have gone meanwhile.
+void TapRouter::SetPressed(uint64_t id, bool pressed) {
+    if (id == 0) return;
+    for (const auto& o : Object().GetScene().Objects()) {
+        for (const auto& c : o->Components()) {
+            if (c->Id() != id) continue;
+            if (auto* b = dynamic_cast<Button*>(c.get())) b->SetPressed(pressed);
+            return;
+        }
+    }
 }
 
 void TapRouter::Update() {
@@ -183,8 +208,12 @@ void TapRouter::Update() {
     bool blocked = false;
     if (input.pointerDown) {
         if (dragView_ != 0) EndDrag(lastAt_);  // a press without the release before it
-        const Button* b = ButtonUnder(GetEngine(), input.pointerPosition, blocked, &own);
+        SetPressed(pressed_, false);
+        Button* top = nullptr;
+        const Button* b = ButtonUnder(GetEngine(), input.pointerPosition, blocked, &own, &top);
         pressed_ = b != nullptr ? b->Id() : 0;
+        refused_ = b == nullptr && top != nullptr && !top->refusedOperation.empty() ? top->Id() : 0;
+        SetPressed(pressed_, true);
         pressAt_ = lastAt_ = input.pointerPosition;
         pressViews_.clear();
         for (const ScrollView* v : ViewsUnder(GetEngine(), input.pointerPosition, own)) pressViews_.push_back(v->Object().Id());
@@ -208,7 +237,9 @@ void TapRouter::Update() {
         for (auto id = pressViews_.rbegin(); id != pressViews_.rend() && chosen == nullptr; ++id) chosen = FindView(own, *id);
         if (chosen != nullptr) {
             dragView_ = chosen->Object().Id();
+            SetPressed(pressed_, false);
             pressed_ = 0;  // a drag is not a tap
+            refused_ = 0;
             const PointerDrag drag{pressAt_, at, at - lastAt_};
             ForEachDragHandler(*chosen, [&](DragHandler& h) { h.OnBeginDrag(drag); });
             ForEachDragHandler(*chosen, [&](DragHandler& h) { h.OnDrag(drag); });
@@ -224,9 +255,16 @@ void TapRouter::Update() {
         lastAt_ = at;
     }
 
+    // The pressed look follows the finger: off the button it goes, back on it comes again.
+    if (pressed_ != 0 && input.pointerHeld && !input.pointerDown && !input.pointerUp) {
+        const Button* b = ButtonUnder(GetEngine(), at, blocked, &own);
+        SetPressed(pressed_, b != nullptr && b->Id() == pressed_);
+    }
+
     if (input.pointerUp) {
         pressPending_ = false;
         if (dragView_ != 0) EndDrag(at);
+        SetPressed(pressed_, false);
         if (pressed_ != 0) {
             Button* b = ButtonUnder(GetEngine(), at, blocked, &own);
             const bool same = b != nullptr && b->Id() == pressed_;
@@ -235,6 +273,13 @@ void TapRouter::Update() {
                 if (clickSound != nullptr) clickSound->Play();
                 b->Click();
             }
+        }
+        if (refused_ != 0) {
+            Button* top = nullptr;
+            ButtonUnder(GetEngine(), at, blocked, &own, &top);
+            const bool same = top != nullptr && top->Id() == refused_ && !top->interactable;
+            refused_ = 0;
+            if (same) top->Refuse();
         }
     }
 

@@ -45,7 +45,10 @@ private:
     ScrollView* DragTarget() const;
     void EndDrag(Vec2 at);
 
+    void SetPressed(uint64_t id, bool pressed);
+
     uint64_t pressed_ = 0;  // the id of the button the pointer went down on
+    uint64_t refused_ = 0;  // the id of the button that cannot be used the pointer went down on
     // The press that may become a drag, and the drag it became.
     bool pressPending_ = false;
     Vec2 pressAt_;

@@ -101,7 +101,9 @@ Affine2 CameraAffine(const Camera& camera, Vec2 screenSize) {
 
 Affine2 DrawContext::ObjectToScreen(const Transform& transform, DrawSpace space) const {
     if (space == DrawSpace::World) return worldToScreen * LocalAffine(transform, false);
-    return Affine2::Translation({screenSize.x * 0.5f, screenSize.y * 0.5f}) * LocalAffine(transform, true);
+    const float k = fit.Scale();
+    return Affine2::Translation({screenSize.x * 0.5f, screenSize.y * 0.5f}) * Affine2::Scale(k, k) *
+           LocalAffine(transform, true);
 }
 
 void SpriteRenderer::Draw(Canvas& canvas, const DrawContext& context) const {
@@ -238,6 +240,8 @@ void Button::Draw(Canvas& canvas, const DrawContext& context) const {
         const float pixels = labelSize > 0.0f ? labelSize : size.y * 0.36f;
         canvas.Text(label, {x, 0.0f}, pixels, {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
     }
+    // Under a finger: a shade over the whole control, its label and what lies on it.
+    if (pressed_ && interactable) canvas.FillRoundedRect(r, radius, Color{0.05f, 0.07f, 0.1f, 0.18f});
 }
 
 namespace {
@@ -384,7 +388,7 @@ bool IsOverlay(const Transform& root) {
 std::optional<Rect> ViewClip(const GameObject& o, const DrawContext& context, const Canvas& canvas) {
     const ScrollView* view = o.GetComponent<ScrollView>();
     if (view == nullptr || !view->IsLive() || !view->clip) return std::nullopt;
-    const ScreenRect r = ScreenRectOf(o.GetTransform(), view->size, context.screenSize);
+    const ScreenRect r = ScreenRectOf(o.GetTransform(), view->size, context.fit);
     const Rect clip{r.center.x - r.halfSize.x, r.center.y - r.halfSize.y, r.halfSize.x * 2.0f, r.halfSize.y * 2.0f};
     const Rect screen{0.0f, 0.0f, context.screenSize.x, context.screenSize.y};
     const std::optional<Rect> around = canvas.TopClip();
@@ -422,6 +426,7 @@ void Renderer::Draw(const Engine& engine, Canvas& canvas) {
     DrawContext context;
     context.camera = camera;
     context.screenSize = canvas.Size();
+    context.fit = {context.screenSize, engine.Fit().safe};
     if (camera != nullptr) context.worldToScreen = CameraAffine(*camera, context.screenSize);
     canvas.Clear(camera != nullptr ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f});
     canvas.ResetClips();

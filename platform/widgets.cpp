@@ -5,6 +5,7 @@
 
 #include "platform/clips.h"
 #include "platform/engine.h"
+#include "platform/scroll_view.h"
 #include "platform/world_sprites.h"
 
 namespace lt {
@@ -47,6 +48,12 @@ float Slider::Normalized() const {
     return std::clamp((value - minValue) / span, 0.0f, 1.0f);
 }
 
+void Button::Refuse() {
+    if (target == nullptr || refusedOperation.empty()) return;
+    GetEngine().Trace("button", (label.empty() ? operation : label) + " (refused)");
+    target->CallOperation(refusedOperation, refusedArgument);
+}
+
 void Button::Click() {
     if (!interactable || target == nullptr || operation.empty()) return;
     GetEngine().Trace("button", label.empty() ? operation : label);
@@ -60,11 +67,70 @@ bool ScreenRect::Contains(Vec2 p) const {
     return std::fabs(p.x - center.x) <= halfSize.x && std::fabs(p.y - center.y) <= halfSize.y;
 }
 
-ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, Vec2 screenSize) {
+ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, const ScreenFit& fit) {
     const Vec3 ui = transform.Position();
     const Vec2 scale = transform.LossyScale();
-    return {{screenSize.x * 0.5f + ui.x, screenSize.y * 0.5f - ui.y},
-            {std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f}};
+    const float k = fit.Scale();
+    return {{fit.size.x * 0.5f + ui.x * k, fit.size.y * 0.5f - ui.y * k},
+            {std::fabs(size.x * scale.x) * 0.5f * k, std::fabs(size.y * scale.y) * 0.5f * k}};
+}
+
+// --- edges of the screen -------------------------------------------------------------------
+
+void ScreenAnchor::Awake() { Apply(GetEngine().Fit()); }
+
+void ScreenAnchor::Apply(const ScreenFit& fit) {
+    Transform& t = Object().GetTransform();
+    Image* image = Object().GetComponent<Image>();
+    Button* button = Object().GetComponent<Button>();
+    ScrollView* view = Object().GetComponent<ScrollView>();
+    if (!based_) {
+        based_ = true;
+        basePosition_ = t.localPosition;
+        baseSize_ = image != nullptr ? image->size : button != nullptr ? button->size : view != nullptr ? view->size : Vec2{};
+    }
+    const float up = fit.TopShift();
+    const float down = fit.BottomShift();
+    // What anchors around it have moved it already.
+    float around = 0.0f;
+    for (const Transform* a = t.Parent(); a != nullptr; a = a->Parent()) {
+        if (const ScreenAnchor* other = a->Object().GetComponent<ScreenAnchor>()) around += other->Moved();
+    }
+    const Vec2 design = fit.Design();
+    float dy = 0.0f;
+    Vec2 size = baseSize_;
+    switch (edge) {
+        case ScreenEdge::Top: dy = up; break;
+        case ScreenEdge::Bottom: dy = -down; break;
+        case ScreenEdge::Fill:
+            size = {std::max(baseSize_.x, design.x + 2.0f), std::max(baseSize_.y, design.y + 2.0f)};
+            break;
+        case ScreenEdge::Stretch:
+            size.y += up + down;
+            dy = (up - down) * 0.5f;
+            break;
+    }
+    if (widen) size.x = std::max(baseSize_.x, design.x + 2.0f);
+    moved_ = dy - around;
+    t.localPosition = {basePosition_.x, basePosition_.y + moved_, basePosition_.z};
+    if (edge == ScreenEdge::Fill || edge == ScreenEdge::Stretch || widen) {
+        if (image != nullptr) image->size = size;
+        if (button != nullptr) button->size = size;
+        if (view != nullptr) {
+            // A list keeps showing what it showed from its top edge as it grows.
+            if (view->vertical && view->content != nullptr) {
+                view->content->localPosition.y += (size.y - view->size.y) * 0.5f;
+            }
+            view->size = size;
+        }
+    }
+}
+
+ScreenAnchor& AnchorTo(GameObject& object, ScreenEdge edge) {
+    ScreenAnchor& anchor = object.AddComponent<ScreenAnchor>();
+    anchor.edge = edge;
+    anchor.Apply(object.GetEngine().Fit());
+    return anchor;
 }
 
 float GroupAlpha(const Transform& transform) {
@@ -80,6 +146,12 @@ GameObject& UiMaker::Ui(const std::string& name, Transform* parent, Vec2 at) con
     o.layer = layer;
     o.GetTransform().localPosition = {at.x, at.y, 0.0f};
     return o;
+}
+
+Transform* UiMaker::Band(const std::string& name, Transform* parent, ScreenEdge edge) const {
+    GameObject& o = Ui(name, parent, {});
+    AnchorTo(o, edge);
+    return &o.GetTransform();
 }
 
 Image& UiMaker::UiImage(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Color color,

@@ -1,6 +1,6 @@
 // Interface widgets: the data the game sets, drawn by the renderer. Screen widgets sit in
-// logical pixels from the screen centre, y up (their transform's position, relative to the
-// parent). UiMaker makes them, and the layout queries say where they are on the screen.
+// design pixels from the screen centre, y up (their transform's position, relative to the
+// parent), drawn at the design column's scale (screen_fit.h). UiMaker makes them, and the layout queries say where they are on the screen.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 
 #include "platform/math.h"
 #include "platform/render.h"
+#include "platform/screen_fit.h"
 #include "platform/world_sprites.h"
 
 namespace lt {
@@ -148,14 +149,28 @@ public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     Color labelColor{0.1f, 0.1f, 0.12f, 1.0f};
     // A button that is not interactable still takes the taps on it but does nothing, and
-    // is drawn faded.
+    // is drawn faded; a tap on it calls `refusedOperation` of the target, when there is one
+    // (a locked level says why).
     bool interactable = true;
+    std::string refusedOperation;
+    std::string refusedArgument;
     float cornerRadius = -1.0f;        // negative: fully rounded ends
 
     const char* KindName() const override { return "Button"; }
     void Click();
+    void Refuse();
+    // A finger is on it (it went down on it and has not slid off): drawn darkened, and a
+    // release now clicks it. Set by the scene's tap router.
+    bool Pressed() const { return pressed_; }
+    void SetPressed(bool pressed) { pressed_ = pressed; }
     void Draw(Canvas& canvas, const DrawContext& context) const override;
+
+private:
+    bool pressed_ = false;
 };
+
+// Where a widget keeps on a screen of any shape (ScreenAnchor, below).
+enum class ScreenEdge { Top, Bottom, Fill, Stretch };
 
 // Makes the widgets of a scene's interface: each one an object of its own at a position
 // from its parent, on the maker's layer.
@@ -170,18 +185,51 @@ struct UiMaker {
                  Color color, bool bold = false, AlignX align = AlignX::Center) const;
     Button& UiButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
                      const std::string& operation, const std::string& argument = "") const;
+    // An empty widget that keeps what is made under it to an edge of the screen (a band's
+    // part); made where its children should be drawn among their siblings.
+    Transform* Band(const std::string& name, Transform* parent, ScreenEdge edge) const;
     // A root drawn over every scene that takes every tap while it is up, fading in over
     // `fadeIn` seconds each time it is shown (its animation is named `fadeName`).
     GameObject& Overlay(const std::string& name, const std::string& fadeName, float fadeIn) const;
 };
 
-// Screen-space layout queries (centre and size in logical screen pixels).
+// Screen-space layout queries (centre and size in logical screen pixels). Widgets are laid
+// out in design pixels on the design column (screen_fit.h), drawn at its scale.
 struct ScreenRect {
     Vec2 center;
     Vec2 halfSize;
     bool Contains(Vec2 p) const;
 };
-ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, Vec2 screenSize);
+ScreenRect ScreenRectOf(const Transform& transform, Vec2 size, const ScreenFit& fit);
+
+// Keeps a widget to an edge of the screen whatever its shape: Top and Bottom move it with
+// that edge (inside the insets), Fill makes the image, button or scroll view on its object
+// cover the whole screen, and Stretch grows one of them along with the space between the
+// bands (a list that uses the height it gets). Anchor a parent of what animates its place.
+class ScreenAnchor : public Component {
+public:
+    ScreenEdge edge = ScreenEdge::Top;
+    // Top and Bottom: the image or button on the object also spans the whole width (a
+    // header's backdrop).
+    bool widen = false;
+    const char* KindName() const override { return "ScreenAnchor"; }
+    // How far it has moved its object from where it was made, in design pixels.
+    float Moved() const { return moved_; }
+    // Places the object for this screen, from the place and size it was made with.
+    void Apply(const ScreenFit& fit);
+
+protected:
+    void Awake() override;
+
+private:
+    bool based_ = false;
+    Vec3 basePosition_;
+    Vec2 baseSize_;
+    float moved_ = 0.0f;
+};
+
+// Adds an anchor to the object and applies it for the engine's screen now.
+ScreenAnchor& AnchorTo(GameObject& object, ScreenEdge edge);
 float GroupAlpha(const Transform& transform);
 
 }  // namespace lt

@@ -103,7 +103,9 @@ void DemoScriptDraw::Resize() {
     }
     Transform& t = bgr->GetTransform();
     t.localScale = {1.0f, 1.0f, 1.0f};
-    const float height = 2.0f * main->orthographicSize;
+    // The orthographic size spans the design column's 1920; the screen may be taller or
+    // wider than the column, and the background covers all of it.
+    const float height = 2.0f * main->orthographicSize * GetEngine().Fit().Design().y / kDesignScreen.y;
     const float width = height / screen.y * screen.x;
     // Stretched to cover the screen exactly, independently in x and y.
     t.localScale.x = width / w;

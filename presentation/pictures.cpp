@@ -210,6 +210,13 @@ void IconMenu(Canvas& c, Vec2 size, Color tint) {
     }
 }
 
+// Two upright bars.
+void IconPause(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.7f;
+    c.FillRoundedRect({-r * 0.75f, -r, r * 0.5f, 2 * r}, r * 0.16f, tint);
+    c.FillRoundedRect({r * 0.25f, -r, r * 0.5f, 2 * r}, r * 0.16f, tint);
+}
+
 void IconClose(Canvas& c, Vec2 size, Color tint) {
     const float k = Half(size) * 0.62f;
     const Color one[] = {tint};
@@ -289,6 +296,7 @@ void RegisterGamePictures() {
     Pictures::Register("icon_next", IconNext);
     Pictures::Register("icon_hint", IconHint);
     Pictures::Register("icon_menu", IconMenu);
+    Pictures::Register("icon_pause", IconPause);
     Pictures::Register("icon_close", IconClose);
     Pictures::Register("icon_trophy", IconTrophy);
     Pictures::Register("icon_noads", IconNoAds);

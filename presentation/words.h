@@ -50,8 +50,6 @@ struct WordBox {
     X(Players, 600, 46, false, 1, false)                                                        \
     X(Vibration, 600, 46, false, 1, false)  /* the phone's vibration switch */                  \
     X(ReduceMotion, 440, 46, false, 1, false)  /* the switch that stills the game's motion */   \
-    X(SwitchOn, 200, 46, true, 1, false)                                                        \
-    X(SwitchOff, 200, 46, true, 1, false)                                                       \
     X(PlayersValue, 600, 46, false, 1, false)                                                   \
     X(OtherLanguageHint, 860, 38, false, 1, false)                                              \
     X(HowToPlay, 800, 64, true, 1, false)                                                       \
@@ -78,6 +76,9 @@ struct WordBox {
     X(CreditsHint, 700, 36, false, 1, false)                                                    \
     X(AchievementsUnavailable, 1000, 40, false, 1, true) /* the cup, with no game services */   \
     X(MorePacksSoon, 220, 30, false, 1, false)            /* the cell after the last pack */    \
+    X(CompleteFirst, 1000, 40, false, 2, true)  /* a locked tile tapped; "{n}": the level */     \
+    X(SwitchOn, 220, 46, true, 1, false)        /* a switch's state at its row's right */        \
+    X(SwitchOff, 220, 46, true, 1, false)                                                       \
     /* the banner when saving fails, and when it works again */                                 \
     X(SaveFailed, 850, 38, true, 1, false)                                                      \
     X(SaveNoSpace, 850, 36, false, 1, false)                                                    \
@@ -113,6 +114,18 @@ struct WordBox {
     X(BlackTurn, 1000, 46, true, 1, false)                                                      \
     X(PlaceTwo, 1000, 46, true, 1, false)                                                       \
     X(PlaceOne, 1000, 46, true, 1, false)                                                       \
+    X(YourTurn, 1000, 46, true, 1, false)      /* one player, while white's dot is awaited */   \
+    /* the pause panel */                                                                       \
+    X(Paused, 700, 64, true, 1, false)                                                          \
+    X(Resume, 400, 43.2f, true, 1, false)                                                       \
+    X(RestartLevel, 400, 43.2f, true, 1, false)                                                 \
+    /* the introductions of the board's mechanics, and their control */                         \
+    X(MechanicCrossed, 900, 48, true, 2, true)                                                  \
+    X(MechanicUpper, 900, 48, true, 2, true)                                                    \
+    X(MechanicJunction, 900, 48, true, 2, true)                                                 \
+    X(MechanicStar, 900, 48, true, 2, true)                                                     \
+    X(MechanicSingle, 900, 48, true, 2, true)                                                   \
+    X(GotIt, 380, 43.2f, true, 1, false)                                                        \
     /* the hint: the strong player's spot and its chance ("{p}": a whole percent), and the */   \
     /* review of a round: its control, a line a white dot ("{y}", "{b}": whole percents) */     \
     X(HintAnswer, 1000, 42, true, 1, true)                                                    \
@@ -158,6 +171,10 @@ struct WordBox {
     X(SignedIn, 900, 32, false, 1, false)                                                       \
     X(SignedOut, 900, 32, false, 1, false)                                                      \
     X(AchievementLocked, 240, 30, true, 1, false)                                               \
+    X(ProgressRounds, 380, 30, true, 1, false)  /* "{n}" / "{all}" of a counted one */          \
+    X(ProgressLevels, 380, 30, true, 1, false)                                                  \
+    X(ProgressInARow, 380, 30, true, 1, false)                                                  \
+    X(AchievementUnlocked, 760, 38, true, 2, true) /* the banner; "{name}": its name */         \
     X(Back, 380, 43.2f, true, 1, false)                                                         \
     X(MonthJan, 180, 30, true, 1, false)                                                        \
     X(MonthFeb, 180, 30, true, 1, false)                                                        \

@@ -14,6 +14,10 @@ TurnCaption::Says TurnCaption::Now() const {
         const TurnBasedPlace& r = *turnRound;
         if (r.MBlack1() || r.MBlack2() || r.MBlack3()) return Says::BlackTurn;
         if (!r.Pressedt() || r.Secondt() || r.Third()) return Says::WhiteTurn;
+    } else if (turnRound != nullptr) {
+        // One player: the computer places without a word; white's dot, awaited, is asked for.
+        const TurnBasedPlace& r = *turnRound;
+        if (!r.Pressedt() || r.Secondt() || r.Third()) return Says::YourTurn;
     } else if (singleRound != nullptr) {
         if (!singleRound->pressed) return Says::PlaceTwo;
         if (singleRound->second) return Says::PlaceOne;
@@ -31,6 +35,8 @@ std::string TurnCaption::CaptionOf(Says says, Language language) {
             return Say(language, Word::PlaceTwo);
         case Says::PlaceOne:
             return Say(language, Word::PlaceOne);
+        case Says::YourTurn:
+            return Say(language, Word::YourTurn);
         case Says::Nothing:
             break;
     }

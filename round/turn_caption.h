@@ -27,7 +27,7 @@ protected:
     void LateUpdate() override;
 
 private:
-    enum class Says { Nothing, BlackTurn, WhiteTurn, PlaceTwo, PlaceOne };
+    enum class Says { Nothing, BlackTurn, WhiteTurn, PlaceTwo, PlaceOne, YourTurn };
     Says Now() const;
     static std::string CaptionOf(Says says, Language language);
 

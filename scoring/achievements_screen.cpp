@@ -1,6 +1,9 @@
 #include "scoring/achievements_screen.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
+#include <string_view>
 #include <cctype>
 
 #include "platform/clips.h"
@@ -82,6 +85,25 @@ void AchievementsScreen::Close() {
     GetEngine().Trace("screen", "achievements closed");
 }
 
+// A counted achievement not yet unlocked: how far its counter has come, or empty.
+std::string ProgressOf(const Achievement& a, const PrefStore& prefs, Language l) {
+    const struct {
+        std::span<const Threshold> thresholds;
+        const char* key;
+        Word words;
+    } counters[] = {{RoundThresholds(), "RoundT", Word::ProgressRounds},
+                    {LevelThresholds(), "Compl", Word::ProgressLevels},
+                    {StreakThresholds(), "RRow", Word::ProgressInARow}};
+    for (const auto& c : counters) {
+        for (const Threshold& t : c.thresholds) {
+            if (std::string_view(t.id) != a.id) continue;
+            const int32_t n = std::clamp(prefs.GetInt(c.key), 0, t.count);
+            return lt::Fill(Say(l, c.words), {{"n", std::to_string(n)}, {"all", std::to_string(t.count)}});
+        }
+    }
+    return "";
+}
+
 void AchievementsScreen::Fill() {
     const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
     const Language l = turkish ? Language::Turkish : Language::English;
@@ -99,7 +121,10 @@ void AchievementsScreen::Fill() {
         }
         if (row.description != nullptr) row.description->text = Say(l, a.description);
         if (row.state != nullptr) {
-            row.state->text = open ? UnlockDate(found->second.time, turkish) : Say(l, Word::AchievementLocked);
+            const std::string progress = open ? "" : ProgressOf(a, GetEngine().Prefs(), l);
+            row.state->text = open               ? UnlockDate(found->second.time, turkish)
+                              : progress.empty() ? Say(l, Word::AchievementLocked)
+                                                 : progress;
             row.state->color = open ? palette::kStar : kLocked;
         }
         if (row.icon != nullptr) {
@@ -119,6 +144,34 @@ void AchievementsScreen::Fill() {
     shownTurkish_ = turkish;
 }
 
+AchievementBanner::AchievementBanner(LocalGameServices& services) : services_(services) {}
+
+void AchievementBanner::Start() {
+    for (const auto& [id, unlock] : services_.Unlocked()) known_.insert(id);
+}
+
+void AchievementBanner::Update() {
+    // New unlocks, one banner each, in turn.
+    if (services_.Unlocked().size() != known_.size()) {
+        for (const auto& [id, unlock] : services_.Unlocked()) {
+            if (known_.insert(id).second) waiting_.push_back(id);
+        }
+    }
+    const double now = GetEngine().GetTime().time;
+    if (banner == nullptr) return;
+    if (banner->ActiveSelf() && now >= hideAt_) banner->SetActive(false);
+    if (banner->ActiveSelf() || waiting_.empty()) return;
+    const Achievement* a = FindAchievement(waiting_.front());
+    waiting_.erase(waiting_.begin());
+    if (a == nullptr || text == nullptr) return;
+    const int lang = GetEngine().Prefs().GetInt("LangState");
+    text->text = lt::Fill(Say(lang, Word::AchievementUnlocked), {{"name", Say(lang, a->name)}});
+    banner->SetActive(true);
+    if (auto* ease = banner->GetComponent<AnimationPlayer>()) ease->Play();
+    hideAt_ = now + kShown;
+    GetEngine().Trace("banner", text->text);
+}
+
 void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     const UiMaker make{boot};
     EnsureTapRouter(boot);
@@ -128,11 +181,14 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     GameObject& screen = make.Overlay("Achievements", "achievements_in", kFadeIn);
     Transform* root = &screen.GetTransform();
 
-    make.UiImage("Achievements.Back", root, {}, {1080.0f, 1920.0f}, palette::kBoardDeep).blocksTaps = true;
+    Image& back = make.UiImage("Achievements.Back", root, {}, {1080.0f, 1920.0f}, palette::kBoardDeep);
+    back.blocksTaps = true;
+    AnchorTo(back.Object(), ScreenEdge::Fill);
     s.screen = &screen;
-    s.title = &make.UiText("Achievements.Title", root, {0.0f, 870.0f}, "", 76.0f, palette::kWhite, true);
-    s.summary = &make.UiText("Achievements.Summary", root, {0.0f, 790.0f}, "", 40.0f, palette::kSpot, true);
-    s.profile = &make.UiText("Achievements.Profile", root, {0.0f, 735.0f}, "", 32.0f, palette::kPanelText, false);
+    Transform* head = make.Band("Achievements.Head", root, ScreenEdge::Top);
+    s.title = &make.UiText("Achievements.Title", head, {0.0f, 870.0f}, "", 76.0f, palette::kWhite, true);
+    s.summary = &make.UiText("Achievements.Summary", head, {0.0f, 790.0f}, "", 40.0f, palette::kSpot, true);
+    s.profile = &make.UiText("Achievements.Profile", head, {0.0f, 735.0f}, "", 32.0f, palette::kPanelText, false);
 
     for (size_t i = 0; i < AchievementTable().size(); ++i) {
         const std::string name = "Achievement" + std::to_string(i + 1);
@@ -145,20 +201,44 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
         AchievementsScreen::Row row;
         row.icon = &make.Ui(name + ".Icon", root, {-460.0f, y}).AddComponent<Image>();
         row.icon->size = {60.0f, 60.0f};
-        row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 18.0f}, "", 38.0f, palette::kWhite, true, AlignX::Left);
+        row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 21.0f}, "", 38.0f, palette::kWhite, true, AlignX::Left);
         row.description =
             &make.UiText(name + ".Description", root, {-405.0f, y - 22.0f}, "", 29.0f, palette::kPanelText, false,
                    AlignX::Left);
-        row.state = &make.UiText(name + ".State", root, {500.0f, y + 18.0f}, "", 30.0f, kLocked, true, AlignX::Right);
+        row.state = &make.UiText(name + ".State", root, {500.0f, y + 21.0f}, "", 30.0f, kLocked, true, AlignX::Right);
         s.rows.push_back(row);
     }
 
-    Button& close = make.UiButton("AchievementsBack", root, {0.0f, -860.0f}, {420.0f, 136.0f}, &s, "Close");
+    Button& close = make.UiButton("AchievementsBack", make.Band("Achievements.Foot", root, ScreenEdge::Bottom), {0.0f, -860.0f}, {420.0f, 136.0f}, &s, "Close");
     close.icon = "icon_back";
     close.color = palette::kWhite;
     close.labelColor = palette::kInk;
     s.backButton = &close;
     screen.SetActive(false);
+
+    // The banner of an unlock in play: at the top, over everything, taking no taps.
+    GameObject& bannerRoot = boot.CreateObject("AchievementBannerRoot");
+    bannerRoot.layer = make.layer;
+    bannerRoot.AddComponent<Panel>().overlay = true;
+    Transform* top = make.Band("AchievementBanner.Band", &bannerRoot.GetTransform(), ScreenEdge::Top);
+    GameObject& banner = make.Ui("AchievementBanner", top, {0.0f, 840.0f});
+    AnimationPlayer& ease = banner.AddComponent<AnimationPlayer>();
+    ease.clip.name = "banner";
+    ease.clip.length = AchievementBanner::kShown;
+    ease.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}, {AchievementBanner::kShown - 0.25f, 1.0f},
+                                                   {AchievementBanner::kShown, 0.0f}}},
+                        {AnimatedProperty::PositionY, {{0.0f, 40.0f}, {0.2f, 0.0f}}}};
+    banner.AddComponent<Panel>();
+    make.UiImage("AchievementBanner.Back", &banner.GetTransform(), {}, {900.0f, 110.0f}, palette::kPanel, ShapeKind::RoundedRect)
+        .cornerRadius = 55.0f;
+    make.UiImage("AchievementBanner.Cup", &banner.GetTransform(), {-385.0f, 0.0f}, {64.0f, 64.0f}, palette::kStar)
+        .picture = "icon_trophy";
+    Text& words = make.UiText("AchievementBanner.Text", &banner.GetTransform(), {25.0f, 0.0f}, "", 38.0f, palette::kWhite, true);
+    words.wrapWidth = 760.0f;
+    AchievementBanner& b = boot.CreateObject("AchievementBannerWatch").AddComponent<AchievementBanner>(services);
+    b.banner = &banner;
+    b.text = &words;
+    banner.SetActive(false);
 }
 
 }  // namespace lt

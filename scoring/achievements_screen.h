@@ -5,6 +5,7 @@
 // it; a back press that closes it is used up there.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,27 @@ private:
     size_t shownUnlocks_ = 0;
     bool shownSignedIn_ = false;
     bool shownTurkish_ = false;
+};
+
+// A short banner at the top of the screen when an achievement unlocks in play
+// ("Achievement unlocked: First Pack"), one at a time; it takes no taps.
+class AchievementBanner : public Component {
+public:
+    static constexpr float kShown = 2.6f;  // seconds, its ease in and out included
+    explicit AchievementBanner(LocalGameServices& services);
+    GameObject* banner = nullptr;
+    Text* text = nullptr;
+    const char* KindName() const override { return "AchievementBanner"; }
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    LocalGameServices& services_;
+    std::set<std::string> known_;
+    std::vector<std::string> waiting_;
+    double hideAt_ = 0.0;
 };
 
 // "2025-03-14T09:26:53Z" as the screen shows it: "14 Mar 2025", or "14 Mart 2025" in

@@ -559,6 +559,12 @@ void ScoreManager::CoverForMenu() {
             image->picture.clear();
             image->color = Color::FromBytes(225, 225, 225, 255);
         }
+        // It says what is coming: the level menu, not the level.
+        for (Transform* child : cover->GetTransform().Children()) {
+            const std::string& name = child->Object().Name();
+            if (name == "Cover.LevelTitle") child->Object().SetActive(false);
+            if (name == "Cover.MenuTitle") child->Object().SetActive(true);
+        }
     }
 }
 

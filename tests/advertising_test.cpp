@@ -463,7 +463,7 @@ protected:
         ASSERT_TRUE(UntilCard());
     }
     Vec2 ScreenCentre(const GameObject& o, Vec2 size) const {
-        return ScreenRectOf(o.GetTransform(), size, engine.ScreenSize()).center;
+        return ScreenRectOf(o.GetTransform(), size, engine.Fit()).center;
     }
     void Tap(Vec2 screen) {
         engine.GetInput().Press(screen);

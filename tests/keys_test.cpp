@@ -94,8 +94,11 @@ TEST_F(KeysOnly, LaunchToTheFirstLevelAndThroughIt) {
     // The guided level: its pages go on with Enter, its spots take dots with Enter, until its
     // result panel offers the next level.
     bool completed = false;
+    // Tab goes past the round's own controls (pause, hint, review) to what plays it on.
+    const std::set<std::string> passedBy = {"Pause", "Hint", "ReviewButton"};
     for (int i = 0; i < 60 && !completed; ++i) {
         Key(1);
+        for (int k = 0; k < 8 && passedBy.count(Focused()) > 0; ++k) Key(1);
         if (Focused() == "Next" || prefs.GetInt("Lvl11") >= 3) {
             completed = true;
             break;

@@ -87,6 +87,10 @@ protected:
         Run(settle);
     }
     Engine& E() { return game->GetEngine(); }
+    // Every level completed: every page has levels to play.
+    void CompleteAll() {
+        for (int n = 1; n <= kLevels; ++n) prefs.SetInt(Key(n), 3);
+    }
     void Run(double seconds) {
         const double until = E().GetTime().time + seconds;
         while (E().GetTime().time + 1e-9 < until) E().Step(1.0f / 30.0f);
@@ -161,6 +165,7 @@ std::ostream& operator<<(std::ostream& os, const StoredPageCase& c) { return os 
 class StoredPage : public Pages, public ::testing::WithParamInterface<StoredPageCase> {};
 
 TEST_P(StoredPage, OpensThePagerAndThePackOnTheSamePage) {
+    CompleteAll();
     prefs.SetInt("s", GetParam().stored);
     Open();
     EXPECT_TRUE(pager->Initialised());
@@ -182,7 +187,26 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredPageCase{"DamagedLowest", std::numeric_limits<int32_t>::min(), 0, "package 1"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A stored page with nothing to play on it (a pack not reached yet) opens on the page of the
+// next level to play; a page with a level open keeps its place.
+TEST_F(Pages, AStoredPageOfLockedLevelsOpensOnTheNextLevelToPlay) {
+    for (int n = 1; n <= 24; ++n) prefs.SetInt(Key(n), 3);  // the first pack done: K25 is next
+    prefs.SetInt("s", 2);
+    Open();
+    EXPECT_EQ(SettledPage(), 1);
+    EXPECT_EQ(packs->CurrentPack(), 1);
+    EXPECT_EQ(prefs.GetInt("s"), 1);
+    prefs.SetInt("s", 1);
+    Open();
+    EXPECT_EQ(SettledPage(), 1) << "its first level is open";
+    prefs.SetInt(Key(24), 0);
+    prefs.SetInt("s", 1);
+    Open();
+    EXPECT_EQ(SettledPage(), 0) << "the 24th level is to play again, the second pack locked";
+}
+
 TEST_F(Pages, UntilTheyAreSetUpThePagesNeitherSnapNorJump) {
+    CompleteAll();
     prefs.SetInt("s", 2);
     Open(0.0);
     // Before 0.2 s a drag moves the pages freely and nothing snaps them.
@@ -208,13 +232,15 @@ std::ostream& operator<<(std::ostream& os, const SwipeCase& c) { return os << c.
 class Swipe : public Pages, public ::testing::WithParamInterface<SwipeCase> {};
 
 TEST_P(Swipe, SnapsAsTheFingerLeavesIt) {
+    CompleteAll();
     prefs.SetInt("s", GetParam().from);
     Open();
     const float start = GetParam().dx < 0.0f ? 1070.0f : 10.0f;
     Drag({start, 1200.0f}, {start + GetParam().dx, 1210.0f}, GetParam().seconds);
     EXPECT_EQ(SettledPage(), GetParam().page);
     EXPECT_EQ(packs->CurrentPack(), GetParam().page) << "the tab follows the page";
-    EXPECT_EQ(prefs.GetInt("s"), GetParam().page);
+    // Only a control stores the page: a tab, a level chosen, a level's next-pack exit.
+    EXPECT_EQ(prefs.GetInt("s"), GetParam().from) << "a swipe leaves the stored page alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -319,10 +319,13 @@ TEST_F(LevelScreen, WhoseTurnIsSaidWhileDotsArePlaced) {
     Tap({2.5f, 0.0f});
     EXPECT_EQ(TextOf("TurnCaption"), "Black's turn");
 
-    // One player against the computer: nothing to say.
+    // One player against the computer: nothing while the spots come and the computer
+    // places, white's dot asked for once it is awaited.
     Load("lvl12.json", 1);
-    Frames(60);
+    Frames(1);
     EXPECT_EQ(TextOf("TurnCaption"), "");
+    Frames(60);
+    EXPECT_EQ(TextOf("TurnCaption"), "Sıra sende");
 
     // A single-placement level: the dots still to place.
     Load("lvl21.json", 1);

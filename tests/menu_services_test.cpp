@@ -150,7 +150,7 @@ TEST_F(MenuServicesRig, TheAchievementsControlOpensTheScreenWhichTakesTapsAndThe
     ASSERT_EQ(screen->rows.size(), 16u);
     EXPECT_EQ(screen->rows[13].name->text, "First Pack");
     EXPECT_NE(screen->rows[13].state->text, "Locked") << "unlocked while the screen is up";
-    EXPECT_EQ(screen->rows[0].state->text, "Locked");
+    EXPECT_EQ(screen->rows[0].state->text, "0 / 100 rounds") << "a counted one says how far it has come";
     EXPECT_EQ(screen->summary->text, "1 of 16 unlocked");
 
     // The options control lies under the screen: the tap reaches only the screen.
@@ -224,7 +224,9 @@ TEST_F(MenuServicesRig, TheNoAdsControlHoldsForTheRestOfTheRun) {
     GameObject* row = E().Find("NoAdsButton");
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->GetComponent<Button>()->interactable) << "it cannot be undone";
-    EXPECT_NE(E().Find("NoAdsButton.On"), nullptr) << "its tick shows";
+    GameObject* state = E().Find("NoAdsButton.State");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetComponent<Text>()->text, "On") << "it says so, as the switches do";
 }
 
 TEST(AchievementDates, TheScreenShowsTheDayInEitherLanguage) {

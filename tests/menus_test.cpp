@@ -16,7 +16,13 @@
 #include "platform/frame_drawer.h"
 #include "platform/prefs.h"
 #include "platform/recording_canvas.h"
+#include "platform/clips.h"
 #include "platform/widgets.h"
+#include "levels/level_scene.h"
+#include "platform/camera.h"
+#include "round/turn_based_place.h"
+#include "scoring/achievements.h"
+#include "tutorials/mechanic_card.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -551,6 +557,312 @@ TEST(MenuOrder, TheLastLevelOfAPackLeadsToTheNextPack) {
     EXPECT_EQ(menu.entries[23].level->nextPack, 1);
     EXPECT_EQ(menu.entries[23].level->nextScene, "");
     EXPECT_EQ(menu.entries[24].level->nextPack, -1);
+}
+
+// Touch feel: a control shows it is under the finger from the frame the finger goes down,
+// lets go when the finger slides off, and is not clicked by a release off it.
+TEST_F(GameRig, AControlIsPressedUnderTheFingerAndLetGoWhenItSlidesOff) {
+    Boot();
+    ToLevelMenu();
+    Run(1.0);
+    Button* options = FindButton("Options");
+    ASSERT_NE(options, nullptr);
+    const Vec2 at = ScreenRectOf(options->GetTransform(), options->size, E().Fit()).center;
+    E().GetInput().Press(at);
+    E().Step(1.0f / 30.0f);
+    EXPECT_TRUE(options->Pressed()) << "pressed in the frame the finger went down";
+    E().GetInput().pointerPosition = {at.x, at.y + 300.0f};
+    E().Step(1.0f / 30.0f);
+    EXPECT_FALSE(options->Pressed()) << "the finger slid off";
+    E().GetInput().pointerPosition = at;
+    E().Step(1.0f / 30.0f);
+    EXPECT_TRUE(options->Pressed()) << "and back on";
+    E().GetInput().pointerPosition = {at.x, at.y + 300.0f};
+    E().Step(1.0f / 30.0f);
+    E().GetInput().Release();
+    Run(0.1);
+    EXPECT_FALSE(options->Pressed());
+    EXPECT_FALSE(Find<MLvls>()->opP->ActiveSelf()) << "a release off the control clicks nothing";
+    // A plain tap still opens the options.
+    Press("Options");
+    EXPECT_TRUE(Find<MLvls>()->opP->ActiveSelf());
+}
+
+struct LockedCase {
+    const char* name;
+    const char* language;
+    const char* says;
+};
+
+class LockedTile : public GameRig, public ::testing::WithParamInterface<LockedCase> {};
+
+TEST_P(LockedTile, ShakesAndNamesTheLevelToCompleteFirst) {
+    prefs.SetInt("Lvl11", 3);  // the first level done: the second is next, the fifth locked
+    Boot(GetParam().language);
+    ToLevelMenu();
+    Run(1.0);
+    Press("Level5");
+    MLvls* menu = Find<MLvls>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->bottomTxt, nullptr);
+    EXPECT_TRUE(menu->BText->ActiveSelf());
+    EXPECT_EQ(menu->bottomTxt->text, GetParam().says);
+    const AnimationPlayer* shake = FindButton("Level5")->Object().GetComponent<AnimationPlayer>();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_TRUE(shake->IsPlaying());
+    EXPECT_NE(E().ActiveScene()->Name(), "Lvl15");
+    Run(2.5);
+    EXPECT_FALSE(menu->BText->ActiveSelf()) << "the message goes as the others do";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LockedTile,
+                         ::testing::Values(LockedCase{"English", "en", "Complete level 2 first"},
+                                           LockedCase{"Turkish", "tr", "Önce 2. bölümü tamamla"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The pause panel over a level: the round's clock stands and the game is silent while it is
+// up; resume goes on from there, the back key closes it without leaving the level.
+class PausePanel : public GameRig {
+protected:
+    // Into the second level, its intro under way.
+    void IntoALevel() {
+        prefs.SetInt("Lvl11", 3);
+        prefs.SetInt("tutos", 1);
+        prefs.SetInt("tutot", 1);
+        Boot();
+        game->Assets().intros->MarkSeen("junction");  // the second level's card seen before
+        ToLevelMenu();
+        Run(1.0);
+        Press("Level2");
+        ASSERT_GT(RunUntilActive("Lvl12"), -1.0);
+        Run(0.3);
+    }
+    AnimationPlayer* Intro() {
+        GameObject* o = E().ActiveScene()->FindObject("Intro");
+        return o != nullptr ? o->GetComponent<AnimationPlayer>() : nullptr;
+    }
+    bool PanelUp() {
+        const GameObject* panel = E().Find("PausePanel");
+        return panel != nullptr && panel->ActiveInHierarchy();
+    }
+};
+
+TEST_F(PausePanel, HoldsTheRoundStillAndSilentAndTheBackKeyClosesIt) {
+    IntoALevel();
+    AnimationPlayer* intro = Intro();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(intro->IsPlaying());
+    Press("Pause");
+    ASSERT_TRUE(PanelUp());
+    EXPECT_TRUE(E().GetSilence().Silent());
+    const float at = intro->PlayTime();
+    Run(3.0);
+    EXPECT_FLOAT_EQ(intro->PlayTime(), at) << "the level's clock stood still";
+    EXPECT_TRUE(E().GetSilence().Silent());
+    Back();
+    EXPECT_FALSE(PanelUp());
+    EXPECT_FALSE(E().GetSilence().Silent());
+    Run(0.6);
+    EXPECT_EQ(E().ActiveScene()->Name(), "Lvl12") << "the back press closing the panel is used up there";
+    EXPECT_GT(intro->PlayTime(), at) << "and the level goes on";
+
+    Press("Pause");
+    ASSERT_TRUE(PanelUp());
+    Press("Resume");
+    EXPECT_FALSE(PanelUp());
+    Press("Pause");
+    Press("PauseLevels");
+    EXPECT_FALSE(PanelUp());
+    EXPECT_GT(RunUntilActive("MenuLvls"), -1.0);
+}
+
+TEST_F(PausePanel, RestartingAnUndecidedRoundStartsANewRun) {
+    IntoALevel();
+    prefs.SetInt("RRow", 4);  // a streak under way, black's meter half full
+    prefs.SetFloat("csb", 0.5f);
+    const Scene* before = E().ActiveScene();
+    const uint64_t intro = Intro()->Id();
+    Press("Pause");
+    Press("RestartLevel");
+    EXPECT_FALSE(PanelUp());
+    Run(1.5);
+    ASSERT_EQ(E().ActiveScene()->Name(), "Lvl12");
+    EXPECT_TRUE(E().ActiveScene() != before || Intro()->Id() != intro) << "the level was loaded again";
+    EXPECT_EQ(prefs.GetInt("RRow"), 0);
+    EXPECT_EQ(prefs.GetFloat("csb"), 0.0f);
+}
+
+// The options' switches say their state in words beside the icon, alike, in the menu's
+// language, and change with a press; the other-language hint goes once the game is Turkish.
+struct SwitchCase {
+    const char* name;
+    const char* row;
+    const char* before;
+    const char* after;
+};
+
+class OptionSwitches : public GameRig, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(OptionSwitches, SayOnOrOffAndChangeWithAPress) {
+    Boot();
+    ToLevelMenu();
+    Press("Options");
+    Run(0.3);
+    const std::string state = std::string(GetParam().row) + ".State";
+    auto says = [&] {
+        GameObject* o = E().Find(state);
+        return o != nullptr ? o->GetComponent<Text>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(says(), GetParam().before);
+    Press(GetParam().row);
+    Run(0.1);
+    EXPECT_EQ(says(), GetParam().after);
+    Press("LanguageButton");
+    Run(0.1);
+    EXPECT_EQ(says(), std::string(GetParam().after) == "On" ? "Açık" : "Kapalı");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OptionSwitches,
+                         ::testing::Values(SwitchCase{"SoundEffects", "SoundButton", "On", "Off"},
+                                           SwitchCase{"Music", "MusicButton", "On", "Off"},
+                                           SwitchCase{"TwoPlayers", "PlayersButton", "Off", "On"},
+                                           SwitchCase{"NoAds", "NoAdsButton", "Off", "On"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(GameRig, TheOtherLanguageHintGoesOnceTheGameIsTurkish) {
+    prefs.SetInt("LangState", 2);
+    Boot();
+    ToLevelMenu();
+    Press("Options");
+    Run(0.3);
+    GameObject* hint = E().Find("Supp");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->GetComponent<Text>()->text, "Türkçe için dile dokun");
+    Press("LanguageButton");
+    Run(0.1);
+    EXPECT_TRUE(hint->GetComponent<Text>()->text.empty() || !hint->ActiveInHierarchy());
+}
+
+// The achievements say how far their counters have come, and an unlock in play shows a
+// short banner at the top.
+TEST_F(GameRig, CountedAchievementsShowTheirProgressAndAnUnlockShowsABanner) {
+    prefs.SetInt("RoundT", 37);
+    prefs.SetInt("RRow", 4);
+    Boot();
+    ToLevelMenu();
+    Run(2.0);  // signed in
+    Press("Achievements");
+    Run(0.5);
+    auto text = [&](const std::string& name) {
+        GameObject* o = E().Find(name);
+        return o != nullptr ? o->GetComponent<Text>()->text : std::string("(none)");
+    };
+    EXPECT_EQ(text("Achievement1.State"), "37 / 100 rounds");
+    EXPECT_EQ(text("Achievement5.State"), "0 / 10 levels");
+    EXPECT_EQ(text("Achievement9.State"), "4 / 10 in a row");
+    EXPECT_EQ(text("Achievement14.State"), "Locked") << "a pack is not counted";
+    Back();
+    Run(0.5);
+
+    const Achievement& firstPack = AchievementTable()[13];
+    ReportAchievement(E(), firstPack.id);
+    Run(0.5);
+    GameObject* banner = E().Find("AchievementBanner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(text("AchievementBanner.Text"), "Achievement unlocked: First Pack");
+    Run(3.0);
+    EXPECT_FALSE(banner->ActiveSelf()) << "it goes by itself";
+}
+
+// A mechanic introduced where it first appears: the second level is the first with a
+// junction. Its card comes once, takes the board's taps, and a back press closes it without
+// leaving the level.
+TEST_F(GameRig, TheFirstLevelWithAJunctionIntroducesItOnce) {
+    prefs.SetInt("Lvl11", 3);
+    Boot();
+    ToLevelMenu();
+    Run(1.0);
+    Press("Level2");
+    ASSERT_GT(RunUntilActive("Lvl12"), -1.0);
+    Run(2.5);
+    GameObject* card = E().ActiveScene()->FindObject("MechanicCard");
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->ActiveInHierarchy());
+    EXPECT_EQ(E().ActiveScene()->FindObject("MechanicCard.Line")->GetComponent<Text>()->text,
+              "A junction belongs to whoever reaches it first");
+    // White's dot is awaited; a tap on a free spot under the card places nothing.
+    TurnBasedPlace* round = Find<TurnBasedPlace>();
+    ASSERT_NE(round, nullptr);
+    Camera* camera = E().MainCamera();
+    ASSERT_NE(camera, nullptr);
+    GameObject* spot = nullptr;
+    for (const auto& o : E().ActiveScene()->Objects()) {
+        if (o->tag == "Respawn" && o->ActiveInHierarchy()) spot = o.get();
+    }
+    ASSERT_NE(spot, nullptr);
+    auto awaited = [&] { return !round->Pressedt() || round->Secondt() || round->Third(); };
+    for (int i = 0; i < 100 && !awaited(); ++i) Run(0.05);
+    ASSERT_TRUE(awaited()) << "white's dot is awaited by now";
+    E().GetInput().Press(camera->WorldToScreen(spot->GetTransform().Position().Xy()));
+    Run(0.05);
+    E().GetInput().Release();
+    Run(0.1);
+    EXPECT_TRUE(awaited()) << "no dot went down under the card";
+    Back();
+    EXPECT_FALSE(card->ActiveInHierarchy());
+    Run(1.0);
+    EXPECT_EQ(E().ActiveScene()->Name(), "Lvl12") << "the back press closing the card is used up there";
+    EXPECT_TRUE(game->Assets().intros->Seen("junction"));
+
+    // Once: the next entry shows none.
+    Back();
+    ASSERT_GT(RunUntilActive("MenuLvls"), -1.0);
+    Run(1.0);
+    Press("Level2");
+    ASSERT_GT(RunUntilActive("Lvl12"), -1.0);
+    Run(2.5);
+    EXPECT_FALSE(E().ActiveScene()->FindObject("MechanicCard")->ActiveInHierarchy());
+}
+
+TEST(Introductions, EachMechanicIsIntroducedOnTheFirstLevelThatShowsItAfterTheGuidedOne) {
+    LevelData guided;
+    guided.key = "A";
+    guided.tutorial = LevelTutorial::FirstLevel;
+    guided.spots.push_back({"s", {}, "secfloor"});
+    LevelData junction;
+    junction.key = "B";
+    junction.junctions.push_back({});
+    LevelData both;
+    both.key = "C";
+    both.spots.push_back({"x", {}, "NonPlable"});
+    both.spots.push_back({"y", {}, "secfloor"});
+    both.junctions.push_back({});
+    LevelData single;
+    single.key = "D";
+    single.kind = LevelKind::SinglePlacement;
+    single.stars.push_back({});
+    const auto first = FirstAppearances({&guided, &junction, &both, &single});
+    EXPECT_EQ(first.count("A"), 0u);
+    EXPECT_EQ(first.at("B"), (std::vector<Mechanic>{Mechanic::Junctions}));
+    EXPECT_EQ(first.at("C"), (std::vector<Mechanic>{Mechanic::CrossedSpots, Mechanic::UpperFloor}));
+    EXPECT_EQ(first.at("D"), (std::vector<Mechanic>{Mechanic::Stars, Mechanic::SinglePlacement}));
+}
+
+TEST(Introductions, WhatWasSeenIsKeptBesideTheSaveAndADamagedFileShowsThemAgain) {
+    const std::string save = ::testing::TempDir() + "intro-save.json";
+    const std::string file = IntroFlags::PathBeside(save);
+    EXPECT_EQ(file, ::testing::TempDir() + "intro-save.intros.json");
+    std::remove(file.c_str());
+    {
+        IntroFlags flags(file);
+        EXPECT_FALSE(flags.Seen("star"));
+        flags.MarkSeen("star");
+    }
+    EXPECT_TRUE(IntroFlags(file).Seen("star"));
+    EXPECT_FALSE(IntroFlags(file).Seen("junction"));
+    std::ofstream(file) << "{\"seen\": [\"st";
+    EXPECT_FALSE(IntroFlags(file).Seen("star"));
+    std::remove(file.c_str());
 }
 
 struct OrderFault {

@@ -187,10 +187,13 @@ TEST(Offscreen, ButtonsOfOtherPagesAreListedAsNotVisibleAndCannotBePressed) {
 
 TEST(Offscreen, AScriptedFlickTurnsThePage) {
     const OffscreenResult r = RunOffscreen(Parse({"--offscreen", "--press", "1:Start", "--drag", "7:1000,1200:7.15:800,1200",
-                                                  "--until", "9"}),
+                                                  "--shot", "8.8:pages.png", "--until", "9"}),
                                            nullptr);
     ASSERT_EQ(r.exitCode, 0) << r.error;
-    EXPECT_EQ(r.report["prefs"]["s"], 1) << "a quick flick went one page on";
+    bool second = false;
+    for (const auto& t : r.report["shots"][0]["texts"]) second |= t["name"] == "PackName" && t["text"] == "package 2";
+    EXPECT_TRUE(second) << "a quick flick went one page on";
+    EXPECT_EQ(r.report["prefs"].value("s", 0), 0) << "and stored no page: only a control does";
 }
 
 struct BadArgs {
@@ -255,7 +258,9 @@ TEST(OffscreenShots, WhatACoverHidesIsNotListed) {
          {"Level", "1"}},
         {"a level's leaving cover, opaque",
          {"--set", "Lvl11=3", "--press", "1:Start", "--press", "7:Level1", "--back", "10", "--shot", "10.35:x.png"},
-         {}},
+         {"Levels"}},  // what is coming, the cover's own words
+        {"the level menu's way back to the main menu", {"--press", "1:Start", "--press", "7:Back", "--shot", "8.5:x.png"},
+         {"looptrail"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--offscreen", "--until", "12"};

@@ -176,7 +176,7 @@ TEST_F(ScrollRig, WhatIsScrolledOutOfTheViewCannotBePressed) {
     Drag({540.0f, 1000.0f}, {540.0f, 700.0f}, 10);
     Frames(30);
     const Button* item0 = engine.Find("Item0")->GetComponent<Button>();
-    const ScreenRect r = ScreenRectOf(item0->GetTransform(), item0->size, engine.ScreenSize());
+    const ScreenRect r = ScreenRectOf(item0->GetTransform(), item0->size, engine.Fit());
     ASSERT_LT(r.center.y, 760.0f) << "item 0 is above the view's top edge";
     Tap(r.center);
     EXPECT_TRUE(clicks->hits.empty());

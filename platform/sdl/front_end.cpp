@@ -43,6 +43,7 @@ public:
 
     Canvas& ScreenCanvas() override;
     bool OutputResized() const override { return canvas_->OutputResized(); }
+    void Refit() override { canvas_->Refit(); }
     void BeginFrame() override { canvas_->BeginFrame(); }
     void EndFrame() override;
 
@@ -186,6 +187,7 @@ public:
         std::string error;
         if (bare) bareRenderer_ = CreateWindowRenderer(window_, &error);
         else canvas_ = CreateWindowCanvas(window_, kLogicalScreen, &error);
+        if (canvas_) canvas_->FollowOutput();
         if (!canvas_ && !bareRenderer_) {
             std::fprintf(stderr, "looptrail: cannot draw in the window: %s\n", error.c_str());
             return false;
@@ -388,7 +390,10 @@ static_assert(OffscreenFrames::kMaxSide * OffscreenFrames::kSupersample == Offsc
 struct OffscreenFrames::Impl {
     Impl(int width, int height)
         : target(width, height, OffscreenTarget::SupersampleFor(width, height, OffscreenFrames::kSupersample)) {
-        if (target.Ok()) canvas = std::make_unique<SdlCanvas>(target.Renderer(), kLogicalScreen);
+        if (target.Ok()) {
+            canvas = std::make_unique<SdlCanvas>(target.Renderer(), kLogicalScreen);
+            canvas->FollowOutput();
+        }
     }
     OffscreenTarget target;  // supersampled: the software renderer snaps to whole pixels
     std::unique_ptr<SdlCanvas> canvas;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/log.h"
+#include "platform/screen_fit.h"
 
 namespace lt {
 namespace {
@@ -91,6 +92,7 @@ void SdlCanvas::RefreshOutput() {
     int h = 0;
     if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
     if (w != layerWidth_ || h != layerHeight_) DropLayer();
+    if (followsOutput_ && w > 0 && h > 0) logicalSize_ = LogicalScreenFor({static_cast<float>(w), static_cast<float>(h)});
     FitOutput(logicalSize_, w, h);
 }
 

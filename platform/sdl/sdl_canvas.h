@@ -50,6 +50,14 @@ public:
     void EndFrame();
     // Whether the output's size differs from the one the last frame was drawn at.
     bool OutputResized() const;
+    // From now on the logical screen follows the output's shape (LogicalScreenFor), so that
+    // the game fills the whole window or picture instead of a letterboxed 1080 × 1920.
+    void FollowOutput() {
+        followsOutput_ = true;
+        RefreshOutput();
+    }
+    // Fits the logical screen to the output's size now (a resized window, before a step).
+    void Refit() { RefreshOutput(); }
 
     // A layer of the whole output kept in a texture. Kept where copying it is cheaper than
     // drawing its shapes again: on the software renderer (an accelerated renderer draws them
@@ -147,6 +155,7 @@ private:
 
     RendererPtr owned_;
     SDL_Renderer* renderer_ = nullptr;
+    bool followsOutput_ = false;
     Vec2 logicalSize_;
     std::unique_ptr<FontLibrary> fonts_;
     bool clipEmpty_ = false;

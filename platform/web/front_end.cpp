@@ -44,6 +44,15 @@ public:
 
     Canvas& ScreenCanvas() override { return canvas_; }
     bool OutputResized() const override { return canvas_.OutputResized(); }
+    void Refit() override { canvas_.Refit(); }
+    SafeArea Insets() const override {
+        int top = 0;
+        int bottom = 0;
+        lt_web_safe_area(&top, &bottom);
+        const float k = canvas_.GetLetterbox().scale;  // output pixels per logical pixel
+        if (!(k > 0.0f)) return {};
+        return {static_cast<float>(top) / k, static_cast<float>(bottom) / k};
+    }
     void BeginFrame() override { canvas_.BeginFrame(); }
     void EndFrame() override { canvas_.EndFrame(); }
 

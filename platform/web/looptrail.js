@@ -265,6 +265,30 @@ var LibraryLooptrail = {
     HEAP32[heightPtr >> 2] = c.height;
   },
 
+  lt_web_safe_area: function(topPtr, bottomPtr) {
+    // A probe padded by the phone's insets (the notch above, the home bar below), read once
+    // and again only when the page changes its size or turns: not in every frame.
+    if (!LT.safeProbe) {
+      var p = document.createElement('div');
+      p.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+        'padding-top:env(safe-area-inset-top,0px);padding-bottom:env(safe-area-inset-bottom,0px)';
+      document.body.appendChild(p);
+      LT.safeProbe = p;
+      LT.safeDirty = true;
+      window.addEventListener('resize', function() { LT.safeDirty = true; });
+      window.addEventListener('orientationchange', function() { LT.safeDirty = true; });
+    }
+    if (LT.safeDirty) {
+      var style = window.getComputedStyle(LT.safeProbe);
+      var ratio = window.devicePixelRatio || 1;
+      LT.safeTop = Math.round((parseFloat(style.paddingTop) || 0) * ratio);
+      LT.safeBottom = Math.round((parseFloat(style.paddingBottom) || 0) * ratio);
+      LT.safeDirty = false;
+    }
+    HEAP32[topPtr >> 2] = LT.safeTop;
+    HEAP32[bottomPtr >> 2] = LT.safeBottom;
+  },
+
   lt_web_begin_frame: function() {
     ++LT.frame;
     var gl = LT.gl;

@@ -10,6 +10,8 @@ extern "C" {
 int lt_web_gl_init();
 // Keeps the canvas at its CSS size times the device pixel ratio; gives that size.
 void lt_web_output_size(int* width, int* height);
+// The page's safe-area insets at the top and the bottom (env(safe-area-inset-*)), in output pixels.
+void lt_web_safe_area(int* top, int* bottom);
 // A new frame: text textures not drawn for a while are let go.
 void lt_web_begin_frame();
 void lt_web_clear(float barR, float barG, float barB, float r, float g, float b, int x, int y, int w, int h);

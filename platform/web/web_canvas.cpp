@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/screen_fit.h"
 #include "platform/web/page_calls.h"
 
 namespace lt {
@@ -25,11 +26,17 @@ WebCanvas::WebCanvas(Vec2 logicalSize) : logicalSize_(logicalSize) {
     BeginFrame();
 }
 
-void WebCanvas::BeginFrame() {
+void WebCanvas::Refit() {
     int w = 0;
     int h = 0;
     lt_web_output_size(&w, &h);
+    // The logical screen follows the page's shape: the game fills the whole viewport.
+    if (w > 0 && h > 0) logicalSize_ = LogicalScreenFor({static_cast<float>(w), static_cast<float>(h)});
     FitOutput(logicalSize_, w, h);
+}
+
+void WebCanvas::BeginFrame() {
+    Refit();
     vertices_.clear();
     indices_.clear();
     lt_web_begin_frame();

@@ -31,6 +31,8 @@ public:
     void EndFrame();
     // Whether the page's size or pixel ratio differs from the one the last frame was drawn at.
     bool OutputResized() const;
+    // Fits the logical screen to the page's output now.
+    void Refit();
 
     Vec2 Size() const override { return logicalSize_; }
     void Clear(Color color) override;

@@ -111,7 +111,7 @@ TEST_F(WindowInput, AFingerFlickedAcrossTheLevelMenuTurnsOnePage) {
     for (int i = 0; i < 30; ++i) Frame(menu.E());
     EXPECT_EQ(menu.pager->CurrentPage(), 1);
     EXPECT_FALSE(menu.pager->Snapping());
-    EXPECT_EQ(menu.prefs.GetInt("s"), 1);
+    EXPECT_EQ(menu.prefs.GetInt("s"), 0) << "a swipe stores no page";
     EXPECT_EQ(menu.E().GetInput().touchCount, 0);
 }
 

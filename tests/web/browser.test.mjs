@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
+import {inflateSync} from 'node:zlib';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
@@ -31,16 +32,52 @@ async function waitFor(page, what, check, timeout = 60000) {
   assert.fail(`${what}: not reached in ${timeout / 1000} s (scene "${state && state.scene}")`);
 }
 
-// A finger on a point of the logical 1080 x 1920 screen, through the letterbox of the page.
+// A finger on a point of the logical screen (1080 across its shorter side, the longer one
+// following the page's shape), through the page.
 async function tap(page, [x, y]) {
   const box = await page.evaluate(() => {
     const r = document.getElementById('game').getBoundingClientRect();
     return {left: r.left, top: r.top, width: r.width, height: r.height};
   });
-  const scale = Math.min(box.width / 1080, box.height / 1920);
-  const left = box.left + (box.width - 1080 * scale) / 2;
-  const top = box.top + (box.height - 1920 * scale) / 2;
+  const [w, h] = (await call(page, {op: 'state'})).screenSize;
+  const scale = Math.min(box.width / w, box.height / h);
+  const left = box.left + (box.width - w * scale) / 2;
+  const top = box.top + (box.height - h * scale) / 2;
   await page.touchscreen.tap(left + x * scale, top + y * scale);
+}
+
+// The pixels of a PNG's rows, RGBA or RGB, 8 bits a channel (what the browser's screenshots are).
+function pngRows(bytes) {
+  const width = bytes.readUInt32BE(16);
+  const height = bytes.readUInt32BE(20);
+  const channels = bytes[25] === 6 ? 4 : 3;
+  const parts = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('ascii', at + 4, at + 8);
+    if (type === 'IDAT') parts.push(bytes.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = inflateSync(Buffer.concat(parts));
+  const stride = width * channels;
+  const rows = [];
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? line[i - channels] : 0;
+      const b = previous[i];
+      const c = i >= channels ? previous[i - channels] : 0;
+      const p = a + b - c;
+      const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      line[i] = (line[i] + predictor) & 255;
+    }
+    rows.push({line, channels});
+    previous = line;
+  }
+  return {width, height, rows};
 }
 
 function buttonCentre(state, name) {
@@ -307,6 +344,49 @@ describe('the web game on a phone', () => {
     await sleep(800);
     const moved = await call(page, {op: 'state'});
     assert.ok(moved.framesDrawn > later.framesDrawn, 'the page turn was not drawn');
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+
+  test('the game fills a 412 x 915 phone to every edge: no bar of the page shows', async () => {
+    const page = await browser.browser.newPage();
+    await page.emulate({
+      viewport: {width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true},
+      userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36',
+    });
+    await page.goto(browser.url);
+    await gameStarted(page);
+    let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                              s.screen.buttons.some((b) => b.name === 'Start'));
+    // A page colour the game never draws: any of it on the screen would be a bar.
+    await page.evaluate(() => { document.documentElement.style.background = document.body.style.background = '#ff00ff'; });
+    const rect = await page.evaluate(() => {
+      const r = document.getElementById('game').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    assert.deepEqual(rect, [0, 0, 412, 915]);
+    assert.deepEqual(state.screenSize, [1080, 2399]);
+    await sleep(1500);  // the logo's cover fades out
+    await tap(page, buttonCentre(state, 'Start'));
+    state = await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls');
+    await sleep(1500);
+    for (const scene of ['the level menu', 'the main menu']) {
+      const shot = pngRows(await page.screenshot({type: 'png'}));
+      assert.equal(shot.width, 412);
+      assert.equal(shot.height, 915);
+      for (const y of [0, 1, shot.height - 2, shot.height - 1]) {
+        const {line, channels} = shot.rows[y];
+        for (let x = 0; x < shot.width; ++x) {
+          const [r, g, b] = line.subarray(x * channels, x * channels + 3);
+          assert.ok(!(r > 200 && g < 60 && b > 200), `${scene}: the page shows at ${x},${y}`);
+        }
+      }
+      if (scene === 'the level menu') {
+        await tap(page, buttonCentre(state, 'Back'));
+        await waitFor(page, 'the main menu again', (s) => s.scene === 'Main');
+        await sleep(1500);
+      }
+    }
     await page.evaluate(() => localStorage.clear());
     await page.close();
   });

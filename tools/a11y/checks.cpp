@@ -200,7 +200,9 @@ void CheckTargets(const std::string& screen, const nlohmann::json& shot, CheckRe
                                          " CSS px, needs 44 x 44",
                                      side});
         }
-        live.emplace_back(name, box);
+        // Two controls overlap where both can be pressed: a tile cut by the list it scrolls in
+        // is pressed only where the list shows it.
+        live.emplace_back(name, button.contains("shown") ? BoxOf(button.at("shown")) : box);
     }
     for (size_t i = 0; i < live.size(); ++i) {
         for (size_t j = i + 1; j < live.size(); ++j) {

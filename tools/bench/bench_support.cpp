@@ -247,7 +247,7 @@ public:
         }
         if (scene_ != "Main" && !pressed_ && now >= 1.0) {
             if (const Button* start = FindLiveButton(engine, "Start")) {
-                input.Press(ScreenRectOf(start->GetTransform(), start->size, engine.ScreenSize()).center);
+                input.Press(ScreenRectOf(start->GetTransform(), start->size, engine.Fit()).center);
                 release_ = true;
                 pressed_ = true;
             }

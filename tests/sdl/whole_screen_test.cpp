@@ -1,0 +1,140 @@
+// The game on screens of every shape a phone, a tablet or a window has: what the offscreen
+// report lists of each screen, its words measured in the game's font, lies inside the screen
+// and clear of the phone's insets, and no two visible texts or controls overlap (a control's
+// own label excepted), in both languages. What lies under a card or panel that is up (the
+// report marks it inactive) is the card's backdrop, not the screen's words.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/looptrail_args.h"
+#include "app/offscreen.h"
+#include "platform/screen_fit.h"
+#include "platform/sdl/front_end.h"
+
+namespace lt {
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// Measures the words with the game's font; draws nothing.
+class MeasuringSink : public FrameSink {
+public:
+    MeasuringSink(int width, int height) : frames_(width, height) {}
+    bool Ok() const { return frames_.Ok(); }
+    Canvas* MeasuringCanvas() override { return &frames_.GetCanvas(); }
+    bool Write(const Engine&, const std::string&, std::string*) override { return true; }
+
+private:
+    OffscreenFrames frames_;
+};
+
+struct Box {
+    float x0, y0, x1, y1;
+    static Box Of(const ordered_json& rect) {
+        const float x = rect[0].get<float>(), y = rect[1].get<float>();
+        return {x, y, x + rect[2].get<float>(), y + rect[3].get<float>()};
+    }
+    bool Overlaps(const Box& o) const {
+        constexpr float kTouch = 1.0f;  // edges that meet do not overlap
+        return x0 + kTouch < o.x1 && o.x0 + kTouch < x1 && y0 + kTouch < o.y1 && o.y0 + kTouch < y1;
+    }
+};
+
+struct ScreenCase {
+    const char* name;
+    int width, height;
+    SafeArea safe;
+    const char* lang;
+};
+
+std::string CaseName(const testing::TestParamInfo<ScreenCase>& info) { return info.param.name; }
+
+class WholeScreen : public testing::TestWithParam<ScreenCase> {};
+
+// Every screen a player meets on the way in: the main menu, the level menu, its options and
+// the info panel, the achievements, the first level and its tutorial, the second level's
+// introduction of junctions and its pause panel.
+TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
+    const ScreenCase& c = GetParam();
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::string safe = std::to_string(static_cast<int>(c.safe.top)) + "," + std::to_string(static_cast<int>(c.safe.bottom));
+    const std::vector<std::string> args = {
+        "--offscreen", "--size", size, "--safe-area", safe, "--lang", c.lang, "--seed", "3",
+        "--shot", "3:main.png", "--press", "3.5:Start", "--shot", "8:menu.png", "--press", "8.5:Options",
+        "--shot", "9.5:options.png", "--press", "9.8:InfoButton", "--shot", "10.6:info.png", "--back", "11",
+        "--back", "12.7", "--press", "14.5:Achievements", "--shot", "15.5:achievements.png", "--back", "16",
+        "--press", "17.5:Level1", "--shot", "21:level.png", "--shot", "24:tutorial.png", "--until", "24.5"};
+    // The second level, the first with a junction: its card, then the pause panel.
+    const std::vector<std::string> second = {
+        "--offscreen", "--size", size, "--safe-area", safe, "--lang", c.lang, "--seed", "3", "--set", "Lvl11=3",
+        "--press", "1:Start", "--press", "7:Level2", "--shot", "11.5:card.png", "--press", "12:MechanicCard.Close",
+        "--press", "13:Pause", "--shot", "13.6:pause.png", "--until", "14"};
+    MeasuringSink sink(c.width, c.height);
+    ASSERT_TRUE(sink.Ok());
+    std::vector<ordered_json> shots;
+    for (const std::vector<std::string>* run : {&args, &second}) {
+        LooptrailArgs parsed;
+        std::string error;
+        ASSERT_TRUE(ParseLooptrailArgs(*run, parsed, error)) << error;
+        const OffscreenResult r = RunOffscreen(parsed.offscreen, &sink);
+        ASSERT_EQ(r.exitCode, 0) << r.error;
+        for (const ordered_json& shot : r.report["shots"]) shots.push_back(shot);
+    }
+    const Vec2 screen = LogicalScreenFor({static_cast<float>(c.width), static_cast<float>(c.height)});
+    ASSERT_EQ(shots.size(), 9u);
+    for (const ordered_json& shot : shots) {
+        const std::string where = shot["file"].get<std::string>() + " at " + size;
+        struct Item {
+            std::string name;
+            std::string of;  // the button a text is the label of
+            Box box;
+        };
+        std::vector<Item> items;
+        for (const ordered_json& b : shot["buttons"]) {
+            if (!b["visible"].get<bool>() || b.contains("inactive")) continue;
+            // A level's tile cut by its list: the part that shows.
+            items.push_back({b["name"].get<std::string>(), "", Box::Of(b.contains("shown") ? b["shown"] : b["rect"])});
+        }
+        for (const ordered_json& t : shot["texts"]) {
+            if (t.contains("inactive")) continue;  // under a card that is up
+            items.push_back({t["name"].get<std::string>() + " \"" + t["text"].get<std::string>() + "\"",
+                             t.contains("of") ? t["of"].get<std::string>() : "", Box::Of(t["rect"])});
+        }
+        EXPECT_GE(items.size(), 2u) << where;
+        constexpr float kSlack = 0.5f;
+        for (const Item& i : items) {
+            EXPECT_TRUE(i.box.x0 >= -kSlack && i.box.x1 <= screen.x + kSlack && i.box.y0 >= c.safe.top - kSlack &&
+                        i.box.y1 <= screen.y - c.safe.bottom + kSlack)
+                << where << ": " << i.name << " lies at " << i.box.x0 << "," << i.box.y0 << " to " << i.box.x1 << ","
+                << i.box.y1 << ", outside the screen or under its insets";
+        }
+        for (size_t a = 0; a < items.size(); ++a) {
+            for (size_t b = a + 1; b < items.size(); ++b) {
+                const Item& p = items[a];
+                const Item& q = items[b];
+                const bool label = (!p.of.empty() && q.name == p.of) || (!q.of.empty() && p.name == q.of);
+                if (label) continue;
+                EXPECT_FALSE(p.box.Overlaps(q.box)) << where << ": " << p.name << " overlaps " << q.name;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WholeScreen,
+    testing::Values(ScreenCase{"Phone412x915English", 412, 915, {}, "en"},
+                    ScreenCase{"Phone412x915Turkish", 412, 915, {}, "tr"},
+                    ScreenCase{"Phone1080x2400WithInsets", 1080, 2400, {110.0f, 70.0f}, "en"},
+                    ScreenCase{"Phone1080x2400TurkishWithInsets", 1080, 2400, {110.0f, 70.0f}, "tr"},
+                    ScreenCase{"Tablet1536x2048", 1536, 2048, {}, "en"},
+                    ScreenCase{"Tablet1536x2048Turkish", 1536, 2048, {40.0f, 40.0f}, "tr"},
+                    ScreenCase{"Window1920x1080", 1920, 1080, {}, "en"},
+                    ScreenCase{"Window1920x1080Turkish", 1920, 1080, {}, "tr"}),
+    CaseName);
+
+}  // namespace
+}  // namespace lt

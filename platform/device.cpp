@@ -2,9 +2,10 @@
 
 #include <sys/utsname.h>
 
+#include "platform/files.h"
+
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 namespace lt {
@@ -55,8 +56,8 @@ Device DesktopDevice() {
     utsname u{};
     if (uname(&u) == 0) d.osName = std::string(u.sysname) + " " + u.release;
     // The machine's product name where the firmware gives one.
-    std::ifstream product("/sys/devices/virtual/dmi/id/product_name");
-    std::getline(product, d.model);
+    const FileRead product = ReadSmallFile("/sys/devices/virtual/dmi/id/product_name", 256);
+    if (product.status == FileStatus::Ok) d.model = product.text.substr(0, product.text.find('\n'));
     while (!d.model.empty() && std::isspace(static_cast<unsigned char>(d.model.back()))) d.model.pop_back();
     if (d.model.empty()) d.model = "desktop";
     return d;

@@ -17,8 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <locale>
-#include <sstream>
+#include <cstdio>
 #include <system_error>
 
 namespace lt {
@@ -57,11 +56,10 @@ ordered_json FloatToJson(float f) {
     if (std::isnan(f)) return "nan";
     if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
     for (int digits = 1; digits <= 9; ++digits) {
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
-        out.precision(digits);
-        out << f;
-        const json parsed = json::parse(out.str(), nullptr, false);
+        // The program never changes its C locale, so the decimal point is a point.
+        char out[32];
+        std::snprintf(out, sizeof out, "%.*g", digits, static_cast<double>(f));
+        const json parsed = json::parse(out, nullptr, false);
         if (!parsed.is_number()) continue;
         const double d = parsed.get<double>();
         if (std::fabs(d) <= FLT_MAX && Bits(static_cast<float>(d)) == Bits(f)) return d;

@@ -136,11 +136,28 @@ TEST_P(StrongTableOf, ItsLevelAnswersEveryBoardButTheLastTurnsAsTheSearchDoes) {
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, StrongTableOf, testing::ValuesIn(ShippedLevelFiles()), LevelName);
 
 TEST(StrongTable, ReadingRefusesABadTableNamingItsField) {
-    const std::string good = R"({"level": "Lvl19", "fingerprint": "00", "answers": {"R1|": ["R2", 0.75, 0.5]}})";
+    const std::string good =
+        R"({"level": "Lvl19", "fingerprint": "00", "spots": ["R1", "R2", "R3"],
+            "answers": [[[0], [[[], 1, 7500, 5000], [[2], 1, 10000, 10000]]], [[], [[[0], 2, 5000, 0]]]]})";
     const StrongTableLoad ok = ParseStrongTable(good, "t.json");
     ASSERT_TRUE(ok.table) << ok.error;
+    EXPECT_EQ(ok.table->answers.size(), 3u);
     EXPECT_EQ(ok.table->answers.at("R1|").spot, "R2");
+    EXPECT_DOUBLE_EQ(ok.table->answers.at("R1|").value, 0.75);
     EXPECT_DOUBLE_EQ(ok.table->answers.at("R1|").win, 0.5);
+    EXPECT_EQ(ok.table->answers.at("R1|R3").spot, "R2");
+    EXPECT_EQ(ok.table->answers.at("|R1").spot, "R3");
+    // Written out and read back, a table is the same table.
+    const StrongTableLoad again = ParseStrongTable(StrongTableText(*ok.table), "t.json");
+    ASSERT_TRUE(again.table) << again.error;
+    EXPECT_EQ(again.table->level, "Lvl19");
+    ASSERT_EQ(again.table->answers.size(), ok.table->answers.size());
+    for (const auto& [board, a] : ok.table->answers) {
+        const StrongAnswer& b = again.table->answers.at(board);
+        EXPECT_EQ(b.spot, a.spot) << board;
+        EXPECT_DOUBLE_EQ(b.value, a.value) << board;
+        EXPECT_DOUBLE_EQ(b.win, a.win) << board;
+    }
     struct Case {
         const char* name;
         const char* text;
@@ -148,13 +165,35 @@ TEST(StrongTable, ReadingRefusesABadTableNamingItsField) {
     };
     const Case cases[] = {
         {"not JSON", "{", "not a JSON object"},
-        {"no level", R"({"fingerprint": "00", "answers": {}})", "level"},
-        {"no fingerprint", R"({"level": "L", "answers": {}})", "fingerprint"},
-        {"answers not an object", R"({"level": "L", "fingerprint": "00", "answers": []})", "answers"},
-        {"an answer of two", R"({"level": "L", "fingerprint": "00", "answers": {"R1|": ["R2", 0.5]}})", "answers[\"R1|\"]"},
-        {"a value over 1", R"({"level": "L", "fingerprint": "00", "answers": {"R1|": ["R2", 1.5, 0.5]}})", "answers[\"R1|\"]"},
-        {"more wins than worth", R"({"level": "L", "fingerprint": "00", "answers": {"R1|": ["R2", 0.5, 0.75]}})", "answers[\"R1|\"]"},
-        {"a spot not named", R"({"level": "L", "fingerprint": "00", "answers": {"R1|": [3, 0.5, 0.5]}})", "answers[\"R1|\"]"},
+        {"no level", R"({"fingerprint": "00", "spots": [], "answers": []})", "level"},
+        {"no fingerprint", R"({"level": "L", "spots": [], "answers": []})", "fingerprint"},
+        {"no spots", R"({"level": "L", "fingerprint": "00", "answers": []})", "spots"},
+        {"a spot without a name", R"({"level": "L", "fingerprint": "00", "spots": ["R1", ""], "answers": []})", "spots"},
+        {"answers not a list", R"({"level": "L", "fingerprint": "00", "spots": ["R1"], "answers": {}})", "answers"},
+        {"a board without answers", R"({"level": "L", "fingerprint": "00", "spots": ["R1"], "answers": [[[0]]]})",
+         "answers[0]"},
+        {"black on a spot not listed",
+         R"({"level": "L", "fingerprint": "00", "spots": ["R1", "R2"], "answers": [[[2], [[[], 1, 5000, 5000]]]]})",
+         "answers[0]"},
+        {"an answer of three",
+         R"({"level": "L", "fingerprint": "00", "spots": ["R1", "R2"], "answers": [[[0], [[[], 1, 5000]]]]})",
+         "answers[0][1][0]"},
+        {"an answer on a spot not listed",
+         R"({"level": "L", "fingerprint": "00", "spots": ["R1", "R2"], "answers": [[[0], [[[], 2, 5000, 5000]]]]})",
+         "answers[0][1][0]"},
+        {"a value over 1",
+         R"({"level": "L", "fingerprint": "00", "spots": ["R1", "R2"], "answers": [[[0], [[[], 1, 15000, 5000]]]]})",
+         "answers[0][1][0]"},
+        {"more wins than worth",
+         R"({"level": "L", "fingerprint": "00", "spots": ["R1", "R2"], "answers": [[[0], [[[], 1, 5000, 7500]]]]})",
+         "answers[0][1][0]"},
+        {"a value not in ten-thousandths",
+         R"({"level": "L", "fingerprint": "00", "spots": ["R1", "R2"], "answers": [[[0], [[[], 1, 0.5, 0]]]]})",
+         "answers[0][1][0]"},
+        {"a board answered twice",
+         R"({"level": "L", "fingerprint": "00", "spots": ["R1", "R2"],
+             "answers": [[[0], [[[], 1, 5000, 5000]]], [[0], [[[], 1, 5000, 5000]]]]})",
+         "answers[1][1][0]"},
     };
     for (const Case& c : cases) {
         const StrongTableLoad load = ParseStrongTable(c.text, "t.json");

@@ -145,6 +145,9 @@ ordered_json WebGame::State() {
     state["frameRate"] = engine.GetTime().targetFrameRate;
     state["fixedSteps"] = FixedSteps();
     state["replay"] = replay_ != nullptr;
+    // The control the keys' focus holds, when the ring shows.
+    const FocusItem* focused = engine.GetKeyFocus().Focused();
+    state["focus"] = focused != nullptr ? focused->name : "";
     state["prefs"] = StoredValues(engine.Prefs(), Round6);
     std::string result = "none";
     double resultTime = -1.0;

@@ -415,13 +415,20 @@ describe('the web game on a phone', () => {
     await gameStarted(page);
     await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
                   s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
-    await page.keyboard.press('Tab');
-    await page.keyboard.press('Enter');
+    // Tabs on until the focus holds the named control, then presses it with Enter.
+    const tabTo = async (name) => {
+      for (let i = 0; i < 64; ++i) {
+        await page.keyboard.press('Tab');
+        await sleep(50);
+        if ((await call(page, {op: 'state'})).focus === name) break;
+      }
+      assert.equal((await call(page, {op: 'state'})).focus, name, `the focus never came to ${name}`);
+      await page.keyboard.press('Enter');
+    };
+    await tabTo('Start');
     await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls' &&
                   s.screen.buttons.some((b) => b.name === 'Level1' && b.interactable));
-    // Back, the cup, the options, four tabs, then the first level.
-    for (let i = 0; i < 8; ++i) await page.keyboard.press('Tab');
-    await page.keyboard.press('Enter');
+    await tabTo('Level1');
     await waitFor(page, 'the first level', (s) => s.scene === 'Lvl11');
     await page.evaluate(() => localStorage.clear());
     await page.close();

@@ -4,6 +4,7 @@
 
 #include "levels/level_code.h"
 #include "platform/code_bytes.h"
+#include "platform/text.h"
 
 namespace lt {
 
@@ -187,7 +188,7 @@ ChallengeRead ReadChallengeCode(const std::string& code, const std::vector<Level
     } else {
         const auto it = std::find_if(levels.begin(), levels.end(), [&](const LevelData& l) { return l.key == c.key; });
         if (it == levels.end()) {
-            return Refuse(CodeProblem::UnknownLevel, "this challenge is for a level this game does not have (" + c.key + ")");
+            return Refuse(CodeProblem::UnknownLevel, "this challenge is for a level this game does not have (" + Echoed(c.key) + ")");
         }
         read.level = *it;
     }

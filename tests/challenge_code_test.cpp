@@ -106,6 +106,8 @@ TEST(ChallengeCode, BadCodesAreRefusedInOneLineAPlayerCanRead) {
     changedLevel.contentHash ^= 1;
     Challenge unknown = ThreeTaps(level);
     unknown.key = "Lvl999";
+    Challenge newline = ThreeTaps(level);
+    newline.key = "Q\nD Y";
     Challenge farSpot = ThreeTaps(level);
     farSpot.taps[2].spot = 63;
     Bytes otherVersion = *Base64UrlDecode(good);
@@ -131,6 +133,8 @@ TEST(ChallengeCode, BadCodesAreRefusedInOneLineAPlayerCanRead) {
          "this challenge is for another version of the level"},
         {"an unknown level", MakeChallengeCode(unknown).code, CodeProblem::UnknownLevel,
          "this challenge is for a level this game does not have (Lvl999)"},
+        {"a key with a line break", MakeChallengeCode(newline).code, CodeProblem::UnknownLevel,
+         "this challenge is for a level this game does not have (Q\\nD Y)"},
         {"a spot the level does not have", MakeChallengeCode(farSpot).code, CodeProblem::BadTaps,
          "the challenge taps a spot its level does not have"},
         {"four taps", Wrapped(fourTaps), CodeProblem::BadTaps, "the challenge's taps are broken"},

@@ -6,6 +6,7 @@
 #include "levels/menu_order.h"
 #include "menus/menu_pictures.h"
 #include "menus/main_script.h"
+#include "menus/level_editor.h"
 #include "menus/menu_scenes.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -99,6 +100,8 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
         }
     }
     RegisterMenuScenes(engine, std::move(slots), game->assets_, {game->house_.get(), game->profile_.get()});
+    // The player's own levels and the editor, with the levels of the menu to copy from.
+    RegisterEditorScenes(engine, game->assets_, game->levels_);
     return game;
 }
 

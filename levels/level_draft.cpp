@@ -66,7 +66,10 @@ const char* KindWord(DraftSpotKind k) {
 std::string LoopName(int i) { return "Loop" + std::to_string(i + 1); }
 std::string SpotName(int i) { return "S" + std::to_string(i + 1); }
 
-json Pair(Vec2 p) { return json::array({Rounded(p.x), Rounded(p.y)}); }
+// Written as the thousandths they are, not as the nearest float's long decimals.
+json Pair(Vec2 p) {
+    return json::array({std::round(static_cast<double>(p.x) * 1000.0) / 1000.0, std::round(static_cast<double>(p.y) * 1000.0) / 1000.0});
+}
 
 // A coordinate pair of a draft's text, within the editor's reach.
 std::optional<Vec2> ReadPair(const json& j) {

@@ -371,7 +371,9 @@ DraftPlace PlaceOfField(const std::string& field) {
     return {};
 }
 
-DraftLoad LoadDraft(const LevelDraft& draft, const std::string& key, const std::string& name) {
+namespace {
+
+DraftLoad LoadAsIs(const LevelDraft& draft, const std::string& key, const std::string& name) {
     DraftLoad out;
     out.text = DraftLevelText(draft, key);
     out.load = ParseLevel(out.text, name);
@@ -396,6 +398,26 @@ DraftLoad LoadDraft(const LevelDraft& draft, const std::string& key, const std::
                                  : out.place.part == DraftPart::Junction ? draft.junctions.size()
                                                                          : draft.stars.size();
             if (out.place.index < 0 || static_cast<size_t>(out.place.index) >= count) out.place = {};
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+DraftLoad LoadDraft(const LevelDraft& draft, const std::string& key, const std::string& name) {
+    DraftLoad out = LoadAsIs(draft, key, name);
+    // A level still short of spots is refused for that before the loader looks at each spot;
+    // the spot just placed wrong is what the player wants to hear of first. The same level
+    // of one dot a side asks for the fewest spots: its refusal of a spot, in the loader's
+    // words, comes first.
+    if (out.load.error && out.place.part == DraftPart::Level && draft.dots != 1 && !draft.spots.empty()) {
+        LevelDraft probe = draft;
+        probe.dots = 1;
+        const DraftLoad placed = LoadAsIs(probe, key, name);
+        if (placed.load.error && placed.place.part != DraftPart::Level) {
+            out.place = placed.place;
+            out.message = placed.message;
         }
     }
     return out;

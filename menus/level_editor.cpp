@@ -802,7 +802,12 @@ private:
     }
 
     void Leave(const std::string& scene) {
-        if (scene != "Own level") session->Store(GetEngine()).SetEditing(std::nullopt);
+        MyLevels& store = session->Store(GetEngine());
+        if (scene != "Own level") {
+            store.SetEditing(std::nullopt);
+            // A level left as empty as it began is no level of the list.
+            if (Editor().Draft() == LevelDraft{}) store.Remove(session->id);
+        }
         if (go != nullptr) go->Go(scene);
     }
 
@@ -949,23 +954,24 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     for (int i = 0; i < 5; ++i) {
         screen.kinds.push_back(&b.Control("Kind" + std::to_string(i), &kindRow.GetTransform(),
                                           {-416.0f + 208.0f * static_cast<float>(i), 0.0f}, {200.0f, kMinTarget}, &screen,
-                                          "Kind", std::to_string(i), kindWords[i], 30.0f));
+                                          "Kind", std::to_string(i), kindWords[i], 28.0f));
     }
     screen.kindRow = &kindRow;
     // The loop's role and floor, and its size.
     GameObject& loopRow = b.Ui("LoopRoles", bottom, {0.0f, -485.0f});
-    const Word roleWords[5] = {Word::RoleMain, Word::KindThird, Word::KindSecond, Word::RoleFlower, Word::KindUpper};
+    const Word roleWords[5] = {Word::RoleMain, Word::KindThird, Word::KindSecond, Word::RoleFlower, Word::RoleUpper};
     for (int i = 0; i < 5; ++i) {
         Button& role = b.Control("Role" + std::to_string(i), &loopRow.GetTransform(),
-                                 {-436.0f + 158.0f * static_cast<float>(i), 0.0f}, {152.0f, kMinTarget}, &screen,
+                                 {-464.0f + 150.0f * static_cast<float>(i), 0.0f}, {146.0f, kMinTarget}, &screen,
                                  i < 4 ? "Role" : "Upper", i < 4 ? std::to_string(i) : "", roleWords[i], 27.0f);
         screen.roles.push_back(&role);
     }
-    b.Control("Smaller", &loopRow.GetTransform(), {366.0f, 0.0f}, {120.0f, kMinTarget}, &screen, "Scale", "down", Word::KindPlain, 44.0f)
-        .label = "−";
-    b.Control("Larger", &loopRow.GetTransform(), {490.0f, 0.0f}, {120.0f, kMinTarget}, &screen, "Scale", "up", Word::KindPlain, 44.0f)
+    b.Control("Smaller", &loopRow.GetTransform(), {285.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "down",
+              Word::KindPlain, 44.0f)
+        .label = "\u2212";
+    b.Control("Larger", &loopRow.GetTransform(), {429.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "up",
+              Word::KindPlain, 44.0f)
         .label = "+";
-    for (Button* r : screen.roles) r->GetTransform().localPosition.x -= 62.0f;
     screen.loopRow = &loopRow;
 
     // Dots a side, or single placement.

@@ -191,7 +191,7 @@ struct WordBox {
     /* the level editor and the player's own levels */                                      \
     X(MakeLevel, 300, 38, true, 1, false)                                                   \
     X(MyLevels, 700, 74, true, 1, false)                                                    \
-    X(MyLevelsNone, 900, 40, false, 2, false)                                               \
+    X(MyLevelsNone, 880, 40, false, 2, true)                                               \
     X(NewLevel, 900, 44, true, 1, false)                                                    \
     X(TemplateEmpty, 190, 30, false, 1, false)                                              \
     X(TemplateCircle, 190, 30, false, 1, false)                                             \
@@ -208,7 +208,7 @@ struct WordBox {
     X(RowEdit, 160, 32, true, 1, false)                                                     \
     X(RowShare, 160, 32, true, 1, false)                                                    \
     X(RowDelete, 160, 32, true, 1, false)                                                   \
-    X(DeleteAsk, 800, 46, true, 2, false)                                                   \
+    X(DeleteAsk, 820, 46, true, 2, true)                                                   \
     X(DeleteSure, 360, 46, true, 1, false)                                                  \
     X(DeleteKeep, 360, 46, true, 1, false)                                                  \
     X(UntitledLevel, 540, 44, true, 1, false)                                               \
@@ -219,15 +219,16 @@ struct WordBox {
     X(ToolFlower, 136, 30, true, 1, false)                                                  \
     X(ToolStar, 136, 30, true, 1, false)                                                    \
     X(ToolErase, 136, 30, true, 1, false)                                                   \
-    X(KindPlain, 190, 30, false, 1, false)                                                  \
-    X(KindCrossed, 190, 30, false, 1, false)                                                \
-    X(KindUpper, 146, 27, false, 1, false)                                                  \
-    X(KindSecond, 146, 27, false, 1, false)                                                 \
-    X(KindThird, 146, 27, false, 1, false)                                                  \
-    X(RoleMain, 146, 27, false, 1, false)                                                   \
-    X(RoleFlower, 146, 27, false, 1, false)                                                 \
+    X(KindPlain, 190, 28, true, 1, false)                                                  \
+    X(KindCrossed, 190, 28, true, 1, false)                                                \
+    X(KindUpper, 190, 28, true, 1, false)                                                  \
+    X(KindSecond, 140, 27, true, 1, false)                                                 \
+    X(KindThird, 140, 27, true, 1, false)                                                  \
+    X(RoleMain, 140, 27, true, 1, false)                                                   \
+    X(RoleFlower, 140, 27, true, 1, false)                                                 \
+    X(RoleUpper, 140, 27, true, 1, false)                                                   \
     X(DotsLabel, 300, 32, true, 1, false)                                                   \
-    X(DotsSingle, 180, 30, false, 1, false)                                                 \
+    X(DotsSingle, 180, 30, true, 1, false)                                                 \
     X(TestLevel, 220, 42, true, 1, false)                                                   \
     X(CheckLevel, 300, 42, true, 1, false)                                                  \
     X(ShareLevel, 300, 42, true, 1, false)                                                  \
@@ -240,14 +241,14 @@ struct WordBox {
     X(HintErase, 1000, 34, false, 1, false)                                                 \
     X(LevelReady, 1000, 34, true, 1, false)                                                 \
     X(CheckTitle, 800, 60, true, 1, false)                                                  \
-    X(CheckRunning, 800, 40, false, 1, false)                                               \
+    X(CheckRunning, 820, 40, false, 1, true)                                               \
     X(CheckCancel, 360, 46, true, 1, false)                                                 \
-    X(CheckPassed, 800, 40, false, 2, false)                                                \
-    X(CheckNotMeasured, 800, 34, false, 3, false)                                           \
-    X(CheckRates, 800, 38, false, 1, false)                                                 \
+    X(CheckPassed, 820, 40, false, 2, true)                                                \
+    X(CheckNotMeasured, 820, 34, false, 3, true)                                           \
+    X(CheckRates, 820, 38, false, 2, true)                                                 \
     X(ShareTitle, 800, 60, true, 1, false)                                                  \
-    X(ShareHint, 800, 34, false, 2, false)                                                  \
-    X(ShareRefused, 800, 36, false, 2, false)                                               \
+    X(ShareHint, 820, 34, false, 2, true)                                                  \
+    X(ShareRefused, 820, 36, false, 2, true)                                               \
     X(TitleEntry, 800, 50, true, 1, false)                                                  \
     X(TitleDone, 300, 44, true, 1, false)                                                   \
     /* the achievements: each one's name and what it asks */                                    \

@@ -414,8 +414,20 @@ DraftLoad LoadDraft(const LevelDraft& draft, const std::string& key, const std::
     if (out.load.error && out.place.part == DraftPart::Level && draft.dots != 1 && !draft.spots.empty()) {
         LevelDraft probe = draft;
         probe.dots = 1;
+        // And as many spots as one dot a side needs, put after the player's on the main loop,
+        // so that the player's keep their numbers.
+        const std::optional<int> main = draft.LoopOf(DraftLoopRole::Main);
+        size_t takeable = 0;
+        for (const DraftSpot& spot : draft.spots) takeable += spot.kind != DraftSpotKind::Crossed ? 1 : 0;
+        if (main) {
+            const std::vector<Vec2> curve = LoopCurve(draft.loops[static_cast<size_t>(*main)]);
+            for (size_t k = 0; takeable < 2 && !curve.empty(); ++k, ++takeable) {
+                probe.spots.push_back({Rounded(curve[(k * curve.size()) / 2]), DraftSpotKind::Plain});
+            }
+        }
         const DraftLoad placed = LoadAsIs(probe, key, name);
-        if (placed.load.error && placed.place.part != DraftPart::Level) {
+        if (placed.load.error && placed.place.part != DraftPart::Level &&
+            (placed.place.part != DraftPart::Spot || static_cast<size_t>(placed.place.index) < draft.spots.size())) {
             out.place = placed.place;
             out.message = placed.message;
         }

@@ -207,8 +207,10 @@ TEST(LevelDraft, TheLoadersRefusalIsShownAtItsPlace) {
          "lies outside the play area"},
         {"a flower out of the play area", [](LevelDraft& d) { d.junctions[0].pos = {0.0f, 3.95f}; },
          {DraftPart::Junction, 0}, "lies outside the play area"},
+        {"the first spot of a level, off its loop", [](LevelDraft& d) { d.spots = {{{0.2f, 0.3f}, DraftSpotKind::Plain}}; },
+         {DraftPart::Spot, 0}, "a spot must lie within 0.20 units of it"},
         {"too few spots for three dots", [](LevelDraft& d) { d.dots = 3; d.spots.resize(4); }, {DraftPart::Level, -1},
-         "candidates"},
+         "must hold at least 5 spots for 3 dots a side"},
     };
     for (const Case& c : cases) {
         LevelDraft d = Fixture();
@@ -216,8 +218,10 @@ TEST(LevelDraft, TheLoadersRefusalIsShownAtItsPlace) {
         const DraftLoad load = LoadDraft(d, "Own1", "my level");
         ASSERT_TRUE(load.load.error) << c.name;
         EXPECT_EQ(load.place, c.place) << c.name << ": " << load.load.error->Line();
-        EXPECT_NE(load.load.error->Line().find(c.says), std::string::npos) << c.name << ": " << load.load.error->Line();
-        EXPECT_EQ(load.message, load.load.error->message);
+        if (c.place.part == DraftPart::Level) {
+            EXPECT_EQ(load.message, load.load.error->message);
+        }
+        EXPECT_NE(load.message.find(c.says), std::string::npos) << c.name << ": " << load.message;
     }
 }
 

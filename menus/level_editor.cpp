@@ -27,6 +27,7 @@
 #include "platform/widgets.h"
 #include "presentation/palette.h"
 #include "presentation/words.h"
+#include "scoring/score_manager.h"
 
 namespace lt {
 
@@ -71,18 +72,53 @@ std::string TitleOf(const MyLevel& level, Language language) {
                                      : level.draft.title;
 }
 
+// Counts the rounds won on a level of the player's own into its own progress (the save and
+// the 72 levels' achievements never hear of them), for as long as its rounds are played.
+class OwnRoundWatch : public Component {
+public:
+    std::shared_ptr<EditorSession> session;
+    int id = 0;
+    std::string key;
+    const char* KindName() const override { return "OwnRoundWatch"; }
+
+protected:
+    void LateUpdate() override {
+        const ScoreManager* sm = ScoreManager::sm;
+        if (sm == nullptr || sm->cs != key) {
+            // Its rounds are over once another screen has come.
+            if (seen_ && ++away_ > 2) GetEngine().Destroy(Object());
+            counted_ = nullptr;
+            return;
+        }
+        seen_ = true;
+        away_ = 0;
+        if (sm == counted_ || sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::None) return;
+        counted_ = sm;
+        if (sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::White) session->Store(GetEngine()).NoteWin(id);
+    }
+
+private:
+    const ScoreManager* counted_ = nullptr;
+    bool seen_ = false;
+    int away_ = 0;
+};
+
 // A round of a level of the player's own: at once, against the computer, recording nothing in
 // the save; its "Levels" buttons come back to `back`.
-bool PlayDraft(Engine& engine, EditorSession& session, const LevelDraft& draft, const std::string& back) {
-    const DraftLoad load = LoadDraft(draft, MyLevels::KeyOf(session.id), "my level");
+bool PlayDraft(Engine& engine, std::shared_ptr<EditorSession> session, const LevelDraft& draft, const std::string& back) {
+    const DraftLoad load = LoadDraft(draft, MyLevels::KeyOf(session->id), "my level");
     if (!load.load.level) return false;
     LevelData level = *load.load.level;
     level.recordless = true;
     level.scene = "Own level";
     level.menuScene = back;
-    GameAssets alone = session.assets;
+    GameAssets alone = session->assets;
     alone.intros = nullptr;
     RegisterLevelScene(engine, level, alone);
+    OwnRoundWatch& watch = engine.KeepAliveScene().CreateObject("OwnRoundWatch").AddComponent<OwnRoundWatch>();
+    watch.session = session;
+    watch.id = session->id;
+    watch.key = level.key;
     return true;
 }
 
@@ -714,7 +750,7 @@ private:
 
     void Test() {
         if (!ready_) return;
-        if (PlayDraft(GetEngine(), *session, Editor().Draft(), "Editor")) Leave("Own level");
+        if (PlayDraft(GetEngine(), session, Editor().Draft(), "Editor")) Leave("Own level");
     }
 
     void StartCheck(bool thenShare) {
@@ -938,7 +974,7 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     screen.redo = &b.Icon("Redo", band, {452.0f, 880.0f}, &screen, "Redo", "icon_forward");
 
     screen.hint = &b.UiText("Hint", band, {0.0f, 745.0f}, "", 34.0f, palette::kMuted);
-    Text& problem = b.UiText("Problem", &screenObject.GetTransform(), {0.0f, -470.0f}, "", 34.0f, palette::kBoardDeep, true);
+    Text& problem = b.UiText("Problem", &screenObject.GetTransform(), {0.0f, -505.0f}, "", 34.0f, palette::kBoardDeep, true);
     problem.wrapWidth = 1000.0f;
     screen.problemText = &problem;
 
@@ -1089,7 +1125,7 @@ public:
             const MyLevel* l = Store().Find(Number(id));
             if (l == nullptr) return;
             session->id = l->id;
-            if (PlayDraft(GetEngine(), *session, l->draft, "MyLevels")) {
+            if (PlayDraft(GetEngine(), session, l->draft, "MyLevels")) {
                 Go("Own level");
             } else {
                 Edit(l->id);  // a level the game cannot play yet opens where it can be mended

@@ -691,7 +691,8 @@ private:
         ready_ = !load.load.error;
         if (problemText != nullptr) {
             problemText->text = says.empty() ? Say(language, Word::LevelReady) : says;
-            problemText->color = says.empty() ? palette::kBoardDeep : kProblem;
+            // Red where it rings a place on the board; what the level as a whole still lacks in ink.
+            problemText->color = says.empty() ? palette::kBoardDeep : problem_.part == DraftPart::Level ? palette::kInk : kProblem;
         }
         if (hint != nullptr) hint->text = Say(language, kToolHints[static_cast<int>(tool_)]);
         for (size_t i = 0; i < tools.size(); ++i) Light(tools[i], static_cast<int>(i) == static_cast<int>(tool_));
@@ -970,8 +971,8 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     titleButton.color = palette::kWhite.WithAlpha(0.14f);
     titleButton.cornerRadius = 30.0f;
     screen.titleLabel = &b.UiText("TitleButton.Label", &titleButton.Object().GetTransform(), {}, "", 50.0f, palette::kWhite, true);
-    screen.undo = &b.Icon("Undo", band, {300.0f, 880.0f}, &screen, "Undo", "icon_restart");
-    screen.redo = &b.Icon("Redo", band, {452.0f, 880.0f}, &screen, "Redo", "icon_forward");
+    screen.undo = &b.Icon("Undo", band, {300.0f, 880.0f}, &screen, "Undo", "icon_undo");
+    screen.redo = &b.Icon("Redo", band, {452.0f, 880.0f}, &screen, "Redo", "icon_redo");
 
     screen.hint = &b.UiText("Hint", band, {0.0f, 745.0f}, "", 34.0f, palette::kMuted);
     Text& problem = b.UiText("Problem", &screenObject.GetTransform(), {0.0f, -505.0f}, "", 34.0f, palette::kBoardDeep, true);
@@ -1260,8 +1261,9 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
         thumb.draft = l.draft;
         thumb.size = 200.0f;
         b.UiText("Row" + id + ".Title", r, {-270.0f, 80.0f}, TitleOf(l, language), 44.0f, palette::kInk, true, AlignX::Left);
-        std::string info = l.draft.dots == 0 ? Say(language, Word::LevelRowSingle)
-                                             : Fill(Say(language, Word::LevelRowInfo), {{"n", std::to_string(l.draft.dots)}});
+        std::string info = l.draft.dots == 0   ? Say(language, Word::LevelRowSingle)
+                           : l.draft.dots == 1 ? Say(language, Word::LevelRowInfoOne)
+                                               : Fill(Say(language, Word::LevelRowInfo), {{"n", std::to_string(l.draft.dots)}});
         if (l.fromCode) info += " · " + Say(language, Word::LevelRowCode);
         if (l.completed) info += " · " + Say(language, Word::LevelRowDone);
         b.UiText("Row" + id + ".Info", r, {-270.0f, 28.0f}, info, 32.0f, palette::kMuted, false, AlignX::Left);
@@ -1294,7 +1296,40 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
 
 Component& AddSceneGo(GameObject& object) { return object.AddComponent<SceneGo>(); }
 
+namespace {
+
+// A turning arrow, for undo (turning back) and redo (mirrored).
+void DrawTurnArrow(Canvas& canvas, Vec2 size, Color tint, float side) {
+    const float r = std::min(size.x, size.y) * 0.3f;
+    const float w = std::min(size.x, size.y) * 0.1f;
+    std::vector<Vec2> arc;
+    for (int i = 0; i <= 16; ++i) {
+        const float a = (-150.0f + 240.0f * static_cast<float>(i) / 16.0f) * kDegToRad;
+        arc.push_back({side * r * std::cos(a), r * std::sin(a) + r * 0.15f});
+    }
+    const Color c[1] = {tint};
+    canvas.Polyline(arc, w, c, false);
+    // The head at the arc's start, pointing along it.
+    const Vec2 tip = arc.front();
+    const Vec2 head[3] = {{tip.x - side * w * 2.2f, tip.y - w * 0.4f}, {tip.x + side * w * 1.2f, tip.y - w * 2.4f},
+                          {tip.x + side * w * 1.0f, tip.y + w * 1.8f}};
+    canvas.FillPolygon(head, tint);
+}
+
+void DrawPencil(Canvas& canvas, Vec2 size, Color tint) {
+    const float k = std::min(size.x, size.y);
+    const Vec2 body[4] = {{-0.22f * k, 0.30f * k}, {0.24f * k, -0.16f * k}, {0.34f * k, -0.06f * k}, {-0.12f * k, 0.40f * k}};
+    canvas.FillPolygon(body, tint);
+    const Vec2 tip[3] = {{-0.26f * k, 0.34f * k}, {-0.34f * k, 0.44f * k}, {-0.16f * k, 0.44f * k}};
+    canvas.FillPolygon(tip, tint);
+}
+
+}  // namespace
+
 void RegisterEditorScenes(Engine& engine, const GameAssets& assets, std::vector<LevelData> shipped) {
+    Pictures::Register("icon_undo", [](Canvas& c, Vec2 size, Color tint) { DrawTurnArrow(c, size, tint, 1.0f); });
+    Pictures::Register("icon_redo", [](Canvas& c, Vec2 size, Color tint) { DrawTurnArrow(c, size, tint, -1.0f); });
+    Pictures::Register("icon_edit", DrawPencil);
     auto session = std::make_shared<EditorSession>();
     session->shipped = std::move(shipped);
     session->assets = assets;

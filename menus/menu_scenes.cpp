@@ -527,7 +527,7 @@ void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
         tile.cornerRadius = 36.0f;
         Transform* t = &tile.Object().GetTransform();
         b.UiImage(std::string(own[i].first) + ".Icon", t, {-160.0f, 0.0f}, {72.0f, 72.0f}, palette::kBoard,
-                  i == 0 ? "icon_follow" : "icon_menu");
+                  i == 0 ? "icon_edit" : "icon_menu");
         Translated(b, parts, std::string(own[i].first) + ".Title", t, {-108.0f, 0.0f}, own[i].second, 38.0f, palette::kInk, true,
                    AlignX::Left);
     }

@@ -201,6 +201,7 @@ struct WordBox {
     X(CopyALevel, 900, 36, false, 1, false)                                                 \
     X(CopyNone, 900, 36, false, 1, false)                                                   \
     X(LevelRowInfo, 600, 32, false, 1, false)                                               \
+    X(LevelRowInfoOne, 600, 32, false, 1, false)                                            \
     X(LevelRowSingle, 560, 32, false, 1, false)                                             \
     X(LevelRowDone, 560, 32, false, 1, false)                                               \
     X(LevelRowCode, 560, 32, false, 1, false)                                               \

@@ -174,6 +174,8 @@ bool Game::OpenCode(const std::string& code, std::string& error) {
     engine_->SetActiveScene(*scene);
     if (leaving != nullptr && leaving != scene && leaving->Name() != "LogoFadeR") engine_->UnloadScene(leaving->Name());
     opened_ = CodeRound{seed, opened.challenge, opened.challenge ? opened.challenge->levelCode : code};
+    // A player's level that came as a code stays in their list of levels.
+    if (!opened.challenge) KeepOpenedLevel(*engine_, *opened.level);
     openedLevel_ = level;
     return true;
 }

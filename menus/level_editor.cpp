@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -1326,6 +1327,28 @@ void DrawPencil(Canvas& canvas, Vec2 size, Color tint) {
 
 }  // namespace
 
+namespace {
+// The session of each engine's editor, for the levels its codes open.
+std::map<const Engine*, std::weak_ptr<EditorSession>>& Sessions() {
+    static std::map<const Engine*, std::weak_ptr<EditorSession>> sessions;
+    return sessions;
+}
+}  // namespace
+
+void KeepOpenedLevel(Engine& engine, const LevelData& level) {
+    const auto it = Sessions().find(&engine);
+    if (it == Sessions().end()) return;
+    const std::shared_ptr<EditorSession> session = it->second.lock();
+    if (!session) return;
+    MyLevels& store = session->Store(engine);
+    const LevelDraft draft = DraftFromLevel(level);
+    // A level opened again is the one already in the list.
+    for (const MyLevel& l : store.Levels()) {
+        if (l.draft == draft) return;
+    }
+    store.Add(draft, true);
+}
+
 void RegisterEditorScenes(Engine& engine, const GameAssets& assets, std::vector<LevelData> shipped) {
     Pictures::Register("icon_undo", [](Canvas& c, Vec2 size, Color tint) { DrawTurnArrow(c, size, tint, 1.0f); });
     Pictures::Register("icon_redo", [](Canvas& c, Vec2 size, Color tint) { DrawTurnArrow(c, size, tint, -1.0f); });
@@ -1335,6 +1358,7 @@ void RegisterEditorScenes(Engine& engine, const GameAssets& assets, std::vector<
     session->assets = assets;
     engine.RegisterScene("MyLevels", [session](Scene& scene) { BuildMyLevels(scene, session); });
     engine.RegisterScene("Editor", [session](Scene& scene) { BuildEditor(scene, session); });
+    Sessions()[&engine] = session;
 }
 
 }  // namespace lt

@@ -19,6 +19,9 @@ class GameObject;
 // Registers "MyLevels" and "Editor". `shipped` are the levels of the menu order, to copy.
 void RegisterEditorScenes(Engine& engine, const GameAssets& assets, std::vector<LevelData> shipped);
 
+// A level opened from a level code joins the player's levels (once), marked as from a code.
+void KeepOpenedLevel(Engine& engine, const LevelData& level);
+
 // A component whose operation "Go" goes to the scene its argument names (the "more" page's
 // ways into these screens).
 Component& AddSceneGo(GameObject& object);

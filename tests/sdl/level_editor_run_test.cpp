@@ -151,6 +151,18 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
         };
         EXPECT_EQ(play({"--code", code}), play({file.string()})) << "seed " << seed;
     }
+
+    // A friend who opens the code finds the level among their own levels, marked as from a code.
+    const fs::path friendSave = dir / "friend.json";
+    const ProgramRun opened = RunProgram(LOOPTRAIL_GAME_PATH,
+                                         {"--offscreen", "--until", "3", "--size", "412x915", "--prefs", friendSave.string(),
+                                          "--code", code},
+                                         dir / "friend.txt", options);
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const MyLevels theirs(MyLevels::PathBeside(friendSave.string()));
+    ASSERT_EQ(theirs.Levels().size(), 1u);
+    EXPECT_TRUE(theirs.Levels().front().fromCode);
+    EXPECT_EQ(theirs.Levels().front().draft, made.draft);
     fs::remove_all(dir);
 }
 

@@ -190,12 +190,20 @@ const char* SpotPicture(DraftSpotKind kind) {
 }
 
 // The loops, spots, flowers and stars of a draft; `problem` ringed in red.
-void DrawDraft(Canvas& canvas, const LevelDraft& d, const BoardView& v, float lineWidth, DraftPlace problem,
-               int selectedLoop, bool handles) {
-    for (size_t i = 0; i < d.loops.size(); ++i) {
+// The curves each loop is drawn as, worked out once for a draft as it stands.
+using Curves = std::vector<std::vector<Vec2>>;
+Curves CurvesOf(const LevelDraft& d) {
+    Curves curves;
+    for (const DraftLoop& loop : d.loops) curves.push_back(LoopCurve(loop));
+    return curves;
+}
+
+void DrawDraft(Canvas& canvas, const LevelDraft& d, const Curves& curves, const BoardView& v, float lineWidth,
+               DraftPlace problem, int selectedLoop, bool handles) {
+    for (size_t i = 0; i < d.loops.size() && i < curves.size(); ++i) {
         const DraftLoop& loop = d.loops[i];
         std::vector<Vec2> line;
-        for (const Vec2& p : LoopCurve(loop)) line.push_back(v.ToScreen(p));
+        for (const Vec2& p : curves[i]) line.push_back(v.ToScreen(p));
         if (line.size() < 2) continue;
         line.push_back(line.front());
         const bool bad = problem.part == DraftPart::Loop && problem.index == static_cast<int>(i);
@@ -238,8 +246,11 @@ void DrawDraft(Canvas& canvas, const LevelDraft& d, const BoardView& v, float li
 class DraftThumb : public Drawable {
 public:
     DraftThumb() { space = DrawSpace::Screen; }
-    LevelDraft draft;
     float size = 160.0f;
+    void Show(const LevelDraft& d) {
+        draft_ = d;
+        curves_ = CurvesOf(d);
+    }
     const char* KindName() const override { return "DraftThumb"; }
     void Draw(Canvas& canvas, const DrawContext& context) const override {
         const Affine2 m = context.ObjectToScreen(GetTransform(), DrawSpace::Screen);
@@ -247,8 +258,12 @@ public:
         const Vec2 c = m.Apply({0.0f, 0.0f});
         canvas.FillCircle(c, size * 0.5f * s, palette::kBoard);
         const BoardView v{c, size * 0.5f * s / 3.0f};
-        DrawDraft(canvas, draft, v, 3.0f * s, {}, -1, false);
+        DrawDraft(canvas, draft_, curves_, v, 3.0f * s, {}, -1, false);
     }
+
+private:
+    LevelDraft draft_;
+    Curves curves_;
 };
 
 // --- the editor -------------------------------------------------------------------------
@@ -373,8 +388,12 @@ public:
         canvas.Polyline(area, 3.0f * v.scale / kBoardScale, guide, false);
         canvas.FillCircle(v.centre, 5.0f, kGuideLine);
         LevelDraft shown = session->editor->Draft();
-        Preview(shown);
-        DrawDraft(canvas, shown, v, 7.0f * v.scale / kBoardScale, problem_, selected_,
+        const bool previewed = Preview(shown);
+        if (curvesOf_ != Editor().Revision() || curves_.size() != shown.loops.size()) {
+            curves_ = CurvesOf(Editor().Draft());
+            curvesOf_ = Editor().Revision();
+        }
+        DrawDraft(canvas, shown, previewed ? CurvesOf(shown) : curves_, v, 7.0f * v.scale / kBoardScale, problem_, selected_,
                   tool_ == Tool::Points || tool_ == Tool::Move || tool_ == Tool::Erase);
         if (!corners_.empty()) {
             std::vector<Vec2> line;
@@ -496,8 +515,8 @@ private:
     }
 
     // The draft as it would be if the finger were lifted now (what is being dragged shows there).
-    void Preview(LevelDraft& d) const {
-        if (!held_ || !moved_ || grabbed_ < 0) return;
+    bool Preview(LevelDraft& d) const {
+        if (!held_ || !moved_ || grabbed_ < 0) return false;
         const Vec2 by = now_ - start_;
         switch (tool_) {
             case Tool::Points:
@@ -522,6 +541,7 @@ private:
                 break;
             default: break;
         }
+        return tool_ == Tool::Points || tool_ == Tool::Move;
     }
 
     // A place on the nearest loop, when the finger is near one.
@@ -862,6 +882,8 @@ private:
     Vec2 start_, now_;
     std::vector<Vec2> stroke_;
     std::vector<Vec2> corners_;  // of a loop being tapped out, corner by corner
+    mutable Curves curves_;      // the draft's loops as drawn, for its revision
+    mutable uint64_t curvesOf_ = ~uint64_t{0};
     std::string typed_;
     std::unique_ptr<DraftCheck> check_;
     bool checkDone_ = true;
@@ -952,9 +974,9 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
         if (editing && store.Find(*editing) != nullptr) {
             session->Open(store, *editing);
         } else {
+            // A full list opens its newest level rather than none.
             const std::optional<int> made = store.Add(DraftFromTemplate(DraftTemplate::Empty));
-            if (!made) return;
-            session->Open(store, *made);
+            session->Open(store, made ? *made : store.Levels().front().id);
         }
     }
     store.SetEditing(session->id);
@@ -1210,7 +1232,7 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
         tile.cornerRadius = 36.0f;
         GameObject& thumbObject = b.Ui("Template" + std::to_string(t) + ".Shape", &tile.Object().GetTransform(), {0.0f, 22.0f});
         DraftThumb& thumb = thumbObject.AddComponent<DraftThumb>();
-        thumb.draft = DraftFromTemplate(static_cast<DraftTemplate>(t));
+        thumb.Show(DraftFromTemplate(static_cast<DraftTemplate>(t)));
         thumb.size = 136.0f;
         b.UiText("Template" + std::to_string(t) + ".Label", &tile.Object().GetTransform(), {0.0f, -80.0f}, Say(language, templateWords[t]),
                  30.0f, palette::kInk);
@@ -1259,7 +1281,7 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
         Transform* r = &row.GetTransform();
         b.UiImage("Row" + id + ".Card", r, {}, {1000.0f, kRow - 24.0f}, palette::kWhite, ShapeKind::RoundedRect).cornerRadius = 36.0f;
         DraftThumb& thumb = b.Ui("Row" + id + ".Shape", r, {-390.0f, 0.0f}).AddComponent<DraftThumb>();
-        thumb.draft = l.draft;
+        thumb.Show(l.draft);
         thumb.size = 200.0f;
         b.UiText("Row" + id + ".Title", r, {-270.0f, 80.0f}, TitleOf(l, language), 44.0f, palette::kInk, true, AlignX::Left);
         std::string info = l.draft.dots == 0   ? Say(language, Word::LevelRowSingle)

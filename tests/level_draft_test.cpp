@@ -176,6 +176,21 @@ TEST(LevelDraft, EveryTemplateAndTheFixtureMakeALevelTheLoaderTakes) {
     EXPECT_EQ(load.load.level->turns, 2);
     EXPECT_EQ(load.load.level->junctions.size(), 1u);
     EXPECT_EQ(load.load.level->pathft, (std::vector<std::string>{"Loop1", "Loop2", "Loop1"}));
+    // Every number of dots a side, and single placement.
+    for (int dots : {0, 1, 3}) {
+        fixture.dots = dots;
+        const DraftLoad other = LoadDraft(fixture, MyLevels::KeyOf(1), "my level");
+        ASSERT_TRUE(other.load.level) << dots << ": " << other.load.error->Line();
+        EXPECT_EQ(other.load.level->kind, dots == 0 ? LevelKind::SinglePlacement : LevelKind::TurnBased);
+    }
+    // An upper floor on the main loop.
+    fixture.dots = 2;
+    DraftEditor upper(fixture);
+    ASSERT_TRUE(upper.SetLoopUpper(0, true));
+    EXPECT_EQ(upper.Draft().spots[0].kind, DraftSpotKind::Upper);
+    const DraftLoad up = LoadDraft(upper.Draft(), "Own1", "my level");
+    ASSERT_TRUE(up.load.level) << up.load.error->Line();
+    EXPECT_EQ(up.load.level->spots[0].layer, "Floor2");
     // A template is only a shape: the loader asks for its spots, and says so of the level.
     for (DraftTemplate t : {DraftTemplate::Circle, DraftTemplate::RoundedSquare, DraftTemplate::Oval, DraftTemplate::Heart}) {
         LevelDraft d = DraftFromTemplate(t);

@@ -7,6 +7,7 @@
 #include "ads/ad_mngr.h"
 #include "ads/house_ad_card.h"
 #include "levels/menu_order.h"
+#include "menus/cover_lines.h"
 #include "menus/links.h"
 #include "menus/logo.h"
 #include "menus/lvl_man.h"
@@ -241,7 +242,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     AnchorTo(cover, ScreenEdge::Fill);
     AnimationPlayer& coverIn = cover.AddComponent<AnimationPlayer>();
     coverIn.playOnEnable = true;
-    coverIn.clip = MenuBuilder::Clip("cover", 0.35f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.35f, 1.0f}}}});
+    coverIn.clip = MenuBuilder::Clip("cover", 0.35f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.35f, 1.0f, Curve::EaseInOut}}}});
     cover.SetActive(false);
 
     // The opening's lines, white and black, and the goal above that every one of them
@@ -650,7 +651,7 @@ GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, flo
     // Shown again, a panel comes back to full opacity.
     AnimationPlayer& in = panel.AddComponent<AnimationPlayer>();
     in.playOnEnable = true;
-    in.clip = MenuBuilder::Clip("show", 0.2f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}}}});
+    in.clip = MenuBuilder::Clip("show", kOpenTime, OpenTracks());
     AnchorTo(b.UiImage(name + ".Shade", &panel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.35f)).Object(),
              ScreenEdge::Fill);
     b.UiImage(name + ".Card", &panel.GetTransform(), {0.0f, 0.0f}, {900.0f, height}, kCard, "", ShapeKind::RoundedRect)
@@ -792,9 +793,25 @@ Image& BuildLeavingCover(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Tra
     coverImage.color = kMenuLight;
     coverImage.blocksTaps = true;
     AnchorTo(cover, ScreenEdge::Fill);
-    // On the way back to the main menu the cover carries its title, as the main menu shows it.
-    GameObject& mainTitle = b.Ui("LeavingCover.Title", &cover.GetTransform(), {0.0f, 60.0f});
-    b.UiText("LeavingCover.Name", &mainTitle.GetTransform(), {0.0f, 0.0f}, "looptrail", 120.0f, palette::kBoard, true);
+    // On the way back to the main menu the cover is the main menu's board with its title, and
+    // the opening's two lines run up it as they do on the way in.
+    GameObject& mainTitle = b.Ui("LeavingCover.Title", &cover.GetTransform(), {});
+    AnchorTo(b.UiImage("LeavingCover.Board", &mainTitle.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoard, "board").Object(),
+             ScreenEdge::Fill);
+    CoverLines& run = mainTitle.AddComponent<CoverLines>();
+    const struct {
+        const char* name;
+        float x;
+        Color color;
+        float delay;
+    } lines[] = {{"White", -173.0f, palette::kWhiteTrail, 0.15f}, {"Black", 173.0f, palette::kBlackTrail, 0.3f}};
+    for (const auto& l : lines) {
+        const std::string name = std::string("LeavingCover.") + l.name;
+        Image& trail = b.UiImage(name + "Trail", &mainTitle.GetTransform(), {l.x, 0.0f}, {27.0f, 0.0f}, l.color);
+        Image& head = b.UiImage(name + "Head", &mainTitle.GetTransform(), {l.x, 0.0f}, {65.0f, 65.0f}, l.color, "head");
+        run.lines.push_back({&trail, &head, l.delay});
+    }
+    b.UiText("LeavingCover.Name", &mainTitle.GetTransform(), {0.0f, 60.0f}, "looptrail", 120.0f, palette::kWhite, true);
     mainTitle.SetActive(false);
     menu.mainTitle = &mainTitle;
     cover.SetActive(false);

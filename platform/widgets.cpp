@@ -193,7 +193,7 @@ GameObject& UiMaker::Overlay(const std::string& name, const std::string& fadeNam
     AnimationPlayer& fade = root.AddComponent<AnimationPlayer>();
     fade.clip.name = fadeName;
     fade.clip.length = fadeIn;
-    fade.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {fadeIn, 1.0f}}}};
+    fade.clip.tracks = OpenTracks(fadeIn);
     return root;
 }
 

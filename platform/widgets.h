@@ -123,6 +123,7 @@ public:
     float alpha = 1.0f;
     bool blocksTaps = false;
     bool overlay = false;
+    bool closing = false;  // on its way out (CloseMotion): it takes no taps and none of its buttons is pressed
     const char* KindName() const override { return "Panel"; }
 };
 

@@ -641,9 +641,11 @@ protected:
         GameObject* o = E().ActiveScene()->FindObject("Intro");
         return o != nullptr ? o->GetComponent<AnimationPlayer>() : nullptr;
     }
+    // Up and not on its way out (it fades away once closed).
     bool PanelUp() {
         const GameObject* panel = E().Find("PausePanel");
-        return panel != nullptr && panel->ActiveInHierarchy();
+        const Panel* p = panel != nullptr ? panel->GetComponent<Panel>() : nullptr;
+        return panel != nullptr && panel->ActiveInHierarchy() && p != nullptr && !p->closing;
     }
 };
 
@@ -674,6 +676,62 @@ TEST_F(PausePanel, HoldsTheRoundStillAndSilentAndTheBackKeyClosesIt) {
     Press("PauseLevels");
     EXPECT_FALSE(PanelUp());
     EXPECT_GT(RunUntilActive("MenuLvls"), -1.0);
+}
+
+// Closed, the panel fades away with the close motion; while it does, it takes no taps, so the
+// pause control under it answers at once, and showing it again stops the close.
+TEST_F(PausePanel, ClosesEasedAndWhatLiesUnderItAnswersAtOnce) {
+    IntoALevel();
+    Press("Pause");
+    Run(kOpenTime);
+    const GameObject* panel = E().Find("PausePanel");
+    ASSERT_NE(panel, nullptr);
+    Press("Resume");
+    Run(0.05);
+    const Panel* group = panel->GetComponent<Panel>();
+    ASSERT_TRUE(panel->ActiveInHierarchy()) << "still fading";
+    EXPECT_TRUE(group->closing);
+    EXPECT_GT(group->alpha, 0.0f);
+    EXPECT_LT(group->alpha, 1.0f);
+    Run(kCloseTime + 0.05);
+    EXPECT_FALSE(panel->ActiveInHierarchy()) << "gone once the close motion ends";
+
+    Press("Pause");
+    Run(kOpenTime);
+    Press("Resume");
+    Press("Pause");  // during the close: the control under the panel takes the tap
+    EXPECT_TRUE(PanelUp());
+    Run(kCloseTime + 0.3);
+    EXPECT_TRUE(PanelUp()) << "shown again, it stays up";
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+}
+
+// Every panel, card and banner opens with the same eased motion, within a quarter second.
+TEST_F(PausePanel, EveryPanelCardAndBannerOpensWithTheEasedMotion) {
+    IntoALevel();
+    for (const char* name : {"PausePanel", "HouseAd", "Achievements", "SaveBanner.Card", "AchievementBanner",
+                             "MechanicCard", "RoundOver", "LevelComplete"}) {
+        SCOPED_TRACE(name);
+        const GameObject* o = nullptr;  // shown or not
+        for (int i = 0; i < E().SceneCount() && o == nullptr; ++i) {
+            for (const auto& each : E().SceneAt(i).Objects()) {
+                if (each->Name() == name) o = each.get();
+            }
+        }
+        ASSERT_NE(o, nullptr);
+        const AnimationPlayer* open = o->GetComponent<AnimationPlayer>();
+        ASSERT_NE(open, nullptr);
+        const AnimationTrack* alpha = nullptr;
+        for (const AnimationTrack& t : open->clip.tracks) {
+            if (t.property == AnimatedProperty::Alpha) alpha = &t;
+        }
+        ASSERT_NE(alpha, nullptr);
+        ASSERT_GE(alpha->keys.size(), 2u);
+        const AnimationKey& shown = alpha->keys[1];
+        EXPECT_FLOAT_EQ(shown.value, 1.0f);
+        EXPECT_LE(shown.time, 0.25f);
+        EXPECT_EQ(shown.curve, Curve::EaseOut) << "eased, not linear";
+    }
 }
 
 TEST_F(PausePanel, RestartingAnUndecidedRoundStartsANewRun) {
@@ -809,8 +867,8 @@ TEST_F(GameRig, TheFirstLevelWithAJunctionIntroducesItOnce) {
     Run(0.1);
     EXPECT_TRUE(awaited()) << "no dot went down under the card";
     Back();
-    EXPECT_FALSE(card->ActiveInHierarchy());
     Run(1.0);
+    EXPECT_FALSE(card->ActiveInHierarchy());
     EXPECT_EQ(E().ActiveScene()->Name(), "Lvl12") << "the back press closing the card is used up there";
     EXPECT_TRUE(game->Assets().intros->Seen("junction"));
 

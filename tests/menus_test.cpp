@@ -23,6 +23,7 @@
 #include "round/turn_based_place.h"
 #include "scoring/achievements.h"
 #include "tutorials/mechanic_card.h"
+#include "menus/cover_lines.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -355,6 +356,37 @@ TEST_F(GameRig, BackDuringTheWaitCancelsTheChosenLevel) {
     EXPECT_EQ(E().ActiveScene()->Name(), "MenuLvls");
     EXPECT_EQ(Level("Music"), -9.0f);
     EXPECT_FALSE(E().Find("LeavingCover") != nullptr) << "the cover is gone again";
+}
+
+// The way back to the main menu shows what is coming: the main menu's board and title, and
+// the opening's two lines running up from the bottom edge all the while, never a still cover.
+TEST_F(GameRig, TheWayBackToTheMainMenuShowsTheOpeningsLinesRunning) {
+    Boot();
+    ToLevelMenu();
+    Run(0.5);
+    Back();
+    const GameObject* title = E().Find("LeavingCover.Title");
+    ASSERT_NE(title, nullptr) << "the cover carries the main menu";
+    const CoverLines* lines = title->GetComponent<CoverLines>();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->lines.size(), 2u);
+    const float bottom = -E().Fit().Design().y * 0.5f;
+    float run = lines->Run();
+    float headY = lines->lines[0].head->GetTransform().localPosition.y;
+    int steps = 0;
+    while (E().ActiveScene()->Name() == "MenuLvls" && steps < 200) {
+        Run(0.25);
+        ++steps;
+        if (E().ActiveScene()->Name() != "MenuLvls") break;
+        EXPECT_GT(lines->Run(), run) << "the lines keep running";
+        const float y = lines->lines[0].head->GetTransform().localPosition.y;
+        EXPECT_GT(y, headY);
+        EXPECT_GT(y, bottom) << "up from the bottom edge";
+        run = lines->Run();
+        headY = y;
+    }
+    EXPECT_GE(steps, 8) << "the wait lasts about 3 s";
+    EXPECT_EQ(E().ActiveScene()->Name(), "Main");
 }
 
 TEST_F(GameRig, TheCoverTakesEveryTapWhileALevelLoads) {

@@ -8,6 +8,7 @@
 #include "ads/house_ad_card.h"
 #include "levels/menu_order.h"
 #include "menus/cover_lines.h"
+#include "menus/level_grid_fit.h"
 #include "menus/links.h"
 #include "menus/logo.h"
 #include "menus/lvl_man.h"
@@ -206,7 +207,12 @@ GameObject& MenuLine(MenuBuilder& b, const std::string& name, float x, Color col
 
 void BuildMain(Scene& scene, const GameAssets& assets) {
     Engine& engine = scene.GetEngine();
-    MenuBuilder b{{scene, kLayerUi}, assets, LanguageOfState(engine.Prefs().GetInt("LangState"))};
+    // Before a language is chosen, the device's: a first launch on a Turkish phone reads
+    // Turkish from its first screen (the level menu stores the choice, as it always has).
+    const int langState = engine.Prefs().GetInt("LangState");
+    const Language language =
+        langState == 0 && engine.GetDevice().LanguageIsTurkish() ? Language::Turkish : LanguageOfState(langState);
+    MenuBuilder b{{scene, kLayerUi}, assets, language};
     Camera& camera = b.MainCamera(palette::kBoardDeep);
     DemoScriptDraw& view = camera.Object().AddComponent<DemoScriptDraw>();
 
@@ -315,7 +321,10 @@ constexpr int kPages = kPackCount + 1;  // the packs and "more"
 // On a pack page: the strip at the top, the list of levels under it.
 constexpr float kStripHeight = 105.0f;
 constexpr float kListHeight = kPagesHeight - kStripHeight;
-constexpr int kColumns = 4;
+constexpr int kColumns = 4;       // on a phone; more where the screen is wider
+constexpr int kMostColumns = 6;   // a whole pack in four rows
+// How wide the pages grow on a tablet or in a window: six columns and their margins.
+constexpr float kWidestPage = 1500.0f;
 constexpr float kCellSize = 196.0f;
 constexpr int kNextMarkBeats = 3;  // pulses of the next-to-play mark when the menu opens
 constexpr float kCellGap = 36.0f;
@@ -493,7 +502,16 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     list.contentSize = layout.size;
     grid.GetTransform().localPosition.y = list.MinPosition().y;  // the top of the list shows first
     pager.lp.push_back(&grid.GetTransform());
-    AnchorTo(listObject, ScreenEdge::Stretch);  // the list uses the height it gets
+    // The list uses the height it gets, and the width: more columns where there is room.
+    AnchorTo(listObject, ScreenEdge::Stretch).widenUpTo = kWidestPage;
+    listObject.GetComponent<ScreenAnchor>()->Apply(b.scene.GetEngine().Fit());
+    LevelGridFit& fit = listObject.AddComponent<LevelGridFit>();
+    fit.list = &list;
+    fit.grid = &layout;
+    fit.fewestColumns = kColumns;
+    fit.mostColumns = kMostColumns;
+    fit.paddingBottom = kListPaddingBottom;
+    fit.Fit();
 
     if (count == 0) {
         Translated(b, parts, "Pack" + id + ".Soon", page, {0.0f, 60.0f}, Word::MoreLevelsSoon, 46.0f, kMuted);
@@ -570,7 +588,16 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
         else BuildPackPage(b, parts, menu, pager, &page.GetTransform(), k, slots);
     }
 
-    AnchorTo(pagesObject, ScreenEdge::Stretch);
+    // As wide as the screen lets the lists grow, the pages side by side at that width.
+    AnchorTo(pagesObject, ScreenEdge::Stretch).widenUpTo = kWidestPage;
+    pagesObject.GetComponent<ScreenAnchor>()->Apply(b.scene.GetEngine().Fit());
+    const float pageWidth = view.size.x;
+    view.contentSize.x = pageWidth * kPages;
+    content.GetTransform().localPosition.x = pageWidth * (kPages - 1) * 0.5f;
+    for (int k = 0; k < kPages; ++k) {
+        content.GetTransform().Children()[static_cast<size_t>(k)]->localPosition.x =
+            pageWidth * (static_cast<float>(k) - (kPages - 1) * 0.5f);
+    }
 
     // The tabs and the current pack: a tab snaps to its page, and every settled page
     // lights its tab.

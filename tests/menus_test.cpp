@@ -24,6 +24,8 @@
 #include "scoring/achievements.h"
 #include "tutorials/mechanic_card.h"
 #include "menus/cover_lines.h"
+#include "platform/scroll_view.h"
+#include "menus/scroll_snap_rect.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -387,6 +389,47 @@ TEST_F(GameRig, TheWayBackToTheMainMenuShowsTheOpeningsLinesRunning) {
     }
     EXPECT_GE(steps, 8) << "the wait lasts about 3 s";
     EXPECT_EQ(E().ActiveScene()->Name(), "Main");
+}
+
+// A window changes its shape with the level menu open: the pages widen or narrow with the
+// screen, lie side by side again at their new width on the page shown, and each pack's list
+// takes the columns that fit (six in a wide window, four on a phone's shape).
+TEST_F(GameRig, TheLevelMenuFollowsAWindowThatChangesItsShape) {
+    Boot();
+    ToLevelMenu();
+    Run(0.5);
+    const GameObject* pages = E().Find("Pages");
+    ASSERT_NE(pages, nullptr);
+    const ScrollView* view = pages->GetComponent<ScrollView>();
+    const ScrollSnapRect* pager = pages->GetComponent<ScrollSnapRect>();
+    const GridLayout* grid = E().Find("List1.Grid")->GetComponent<GridLayout>();
+    ASSERT_TRUE(pager->Initialised());
+    const struct {
+        Vec2 screen;
+        float width;
+        int columns;
+    } shapes[] = {{{1920.0f, 1080.0f}, 1500.0f, 6}, {{1080.0f, 2400.0f}, 1080.0f, 4}, {{1080.0f, 1440.0f}, 1440.0f, 6}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.screen.x);
+        E().SetScreenSize(shape.screen);
+        Run(0.1);
+        EXPECT_FLOAT_EQ(view->size.x, shape.width);
+        EXPECT_EQ(grid->columns, shape.columns);
+        ASSERT_EQ(pager->PagePositions().size(), 4u);
+        EXPECT_FLOAT_EQ(pager->PagePositions()[0].x - pager->PagePositions()[1].x, shape.width) << "side by side";
+        EXPECT_EQ(pager->CurrentPage(), 0);
+        EXPECT_FLOAT_EQ(view->content->localPosition.x, pager->PagePositions()[0].x) << "on the page shown";
+    }
+}
+
+// Before a language is chosen the main menu speaks the device's, and stores nothing.
+TEST_F(GameRig, TheFirstMainMenuOnATurkishPhoneIsTurkish) {
+    Boot("tr");
+    UntilLogoGone();
+    const GameObject* tagline = E().Find("Tagline");
+    ASSERT_NE(tagline, nullptr);
+    EXPECT_EQ(tagline->GetComponent<Text>()->text, Say(Language::Turkish, Word::Tagline));
+    EXPECT_EQ(prefs.GetInt("LangState"), 0) << "the level menu makes the choice";
 }
 
 TEST_F(GameRig, TheCoverTakesEveryTapWhileALevelLoads) {

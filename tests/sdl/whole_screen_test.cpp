@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +189,52 @@ TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
         }
     }
 }
+
+// The level menu's list uses the room it gets: four columns on a phone, six on a tablet and in
+// a window, and a whole pack in view, each tile whole and none cut by the list, at each size.
+struct GridCase {
+    const char* name;
+    int width, height;
+    size_t columns;
+};
+
+class LevelGrid : public testing::TestWithParam<GridCase> {};
+
+TEST_P(LevelGrid, ShowsAWholePackInAsManyColumnsAsFit) {
+    const GridCase& c = GetParam();
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::vector<std::string> run = {"--offscreen", "--size", size, "--seed", "3", "--press", "3.5:Start",
+                                          "--shot", "8:menu.png", "--until", "8.1"};
+    MeasuringSink sink(c.width, c.height);
+    ASSERT_TRUE(sink.Ok());
+    LooptrailArgs parsed;
+    std::string error;
+    ASSERT_TRUE(ParseLooptrailArgs(run, parsed, error)) << error;
+    const OffscreenResult r = RunOffscreen(parsed.offscreen, &sink);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    ASSERT_EQ(r.report["shots"].size(), 1u);
+    const Vec2 screen = LogicalScreenFor({static_cast<float>(c.width), static_cast<float>(c.height)});
+    std::vector<float> columns;
+    int tiles = 0;
+    for (const ordered_json& b : r.report["shots"][0]["buttons"]) {
+        const std::string name = b["name"].get<std::string>();
+        if (name.rfind("Level", 0) != 0 || name.size() > 7 || !b["visible"].get<bool>()) continue;
+        ++tiles;
+        EXPECT_FALSE(b.contains("shown")) << name << " at " << size << " is cut by its list";
+        const Box box = Box::Of(b["rect"]);
+        EXPECT_TRUE(box.x0 >= 0.0f && box.x1 <= screen.x && box.y0 >= 0.0f && box.y1 <= screen.y) << name << " at " << size;
+        const float x = std::round(box.x0);
+        if (std::find(columns.begin(), columns.end(), x) == columns.end()) columns.push_back(x);
+    }
+    EXPECT_EQ(tiles, 24) << "the whole first pack in view at " << size;
+    EXPECT_EQ(columns.size(), c.columns) << size;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LevelGrid,
+                         testing::Values(GridCase{"Phone412x915", 412, 915, 4}, GridCase{"Phone1080x2400", 1080, 2400, 4},
+                                         GridCase{"Tablet1536x2048", 1536, 2048, 6},
+                                         GridCase{"Window1920x1080", 1920, 1080, 6}),
+                         [](const testing::TestParamInfo<GridCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, WholeScreen,

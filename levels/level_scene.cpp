@@ -553,6 +553,10 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
     ReviewControl& review = reviews.AddComponent<ReviewControl>();
     review.level = &b.level;
     GameObject& reviewOverlay = b.Ui("Review", &reviews.GetTransform(), {});
+    reviewOverlay.AddComponent<Panel>();  // one alpha for its card and its lines
+    AnimationPlayer& reviewIn = reviewOverlay.AddComponent<AnimationPlayer>();
+    reviewIn.playOnEnable = true;
+    reviewIn.clip = Builder::Clip("review_in", kOpenTime, OpenTracks(kOpenTime, 40.0f));
     Image& reviewBack = b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, {1000.0f, 148.0f},
                                   palette::kPanel, ShapeKind::RoundedRect);
     reviewBack.cornerRadius = 40.0f;

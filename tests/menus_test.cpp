@@ -785,7 +785,7 @@ TEST_F(PausePanel, ClosesEasedAndWhatLiesUnderItAnswersAtOnce) {
 TEST_F(PausePanel, EveryPanelCardAndBannerOpensWithTheEasedMotion) {
     IntoALevel();
     for (const char* name : {"PausePanel", "HouseAd", "Achievements", "SaveBanner.Card", "AchievementBanner",
-                             "MechanicCard", "RoundOver", "LevelComplete"}) {
+                             "MechanicCard", "RoundOver", "LevelComplete", "Review"}) {
         SCOPED_TRACE(name);
         const GameObject* o = nullptr;  // shown or not
         for (int i = 0; i < E().SceneCount() && o == nullptr; ++i) {

@@ -9,7 +9,7 @@
 #   06 the "more" page, 07 the first level under its tutorial, 08 the cover back to the level
 #   menu, 09 the cover on the way to the main menu (its lines running);
 #   10 the junctions' card (the second level), 11 the pause panel, 12 a round's lines running;
-#   13 the round-over panel after a first win, 14 the level-complete panel and 15 the house card after it ("Two gates" won twice), 16 the
+#   13 the round-over panel after a first win and 13b its review, 14 the level-complete panel and 15 the house card after it ("Two gates" won twice), 16 the
 #   cover on to the next level;
 #   17 the upper floor's card and 18 the stars' after it (the fifth level), 19 the crossed
 #   spots' card, 20 the single placement's card.
@@ -59,7 +59,7 @@ for size in "${sizes[@]}"; do
         --key 15:tab --key 15.2:tab --key 15.4:enter --shot 17:"$d/12-round.png" >/dev/null
       # "Two gates" won twice from the level menu: the level-complete panel, the house card, the way on.
       "$game" "${common[@]}" --set Lvl111=3 --until 36 --press 1:Start --press 6:Level12 \
-        --tap 9.5:"$(at "$size" 124 808)" --tap 11:"$(at "$size" 920 738)" --shot 18.5:"$d/13-round-over.png" --press 19:Again \
+        --tap 9.5:"$(at "$size" 124 808)" --tap 11:"$(at "$size" 920 738)" --shot 18.5:"$d/13-round-over.png" --press 18.55:ReviewButton --shot 18.95:"$d/13b-review.png" --press 19:Again \
         --tap 21.03:"$(at "$size" 940 772)" --tap 22.53:"$(at "$size" 140 772)" \
         --shot 29.3:"$d/14-level-complete.png" --shot 30.6:"$d/15-house-card.png" --press 33.5:Close \
         --press 34.4:Next --shot 35.5:"$d/16-next-level.png" >/dev/null

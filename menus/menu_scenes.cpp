@@ -821,7 +821,8 @@ Image& BuildLeavingCover(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Tra
     coverImage.blocksTaps = true;
     AnchorTo(cover, ScreenEdge::Fill);
     // On the way back to the main menu the cover is the main menu's board with its title, and
-    // the opening's two lines run up it as they do on the way in.
+    // the opening's two lines run up it as they do on the way in, either side of the title and
+    // of the back key's message.
     GameObject& mainTitle = b.Ui("LeavingCover.Title", &cover.GetTransform(), {});
     AnchorTo(b.UiImage("LeavingCover.Board", &mainTitle.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoard, "board").Object(),
              ScreenEdge::Fill);
@@ -831,7 +832,7 @@ Image& BuildLeavingCover(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Tra
         float x;
         Color color;
         float delay;
-    } lines[] = {{"White", -173.0f, palette::kWhiteTrail, 0.15f}, {"Black", 173.0f, palette::kBlackTrail, 0.3f}};
+    } lines[] = {{"White", -330.0f, palette::kWhiteTrail, 0.15f}, {"Black", 330.0f, palette::kBlackTrail, 0.3f}};
     for (const auto& l : lines) {
         const std::string name = std::string("LeavingCover.") + l.name;
         Image& trail = b.UiImage(name + "Trail", &mainTitle.GetTransform(), {l.x, 0.0f}, {27.0f, 0.0f}, l.color);

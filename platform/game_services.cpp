@@ -16,7 +16,6 @@ namespace lt {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using nlohmann::ordered_json;
 
 namespace {
 
@@ -140,6 +139,18 @@ std::optional<std::string> AchievementsDamage(std::string_view text) {
     return std::string(json::accept(text) ? "no \"version\": 1 and \"unlocked\" in it" : "not a JSON object");
 }
 
+// The file's text: the version first, then the unlocks by id, two spaces an indent.
+std::string FileText(const json& unlocked) {
+    std::string out = "{\n  \"version\": " + std::to_string(kFormatVersion) + ",\n  \"unlocked\": ";
+    // A line break in the dump is always one of its own lines (a text's is escaped): each goes
+    // one level deeper.
+    for (char c : unlocked.dump(2, ' ', false, json::error_handler_t::replace)) {
+        out += c;
+        if (c == '\n') out += "  ";
+    }
+    return out + "\n}\n";
+}
+
 }  // namespace
 
 bool LocalGameServices::Save(std::string& why) {
@@ -154,12 +165,9 @@ bool LocalGameServices::Save(std::string& why) {
                 const auto it = merged.find(id);
                 if (it == merged.end() || unlock.time < it->second.time) merged[id] = unlock;
             }
-            ordered_json unlocked = ordered_json::object();
+            json unlocked = json::object();
             for (const auto& [id, unlock] : merged) unlocked[id] = unlock.time;
-            ordered_json doc;
-            doc["version"] = kFormatVersion;
-            doc["unlocked"] = std::move(unlocked);
-            return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+            return FileText(unlocked);
         },
         why, problem);
     if (ok) unlocked_ = std::move(merged);

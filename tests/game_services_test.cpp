@@ -106,6 +106,8 @@ TEST_F(LocalProfileTest, AnUnlockIsWrittenWithTheTimeOfTheFirstUnlockAndSurvives
     ASSERT_EQ(again.Unlocked().count("achievement_round_100"), 1u);
     EXPECT_EQ(again.Unlocked().at("achievement_round_100").time, "2025-03-14T09:26:53Z");
     const std::string before = ReadAll(file_);
+    EXPECT_EQ(before, "{\n  \"version\": 1,\n  \"unlocked\": {\n    \"achievement_round_100\": \"2025-03-14T09:26:53Z\"\n  }\n}\n")
+        << "the file as it has always been written: the version first, two spaces an indent";
     EXPECT_EQ(Report(again, "achievement_round_100", now), true);
     EXPECT_EQ(ReadAll(file_), before);
     EXPECT_EQ(again.Unlocked().at("achievement_round_100").time, "2025-03-14T09:26:53Z");

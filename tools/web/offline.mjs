@@ -56,10 +56,11 @@ export function firstLoad(dir) {
 
 export const firstLoadBudget = 400 * 1000;
 // The first visit is over its budget since the strong white's tables, the codes, the word
-// table and the new screens came in (447.6 KB on 2027-01-03, after a first round of cuts).
-// Until it is back under, the browser test holds it to this ceiling, so that it cannot grow
-// unseen, and fails once it fits the budget again, so that the ceiling goes with it.
-export const firstLoadCeiling = 452 * 1000;
+// table and the new screens came in (447.6 KB on 2027-01-03 after a first round of cuts,
+// 445.8 KB once the page's program kept one JSON type). Until it is back under, the browser
+// test holds it to this ceiling, so that it cannot grow unseen, and fails once it fits the
+// budget again, so that the ceiling goes with it.
+export const firstLoadCeiling = 447 * 1000;
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const dir = process.argv[2] || path.join(here, '..', '..', 'build', 'web');

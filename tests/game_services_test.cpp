@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -214,6 +216,27 @@ TEST_F(LocalProfileTest, AnUnlockThatCannotBeSavedFailsAndIsTriedAgainByTheNextR
     fs::create_directories(dir_);
     EXPECT_EQ(Report(gs, "achievement_round_100", now), true);
     EXPECT_TRUE(fs::exists(file_));
+}
+
+// The time an unlock keeps: the clock's UTC time, "YYYY-MM-DDTHH:MM:SSZ".
+TEST(LocalProfileClock, TheTimeOfAnUnlockIsTheClocksInUtc) {
+    const std::time_t before = std::time(nullptr);
+    const std::string now = LocalGameServices::UtcNow();
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(now.size(), 20u) << now;
+    std::tm read{};
+    ASSERT_EQ(std::sscanf(now.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &read.tm_year, &read.tm_mon, &read.tm_mday,
+                          &read.tm_hour, &read.tm_min, &read.tm_sec), 6) << now;
+    read.tm_year -= 1900;
+    read.tm_mon -= 1;
+    const std::time_t at = timegm(&read);
+    EXPECT_LE(before, at) << now;
+    EXPECT_LE(at, after) << now;
+    std::tm utc{};
+    gmtime_r(&at, &utc);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    EXPECT_EQ(now, expected);
 }
 
 TEST_F(LocalProfileTest, InMemoryProfileUnlocksWithoutAFile) {

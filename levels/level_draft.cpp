@@ -270,8 +270,7 @@ LoopHit NearestLoop(const LevelDraft& draft, Vec2 p, int except) {
 }
 
 std::string DraftLevelText(const LevelDraft& d, const std::string& key) {
-    // In the order the shipped files are written, so that a player's level reads like one.
-    nlohmann::ordered_json root;
+    json root;
     root["format"] = 1;
     root["kind"] = d.dots == 0 ? "single-placement" : "turn-based";
     root["key"] = key;

@@ -950,8 +950,8 @@ struct ScreenBuilder : UiMaker {
         AnimationPlayer& in = panel.AddComponent<AnimationPlayer>();
         in.playOnEnable = true;
         in.clip.name = "show";
-        in.clip.length = 0.2f;
-        in.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}}}};
+        in.clip.length = kOpenTime;
+        in.clip.tracks = OpenTracks();
         AnchorTo(UiImage(name + ".Shade", &panel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.4f)).Object(),
                  ScreenEdge::Fill);
         UiImage(name + ".Card", &panel.GetTransform(), {}, {960.0f, height}, palette::kCard, ShapeKind::RoundedRect).cornerRadius = 48.0f;

@@ -1,0 +1,39 @@
+#include "menus/cover_lines.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/widgets.h"
+
+namespace lt {
+
+void CoverLines::OnEnable() {
+    time_ = 0.0f;
+    Place();
+}
+
+void CoverLines::Update() {
+    time_ += GetEngine().GetTime().deltaTime;
+    Place();
+}
+
+float CoverLines::Run() const { return lines.empty() ? 0.0f : std::max(0.0f, speed * (time_ - lines.front().delay)); }
+
+void CoverLines::Place() {
+    // From the bottom edge of the whole screen, whatever its shape, in the cover's own pixels
+    // (the cover sits at the screen's centre).
+    const float bottom = -GetEngine().Fit().Design().y * 0.5f;
+    for (const Line& line : lines) {
+        if (line.trail == nullptr || line.head == nullptr) continue;
+        const float headSize = line.head->size.y;
+        // The head comes up from under the edge; the trail follows it.
+        const float run = speed * (time_ - line.delay) - headSize;
+        const float length = std::max(0.0f, run);
+        line.trail->size.y = length;
+        line.trail->GetTransform().localPosition.y = bottom + length * 0.5f;
+        line.trail->Object().SetActive(length > 0.0f);
+        line.head->GetTransform().localPosition.y = bottom + run;
+    }
+}
+
+}  // namespace lt

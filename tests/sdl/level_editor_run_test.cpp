@@ -168,3 +168,62 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
 
 }  // namespace
 }  // namespace lt
+
+namespace lt {
+namespace {
+
+// A level of the player's own keeps its own progress: a round won from the list counts in the
+// work file and completes a level of one dot a side, while the save (the 72 levels' progress,
+// their rounds and streaks, and with them the achievements) hears nothing of it; its way out
+// leads back to the list.
+TEST(LevelEditorRun, ARoundWonOnAPlayersLevelCountsInItsOwnProgressAndNotInTheSave) {
+    const fs::path dir = fs::temp_directory_path() / ("looptrail-own-progress-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path save = dir / "save.json";
+    // A ring and a pond inside it: whoever takes the ring's spot while the other has the
+    // pond's wins. With this seed the computer takes the pond first.
+    LevelDraft pond = DraftFromTemplate(DraftTemplate::Circle);
+    pond.title = "Pond";
+    pond.dots = 1;
+    DraftLoop inner;
+    inner.role = DraftLoopRole::ThirdPath;
+    for (int i = 0; i < 8; ++i) {
+        const float a = 2.0f * kPi * static_cast<float>(i) / 8.0f;
+        inner.points.push_back({std::round(600.0f * std::sin(a)) / 1000.0f, std::round(600.0f * std::cos(a)) / 1000.0f});
+    }
+    pond.loops.push_back(inner);
+    pond.spots = {{{0.0f, 2.3f}, DraftSpotKind::Plain}, {{0.0f, 0.6f}, DraftSpotKind::ThirdPath}};
+    {
+        MyLevels mine(MyLevels::PathBeside(save.string()));
+        ASSERT_EQ(mine.Add(pond), 1);
+    }
+    const fs::path report = dir / "report.json";
+    ProgramOptions options;
+    options.setEnv = {{"XDG_DATA_HOME", dir.string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.killAfter = 120.0;
+    // The ring's spot is at (540, 518.4) on a 1080 x 1920 screen at the level's camera.
+    const ProgramRun run = RunProgram(LOOPTRAIL_GAME_PATH,
+                                      {"--offscreen", "--seed", "1", "--until", "23", "--size", "1080x1920", "--prefs",
+                                       save.string(), "--set", "s=3", "--press", "3:Start", "--press", "9:MyLevels",
+                                       "--press", "10:Row1.Play", "--tap", "12:540,518.4", "--press", "21:Levels",
+                                       "--report", report.string()},
+                                      dir / "stderr.txt", options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const MyLevels mine(MyLevels::PathBeside(save.string()));
+    ASSERT_EQ(mine.Levels().size(), 1u);
+    EXPECT_EQ(mine.Levels().front().wins, 1);
+    EXPECT_TRUE(mine.Levels().front().completed);
+    const json r = json::parse(ReadWholeFile(report));
+    for (const char* key : {"Own1", "Compl", "RoundT", "RRow", "csb"}) EXPECT_FALSE(r["prefs"].contains(key)) << key;
+    EXPECT_TRUE(r["achievements"].empty()) << r["achievements"].dump();
+    std::string last;
+    for (const json& e : r["scenes"]) {
+        if (e["event"] == "active") last = e["scene"].get<std::string>();
+    }
+    EXPECT_EQ(last, "MyLevels");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace lt

@@ -105,6 +105,11 @@ int LevelBalance::RepliesOffTheCommonest() const {
 }
 
 void BoardFigures(const LevelData& level, LevelBalance& b) {
+    BoardShapeFigures(level, b);
+    OneSidedSpots(level, b);
+}
+
+void BoardShapeFigures(const LevelData& level, LevelBalance& b) {
     b.file = level.file;
     b.key = level.key;
     b.title = level.title;
@@ -125,6 +130,9 @@ void BoardFigures(const LevelData& level, LevelBalance& b) {
         case LevelTutorial::Stage3: b.tutorial = "stage-3"; break;
         case LevelTutorial::None: break;
     }
+}
+
+void OneSidedSpots(const LevelData& level, LevelBalance& b) {
     WhiteSearch search(level);
     const std::set<std::string> reachable = search.BlackReachable();
     const std::set<std::string> usable = search.WhiteUsable();

@@ -90,6 +90,10 @@ struct LevelBalance {
 // The pieces of a level's balance, so that a run can share them among workers.
 // The board's own figures (spot gap, shape, mechanics, one-sided spots): no rounds.
 void BoardFigures(const LevelData& level, LevelBalance& b);
+// Its two parts: the shape's, and the spots only one side can use (every state of a round
+// walked through, the dearer part).
+void BoardShapeFigures(const LevelData& level, LevelBalance& b);
+void OneSidedSpots(const LevelData& level, LevelBalance& b);
 // The strong white over seeds [first, last], added to `stats`.
 struct StrongRun {
     PlayStats stats;

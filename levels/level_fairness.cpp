@@ -22,6 +22,7 @@ constexpr double kBeforeTheRounds = 0.05;  // the board, the interface, the near
 constexpr double kSeedCost = 1.2;          // a strong round, with the search's answers
 constexpr double kBoardCost = 0.1;         // a board the strong white works out ahead
 constexpr size_t kListsAStep = 1;          // lists the search for the best fixed order tries in a step
+constexpr size_t kLeavesAStep = 250;       // end states read for the strong white's boards in a step
 
 }  // namespace
 
@@ -202,24 +203,57 @@ void FairnessCheck::DoStep() {
             }
             if (!search_) {
                 // The strong white plays as it does in the balance: with the level's table of
-                // answers when one was worked out from this very file, otherwise it works
-                // them out, reading the rounds of the end states.
-                StrongTableLoad table = LoadStrongTable(level);
-                table_ = std::move(table.table);
+                // answers when one is allowed and was worked out from this very file,
+                // otherwise it works them out, reading the rounds of the end states.
+                if (options_.shippedTable) {
+                    StrongTableLoad table = LoadStrongTable(level);
+                    table_ = std::move(table.table);
+                }
                 search_ = std::make_unique<WhiteSearch>(level, table_ ? &*table_ : nullptr);
                 search_->Know(ends_->Outcomes());
                 OneDotFigures(level, *ends_, *search_, b);
                 if (b.problem.empty() && !ends_->Problem().empty()) b.problem = "an end state: " + ends_->Problem();
+                ++index_;
                 break;
             }
-            if (!table_) {
-                // The boards of the later turns first: each board's answer then reads the
-                // answers below it instead of working them out in one long step.
-                boards_ = search_->TurnsBeforeTheLast();
-                std::stable_sort(boards_.begin(), boards_.end(), [](const WhiteTurn& x, const WhiteTurn& y) {
-                    return x.black.size() + x.white.size() > y.black.size() + y.white.size();
-                });
+            if (!table_ && index_ < choices_ + 2 + leaves_.size()) {
+                // The boards of every white turn but the last, read off the end states a
+                // chunk at a time: what the search would collect by walking every state.
+                const std::vector<PlaceSlot> order = PlacementOrder(level);
+                const size_t first = index_ - (choices_ + 2);
+                const size_t last = std::min(leaves_.size(), first + kLeavesAStep);
+                for (size_t i = first; i < last; ++i) {
+                    const std::vector<int>& leaf = leaves_[i];
+                    const auto split = std::find(leaf.begin(), leaf.end(), -1);
+                    const std::vector<int> black(leaf.begin(), split), white(split + 1, leaf.end());
+                    // Black's three dots of a single-placement level are all down before white's first tap.
+                    size_t blackBefore = level.kind == LevelKind::TurnBased ? 0 : black.size();
+                    size_t whiteBefore = 0;
+                    for (size_t step = 0; step + 1 < order.size(); ++step) {
+                        if (!IsWhite(order[step])) {
+                            ++blackBefore;
+                            continue;
+                        }
+                        const std::vector<int> blackSoFar(black.begin(), black.begin() + static_cast<std::ptrdiff_t>(std::min(blackBefore, black.size())));
+                        const std::vector<int> whiteSoFar(white.begin(), white.begin() + static_cast<std::ptrdiff_t>(std::min(whiteBefore, white.size())));
+                        WhiteTurn turn;
+                        for (int spot : blackSoFar) turn.black.push_back(level.spots[static_cast<size_t>(spot)].name);
+                        for (int spot : whiteSoFar) turn.white.push_back(level.spots[static_cast<size_t>(spot)].name);
+                        for (int spot : WhiteOptions(level, blackSoFar, whiteSoFar)) turn.open.push_back(level.spots[static_cast<size_t>(spot)].name);
+                        boardMap_.emplace(BoardKey(turn), std::move(turn));
+                        ++whiteBefore;
+                    }
+                }
+                index_ += std::max<size_t>(last - first, 1);
+                break;
             }
+            // The boards of the later turns first: each board's answer then reads the answers
+            // below it instead of working them out in one long step.
+            for (auto& [key, turn] : boardMap_) boards_.push_back(std::move(turn));
+            boardMap_.clear();
+            std::stable_sort(boards_.begin(), boards_.end(), [](const WhiteTurn& x, const WhiteTurn& y) {
+                return x.black.size() + x.white.size() > y.black.size() + y.white.size();
+            });
             index_ = 0;
             phase_ = table_ ? Phase::Seeds : Phase::Warm;
             break;

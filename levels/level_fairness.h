@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,6 +98,11 @@ struct FairnessOptions {
     std::vector<const LevelData*> shipped;
     // Whether the level must carry its title in both languages, as a shipped level does.
     bool bothTitles = false;
+    // Whether the strong white may answer from the table shipped beside the level's file when
+    // it was worked out from that very file (a shipped level checked as it ships). Off, it
+    // works out its answers from the level as given: a level edited from a shipped one keeps
+    // its file's name but not its board.
+    bool shippedTable = false;
 };
 
 // The 95 % half-width of a rate measured over `rounds` rounds (normal approximation).
@@ -148,6 +154,7 @@ private:
     std::vector<std::vector<int>> leaves_;
     std::optional<StrongTable> table_;
     std::unique_ptr<WhiteSearch> search_;
+    std::map<std::string, WhiteTurn> boardMap_;
     std::vector<WhiteTurn> boards_;
     StrongRun strongRun_;
 };

@@ -19,6 +19,16 @@
 //                      how long the strong white takes to answer a hint at every white turn
 //                      of that many rounds of a random white (app/strong_timing.h), with the
 //                      level's table of answers or without
+// In a build with LOOPTRAIL_WEB_FAIRNESS_HOOK (the browser benchmark's):
+//   {"op": "fairness", "level": "lvl19.json", "sliceMs": 8, "seeds": 385}
+//                      starts the check of a player's level (levels/level_fairness.h) on that
+//                      shipped level taken as a player's (no table of answers, every shipped
+//                      board to be no near-copy of but its own), run in a slice of each frame
+//   {"op": "fairnessState"}
+//                      the check's progress; once done its figures, the time it took and its
+//                      longest slice
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -36,6 +46,9 @@
 #include "app/strong_timing.h"
 #include "levels/challenge_code.h"
 #include "levels/level_dir.h"
+#ifdef LOOPTRAIL_FAIRNESS_HOOK
+#include "levels/level_fairness.h"
+#endif
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/strong_table.h"
@@ -71,6 +84,9 @@ public:
     void BeforeStep(Engine& engine, float dt) override {
         if (replay_ && &engine == &replay_->game->GetEngine()) replay_->finger.Feed(engine, dt);
         OpenLinkCode(engine);
+#ifdef LOOPTRAIL_FAIRNESS_HOOK
+        StepFairness();
+#endif
     }
     std::string TestCall(std::string_view request) override;
     Mixer& GetMixer() { return mixer_; }
@@ -99,6 +115,23 @@ private:
     ReportJson StartChallenge(const json& request);
     ReportJson Advance(const json& request);
     ReportJson StrongAnswers(const json& request);
+#ifdef LOOPTRAIL_FAIRNESS_HOOK
+    ReportJson StartFairness(const json& request);
+    ReportJson FairnessState() const;
+    void StepFairness();
+
+    // A check of a level run in slices of the frames, as the level editor runs it.
+    struct Fairness {
+        std::vector<LevelData> shipped;
+        std::unique_ptr<FairnessCheck> check;
+        std::chrono::microseconds slice{8000};
+        std::chrono::steady_clock::time_point start;
+        double seconds = 0.0;
+        double longestSlice = 0.0;
+        int slices = 0;
+    };
+    std::unique_ptr<Fairness> fairness_;
+#endif
 
     Mixer mixer_;
     std::unique_ptr<PrefStore> prefs_;
@@ -301,6 +334,76 @@ ReportJson WebGame::StrongAnswers(const json& request) {
             {"worstAt", timing.worstAt}};
 }
 
+#ifdef LOOPTRAIL_FAIRNESS_HOOK
+ReportJson WebGame::StartFairness(const json& request) {
+    const std::string name = request.value("level", "");
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+        return {{"error", "fairness: \"level\" must name a file of the level folder, like \"lvl19.json\""}};
+    }
+    const json slice = request.value("sliceMs", json(8));
+    const json seeds = request.value("seeds", json(385));
+    if (!slice.is_number_unsigned() || slice.get<uint64_t>() < 1 || slice.get<uint64_t>() > 1000) {
+        return {{"error", "fairness: \"sliceMs\" must be a whole number from 1 to 1000"}};
+    }
+    if (!seeds.is_number_unsigned() || seeds.get<uint64_t>() < 1 || seeds.get<uint64_t>() > 2000) {
+        return {{"error", "fairness: \"seeds\" must be a whole number from 1 to 2000"}};
+    }
+    auto f = std::make_unique<Fairness>();
+    LevelSetLoad set = LoadLevelDir(DefaultLevelDir());
+    f->shipped = std::move(set.levels);
+    const auto it = std::find_if(f->shipped.begin(), f->shipped.end(), [&](const LevelData& l) {
+        return l.file.size() >= name.size() && l.file.compare(l.file.size() - name.size(), name.size(), name) == 0;
+    });
+    if (it == f->shipped.end()) return {{"error", "fairness: no level file " + name}};
+    // As a player's level: a file of its own, so no table of answers belongs to it.
+    LevelData level = *it;
+    level.file = "my-level.json";
+    FairnessOptions options;
+    options.seeds = static_cast<int>(seeds.get<uint64_t>());
+    for (const LevelData& other : f->shipped) {
+        if (&other != &*it) options.shipped.push_back(&other);
+    }
+    f->slice = std::chrono::microseconds(slice.get<uint64_t>() * 1000);
+    f->start = std::chrono::steady_clock::now();
+    f->check = std::make_unique<FairnessCheck>(level, std::move(options));
+    fairness_ = std::move(f);
+    return FairnessState();
+}
+
+void WebGame::StepFairness() {
+    if (!fairness_ || fairness_->check->Done()) return;
+    const auto start = std::chrono::steady_clock::now();
+    const bool done = fairness_->check->Step(fairness_->slice);
+    const auto end = std::chrono::steady_clock::now();
+    ++fairness_->slices;
+    fairness_->longestSlice = std::max(fairness_->longestSlice, std::chrono::duration<double>(end - start).count());
+    if (done) fairness_->seconds = std::chrono::duration<double>(end - fairness_->start).count();
+}
+
+ReportJson WebGame::FairnessState() const {
+    if (!fairness_) return {{"error", "fairnessState: no check was started"}};
+    const FairnessCheck& check = *fairness_->check;
+    ReportJson state = {{"progress", Round6(check.Progress())}, {"done", check.Done()}, {"slices", fairness_->slices},
+                          {"longestSliceMs", Round6(fairness_->longestSlice * 1000.0)}};
+    if (!check.Done()) return state;
+    const FairnessReport& r = check.Report();
+    state["seconds"] = Round6(fairness_->seconds);
+    state["rounds"] = r.roundsPlayed;
+    state["endStates"] = r.endStates;
+    state["strong"] = {{"win", Round6(r.strong.win)}, {"draw", Round6(r.strong.draw)}, {"rounds", r.strong.rounds}};
+    state["random"] = {{"win", Round6(r.random.win)}, {"draw", Round6(r.random.draw)}};
+    ReportJson misses = ReportJson::array();
+    for (const FairnessMiss& m : r.misses) misses.push_back({{"bar", m.bar}, {"line", m.line}, {"text", m.text.Say(Language::English)}});
+    state["misses"] = misses;
+    ReportJson problems = ReportJson::array();
+    for (const FairnessProblem& p : r.problems) problems.push_back(p.Line());
+    state["problems"] = problems;
+    state["nearest"] = {{"key", r.nearestKey}, {"distance", Round6(r.nearestDistance)}};
+    state["shareable"] = r.shareable;
+    return state;
+}
+#endif
+
 std::string WebGame::TestCall(std::string_view text) {
     const json request = json::parse(text, nullptr, false);
     ReportJson answer;
@@ -313,6 +416,10 @@ std::string WebGame::TestCall(std::string_view text) {
         else if (op == "challenge") answer = StartChallenge(request);
         else if (op == "advance") answer = Advance(request);
         else if (op == "strong") answer = StrongAnswers(request);
+#ifdef LOOPTRAIL_FAIRNESS_HOOK
+        else if (op == "fairness") answer = StartFairness(request);
+        else if (op == "fairnessState") answer = FairnessState();
+#endif
         else if (op == "fixed") {
             fixed_ = request.value("on", true);
             answer = State();

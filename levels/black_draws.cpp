@@ -95,6 +95,62 @@ std::vector<BlackDraw> Black3Draws(const LevelData& level, const std::vector<int
     return Merged(std::move(out));
 }
 
+std::vector<PlaceSlot> PlacementOrder(const LevelData& level) {
+    if (level.kind != LevelKind::TurnBased) return {PlaceSlot::White1, PlaceSlot::White2};
+    switch (level.turns) {
+        case 1: return {PlaceSlot::Black1, PlaceSlot::White3};
+        case 2: return {PlaceSlot::Black1, PlaceSlot::White2, PlaceSlot::Black3, PlaceSlot::White3};
+        default:
+            return {PlaceSlot::Black1, PlaceSlot::White1, PlaceSlot::Black2, PlaceSlot::White2, PlaceSlot::Black3, PlaceSlot::White3};
+    }
+}
+
+bool IsWhite(PlaceSlot slot) { return slot == PlaceSlot::White1 || slot == PlaceSlot::White2 || slot == PlaceSlot::White3; }
+
+std::vector<int> StartList(const LevelData& level) {
+    std::vector<int> list;
+    for (const std::string& name : level.candidates) {
+        for (size_t i = 0; i < level.spots.size(); ++i) {
+            if (level.spots[i].name == name) list.push_back(static_cast<int>(i));
+        }
+    }
+    return list;
+}
+
+std::vector<int> WhiteOptions(const LevelData& level, const std::vector<int>& black, const std::vector<int>& white) {
+    std::vector<int> out;
+    const bool turnBased = level.kind == LevelKind::TurnBased;
+    const int tappable = level.floorMask | level.floorMask2;
+    for (size_t i = 0; i < level.spots.size(); ++i) {
+        const LevelSpot& spot = level.spots[i];
+        const int index = static_cast<int>(i);
+        if (turnBased && spot.tag == "NonPlable") continue;
+        if (!turnBased && (tappable & (spot.layer == "Floor2" ? 1 << 9 : 1 << 8)) == 0) continue;
+        if (std::find(black.begin(), black.end(), index) != black.end()) continue;
+        if (std::find(white.begin(), white.end(), index) != white.end()) continue;
+        out.push_back(index);
+    }
+    return out;
+}
+
+std::vector<BlackDraw> DrawsAt(const LevelData& level, PlaceSlot slot, const std::vector<int>& list,
+                               const std::vector<int>& black, const std::vector<int>& white, Vec3 black2Start) {
+    if (slot == PlaceSlot::Black1) return Black1Draws(list, level.blRand);
+    if (slot == PlaceSlot::Black2) {
+        return Black2Draws(level, list, level.blRand, SpotPosition(level, black[0]), TappedPosition(level, white.back()));
+    }
+    const Vec3 black2 = black.size() >= 2 ? SpotPosition(level, black[1]) : black2Start;
+    return Black3Draws(level, list, level.blRand, SpotPosition(level, black[0]), black2, TappedPosition(level, white.back()));
+}
+
+std::string RoundKey(const std::vector<int>& black, const std::vector<int>& white) {
+    std::string key;
+    for (int i : black) key += std::to_string(i) + ",";
+    key += "|";
+    for (int i : white) key += std::to_string(i) + ",";
+    return key;
+}
+
 std::vector<SingleDraw> SinglePlacementDraws(const LevelData& level) {
     std::vector<int> list;
     for (const std::string& name : level.enemySpots) {

@@ -4,6 +4,7 @@
 // the spots it drops for good) and give every outcome with its chance.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "levels/level_data.h"
@@ -41,6 +42,30 @@ struct SingleDraw {
     int spots[3] = {-1, -1, -1};  // Black 1, 2, 3
 };
 std::vector<SingleDraw> SinglePlacementDraws(const LevelData& level);
+
+// Who places at each step of a round, in the order the level plays them: one, two or three
+// dots a side turn by turn, black first; on a single-placement level black's three dots are
+// down before white's two taps.
+enum class PlaceSlot { Black1, White1, Black2, White2, Black3, White3 };
+std::vector<PlaceSlot> PlacementOrder(const LevelData& level);
+bool IsWhite(PlaceSlot slot);
+
+// The computer's list at the start of a turn-based round, as spot indices.
+std::vector<int> StartList(const LevelData& level);
+
+// The spots white may take with these dots down (spot indices, in the level's order): never a
+// blocked one on a turn-based level, only those of a tappable floor on a single-placement one.
+std::vector<int> WhiteOptions(const LevelData& level, const std::vector<int>& black, const std::vector<int>& white);
+
+// The computer's draws at a black slot of a turn-based round, from its list and the dots
+// down so far; `black2Start` is where the Black 2 marker waits before it is placed
+// (MarkerStart in round_play.h).
+std::vector<BlackDraw> DrawsAt(const LevelData& level, PlaceSlot slot, const std::vector<int>& list,
+                               const std::vector<int>& black, const std::vector<int>& white, Vec3 black2Start);
+
+// A round known by which slot took which spot: black's spot indices in slot order, '|',
+// white's ("3,0,|5,1,").
+std::string RoundKey(const std::vector<int>& black, const std::vector<int>& white);
 
 // Where a dot sits: the computer's at the spot's own position, a tap's at depth 0.
 Vec3 SpotPosition(const LevelData& level, int spot);

@@ -26,17 +26,11 @@ constexpr double kSame = 1e-9;
 
 }  // namespace
 
-WhiteSearch::WhiteSearch(const LevelData& level, const StrongTable* table) : level_(level), table_(table) {
+WhiteSearch::WhiteSearch(const LevelData& level, const StrongTable* table)
+    : level_(level), table_(table), order_(PlacementOrder(level)) {
     if (level.kind == LevelKind::TurnBased) {
-        switch (level.turns) {
-            case 1: order_ = {Slot::Black1, Slot::White3}; break;
-            case 2: order_ = {Slot::Black1, Slot::White2, Slot::Black3, Slot::White3}; break;
-            default: order_ = {Slot::Black1, Slot::White1, Slot::Black2, Slot::White2, Slot::Black3, Slot::White3}; break;
-        }
-        for (const std::string& name : level.candidates) startList_.push_back(SpotIndex(name));
+        startList_ = StartList(level);
         black2Start_ = BlackMarkerStart(level).black2;
-    } else {
-        order_ = {Slot::White1, Slot::White2};
     }
 }
 
@@ -47,43 +41,19 @@ int WhiteSearch::SpotIndex(const std::string& name) const {
     return -1;
 }
 
-// A round is known by which slot took which spot. The same spots taken by other slots of a
-// side can play otherwise: heads of lower slots touch first, and that decides a junction
-// both sides reach in the same step.
-std::string WhiteSearch::LeafKey(const std::vector<int>& black, const std::vector<int>& white) const {
-    std::string key;
-    for (int i : black) key += std::to_string(i) + ",";
-    key += "|";
-    for (int i : white) key += std::to_string(i) + ",";
-    return key;
-}
-
+// A round is known by which slot took which spot (RoundKey). The same spots taken by other
+// slots of a side can play otherwise: heads of lower slots touch first, and that decides a
+// junction both sides reach in the same step.
 std::string WhiteSearch::StateKey(const State& s) const {
-    std::string key = std::to_string(s.step) + ":" + LeafKey(s.black, s.white) + "|";
+    std::string key = std::to_string(s.step) + ":" + RoundKey(s.black, s.white) + "|";
     for (int i : s.list) key += std::to_string(i) + ",";
     return key;
-}
-
-std::vector<int> WhiteSearch::WhiteOptions(const State& s) const {
-    std::vector<int> out;
-    const bool turnBased = level_.kind == LevelKind::TurnBased;
-    const int tappable = level_.floorMask | level_.floorMask2;
-    for (size_t i = 0; i < level_.spots.size(); ++i) {
-        const LevelSpot& spot = level_.spots[i];
-        const int index = static_cast<int>(i);
-        if (turnBased && spot.tag == "NonPlable") continue;
-        if (!turnBased && (tappable & (spot.layer == "Floor2" ? 1 << 9 : 1 << 8)) == 0) continue;
-        if (std::find(s.black.begin(), s.black.end(), index) != s.black.end()) continue;
-        if (std::find(s.white.begin(), s.white.end(), index) != s.white.end()) continue;
-        out.push_back(index);
-    }
-    return out;
 }
 
 // Spots that were white's best answer at this step elsewhere in the search come first: a good
 // answer found early lets the others be given up sooner.
 std::vector<int> WhiteSearch::OrderedOptions(const State& s) {
-    std::vector<int> options = WhiteOptions(s);
+    std::vector<int> options = Options(s);
     const std::map<int, int>& counts = history_[s.step];
     std::stable_sort(options.begin(), options.end(), [&](int a, int b) {
         const auto ia = counts.find(a), ib = counts.find(b);
@@ -94,16 +64,14 @@ std::vector<int> WhiteSearch::OrderedOptions(const State& s) {
 
 WhiteSearch::State WhiteSearch::After(const State& s, int spot, const std::vector<int>* list) const {
     State next = s;
-    const Slot slot = order_[s.step];
-    const bool black = slot == Slot::Black1 || slot == Slot::Black2 || slot == Slot::Black3;
-    (black ? next.black : next.white).push_back(spot);
+    (IsWhite(order_[s.step]) ? next.white : next.black).push_back(spot);
     if (list != nullptr) next.list = *list;
     ++next.step;
     return next;
 }
 
 WhiteSearch::Worth WhiteSearch::Leaf(const State& s) {
-    const std::string key = LeafKey(s.black, s.white);
+    const std::string key = RoundKey(s.black, s.white);
     auto it = leaves_.find(key);
     if (it == leaves_.end()) {
         std::vector<std::string> black, white;
@@ -122,15 +90,7 @@ WhiteSearch::Worth WhiteSearch::Leaf(const State& s) {
 }
 
 std::vector<BlackDraw> WhiteSearch::Draws(const State& s) const {
-    const Slot slot = order_[s.step];
-    if (slot == Slot::Black1) return Black1Draws(s.list, level_.blRand);
-    if (slot == Slot::Black2) {
-        return Black2Draws(level_, s.list, level_.blRand, SpotPosition(level_, s.black[0]),
-                           TappedPosition(level_, s.white.back()));
-    }
-    const Vec3 black2 = s.black.size() >= 2 ? SpotPosition(level_, s.black[1]) : black2Start_;
-    return Black3Draws(level_, s.list, level_.blRand, SpotPosition(level_, s.black[0]), black2,
-                       TappedPosition(level_, s.white.back()));
+    return DrawsAt(level_, order_[s.step], s.list, s.black, s.white, black2Start_);
 }
 
 // The expected value of a state, exact when it beats `alpha`; otherwise an upper bound that
@@ -142,15 +102,15 @@ WhiteSearch::Worth WhiteSearch::Eval(const State& s, double alpha) {
     if (const auto it = memo_.find(key); it != memo_.end()) {
         if (it->second.exact || it->second.value <= alpha) return {it->second.value, it->second.win};
     }
-    const Slot slot = order_[s.step];
+    const bool whiteSlot = IsWhite(order_[s.step]);
     Worth worth;
     bool exact = true;
-    if (table_ != nullptr && (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3)) {
+    if (table_ != nullptr && whiteSlot) {
         // A board worked out ahead: its worth for a white that sees only the board.
         const auto it = table_->answers.find(BoardKey(TurnOf(s)));
         if (it != table_->answers.end()) return {it->second.value, it->second.win};
     }
-    if (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3) {
+    if (whiteSlot) {
         Worth best{-1.0, 0.0};
         int bestOption = -1;
         for (int option : OrderedOptions(s)) {
@@ -217,8 +177,7 @@ std::vector<std::pair<double, WhiteSearch::State>> WhiteSearch::Beliefs(const Wh
     out.emplace_back(1.0, start);
     const size_t steps = std::min(order_.size(), black.size() + white.size());
     for (size_t step = 0; step < steps && !out.empty(); ++step) {
-        const Slot slot = order_[step];
-        const bool blackSlot = slot == Slot::Black1 || slot == Slot::Black2 || slot == Slot::Black3;
+        const bool blackSlot = !IsWhite(order_[step]);
         std::vector<std::pair<double, State>> next;
         for (const auto& [chance, s] : out) {
             const size_t placed = blackSlot ? s.black.size() : s.white.size();
@@ -324,9 +283,8 @@ double WhiteSearch::ExpectedValue() {
 
 void WhiteSearch::CollectBlack(const State& s, std::set<std::string>& visited, std::set<int>& reached) {
     if (s.step == order_.size() || !visited.insert(StateKey(s)).second) return;
-    const Slot slot = order_[s.step];
-    if (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3) {
-        for (int option : WhiteOptions(s)) CollectBlack(After(s, option, nullptr), visited, reached);
+    if (IsWhite(order_[s.step])) {
+        for (int option : Options(s)) CollectBlack(After(s, option, nullptr), visited, reached);
         return;
     }
     const std::vector<BlackDraw> draws = Draws(s);
@@ -340,17 +298,16 @@ WhiteTurn WhiteSearch::TurnOf(const State& s) const {
     WhiteTurn turn;
     for (int i : s.black) turn.black.push_back(level_.spots[static_cast<size_t>(i)].name);
     for (int i : s.white) turn.white.push_back(level_.spots[static_cast<size_t>(i)].name);
-    for (int i : WhiteOptions(s)) turn.open.push_back(level_.spots[static_cast<size_t>(i)].name);
+    for (int i : Options(s)) turn.open.push_back(level_.spots[static_cast<size_t>(i)].name);
     return turn;
 }
 
 void WhiteSearch::CollectTurns(const State& s, std::set<std::string>& visited, std::map<std::string, WhiteTurn>& turns) {
     if (s.step + 1 >= order_.size() || !visited.insert(StateKey(s)).second) return;
-    const Slot slot = order_[s.step];
-    if (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3) {
+    if (IsWhite(order_[s.step])) {
         const WhiteTurn turn = TurnOf(s);
         turns.emplace(BoardKey(turn), turn);
-        for (int option : WhiteOptions(s)) CollectTurns(After(s, option, nullptr), visited, turns);
+        for (int option : Options(s)) CollectTurns(After(s, option, nullptr), visited, turns);
         return;
     }
     for (const BlackDraw& d : Draws(s)) CollectTurns(After(s, d.spot, &d.list), visited, turns);
@@ -380,7 +337,7 @@ std::vector<std::string> WhiteSearch::Open(const WhiteTurn& turn) const {
     for (const std::string& n : turn.black) s.black.push_back(SpotIndex(n));
     for (const std::string& n : turn.white) s.white.push_back(SpotIndex(n));
     std::vector<std::string> out;
-    for (int i : WhiteOptions(s)) out.push_back(level_.spots[static_cast<size_t>(i)].name);
+    for (int i : Options(s)) out.push_back(level_.spots[static_cast<size_t>(i)].name);
     return out;
 }
 
@@ -393,8 +350,7 @@ std::vector<WhiteTurn> WhiteSearch::NextTurns(const WhiteTurn& turn, const std::
         // White's spot, then black's draws up to white's next slot.
         std::vector<State> states{After(s, spot, nullptr)};
         while (!states.empty() && states.front().step < order_.size()) {
-            const Slot slot = order_[states.front().step];
-            if (slot == Slot::White1 || slot == Slot::White2 || slot == Slot::White3) break;
+            if (IsWhite(order_[states.front().step])) break;
             std::vector<State> next;
             for (const State& st : states) {
                 for (const BlackDraw& d : Draws(st)) next.push_back(After(st, d.spot, &d.list));
@@ -413,9 +369,7 @@ std::vector<WhiteTurn> WhiteSearch::NextTurns(const WhiteTurn& turn, const std::
 }
 
 bool WhiteSearch::LastTurn(const WhiteTurn& turn) const {
-    const size_t whiteSlots = static_cast<size_t>(std::count_if(order_.begin(), order_.end(), [](Slot s) {
-        return s == Slot::White1 || s == Slot::White2 || s == Slot::White3;
-    }));
+    const size_t whiteSlots = static_cast<size_t>(std::count_if(order_.begin(), order_.end(), IsWhite));
     return turn.white.size() + 1 >= whiteSlots;
 }
 
@@ -436,15 +390,19 @@ std::set<std::string> WhiteSearch::BlackReachable() {
 
 std::set<std::string> WhiteSearch::WhiteUsable() const {
     std::set<std::string> names;
-    for (int i : WhiteOptions(State{})) names.insert(level_.spots[static_cast<size_t>(i)].name);
+    for (int i : Options(State{})) names.insert(level_.spots[static_cast<size_t>(i)].name);
     return names;
 }
 
 const Outcome* WhiteSearch::Known(const std::vector<PlacedDot>& dots) const {
     std::vector<int> black, white;
     for (const PlacedDot& d : dots) (d.slot.rfind("Black", 0) == 0 ? black : white).push_back(SpotIndex(d.spot));
-    const auto it = leaves_.find(LeafKey(black, white));
+    const auto it = leaves_.find(RoundKey(black, white));
     return it == leaves_.end() ? nullptr : &it->second;
+}
+
+void WhiteSearch::Know(const std::map<std::string, Outcome>& rounds) {
+    for (const auto& [key, outcome] : rounds) leaves_.emplace(key, outcome);
 }
 
 }  // namespace lt

@@ -65,6 +65,9 @@ public:
 
     // The outcome of the round with these dots, if it was played for the search.
     const Outcome* Known(const std::vector<PlacedDot>& dots) const;
+    // Rounds played elsewhere (a level's end states, exact_play.h), by RoundKey: the search
+    // reads them instead of playing them again.
+    void Know(const std::map<std::string, Outcome>& rounds);
 
     int64_t RoundsPlayed() const { return roundsPlayed_; }
     // A round the search wanted that gave no result (a line running for ever), if any.
@@ -78,8 +81,6 @@ private:
         std::vector<int> list;        // the computer's list (turn-based)
     };
 
-    enum class Slot { Black1, White1, Black2, White2, Black3, White3 };
-
     struct Worth {
         double value = 0.0;
         double win = 0.0;  // when the value is exact
@@ -90,10 +91,9 @@ private:
     std::vector<BlackDraw> Draws(const State& s) const;
     Worth Eval(const State& s, double alpha);
     Worth Leaf(const State& s);
-    std::vector<int> WhiteOptions(const State& s) const;
+    std::vector<int> Options(const State& s) const { return WhiteOptions(level_, s.black, s.white); }
     std::vector<int> OrderedOptions(const State& s);
     std::string StateKey(const State& s) const;
-    std::string LeafKey(const std::vector<int>& black, const std::vector<int>& white) const;
     int SpotIndex(const std::string& name) const;
     void CollectBlack(const State& s, std::set<std::string>& visited, std::set<int>& reached);
     void CollectTurns(const State& s, std::set<std::string>& visited, std::map<std::string, WhiteTurn>& turns);
@@ -102,7 +102,7 @@ private:
 
     const LevelData& level_;
     const StrongTable* table_;
-    std::vector<Slot> order_;
+    std::vector<PlaceSlot> order_;
     std::vector<int> startList_;
     Vec3 black2Start_;
     struct Memo {

@@ -284,7 +284,35 @@ struct WordBox {
     X(AchPack2, 600, 38, true, 1, false)                                                        \
     X(AchPack2How, 900, 29, false, 1, false)                                                    \
     X(AchPack3, 600, 38, true, 1, false)                                                        \
-    X(AchPack3How, 900, 29, false, 1, false)
+    X(AchPack3How, 900, 29, false, 1, false)                                                    \
+    /* the check of a player's level: its progress, its figures, the bars it misses, advice */ \
+    X(FairChecking, 900, 38, false, 4, true)                                                    \
+    X(FairCancelled, 900, 38, false, 4, true)                                                   \
+    X(FairShareable, 900, 38, false, 4, true)                                                   \
+    X(FairNotShareable, 900, 38, false, 4, true)                                                \
+    X(FairProblems, 900, 38, false, 4, true)                                                    \
+    X(FairStrong, 900, 38, false, 4, true)                                                      \
+    X(FairRandom, 900, 38, false, 4, true)                                                      \
+    X(FairRounds, 900, 38, false, 4, true)                                                      \
+    X(FairMissStrongHigh, 900, 38, false, 4, true)                                              \
+    X(FairMissStrongLow, 900, 38, false, 4, true)                                               \
+    X(FairMissStrongDraws, 900, 38, false, 4, true)                                             \
+    X(FairMissRandomGap, 900, 38, false, 4, true)                                               \
+    X(FairMissFixedOrder, 900, 38, false, 4, true)                                              \
+    X(FairMissNoReply, 900, 38, false, 4, true)                                                 \
+    X(FairMissKeySpot, 900, 38, false, 4, true)                                                 \
+    X(FairMissRandomDraws, 900, 38, false, 4, true)                                             \
+    X(FairNearCopy, 900, 38, false, 4, true)                                                    \
+    X(FairAdviseKeySpot, 900, 38, false, 4, true)                                               \
+    X(FairAdviseNoReply, 900, 38, false, 4, true)                                               \
+    X(FairAdviseEasy, 900, 38, false, 4, true)                                                  \
+    X(FairAdviseHard, 900, 38, false, 4, true)                                                  \
+    X(FairAdviseDraws, 900, 38, false, 4, true)                                                 \
+    X(FairAdviseRandom, 900, 38, false, 4, true)                                                \
+    X(FairAdviseFixed, 900, 38, false, 4, true)                                                 \
+    X(FairAdviseNearCopy, 900, 38, false, 4, true)                                              \
+    X(FairAdviseSpotGap, 900, 38, false, 4, true)                                               \
+    X(FairAdviseTooBig, 900, 38, false, 4, true)
 
 enum class Word : uint16_t {
 #define LOOPTRAIL_WORD_KEY(key, width, size, bold, lines, wraps) key,

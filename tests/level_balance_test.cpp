@@ -21,8 +21,8 @@
 #include "levels/white_search.h"
 #include "platform/random.h"
 #include "tools/levels/balance.h"
-#include "tools/levels/board_figures.h"
-#include "tools/levels/exact_play.h"
+#include "levels/board_figures.h"
+#include "levels/exact_play.h"
 
 namespace lt {
 namespace {

@@ -21,7 +21,7 @@
 #include "tools/levels/balance.h"
 #include "levels/black_draws.h"
 #include "tools/levels/contact_sheet.h"
-#include "tools/levels/level_check.h"
+#include "levels/level_check.h"
 #include "tools/levels/level_tool.h"
 #include "levels/round_play.h"
 

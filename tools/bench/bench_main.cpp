@@ -5,7 +5,8 @@
 //   --launches=N  launches timed to their first frame (default 10)
 //   --random-play=MINUTES  instead of the benchmarks: the game's window left to random play
 //                 that long, its resident memory printed every minute beside a bare window's
-// The strong white's answer time per shipped level is StrongWhite/answer/KEY (strong_bench.cpp).
+// The strong white's answer time per shipped level is StrongWhite/answer/KEY (strong_bench.cpp),
+// the check of a player's level Fairness/check/KEY (fairness_bench.cpp).
 // After the benchmarks a table sets each figure of the game beside its floor. Exits 1 when a
 // moment could not be measured (a skip for want of a display is not a failure).
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@ namespace lt {
 int FirstFrameChild(const std::string& what);
 void RegisterStrongBenchmarks();
 void PrintStrongSummary();
+void RegisterFairnessBenchmarks();
 int BareResidentChild();
 int RandomPlay(double minutes);
 }
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
     lt::RegisterOffscreenBenchmarks(frames);
     lt::RegisterWindowBenchmarks(frames, launches);
     lt::RegisterStrongBenchmarks();
+    lt::RegisterFairnessBenchmarks();
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
     benchmark::RunSpecifiedBenchmarks();

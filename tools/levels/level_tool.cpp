@@ -29,10 +29,10 @@
 #include "presentation/pictures.h"
 #include "tools/levels/advise.h"
 #include "tools/levels/balance.h"
-#include "tools/levels/board_figures.h"
-#include "tools/levels/exact_play.h"
+#include "levels/board_figures.h"
+#include "levels/exact_play.h"
 #include "tools/levels/contact_sheet.h"
-#include "tools/levels/level_check.h"
+#include "levels/level_check.h"
 
 namespace lt {
 

@@ -6,6 +6,7 @@
 // every level has its title in English and in Turkish.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,24 @@ std::vector<CheckProblem> CheckLevelFile(const std::string& file);
 
 // The rules beyond the loader's, on a level it has read.
 std::vector<CheckProblem> CheckLevel(const LevelData& level);
+
+// The same in two parts: the board's, which play no round (`titles`: the title in both
+// languages, as every shipped level has), and the interface's, which plays a round in each
+// language and looks at what the screen shows over the board.
+std::vector<CheckProblem> CheckBoard(const LevelData& level, bool titles = true);
+std::vector<CheckProblem> CheckInterface(const LevelData& level);
+
+// The interface's part one language at a time, a round each: English, then Turkish. A thing
+// found in both is said once. True once both are done.
+class InterfaceCheck {
+public:
+    explicit InterfaceCheck(const LevelData& level);
+    bool Next(std::vector<CheckProblem>& out);
+
+private:
+    const LevelData& level_;
+    int next_ = 0;
+    std::map<std::string, bool> reported_;
+};
 
 }  // namespace lt

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/black_draws.h"
 #include "levels/level_data.h"
 #include "levels/round_play.h"
 
@@ -31,6 +32,8 @@ public:
                                                       const std::function<void()>& played = {}) const;
     void Add(const std::vector<std::pair<std::string, Outcome>>& outcomes);
     size_t Known() const { return outcomes_.size(); }
+    // Every round played so far, by RoundKey (black_draws.h).
+    const std::map<std::string, Outcome>& Outcomes() const { return outcomes_; }
 
     // A uniformly random white: its exact chances of a win and of a draw.
     struct Chances {
@@ -38,6 +41,9 @@ public:
         double draw = 0.0;
     };
     Chances RandomWhite() const;
+    // Its part under one of the computer's first choices, weighed by the choice's chance: the
+    // sum over every choice in order is RandomWhite.
+    Chances RandomUnder(size_t choice) const;
 
     // The best white that takes the first free spot of one fixed list whatever black does:
     // its chance of a win and the list (as far as it is ever read).
@@ -46,6 +52,9 @@ public:
         std::vector<std::string> order;
     };
     FixedOrder BestFixedOrder() const;
+
+    // The same search, resumable (below).
+    class FixedOrderSearch;
 
     // One dot a side: for each spot the computer can take first, whether white has a reply
     // that does not lose.
@@ -59,9 +68,6 @@ public:
     // A problem with a round played (a line running for ever), if any.
     const std::string& Problem() const { return problem_; }
 
-    // The leaf key: black's spot indices in slot order, '|', white's.
-    static std::string Key(const std::vector<int>& black, const std::vector<int>& white);
-
 private:
     struct State {
         size_t step = 0;
@@ -69,13 +75,12 @@ private:
         std::vector<int> white;
         std::vector<int> list;
     };
-    enum class Slot { Black1, White1, Black2, White2, Black3, White3 };
     struct Draw {
         double chance;
         State next;
     };
     bool WhiteStep(const State& s) const;
-    std::vector<int> WhiteOptions(const State& s) const;
+    std::vector<int> Options(const State& s) const { return WhiteOptions(level_, s.black, s.white); }
     std::vector<Draw> BlackDraws(const State& s) const;
     std::vector<std::pair<double, State>> Roots() const;  // the states after the computer's first choice
     State After(const State& s, int spot) const;
@@ -84,11 +89,42 @@ private:
     Chances Random(const State& s) const;
 
     const LevelData& level_;
-    std::vector<Slot> order_;
+    std::vector<PlaceSlot> order_;
     std::vector<int> startList_;
     Vec3 black2Start_;
     std::map<std::string, Outcome> outcomes_;
     mutable std::string problem_;
+
+public:
+    // The search for the best fixed order, resumable: each Step tries at most `orders` more
+    // extensions of a list, so that it can share a thread with a frame.
+    class FixedOrderSearch {
+    public:
+        explicit FixedOrderSearch(const EndStates& ends);
+        bool Step(size_t orders);  // true once done
+        FixedOrder Result() const;
+
+    private:
+        struct Item {
+            double chance;
+            State state;
+        };
+        struct Frame {
+            std::vector<Item> open;  // white turns the list does not settle yet
+            double value;            // wins the list settles
+            std::vector<int> next;   // spots to extend the list with, the likeliest first
+            size_t at = 0;
+        };
+        void Follow(double chance, const State& s, double& value, std::vector<Item>& open) const;
+        // Takes the list as it stands with what it leaves open: the best yet, or a frame to
+        // extend, or nothing when it cannot beat the best.
+        bool Enter(std::vector<Item> open, double value);
+
+        const EndStates& ends_;
+        std::vector<int> list_;
+        std::vector<Frame> stack_;
+        FixedOrder best_;
+    };
 };
 
 }  // namespace lt

@@ -1,4 +1,4 @@
-#include "tools/levels/level_check.h"
+#include "levels/level_check.h"
 
 #include <algorithm>
 #include <cmath>
@@ -313,46 +313,61 @@ InterfaceSeen InterfaceDuringRound(const LevelData& level, int lang) {
 
 namespace {
 
-void CheckInterface(const LevelData& level, std::vector<CheckProblem>& out) {
+}  // namespace
+
+InterfaceCheck::InterfaceCheck(const LevelData& level) : level_(level) {}
+
+bool InterfaceCheck::Next(std::vector<CheckProblem>& out) {
+    if (next_ >= 2) return true;
+    const int lang = next_++ == 0 ? 2 : 1;
+    const LevelData& level = level_;
     const float scale = PixelsPerUnit(level.cameraSize);
     const std::vector<ShapeItem> items = ShapeItems(level);
-    std::map<std::string, bool> reported;
-    for (const int lang : {2, 1}) {
-        const InterfaceSeen seen = InterfaceDuringRound(level, lang);
-        if (!seen.error.empty()) {
-            out.push_back({level.file, "", "a round with the first free spots gives no result: " + seen.error});
-            return;
-        }
-        for (const InterfaceBox& box : seen.boxes) {
-            if (box.left < -0.5f || box.right > kLogicalScreen.x + 0.5f) {
-                // The level's own words are the one thing of the interface a level decides.
-                const bool title = box.name == "IntroText";
-                const std::string field = title ? (lang == 1 ? "titleTr" : "title") : "";
-                if (!reported[field + box.name]) {
-                    const std::string width = Fixed(box.right - box.left, 0) + " px wide on a screen of " + Fixed(kLogicalScreen.x, 0);
-                    out.push_back({level.file, field,
-                                   title ? "is too long to show: it runs " + width + "; shorten it"
-                                         : "the interface's \"" + box.name + "\" runs off the screen (" + width + ")"});
-                    reported[field + box.name] = true;
-                }
+    std::map<std::string, bool>& reported = reported_;
+    const InterfaceSeen seen = InterfaceDuringRound(level, lang);
+    if (!seen.error.empty()) {
+        out.push_back({level.file, "", "a round with the first free spots gives no result: " + seen.error});
+        next_ = 2;
+        return true;
+    }
+    for (const InterfaceBox& box : seen.boxes) {
+        if (box.left < -0.5f || box.right > kLogicalScreen.x + 0.5f) {
+            // The level's own words are the one thing of the interface a level decides.
+            const bool title = box.name == "IntroText";
+            const std::string field = title ? (lang == 1 ? "titleTr" : "title") : "";
+            if (!reported[field + box.name]) {
+                const std::string width = Fixed(box.right - box.left, 0) + " px wide on a screen of " + Fixed(kLogicalScreen.x, 0);
+                out.push_back({level.file, field,
+                               title ? "is too long to show: it runs " + width + "; shorten it"
+                                     : "the interface's \"" + box.name + "\" runs off the screen (" + width + ")"});
+                reported[field + box.name] = true;
             }
         }
-        for (const ShapeItem& item : items) {
-            if (reported[item.field]) continue;
-            for (int turn = 0; turn < 8 && !reported[item.field]; ++turn) {
-                for (const bool mirrored : {false, true}) {
-                    const Vec2 p = WorldToScreen(item.position, static_cast<float>(turn) * 45.0f, mirrored, level.cameraSize);
-                    for (const InterfaceBox& box : seen.boxes) {
-                        if (!Overlaps({box.left, box.top, box.right, box.bottom}, p, item.radius * scale)) continue;
-                        out.push_back({level.file, item.field,
-                                       "lies under the interface (\"" + box.name + "\") when the view is " + ViewName(turn, mirrored)});
-                        reported[item.field] = true;
-                        break;
-                    }
-                    if (reported[item.field]) break;
+    }
+    for (const ShapeItem& item : items) {
+        if (reported[item.field]) continue;
+        for (int turn = 0; turn < 8 && !reported[item.field]; ++turn) {
+            for (const bool mirrored : {false, true}) {
+                const Vec2 p = WorldToScreen(item.position, static_cast<float>(turn) * 45.0f, mirrored, level.cameraSize);
+                for (const InterfaceBox& box : seen.boxes) {
+                    if (!Overlaps({box.left, box.top, box.right, box.bottom}, p, item.radius * scale)) continue;
+                    out.push_back({level.file, item.field,
+                                   "lies under the interface (\"" + box.name + "\") when the view is " + ViewName(turn, mirrored)});
+                    reported[item.field] = true;
+                    break;
                 }
+                if (reported[item.field]) break;
             }
         }
+    }
+    return next_ >= 2;
+}
+
+namespace {
+
+void CheckInterface(const LevelData& level, std::vector<CheckProblem>& out) {
+    InterfaceCheck check(level);
+    while (!check.Next(out)) {
     }
 }
 
@@ -395,13 +410,24 @@ void CheckTitles(const LevelData& level, std::vector<CheckProblem>& out) {
 
 }  // namespace
 
-std::vector<CheckProblem> CheckLevel(const LevelData& level) {
+std::vector<CheckProblem> CheckBoard(const LevelData& level, bool titles) {
     std::vector<CheckProblem> out;
-    CheckTitles(level, out);
+    if (titles) CheckTitles(level, out);
     CheckPlayArea(level, out);
     CheckSpotGaps(level, out);
     CheckMarksApart(level, out);
     CheckJunctionPairs(level, out);
+    return out;
+}
+
+std::vector<CheckProblem> CheckInterface(const LevelData& level) {
+    std::vector<CheckProblem> out;
+    CheckInterface(level, out);
+    return out;
+}
+
+std::vector<CheckProblem> CheckLevel(const LevelData& level) {
+    std::vector<CheckProblem> out = CheckBoard(level);
     CheckInterface(level, out);
     return out;
 }

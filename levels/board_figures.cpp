@@ -1,4 +1,4 @@
-#include "tools/levels/board_figures.h"
+#include "levels/board_figures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,461 @@
+#include "levels/level_fairness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "levels/board_figures.h"
+#include "levels/exact_play.h"
+#include "levels/level_check.h"
+#include "levels/level_loader.h"
+#include "levels/white_search.h"
+
+namespace lt {
+
+namespace {
+
+// A rate as the player reads it: whole percent (the margins are points, not tenths).
+std::string WholePercent(double rate) { return std::to_string(std::lround(rate * 100.0)); }
+
+// How much of the work each kind of step is, in rounds played or about as dear.
+constexpr double kBeforeTheRounds = 0.05;  // the board, the interface, the nearest board, the leaves
+constexpr double kSeedCost = 1.2;          // a strong round, with the search's answers
+constexpr double kBoardCost = 0.1;         // a board the strong white works out ahead
+constexpr size_t kListsAStep = 1;          // lists the search for the best fixed order tries in a step
+constexpr size_t kLeavesAStep = 250;       // end states read for the strong white's boards in a step
+
+}  // namespace
+
+std::string FairnessText::Say(Language language) const {
+    std::string text = lt::Say(language, key);
+    for (const auto& [field, value] : fields) text = Fill(text, {{field, value}});
+    return text;
+}
+
+std::string FairnessProblem::Line() const { return field.empty() ? message : field + ": " + message; }
+
+double RateMargin(double rate, int rounds) {
+    if (rounds <= 0) return 0.0;
+    return 1.96 * std::sqrt(std::max(rate * (1.0 - rate), 0.0) / rounds);
+}
+
+FairnessCheck::FairnessCheck(const LevelData& level, FairnessOptions options) : options_(std::move(options)), level_(level) {
+    Begin();
+}
+
+FairnessCheck::FairnessCheck(const std::string& levelText, const std::string& file, FairnessOptions options)
+    : options_(std::move(options)) {
+    LevelLoad load = ParseLevel(levelText, file);
+    if (load.error) {
+        report_.problems.push_back({load.error->field, load.error->message});
+        progress_ = 1.0f;
+        return;
+    }
+    level_ = std::move(load.level);
+    Begin();
+}
+
+FairnessCheck::~FairnessCheck() = default;
+
+void FairnessCheck::Begin() {
+    phase_ = Phase::Board;
+    index_ = 0;
+}
+
+bool FairnessCheck::Done() const { return phase_ == Phase::Done; }
+
+float FairnessCheck::Progress() const { return progress_.load(); }
+
+void FairnessCheck::Cancel() { cancel_ = true; }
+
+bool FairnessCheck::Step(std::chrono::microseconds budget) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (bool first = true; phase_ != Phase::Done; first = false) {
+        // A step that would likely run past the budget waits for the next slice: steps of one
+        // kind cost about the same.
+        const auto now = Clock::now();
+        if (!first && now - start + lastStep_ >= budget) break;
+        if (cancel_) {
+            report_.cancelled = true;
+            measured_ = false;
+            phase_ = Phase::Finish;
+        }
+        DoStep();
+        lastStep_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - now);
+        if (Clock::now() - start >= budget) break;
+    }
+    return phase_ == Phase::Done;
+}
+
+void FairnessCheck::Stop(const std::string& field, const std::string& message) {
+    report_.problems.push_back({field, message});
+    measured_ = false;
+    phase_ = Phase::Finish;
+}
+
+void FairnessCheck::DoStep() {
+    const LevelData& level = *level_;
+    LevelBalance& b = report_.balance;
+    double fraction = 0.0;  // of the phase, for the progress
+    switch (phase_) {
+        case Phase::Board: {
+            if (index_++ == 0) {
+                for (const CheckProblem& p : CheckBoard(level, options_.bothTitles)) report_.problems.push_back({p.field, p.message});
+            } else {
+                // The spots only one side can use are a note of the balance table, not a bar.
+                BoardShapeFigures(level, b);
+                index_ = 0;
+                phase_ = Phase::Interface;
+            }
+            break;
+        }
+        case Phase::Interface: {
+            // A round in each language, watched frame by frame: one a step.
+            if (!interface_) interface_ = std::make_unique<InterfaceCheck>(level);
+            std::vector<CheckProblem> found;
+            const bool both = interface_->Next(found);
+            for (const CheckProblem& p : found) report_.problems.push_back({p.field, p.message});
+            ++report_.roundsPlayed;
+            if (both) {
+                interface_.reset();
+                phase_ = Phase::Nearest;
+            }
+            break;
+        }
+        case Phase::Nearest: {
+            if (index_ < options_.shipped.size()) {
+                const LevelData& other = *options_.shipped[index_++];
+                const double d = BoardDistance(level, other, report_.nearestDistance);
+                if (d < report_.nearestDistance) {
+                    report_.nearestDistance = d;
+                    report_.nearestKey = other.key;
+                    report_.nearestTitle = other.title;
+                }
+                fraction = static_cast<double>(index_) / static_cast<double>(options_.shipped.size());
+                break;
+            }
+            b.nearest = report_.nearestDistance;
+            b.nearestKey = report_.nearestKey;
+            ends_ = std::make_unique<EndStates>(level);
+            choices_ = ends_->Choices();
+            index_ = 0;
+            phase_ = Phase::Leaves;
+            break;
+        }
+        case Phase::Leaves: {
+            // The end states under one first choice of the computer at a time.
+            if (index_ < choices_) {
+                std::vector<std::vector<int>> some = ends_->LeavesUnder(index_, index_ + 1);
+                leaves_.insert(leaves_.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
+                ++index_;
+                if (leaves_.size() > options_.maxEndStates) {
+                    report_.advice.push_back({Word::FairAdviseTooBig, {}});
+                    Stop("candidates", "the level plays out in more than " + std::to_string(options_.maxEndStates) +
+                                           " ways, more than the check measures: let the computer draw from fewer spots "
+                                           "(\"blRand\") or give fewer dots a side");
+                    return;
+                }
+                fraction = static_cast<double>(index_) / static_cast<double>(std::max<size_t>(choices_, 1));
+                break;
+            }
+            std::sort(leaves_.begin(), leaves_.end());
+            leaves_.erase(std::unique(leaves_.begin(), leaves_.end()), leaves_.end());
+            index_ = 0;
+            phase_ = Phase::Rounds;
+            break;
+        }
+        case Phase::Rounds: {
+            if (index_ < leaves_.size()) {
+                ends_->Add(ends_->Play({leaves_[index_++]}));
+                ++report_.roundsPlayed;
+                break;
+            }
+            index_ = 0;
+            phase_ = Phase::Exact;
+            break;
+        }
+        case Phase::Exact: {
+            // The random white under one first choice of the computer a step, then the best
+            // fixed order a few lists a step, then the strong white's search.
+            if (index_ < choices_) {
+                const EndStates::Chances part = ends_->RandomUnder(index_++);
+                random_.win += part.win;
+                random_.draw += part.draw;
+                break;
+            }
+            if (index_ == choices_) {
+                b.endStates = static_cast<int64_t>(ends_->Known());
+                b.randomWin = random_.win;
+                b.randomDraw = random_.draw;
+                fixed_ = std::make_unique<EndStates::FixedOrderSearch>(*ends_);
+                ++index_;
+                break;
+            }
+            if (fixed_) {
+                if (fixed_->Step(kListsAStep)) {
+                    const EndStates::FixedOrder best = fixed_->Result();
+                    b.fixedWin = best.win;
+                    b.fixedOrder = best.order;
+                    fixed_.reset();
+                }
+                break;
+            }
+            if (!search_) {
+                // The strong white plays as it does in the balance: with the level's table of
+                // answers when one is allowed and was worked out from this very file,
+                // otherwise it works them out, reading the rounds of the end states.
+                if (options_.shippedTable) {
+                    StrongTableLoad table = LoadStrongTable(level);
+                    table_ = std::move(table.table);
+                }
+                search_ = std::make_unique<WhiteSearch>(level, table_ ? &*table_ : nullptr);
+                search_->Know(ends_->Outcomes());
+                OneDotFigures(level, *ends_, *search_, b);
+                if (b.problem.empty() && !ends_->Problem().empty()) b.problem = "an end state: " + ends_->Problem();
+                ++index_;
+                break;
+            }
+            if (!table_ && index_ < choices_ + 2 + leaves_.size()) {
+                // The boards of every white turn but the last, read off the end states a
+                // chunk at a time: what the search would collect by walking every state.
+                const std::vector<PlaceSlot> order = PlacementOrder(level);
+                const size_t first = index_ - (choices_ + 2);
+                const size_t last = std::min(leaves_.size(), first + kLeavesAStep);
+                for (size_t i = first; i < last; ++i) {
+                    const std::vector<int>& leaf = leaves_[i];
+                    const auto split = std::find(leaf.begin(), leaf.end(), -1);
+                    const std::vector<int> black(leaf.begin(), split), white(split + 1, leaf.end());
+                    // Black's three dots of a single-placement level are all down before white's first tap.
+                    size_t blackBefore = level.kind == LevelKind::TurnBased ? 0 : black.size();
+                    size_t whiteBefore = 0;
+                    for (size_t step = 0; step + 1 < order.size(); ++step) {
+                        if (!IsWhite(order[step])) {
+                            ++blackBefore;
+                            continue;
+                        }
+                        const std::vector<int> blackSoFar(black.begin(), black.begin() + static_cast<std::ptrdiff_t>(std::min(blackBefore, black.size())));
+                        const std::vector<int> whiteSoFar(white.begin(), white.begin() + static_cast<std::ptrdiff_t>(std::min(whiteBefore, white.size())));
+                        WhiteTurn turn;
+                        for (int spot : blackSoFar) turn.black.push_back(level.spots[static_cast<size_t>(spot)].name);
+                        for (int spot : whiteSoFar) turn.white.push_back(level.spots[static_cast<size_t>(spot)].name);
+                        for (int spot : WhiteOptions(level, blackSoFar, whiteSoFar)) turn.open.push_back(level.spots[static_cast<size_t>(spot)].name);
+                        boardMap_.emplace(BoardKey(turn), std::move(turn));
+                        ++whiteBefore;
+                    }
+                }
+                index_ += std::max<size_t>(last - first, 1);
+                break;
+            }
+            // The boards of the later turns first: each board's answer then reads the answers
+            // below it instead of working them out in one long step.
+            for (auto& [key, turn] : boardMap_) boards_.push_back(std::move(turn));
+            boardMap_.clear();
+            std::stable_sort(boards_.begin(), boards_.end(), [](const WhiteTurn& x, const WhiteTurn& y) {
+                return x.black.size() + x.white.size() > y.black.size() + y.white.size();
+            });
+            index_ = 0;
+            phase_ = table_ ? Phase::Seeds : Phase::Warm;
+            break;
+        }
+        case Phase::Warm: {
+            if (index_ < boards_.size()) {
+                search_->Advise(boards_[index_++]);
+                break;
+            }
+            index_ = 0;
+            phase_ = Phase::Seeds;
+            break;
+        }
+        case Phase::Seeds: {
+            if (index_ < static_cast<size_t>(std::max(options_.seeds, 0))) {
+                const int seed = static_cast<int>(++index_);
+                PlayStrongWith(level, *search_, seed, seed, strongRun_);
+                ++report_.roundsPlayed;
+                break;
+            }
+            measured_ = true;
+            phase_ = Phase::Finish;
+            break;
+        }
+        case Phase::Finish: Finish(); return;
+        case Phase::Done: return;
+    }
+    // The progress: the steps before the rounds are a small part; then every round and board.
+    const double leaves = static_cast<double>(leaves_.size());
+    const double seeds = static_cast<double>(std::max(options_.seeds, 0)) * kSeedCost;
+    const double boards = static_cast<double>(boards_.size()) * kBoardCost;
+    double done = 0.0;
+    double p = 0.0;
+    switch (phase_) {
+        case Phase::Board: p = 0.0; break;
+        case Phase::Interface: p = 0.01; break;
+        case Phase::Nearest: p = 0.02 + 0.02 * fraction; break;
+        case Phase::Leaves: p = 0.04 + 0.01 * fraction; break;
+        default: {
+            if (phase_ == Phase::Rounds) done = static_cast<double>(index_);
+            else if (phase_ == Phase::Exact) done = leaves;
+            else if (phase_ == Phase::Warm) done = leaves + static_cast<double>(index_) * kBoardCost;
+            else if (phase_ == Phase::Seeds) done = leaves + boards + static_cast<double>(index_) * kSeedCost;
+            else done = leaves + boards + seeds;
+            // Before the strong white's boards are known, they are guessed at a tenth of the rounds.
+            const double total = leaves + seeds + (phase_ == Phase::Rounds ? leaves * kBoardCost : boards);
+            p = kBeforeTheRounds + (1.0 - kBeforeTheRounds) * 0.99 * done / std::max(total, 1.0);
+        }
+    }
+    progress_ = std::max(progress_.load(), static_cast<float>(std::min(p, 0.99)));
+}
+
+void FairnessCheck::Finish() {
+    phase_ = Phase::Done;
+    LevelBalance& b = report_.balance;
+    ends_.reset();
+    leaves_.clear();
+    if (measured_) {
+        AddStrong(b, strongRun_);
+        b.searchRounds += search_->RoundsPlayed();
+        if (b.problem.empty() && !search_->Problem().empty()) b.problem = "a round the strong white tried: " + search_->Problem();
+        lt::Finish(b);
+        report_.roundsPlayed += search_->RoundsPlayed();
+        report_.endStates = b.endStates;
+        report_.strong = {b.strong.WinRate(), b.strong.DrawRate(), b.strong.rounds, false,
+                          RateMargin(b.strong.WinRate(), b.strong.rounds), RateMargin(b.strong.DrawRate(), b.strong.rounds)};
+        report_.random = {b.randomWin, b.randomDraw, 0, true, 0.0, 0.0};
+        report_.fixedOrderWin = b.fixedWin;
+        report_.nearCopy = b.nearest < kNearDuplicate;
+
+        std::vector<FairnessText>& advice = report_.advice;
+        for (const BarMiss& miss : LevelBars(b)) {
+            FairnessMiss m{miss.bar, miss.kind, miss.line, {}};
+            switch (miss.kind) {
+                case BarKind::StrongRange: {
+                    const bool easy = b.strong.WinRate() > bars::kStrongMax;
+                    m.text = {easy ? Word::FairMissStrongHigh : Word::FairMissStrongLow, {{"won", WholePercent(b.strong.WinRate())}}};
+                    advice.push_back({easy ? Word::FairAdviseEasy : Word::FairAdviseHard, {}});
+                    break;
+                }
+                case BarKind::StrongDraws:
+                    m.text = {Word::FairMissStrongDraws, {{"n", WholePercent(b.strong.DrawRate())}}};
+                    advice.push_back({Word::FairAdviseDraws, {}});
+                    break;
+                case BarKind::RandomGap:
+                    m.text = {Word::FairMissRandomGap, {{"won", WholePercent(b.randomWin)}, {"of", WholePercent(b.strong.WinRate())}}};
+                    advice.push_back({Word::FairAdviseRandom, {}});
+                    break;
+                case BarKind::FixedOrder:
+                    m.text = {Word::FairMissFixedOrder, {{"won", WholePercent(b.fixedWin)}}};
+                    advice.push_back({Word::FairAdviseFixed, {}});
+                    break;
+                case BarKind::NoReply: {
+                    std::string spots;
+                    for (const std::string& h : b.hopeless) spots += (spots.empty() ? "" : ", ") + h;
+                    m.text = {Word::FairMissNoReply, {{"name", spots}}};
+                    advice.push_back({Word::FairAdviseNoReply, {{"name", spots}}});
+                    break;
+                }
+                case BarKind::KeySpot: {
+                    // The reply the strong white gives to nearly every first choice.
+                    std::map<std::string, int> count;
+                    for (const std::string& r : b.strongReplies) ++count[r];
+                    std::string key;
+                    int most = 0;
+                    for (const auto& [reply, n] : count) {
+                        if (n > most) {
+                            most = n;
+                            key = reply;
+                        }
+                    }
+                    m.text = {Word::FairMissKeySpot, {}};
+                    advice.push_back({Word::FairAdviseKeySpot, {{"name", key}}});
+                    break;
+                }
+                case BarKind::RandomDraws:
+                    m.text = {Word::FairMissRandomDraws, {{"n", WholePercent(b.randomDraw)}}};
+                    advice.push_back({Word::FairAdviseRandom, {}});
+                    break;
+                case BarKind::SpotGap: {
+                    // Not one of the bars that keep a level from being shared: advice.
+                    std::string spots = b.closestSpots;
+                    if (const size_t at = spots.find(" and "); at != std::string::npos) spots.replace(at, 5, ", ");
+                    advice.push_back({Word::FairAdviseSpotGap, {{"name", spots}}});
+                    continue;
+                }
+                case BarKind::NearCopy:
+                    m.text = {Word::FairNearCopy, {{"name", report_.nearestTitle}}};
+                    break;
+                case BarKind::NoResult:
+                    report_.problems.push_back({"", "a round gives no result: " + miss.line});
+                    continue;
+            }
+            report_.misses.push_back(std::move(m));
+        }
+        if (report_.nearCopy) advice.push_back({Word::FairAdviseNearCopy, {}});
+        // The same advice once.
+        std::vector<FairnessText> once;
+        for (FairnessText& a : advice) {
+            const bool seen = std::any_of(once.begin(), once.end(), [&](const FairnessText& o) { return o.key == a.key && o.fields == a.fields; });
+            if (!seen) once.push_back(std::move(a));
+        }
+        advice = std::move(once);
+    }
+    report_.shareable = measured_ && !report_.cancelled && report_.problems.empty() && report_.misses.empty();
+    search_.reset();
+    boards_.clear();
+    progress_ = 1.0f;
+}
+
+#ifndef __EMSCRIPTEN__
+
+FairnessWorker::~FairnessWorker() {
+    Cancel();
+    Join();
+}
+
+void FairnessWorker::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void FairnessWorker::Start(const LevelData& level, FairnessOptions options) {
+    Cancel();
+    Join();
+    check_ = std::make_unique<FairnessCheck>(level, std::move(options));
+    progress_ = 0.0f;
+    done_ = false;
+    started_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        report_.reset();
+    }
+    FairnessCheck* check = check_.get();
+    thread_ = std::thread([this, check] {
+        while (!check->Step(std::chrono::milliseconds(50))) progress_ = check->Progress();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            report_ = check->Report();
+        }
+        progress_ = 1.0f;
+        done_ = true;
+    });
+}
+
+float FairnessWorker::Progress() const { return progress_.load(); }
+
+bool FairnessWorker::Running() const { return started_; }
+
+std::optional<FairnessReport> FairnessWorker::Poll() {
+    if (!done_) return std::nullopt;
+    Join();
+    started_ = false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<FairnessReport> out = std::move(report_);
+    report_.reset();
+    return out;
+}
+
+void FairnessWorker::Cancel() {
+    if (check_) check_->Cancel();
+}
+
+#endif
+
+}  // namespace lt

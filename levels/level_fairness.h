@@ -1,0 +1,195 @@
+// The game's check of a level a player made: whether it is fair enough to share. It measures
+// the level as `looptrail-levels balance` does, with the same code (level_balance.h): the
+// loader's and the level check's problems, the strong white's wins and draws over enough
+// seeds to know each within 5 points, a white tapping at random exactly over every end state
+// of the level, the best fixed order of spots, the one-dot replies, and the nearest shipped
+// board under the 16 turns and mirrors. A level can be shared when nothing is refused, it
+// meets the per-level bars 1 to 5 and it is no near-copy of a shipped level.
+//
+// The work is cut into small steps (a round played is the largest), so that it can run in
+// slices of a frame on the page's one thread, or on a worker thread of its own on the desktop
+// (FairnessWorker), and be cancelled at any step.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "levels/exact_play.h"
+#include "levels/level_balance.h"
+#include "levels/level_check.h"
+#include "levels/level_data.h"
+#include "levels/strong_table.h"
+#include "presentation/words.h"
+
+namespace lt {
+
+// A text of the words table with its fields, to be said in either language.
+struct FairnessText {
+    Word key = Word::FairProblems;
+    std::vector<std::pair<std::string, std::string>> fields;
+
+    std::string Say(Language language) const;
+};
+
+// What the loader refuses or the level check finds, by field ("spots[2].position"; empty for
+// the level as a whole), in the loader's own words (English, as every level message is).
+struct FairnessProblem {
+    std::string field;
+    std::string message;
+
+    std::string Line() const;  // "field: message"
+};
+
+// A rate measured over rounds: exact ones (over every end state) have no margin.
+struct FairnessRate {
+    double win = 0.0;
+    double draw = 0.0;
+    int rounds = 0;            // seeds played; 0 when exact
+    bool exact = false;
+    double winMargin = 0.0;    // the half-width of the 95 % interval of each rate, as a rate
+    double drawMargin = 0.0;
+};
+
+// A per-level bar the level misses (1 to 5; 0 for a near-copy of a shipped board), as the
+// balance words it and for the player.
+struct FairnessMiss {
+    int bar = 0;
+    BarKind kind = BarKind::NoResult;
+    std::string line;   // the balance table's line
+    FairnessText text;  // for the player
+};
+
+struct FairnessReport {
+    std::vector<FairnessProblem> problems;  // the loader's refusal or the level check's findings
+    FairnessRate strong;                    // the strong white over the seeds
+    FairnessRate random;                    // a white tapping at random, exactly
+    double fixedOrderWin = 0.0;             // the best fixed order of spots, exactly
+    int64_t roundsPlayed = 0;               // every round the check played
+    int64_t endStates = 0;
+    // Bars 1 to 5 missed, in the balance's order, then (bar 0) a near-copy of a shipped board.
+    std::vector<FairnessMiss> misses;
+    std::vector<FairnessText> advice;       // what would make it fairer
+    std::string nearestKey;                 // the nearest shipped board, when one was given
+    std::string nearestTitle;
+    double nearestDistance = 1.0;           // in world units, capped at 1
+    bool nearCopy = false;                  // within kNearDuplicate under some turn or mirror
+    bool cancelled = false;
+    bool shareable = false;
+    LevelBalance balance;                   // every figure, as the balance keeps them
+};
+
+struct FairnessOptions {
+    // Seeds of the strong white: 385 keep the 95 % interval of any rate within ±5 points
+    // (1.96 · √(¼ / 385) = 0.0499).
+    int seeds = 385;
+    // A level with more end states than this is not measured (it would take minutes).
+    size_t maxEndStates = 60000;
+    // The shipped levels a near-copy is looked for among (they outlive the check); none when
+    // empty.
+    std::vector<const LevelData*> shipped;
+    // Whether the level must carry its title in both languages, as a shipped level does.
+    bool bothTitles = false;
+    // Whether the strong white may answer from the table shipped beside the level's file when
+    // it was worked out from that very file (a shipped level checked as it ships). Off, it
+    // works out its answers from the level as given: a level edited from a shipped one keeps
+    // its file's name but not its board.
+    bool shippedTable = false;
+};
+
+// The 95 % half-width of a rate measured over `rounds` rounds (normal approximation).
+double RateMargin(double rate, int rounds);
+
+class FairnessCheck {
+public:
+    explicit FairnessCheck(const LevelData& level, FairnessOptions options = {});
+    // A level as its file's text: what the loader refuses ends the check at once, with the
+    // loader's line.
+    FairnessCheck(const std::string& levelText, const std::string& file, FairnessOptions options = {});
+    ~FairnessCheck();
+    FairnessCheck(const FairnessCheck&) = delete;
+    FairnessCheck& operator=(const FairnessCheck&) = delete;
+
+    // Does the next steps of the work within about `budget`: at least one step, and no next
+    // one that would likely run past it (the longest steps, a round played, take a few
+    // milliseconds; 20 to 35 ms in a browser on a loaded machine). True once done.
+    bool Step(std::chrono::microseconds budget);
+    // From 0 to 1.
+    float Progress() const;
+    // Ends the check at the next step; the report says it was cancelled and cannot share.
+    void Cancel();
+    bool Done() const;
+    // Complete once Done.
+    const FairnessReport& Report() const { return report_; }
+
+private:
+    enum class Phase { Board, Interface, Nearest, Leaves, Rounds, Exact, Warm, Seeds, Finish, Done };
+    void Begin();
+    void DoStep();
+    void Finish();
+    void Stop(const std::string& field, const std::string& message);
+
+    FairnessOptions options_;
+    std::optional<LevelData> level_;
+    FairnessReport report_;
+    Phase phase_ = Phase::Done;
+    std::atomic<bool> cancel_{false};
+    std::atomic<float> progress_{0.0f};
+    bool measured_ = false;
+    size_t index_ = 0;  // within the phase
+    std::chrono::microseconds lastStep_{0};
+    std::unique_ptr<InterfaceCheck> interface_;
+    std::unique_ptr<EndStates> ends_;
+    EndStates::Chances random_;
+    std::unique_ptr<EndStates::FixedOrderSearch> fixed_;
+    size_t choices_ = 0;
+    std::vector<std::vector<int>> leaves_;
+    std::optional<StrongTable> table_;
+    std::unique_ptr<WhiteSearch> search_;
+    std::map<std::string, WhiteTurn> boardMap_;
+    std::vector<WhiteTurn> boards_;
+    StrongRun strongRun_;
+};
+
+#ifndef __EMSCRIPTEN__
+// The check on a worker thread of its own (the desktop; the page has one thread and runs the
+// check in slices of its frames): Start, look at Progress each frame, Poll for the report once
+// done; Cancel ends it at its next step; the destructor cancels and joins.
+class FairnessWorker {
+public:
+    FairnessWorker() = default;
+    ~FairnessWorker();
+    FairnessWorker(const FairnessWorker&) = delete;
+    FairnessWorker& operator=(const FairnessWorker&) = delete;
+
+    // Starts checking this level (a check under way is cancelled and joined first).
+    void Start(const LevelData& level, FairnessOptions options = {});
+    float Progress() const;
+    // Whether a check was started and its report not yet taken.
+    bool Running() const;
+    // The report once the check is done (or cancelled), once; empty before.
+    std::optional<FairnessReport> Poll();
+    void Cancel();
+
+private:
+    void Join();
+
+    std::unique_ptr<FairnessCheck> check_;
+    std::thread thread_;
+    std::atomic<float> progress_{0.0f};
+    std::atomic<bool> done_{false};
+    bool started_ = false;
+    mutable std::mutex mutex_;
+    std::optional<FairnessReport> report_;
+};
+#endif
+
+}  // namespace lt

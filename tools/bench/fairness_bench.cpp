@@ -1,0 +1,70 @@
+// How long the game's check of a player's level takes on the desktop (levels/level_fairness.h):
+// a shipped level checked as a player's level would be, without its table of answers worked out
+// ahead, against every shipped board, in steps of 8 ms as a frame would give it. Each row says
+// the whole time, the rounds played and the longest step (how far a step may run past its
+// budget). The target for a level of two dots a side: within 10 s.
+//   looptrail-bench --benchmark_filter=Fairness
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "levels/level_dir.h"
+#include "levels/level_fairness.h"
+#include "levels/level_loader.h"
+
+namespace {
+
+const lt::LevelSetLoad& Shipped() {
+    static const lt::LevelSetLoad set = lt::LoadLevelDir(lt::DefaultLevelDir());
+    return set;
+}
+
+void BM_Fairness(benchmark::State& state, const lt::LevelData& shipped) {
+    // As a player's level: a file of its own, so no table of answers belongs to it.
+    lt::LevelData level = shipped;
+    level.file = "my-level.json";
+    lt::FairnessOptions options;
+    for (const lt::LevelData& other : Shipped().levels) options.shipped.push_back(&other);
+    double longest = 0.0;
+    int steps = 0;
+    lt::FairnessReport report;
+    for (auto _ : state) {
+        lt::FairnessCheck check(level, options);
+        for (bool done = false; !done;) {
+            const auto start = std::chrono::steady_clock::now();
+            done = check.Step(std::chrono::milliseconds(8));
+            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            ++steps;
+        }
+        report = check.Report();
+    }
+    state.counters["rounds"] = static_cast<double>(report.roundsPlayed);
+    state.counters["end_states"] = static_cast<double>(report.endStates);
+    state.counters["steps"] = steps;
+    state.counters["longest_step_ms"] = longest * 1000.0;
+    state.counters["strong_win"] = report.strong.win * 100.0;
+    state.counters["random_win"] = report.random.win * 100.0;
+}
+
+}  // namespace
+
+namespace lt {
+
+void RegisterFairnessBenchmarks() {
+    // Two dots a side, few and many end states; one dot; single placement.
+    for (const char* key : {"Lvl19", "Lvl39", "Lvl212", "Lvl11", "Lvl124"}) {
+        const auto it = std::find_if(Shipped().levels.begin(), Shipped().levels.end(), [&](const LevelData& l) { return l.key == key; });
+        if (it == Shipped().levels.end()) continue;
+        const LevelData& level = *it;
+        benchmark::RegisterBenchmark(("Fairness/check/" + level.key).c_str(),
+                                     [&level](benchmark::State& state) { BM_Fairness(state, level); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+}
+
+}  // namespace lt

@@ -80,6 +80,16 @@ struct LevelData {
     // the standard speed, from a fresh start, and nothing of it goes into the store. Such a
     // round is played without its tutorial.
     bool recordless = false;
+    // What kind of code round it is (not in the file), for its own panels and records.
+    struct CodeRound {
+        uint32_t seed = 0;          // the round's randomness starts from it, each time it starts
+        std::string levelCode;      // opened from a level code: its challenges carry it
+        std::string dailyDate;      // the daily round of this UTC day ("2027-01-03")
+        bool challenge = false;     // a friend's challenge
+        double shareToBeat = 0.0;   // the friend's share of that round, 0 to 1
+        std::string friendResult;   // "white", "black" or "draw": how the friend's round ended
+    };
+    std::optional<CodeRound> codeRound;
     float cameraSize = 5.0f;
     int turns = 1;
     int blRand = 1;

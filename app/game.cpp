@@ -152,15 +152,11 @@ void TellMenu(Engine& engine, Word why) {
 
 // How the friend's round ended: their taps played again on the same seed, here.
 void PlayFriendsRound(const LevelData& level, const Challenge& challenge, LevelData::CodeRound& round) {
-    std::vector<std::string> spots;
+    std::vector<std::pair<int, std::string>> taps;
     for (const ChallengeTap& t : challenge.taps) {
-        if (t.spot >= 0 && t.spot < static_cast<int>(level.spots.size())) spots.push_back(level.spots[static_cast<size_t>(t.spot)].name);
+        if (t.spot >= 0 && t.spot < static_cast<int>(level.spots.size())) taps.emplace_back(t.frame, level.spots[static_cast<size_t>(t.spot)].name);
     }
-    size_t next = 0;
-    const RoundOutcome played = PlayRound(level, challenge.seed, [&](const WhiteTurn& turn) {
-        if (next < spots.size()) return spots[next++];
-        return turn.open.empty() ? std::string() : turn.open.front();
-    });
+    const RoundOutcome played = PlayTimed(level, challenge.seed, taps);
     round.shareToBeat = played.white;
     round.friendResult = OutcomeName(played.result);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/clipboard.h"
 #include "platform/engine.h"
@@ -18,6 +19,7 @@ namespace lt {
 namespace {
 
 constexpr float kCopiedTime = 2.0f;  // how long Copy says "Copied"
+constexpr size_t kShownCode = 40;    // a longer code is shown cut
 
 using Winner = ScoreManager::Outcome::Winner;
 
@@ -159,7 +161,9 @@ void CodePanel::Decided() {
             v.friendBack->color = held ? palette::kStar : palette::kButtonQuiet;
             v.friendText->color = held ? palette::kInk : palette::kPanelText;
         }
-        GetEngine().Trace("challenge", std::string(beaten ? "beaten " : "not beaten ") + Percent(whiteShare_) + " vs " + Percent(friendShare));
+        char shares[64];
+        std::snprintf(shares, sizeof shares, " %.6f vs %.6f", whiteShare_, friendShare);
+        GetEngine().Trace("challenge", std::string(beaten ? "beaten" : "not beaten") + shares);
     }
     // The top band's tag gives way to the result rings.
     if (tag != nullptr) tag->SetActive(false);
@@ -187,26 +191,46 @@ void CodePanel::ShowDaily() {
     const std::string lang = l == Language::Turkish ? "tr" : "en";
     dailyText_ = DailyShareMessage(shown, lang);
     if (shown.code.empty()) dailyText_ = DailyShareText(shown, lang);
+    // On the card the squares are drawn: the text without them, and the code under it.
+    const std::string text = DailyShareText(shown, lang);
+    const int whiteTenths = static_cast<int>(std::lround(std::clamp(shown.share, 0.0, 1.0) * 10.0));
     ShowCard(Fill(Say(l, Word::DailyTitle), {{"date", result.date}}),
              dailyCounted_ ? Fill(Say(l, Word::DailyCounted), {{"n", std::to_string(streak_)}}) : Say(l, Word::DailyReplay),
-             DailyShareText(shown, lang), dailyText_);
+             text.substr(0, text.rfind(' ')), shown.code, whiteTenths, dailyText_);
 }
 
 void CodePanel::ShowChallenge() {
     if (code_.empty()) return;
     const Language l = LanguageOf(*this);
     const bool ownLevel = level->codeRound && !level->codeRound->levelCode.empty();
+    // A code with a level inside is too long to read whole: its start and its end stand for it.
+    const std::string shown = code_.size() <= kShownCode ? code_ : code_.substr(0, 20) + "\u2026" + code_.substr(code_.size() - 8);
     ShowCard(Say(l, Word::ChallengeTitle),
-             Fill(Say(l, ownLevel ? Word::ChallengeBodyLong : Word::ChallengeBody), {{"p", Percent(whiteShare_)}}), code_, code_);
+             Fill(Say(l, ownLevel ? Word::ChallengeBodyLong : Word::ChallengeBody), {{"p", Percent(whiteShare_)}}), shown, "", -1,
+             code_);
 }
 
-void CodePanel::ShowCard(const std::string& title, const std::string& body, const std::string& shown, const std::string& copied) {
+void CodePanel::ShowCard(const std::string& title, const std::string& body, const std::string& line, const std::string& subline,
+                         int whiteTenths, const std::string& copied) {
     cardText_ = copied;
     if (cardTitle != nullptr) cardTitle->text = title;
     if (cardBody != nullptr) cardBody->text = body;
-    if (cardCode != nullptr) cardCode->text = shown;
+    if (cardCode != nullptr) {
+        cardCode->text = line;
+        // A code alone sits in the middle of its box.
+        cardCode->GetTransform().localPosition.y = subline.empty() ? 60.0f : 135.0f;
+        cardCode->fontSize = subline.empty() ? 38.0f : 40.0f;
+    }
+    if (cardSubline != nullptr) cardSubline->text = subline;
+    if (squareRow != nullptr) squareRow->SetActive(whiteTenths >= 0);
+    for (size_t i = 0; i < squares.size(); ++i) {
+        squares[i]->color = static_cast<int>(i) < whiteTenths ? palette::kWhite : palette::kBlack;
+    }
     ClearCopied();
-    if (share != nullptr) share->Object().SetActive(GetEngine().GetClipboard().CanShare());
+    // Copy stands alone where there is no share sheet.
+    const bool canShare = GetEngine().GetClipboard().CanShare();
+    if (share != nullptr) share->Object().SetActive(canShare);
+    if (copy != nullptr) copy->GetTransform().localPosition.x = canShare ? -230.0f : 0.0f;
     if (card != nullptr) card->SetActive(true);
 }
 

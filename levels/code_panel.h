@@ -34,7 +34,10 @@ public:
     GameObject* card = nullptr;
     Text* cardTitle = nullptr;
     Text* cardBody = nullptr;
-    Text* cardCode = nullptr;
+    Text* cardCode = nullptr;      // the code, or the daily's share text
+    Text* cardSubline = nullptr;   // the daily's code under its share text
+    GameObject* squareRow = nullptr;
+    std::vector<Image*> squares;   // the daily's ten squares
     Button* copy = nullptr;
     Button* share = nullptr;
     Button* close = nullptr;
@@ -76,7 +79,9 @@ protected:
 private:
     void NoteTaps();
     void Decided();
-    void ShowCard(const std::string& title, const std::string& body, const std::string& shown, const std::string& copied);
+    // The card with its words; `whiteTenths` of the squares white (none drawn below 0).
+    void ShowCard(const std::string& title, const std::string& body, const std::string& line, const std::string& subline,
+                  int whiteTenths, const std::string& copied);
     void ShowDaily();
     void ClearCopied();
 

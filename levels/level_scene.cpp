@@ -604,14 +604,14 @@ void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transfor
             CodePanel::Versus v;
             v.root = &b.Ui(name + ".Versus", t, {});
             Transform* vt = &v.root->GetTransform();
-            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {-265.0f, 36.0f}, {350.0f, 76.0f}, palette::kButtonQuiet,
+            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {-300.0f, 36.0f}, {300.0f, 76.0f}, palette::kButtonQuiet,
                                       ShapeKind::RoundedRect);
             v.friendBack->cornerRadius = 38.0f;
-            v.friendText = &b.UiText(name + ".Friend", vt, {-265.0f, 36.0f}, "", 38.0f, palette::kPanelText, true);
-            v.youBack = &b.UiImage(name + ".YouBack", vt, {105.0f, 36.0f}, {350.0f, 76.0f}, palette::kButtonQuiet,
+            v.friendText = &b.UiText(name + ".Friend", vt, {-300.0f, 36.0f}, "", 34.0f, palette::kPanelText, true);
+            v.youBack = &b.UiImage(name + ".YouBack", vt, {20.0f, 36.0f}, {300.0f, 76.0f}, palette::kButtonQuiet,
                                    ShapeKind::RoundedRect);
             v.youBack->cornerRadius = 38.0f;
-            v.youText = &b.UiText(name + ".You", vt, {105.0f, 36.0f}, "", 38.0f, palette::kPanelText, true);
+            v.youText = &b.UiText(name + ".You", vt, {20.0f, 36.0f}, "", 34.0f, palette::kPanelText, true);
             codes.versus.push_back(v);
         }
     }
@@ -626,22 +626,30 @@ void BuildCodeCard(Builder& b, CodePanel& codes) {
     Image& dim = b.UiImage("CodeCardDim", t, {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.6f));
     dim.blocksTaps = true;
     AnchorTo(dim.Object(), ScreenEdge::Fill);
-    Image& back = b.UiImage("CodeCardBack", t, {0.0f, 40.0f}, {980.0f, 720.0f}, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect);
-    back.cornerRadius = 48.0f;
-    codes.cardTitle = &b.UiText("CodeCardTitle", t, {0.0f, 320.0f}, "", 56.0f, palette::kStar, true);
-    Text& body = b.UiText("CodeCardBody", t, {0.0f, 200.0f}, "", 38.0f, palette::kPanelMuted);
+    b.UiImage("CodeCardBack", t, {}, {980.0f, 860.0f}, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect).cornerRadius = 48.0f;
+    codes.cardTitle = &b.UiText("CodeCardTitle", t, {0.0f, 350.0f}, "", 56.0f, palette::kStar, true);
+    Text& body = b.UiText("CodeCardBody", t, {0.0f, 250.0f}, "", 38.0f, palette::kPanelMuted);
     body.wrapWidth = 860.0f;
     codes.cardBody = &body;
-    Image& codeBack = b.UiImage("CodeCardCodeBack", t, {0.0f, 30.0f}, {900.0f, 170.0f}, palette::kBoardDeep, ShapeKind::RoundedRect);
-    codeBack.cornerRadius = 28.0f;
-    Text& code = b.UiText("CodeCardCode", t, {0.0f, 30.0f}, "", 40.0f, palette::kWhite, true);
-    code.wrapWidth = 860.0f;
-    codes.cardCode = &code;
-    codes.copy = &b.UiButton("CodeCopy", t, {-230.0f, -170.0f}, {420.0f, 136.0f}, &codes, "Copy", "", b.Says(Word::Copy), "",
+    b.UiImage("CodeCardCodeBack", t, {0.0f, 60.0f}, {900.0f, 250.0f}, palette::kBoardDeep, ShapeKind::RoundedRect).cornerRadius = 28.0f;
+    Text& line = b.UiText("CodeCardLine", t, {0.0f, 135.0f}, "", 40.0f, palette::kWhite, true);
+    line.wrapWidth = 860.0f;
+    codes.cardCode = &line;
+    codes.cardSubline = &b.UiText("CodeCardSubline", t, {0.0f, -20.0f}, "", 34.0f, palette::kPanelText);
+    // The daily's squares, a tenth of the board each: drawn, as the game's font has no such letters.
+    GameObject& squares = b.Ui("CodeCardSquares", t, {0.0f, 58.0f});
+    for (int i = 0; i < 10; ++i) {
+        Image& square = b.UiImage("CodeCardSquare" + std::to_string(i), &squares.GetTransform(), {-351.0f + 78.0f * static_cast<float>(i), 0.0f},
+                                  {62.0f, 62.0f}, palette::kWhite, ShapeKind::RoundedRect);
+        square.cornerRadius = 10.0f;
+        codes.squares.push_back(&square);
+    }
+    codes.squareRow = &squares;
+    codes.copy = &b.UiButton("CodeCopy", t, {-230.0f, -200.0f}, {420.0f, 136.0f}, &codes, "Copy", "", b.Says(Word::Copy), "",
                              palette::kWhite, palette::kInk);
-    codes.share = &b.UiButton("CodeShare", t, {230.0f, -170.0f}, {420.0f, 136.0f}, &codes, "Share", "", b.Says(Word::Share), "",
+    codes.share = &b.UiButton("CodeShare", t, {230.0f, -200.0f}, {420.0f, 136.0f}, &codes, "Share", "", b.Says(Word::Share), "",
                               palette::kStar, palette::kInk);
-    codes.close = &b.UiButton("CodeClose", t, {0.0f, -320.0f}, {420.0f, 136.0f}, &codes, "CloseCard", "", b.Says(Word::Close), "",
+    codes.close = &b.UiButton("CodeClose", t, {0.0f, -350.0f}, {420.0f, 120.0f}, &codes, "CloseCard", "", b.Says(Word::Close), "",
                               palette::kButtonQuiet, palette::kPanelText);
     codes.card = &card;
     card.SetActive(false);

@@ -290,7 +290,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     if (assets.codes != nullptr) {
         Button& daily = b.UiButton("Daily", &hints.GetTransform(), {-235.0f, -680.0f}, {440.0f, 136.0f}, &menu, "Daily");
         daily.label = b.Say(Word::DailyButton);
-        daily.color = palette::kStar;
+        daily.color = palette::kWhite;
         daily.labelColor = palette::kInk;
         daily.labelSize = 44.0f;
         Button& enter = b.UiButton("EnterCode", &hints.GetTransform(), {235.0f, -680.0f}, {440.0f, 136.0f}, &menu, "EnterCode");

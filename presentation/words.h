@@ -151,8 +151,8 @@ struct WordBox {
     X(Copied, 250, 40, true, 1, false)                                                          \
     X(Share, 250, 40, true, 1, false)                                                           \
     X(BeatShare, 520, 44, true, 1, false)                                                       \
-    X(FriendShare, 330, 38, true, 1, false)                                                     \
-    X(YourShare, 330, 38, true, 1, false)                                                       \
+    X(FriendShare, 280, 34, true, 1, false)                                                     \
+    X(YourShare, 280, 34, true, 1, false)                                                       \
     X(DailyTag, 520, 40, true, 1, false)                                                        \
     X(DailyReplayTag, 520, 40, true, 1, false)                                                  \
     X(DailyTitle, 860, 56, true, 1, false)                                                      \

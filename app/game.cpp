@@ -129,9 +129,11 @@ bool Game::StartLevel(const LevelData& given) {
             level.nextPack = l.nextPack;
         }
     }
-    // A level played alone (a screenshot, a replay) plays its rounds without introductions.
+    // A level played alone (a screenshot, a replay) plays its rounds without introductions,
+    // and as the headless runner plays them: from the game's seed, with no codes.
     GameAssets alone = assets_;
     alone.intros = nullptr;
+    alone.codes = nullptr;
     RegisterLevelScene(*engine_, level, alone);
     Scene* scene = engine_->LoadSceneNow(level.scene);
     if (scene == nullptr) return false;

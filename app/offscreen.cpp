@@ -767,7 +767,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     result.report["records"] = {{"dailies", dailies}, {"streak", game->Records().Streak(game->Today())}, {"opened", game->Records().Opened()}};
     ordered_json codeEvents = ordered_json::array();
     for (const TraceEvent& e : engine.TraceEvents()) {
-        if (e.kind == "challenge" || e.kind == "daily" || e.kind == "clipboard" || e.kind == "code" || e.kind == "place" || e.kind == "result") {
+        if (e.kind == "challenge" || e.kind == "daily" || e.kind == "clipboard" || e.kind == "code" || e.kind == "place" || e.kind == "result" || (e.kind == "round" && e.text.rfind("seed ", 0) == 0)) {
             codeEvents.push_back({{"time", Ms(e.time)}, {"kind", e.kind}, {"text", e.text}});
         }
     }

@@ -65,6 +65,7 @@ void CodePanel::Start() {
     engine.GetRandom().Seed(seed_);
     engine.RestartFixedSteps();
     seeded_ = true;
+    engine.Trace("round", "seed " + std::to_string(seed_));
 
     const Language l = LanguageOf(*this);
     std::string tagged;

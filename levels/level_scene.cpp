@@ -577,7 +577,8 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
 void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transform* lowerBand, ResultPanels panels) {
     codes.panels = {panels.roundOver, panels.complete};
     codes.review = b.scene.FindObject("Review");
-    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {0.0f, kPanelRow + kPanelSize.y * 0.5f + 96.0f}, {620.0f, 136.0f},
+    // On the panel's upper edge, clear of Review and of as much of the board as it can be.
+    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {-150.0f, kPanelRow + kPanelSize.y * 0.5f + 56.0f}, {580.0f, 136.0f},
                                    &codes, "Challenge", "", b.Says(Word::ChallengeFriend), "", palette::kStar, palette::kInk);
     challenge.labelSize = 38.0f;
     codes.challenge = &challenge;
@@ -585,7 +586,7 @@ void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transfor
     const bool isChallenge = b.level.codeRound && b.level.codeRound->challenge;
     const bool isDaily = b.level.codeRound && !b.level.codeRound->dailyDate.empty();
     GameObject& tag = b.Ui("CodeTag", upperBand, {0.0f, kResultRow});
-    Image& tagBack = b.UiImage("CodeTagBack", &tag.GetTransform(), {}, {isChallenge ? 440.0f : 520.0f, 92.0f},
+    Image& tagBack = b.UiImage("CodeTagBack", &tag.GetTransform(), {}, {isChallenge ? 440.0f : 720.0f, 92.0f},
                                isChallenge ? palette::kStar : palette::kPanel, ShapeKind::RoundedRect);
     tagBack.cornerRadius = 46.0f;
     codes.tagText = &b.UiText("CodeTagText", &tag.GetTransform(), {}, "", isChallenge ? 44.0f : 40.0f,
@@ -604,14 +605,14 @@ void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transfor
             CodePanel::Versus v;
             v.root = &b.Ui(name + ".Versus", t, {});
             Transform* vt = &v.root->GetTransform();
-            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {-300.0f, 36.0f}, {300.0f, 76.0f}, palette::kButtonQuiet,
+            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {-290.0f, 36.0f}, {320.0f, 76.0f}, palette::kButtonQuiet,
                                       ShapeKind::RoundedRect);
             v.friendBack->cornerRadius = 38.0f;
-            v.friendText = &b.UiText(name + ".Friend", vt, {-300.0f, 36.0f}, "", 34.0f, palette::kPanelText, true);
-            v.youBack = &b.UiImage(name + ".YouBack", vt, {20.0f, 36.0f}, {300.0f, 76.0f}, palette::kButtonQuiet,
+            v.friendText = &b.UiText(name + ".Friend", vt, {-290.0f, 36.0f}, "", 32.0f, palette::kPanelText, true);
+            v.youBack = &b.UiImage(name + ".YouBack", vt, {40.0f, 36.0f}, {300.0f, 76.0f}, palette::kButtonQuiet,
                                    ShapeKind::RoundedRect);
             v.youBack->cornerRadius = 38.0f;
-            v.youText = &b.UiText(name + ".You", vt, {20.0f, 36.0f}, "", 34.0f, palette::kPanelText, true);
+            v.youText = &b.UiText(name + ".You", vt, {40.0f, 36.0f}, "", 32.0f, palette::kPanelText, true);
             codes.versus.push_back(v);
         }
     }

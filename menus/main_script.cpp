@@ -157,7 +157,8 @@ void MainScript::EnterCode() {
     if (codes == nullptr || prsd[0]) return;
     // The answer may come in a later frame (a browser asks first); by then the menu may be gone.
     std::weak_ptr<const void> alive = LifeToken();
-    GetEngine().GetClipboard().Read([this, alive](const std::string& text) {
+    const std::string ask = Say(lang == 1 ? Language::Turkish : Language::English, Word::PasteCode);
+    GetEngine().GetClipboard().Read(ask, [this, alive](const std::string& text) {
         if (alive.expired()) return;
         OpenPasted(text);
     });

@@ -15,8 +15,9 @@ public:
     // Puts the text on the clipboard; false when the system refused it.
     virtual bool Write(const std::string& text) = 0;
     // Asks for the clipboard's text: `done` gets it (empty when there is none or reading was
-    // refused), at once or in a later frame (a browser asks the player first).
-    virtual void Read(std::function<void(const std::string&)> done) = 0;
+    // refused), at once or later (a browser asks the player first). Where the clipboard cannot
+    // be read, the player is asked to paste the text into a field that says `ask`.
+    virtual void Read(const std::string& ask, std::function<void(const std::string&)> done) = 0;
     // Whether the device has a share sheet (a phone's browser); the game then offers "Share".
     virtual bool CanShare() const { return false; }
     // Opens the share sheet with the text; where there is none, the text goes on the clipboard.
@@ -30,7 +31,7 @@ public:
         text_ = text;
         return true;
     }
-    void Read(std::function<void(const std::string&)> done) override { done(text_); }
+    void Read(const std::string&, std::function<void(const std::string&)> done) override { done(text_); }
     const std::string& Text() const { return text_; }
 
 private:

@@ -40,6 +40,7 @@ struct WordBox {
     X(DailyButton, 400, 44, true, 1, false)                                                     \
     X(EnterCode, 400, 44, true, 1, false)                                                       \
     X(ClipboardEmpty, 1000, 40, false, 2, true)                                                 \
+    X(PasteCode, 1000, 40, false, 2, true)     /* the browser's field when it cannot read the clipboard */ \
     /* the level menu and its panels */                                                         \
     X(Levels, 500, 74, true, 1, false)                                                          \
     X(Options, 800, 64, true, 1, false)                                                         \
@@ -146,15 +147,15 @@ struct WordBox {
     X(ChallengeFriend, 560, 38, true, 1, false)                                                 \
     X(ChallengeTitle, 860, 56, true, 1, false)                                                  \
     X(ChallengeBody, 860, 38, false, 2, true)                                                   \
-    X(ChallengeBodyLong, 860, 38, false, 3, true)                                               \
-    X(Copy, 250, 40, true, 1, false)                                                            \
-    X(Copied, 250, 40, true, 1, false)                                                          \
-    X(Share, 250, 40, true, 1, false)                                                           \
+    X(ChallengeBodyLong, 860, 38, false, 2, true)                                               \
+    X(Copy, 380, 40, true, 1, false)                                                            \
+    X(Copied, 380, 40, true, 1, false)                                                          \
+    X(Share, 380, 40, true, 1, false)                                                           \
     X(BeatShare, 520, 44, true, 1, false)                                                       \
-    X(FriendShare, 280, 34, true, 1, false)                                                     \
-    X(YourShare, 280, 34, true, 1, false)                                                       \
-    X(DailyTag, 520, 40, true, 1, false)                                                        \
-    X(DailyReplayTag, 520, 40, true, 1, false)                                                  \
+    X(FriendShare, 320, 32, true, 1, false)                                                     \
+    X(YourShare, 300, 32, true, 1, false)                                                       \
+    X(DailyTag, 560, 40, true, 1, false)                                                        \
+    X(DailyReplayTag, 560, 40, true, 1, false)                                                  \
     X(DailyTitle, 860, 56, true, 1, false)                                                      \
     X(DailyCounted, 860, 38, false, 1, false)                                                   \
     X(DailyReplay, 860, 38, false, 2, true)                                                     \

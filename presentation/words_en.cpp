@@ -15,6 +15,7 @@ const WordText kEnglish[] = {
     {Word::DailyButton, "Daily"},
     {Word::EnterCode, "Enter a code"},
     {Word::ClipboardEmpty, "Copy a code first, then tap Enter a code"},
+    {Word::PasteCode, "Paste a level code or a challenge code"},
 
     {Word::Levels, "Levels"},
     {Word::Options, "Options"},
@@ -117,7 +118,7 @@ const WordText kEnglish[] = {
     {Word::ChallengeFriend, "Challenge a friend"},
     {Word::ChallengeTitle, "Challenge a friend"},
     {Word::ChallengeBody, "Your friend plays this round's computer moves and must beat your {p} %."},
-    {Word::ChallengeBodyLong, "Your friend plays this round's computer moves and must beat your {p} %. Your level travels inside the code, so the code is longer."},
+    {Word::ChallengeBodyLong, "Your friend must beat your {p} % here. The code carries your level, so it is longer."},
     {Word::Copy, "Copy"},
     {Word::Copied, "Copied"},
     {Word::Share, "Share"},

@@ -394,7 +394,7 @@ public:
         Log::Warning(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
         return false;
     }
-    void Read(std::function<void(const std::string&)> done) override {
+    void Read(const std::string&, std::function<void(const std::string&)> done) override {
         std::string text;
         if (SDL_HasClipboardText() == SDL_TRUE) {
             if (char* got = SDL_GetClipboardText()) {

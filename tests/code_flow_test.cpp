@@ -12,6 +12,7 @@
 #include "app/looptrail_args.h"
 #include "app/offscreen.h"
 #include "app/sim.h"
+#include "levels/level_dir.h"
 
 namespace lt {
 namespace {
@@ -182,6 +183,38 @@ TEST(CodeFlow, AFriendsChallengeEndsWithBothSharesSideBySide) {
     EXPECT_TRUE(ShotSays(r.report, 0, "You 63 %"));
     EXPECT_EQ(r.report["records"]["opened"], ordered_json::array({kChallenge}));
     EXPECT_FALSE(r.report["prefs"].contains("Lvl12")) << "a challenge stores no progress";
+}
+
+}  // namespace
+}  // namespace lt
+
+namespace lt {
+namespace {
+
+// A tap where no dot can go shakes the view; the shake's wobble is not drawn from the round's
+// numbers, so the computer's next dot is the same with or without it, and the round's challenge
+// (which has white's dots only) plays the same round.
+TEST(CodeFlow, AShakeBetweenTheDotsLeavesTheRoundsChallengeTheSameRound) {
+    SimOptions played;
+    played.levelFile = DefaultLevelDir() + "/lvl116.json";
+    played.seed = 6;
+    played.taps = {{1.3, {0.0f, 2.3f}}, {1.5, {2.3f, 0.0f}}, {3.0, {1.2f, 0.0f}}};  // a crossed spot, then two dots
+    const SimResult round = RunSim(played);
+    ASSERT_EQ(round.exitCode, 0) << round.error;
+    bool shook = false;
+    for (const auto& e : round.report["events"]) shook = shook || e["text"] == "DemoScriptDraw.DoShake";
+    ASSERT_TRUE(shook);
+    ASSERT_TRUE(round.report["challenge"].is_string());
+
+    SimOptions replay;
+    replay.code = round.report["challenge"].get<std::string>();
+    const SimResult again = RunSim(replay);
+    ASSERT_EQ(again.exitCode, 0) << again.error;
+    ASSERT_EQ(again.report["placements"].size(), round.report["placements"].size());
+    for (size_t i = 0; i < again.report["placements"].size(); ++i) {
+        EXPECT_EQ(again.report["placements"][i]["spot"], round.report["placements"][i]["spot"]) << i;
+    }
+    EXPECT_NEAR(again.report["shares"]["white"].get<double>(), round.report["shares"]["white"].get<double>(), 0.001);
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ void CodePanel::ShowCard(const std::string& title, const std::string& body, cons
         cardCode->text = line;
         // A code alone sits in the middle of its box.
         cardCode->GetTransform().localPosition.y = subline.empty() ? 60.0f : 135.0f;
-        cardCode->fontSize = subline.empty() ? 38.0f : 36.0f;
+        cardCode->fontSize = subline.empty() ? 38.0f : 32.0f;
         // The share text keeps to one line above its squares in both languages.
         cardCode->bold = subline.empty();
     }

@@ -1,14 +1,17 @@
 #include "app/game.h"
 
+#include "levels/daily_round.h"
 #include "levels/level_dir.h"
 #include "levels/level_loader.h"
 #include "levels/level_view.h"
 #include "levels/menu_order.h"
+#include "levels/round_play.h"
 #include "menus/menu_pictures.h"
 #include "menus/main_script.h"
 #include "menus/level_editor.h"
 #include "menus/menu_scenes.h"
 #include "platform/camera.h"
+#include "platform/dates.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -65,6 +68,14 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
         game->assets_.intros = std::make_shared<IntroFlags>(save.empty() ? std::string() : IntroFlags::PathBeside(save));
     }
 
+    // The records of the code rounds: beside the save, or in memory without one.
+    {
+        const std::string& save = config.prefs->Path();
+        game->records_ = save.empty() ? std::make_unique<CodeRecords>() : std::make_unique<CodeRecords>(CodeRecords::PathBeside(save));
+    }
+    game->today_ = config.today;
+    game->assets_.codes = game.get();
+
     // What the game stores merges with other copies of the game on the same save.
     config.prefs->SetMergeRule(&StoredKeyMerge);
 
@@ -78,6 +89,7 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
     engineConfig.device = config.device;
     engineConfig.opener = config.opener;
     engineConfig.handheld = config.handheld;
+    engineConfig.clipboard = config.clipboard;
     game->engine_ = std::make_unique<Engine>(engineConfig);
     Engine& engine = *game->engine_;
     engine.GetKeyFocus().ringColor = palette::kFocus;
@@ -120,9 +132,11 @@ bool Game::StartLevel(const LevelData& given) {
             level.nextPack = l.nextPack;
         }
     }
-    // A level played alone (a screenshot, a replay) plays its rounds without introductions.
+    // A level played alone (a screenshot, a replay) plays its rounds without introductions,
+    // and as the headless runner plays them: from the game's seed, with no codes.
     GameAssets alone = assets_;
     alone.intros = nullptr;
+    alone.codes = nullptr;
     RegisterLevelScene(*engine_, level, alone);
     Scene* scene = engine_->LoadSceneNow(level.scene);
     if (scene == nullptr) return false;
@@ -130,19 +144,89 @@ bool Game::StartLevel(const LevelData& given) {
     return true;
 }
 
+namespace {
+
+// Shows the menu's line about a code that did not open.
+void TellMenu(Engine& engine, Word why) {
+    if (Scene* menu = engine.ActiveScene()) {
+        for (const auto& o : menu->Objects()) {
+            if (auto* script = o->GetComponent<MainScript>()) script->ShowRefusal(why);
+        }
+    }
+}
+
+// How the friend's round ended: their taps played again on the same seed, here.
+void PlayFriendsRound(const LevelData& level, const Challenge& challenge, LevelData::CodeRound& round) {
+    std::vector<std::pair<int, std::string>> taps;
+    for (const ChallengeTap& t : challenge.taps) {
+        if (t.spot >= 0 && t.spot < static_cast<int>(level.spots.size())) taps.emplace_back(t.frame, level.spots[static_cast<size_t>(t.spot)].name);
+    }
+    const RoundOutcome played = PlayTimed(level, challenge.seed, taps);
+    round.shareToBeat = played.white;
+    round.friendResult = OutcomeName(played.result);
+}
+
+}  // namespace
+
+int64_t Game::Today() const { return today_ ? *today_ : lt::Today(); }
+
+void Game::SaveRecords() {
+    std::string why;
+    if (!records_->Save(why)) Log::Warning("Records: " + why);
+}
+
 bool Game::OpenCode(const std::string& code, std::string& error) {
     const CodeOpened opened = lt::OpenCode(code, levels_);
     if (!opened.level) {
         error = opened.error;
         // The player reads one line on the menu; the reason goes to the caller (stderr, the log).
-        if (Scene* menu = engine_->ActiveScene()) {
-            for (const auto& o : menu->Objects()) {
-                if (auto* script = o->GetComponent<MainScript>()) script->ShowRefusal(Word::CodeRefused);
-            }
-        }
+        TellMenu(*engine_, Word::CodeRefused);
         return false;
     }
     LevelData level = *opened.level;
+    const uint32_t seed = opened.challenge ? opened.challenge->seed : static_cast<uint32_t>(engine_->GetRandom().Range(0, 1 << 30));
+    LevelData::CodeRound round;
+    round.seed = seed;
+    round.levelCode = opened.challenge ? opened.challenge->levelCode : code;
+    if (opened.challenge) {
+        round.challenge = true;
+        LevelData played = level;
+        played.recordless = true;
+        played.tutorial = LevelTutorial::None;
+        PlayFriendsRound(played, *opened.challenge, round);
+    }
+    level.codeRound = round;
+    if (!OpenRound(std::move(level), seed, error)) return false;
+    opened_ = CodeRound{seed, opened.challenge, round.levelCode};
+    // A player's level that came as a code stays in their list of levels.
+    if (!opened.challenge) KeepOpenedLevel(*engine_, *opened.level);
+    records_->NoteOpened(code);
+    SaveRecords();
+    return true;
+}
+
+bool Game::OpenDaily(std::string& error) {
+    const std::optional<DailyRound> daily = Daily(Today(), levels_);
+    const LevelData* found = nullptr;
+    for (const LevelData& l : levels_) {
+        if (daily && l.key == daily->key) found = &l;
+    }
+    if (found == nullptr) {
+        error = "there is no level to play as the daily round";
+        TellMenu(*engine_, Word::CodeRefused);
+        return false;
+    }
+    LevelData level = *found;
+    LevelData::CodeRound round;
+    round.seed = daily->seed;
+    round.dailyDate = daily->date;
+    level.codeRound = round;
+    if (!OpenRound(std::move(level), daily->seed, error)) return false;
+    opened_ = CodeRound{daily->seed, std::nullopt, std::string()};
+    return true;
+}
+
+bool Game::OpenRound(LevelData level, uint32_t seed, std::string& error) {
     level.recordless = true;
     // A round to beat, not a lesson: no tutorial covers it (nor stores that it showed).
     level.tutorial = LevelTutorial::None;
@@ -151,8 +235,7 @@ bool Game::OpenCode(const std::string& code, std::string& error) {
     level.nextTitleTr.clear();
     level.nextPack = -1;
     // A scene of its own: the menu's level of the same key stays as it is.
-    level.scene = "Code " + level.key;
-    const uint32_t seed = opened.challenge ? opened.challenge->seed : static_cast<uint32_t>(engine_->GetRandom().Range(0, 1 << 30));
+    level.scene = (level.codeRound && !level.codeRound->dailyDate.empty() ? "Daily " : "Code ") + level.key;
     // Nor does an introduction of the board's mechanics.
     GameAssets withoutIntroductions = assets_;
     withoutIntroductions.intros = nullptr;
@@ -173,9 +256,6 @@ bool Game::OpenCode(const std::string& code, std::string& error) {
     }
     engine_->SetActiveScene(*scene);
     if (leaving != nullptr && leaving != scene && leaving->Name() != "LogoFadeR") engine_->UnloadScene(leaving->Name());
-    opened_ = CodeRound{seed, opened.challenge, opened.challenge ? opened.challenge->levelCode : code};
-    // A player's level that came as a code stays in their list of levels.
-    if (!opened.challenge) KeepOpenedLevel(*engine_, *opened.level);
     openedLevel_ = level;
     return true;
 }

@@ -13,8 +13,10 @@
 #include "levels/level_data.h"
 #include "levels/level_scene.h"
 #include "platform/advertising.h"
+#include "platform/clipboard.h"
 #include "platform/device.h"
 #include "platform/game_services.h"
+#include "scoring/code_host.h"
 
 namespace lt {
 
@@ -29,6 +31,8 @@ struct GameConfig {
     Device device;
     AddressOpener* opener = nullptr;  // optional: without it opened addresses are only logged
     Handheld* handheld = nullptr;     // optional: without it nothing vibrates
+    Clipboard* clipboard = nullptr;   // optional: without it the clipboard is the run's own
+    std::optional<int64_t> today;     // the UTC day the daily round is of; unset: the system clock's
     std::string levelDir;        // empty: the shipped levels
     std::string menuOrderFile;   // empty: the shipped menu order
     // The game's own services: a local player profile, whose unlocked achievements are kept
@@ -38,12 +42,12 @@ struct GameConfig {
     bool withoutGameServices = false;  // a build with no game-services platform at all
 };
 
-class Game {
+class Game : public CodeHost {
 public:
     // Null, with one line in `error`, when the menu order cannot be read. Problems with
     // single level files do not stop the game: they are in Problems() and in the log.
     static std::unique_ptr<Game> Create(const GameConfig& config, std::string& error);
-    ~Game();
+    ~Game() override;
 
     Engine& GetEngine() { return *engine_; }
     // Null when the game runs without game services.
@@ -64,7 +68,12 @@ public:
     // (or one of its own for a level code) as the level starts. False, with one line in `error`,
     // for a code that is refused; nothing changes then, but for a line the main menu shows the
     // player for a few seconds ("this code cannot be opened").
-    bool OpenCode(const std::string& code, std::string& error);
+    bool OpenCode(const std::string& code, std::string& error) override;
+    // Today's daily round, recordless, from the day's seed.
+    bool OpenDaily(std::string& error) override;
+    CodeRecords& Records() override { return *records_; }
+    void SaveRecords() override;
+    int64_t Today() const override;
     // The round the last code opened: its seed, the challenge it plays (if it was one) and
     // the level code it came from (if it was one).
     struct CodeRound {
@@ -77,6 +86,8 @@ public:
 
 private:
     Game() = default;
+    // Plays a recordless round of the level in place of the screen shown.
+    bool OpenRound(LevelData level, uint32_t seed, std::string& error);
 
     GameAssets assets_;
     // Before the engine: the services outlive it.
@@ -87,6 +98,8 @@ private:
     std::vector<std::string> problems_;
     std::optional<CodeRound> opened_;
     std::optional<LevelData> openedLevel_;
+    std::unique_ptr<CodeRecords> records_;
+    std::optional<int64_t> today_;
 };
 
 }  // namespace lt

@@ -1,9 +1,11 @@
 #include "app/looptrail_args.h"
 
+
 #include <string_view>
 #include <type_traits>
 
 #include "app/cli.h"
+#include "platform/dates.h"
 #include "platform/screen_fit.h"
 
 namespace lt {
@@ -91,9 +93,10 @@ const char* LooptrailUsage() {
            "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--wheel T:X,Y:NOTCHES]... [--press T:NAME]... [--back T]...\n"
            "                 [--key T:tab|shift-tab|left|right|up|down|enter|space|escape]...\n"
            "                 [--shot T:FILE.png]... [--game-services signed-in|signed-out|failing] [--ads loads|fails|never]\n"
-           "                 [--report FILE.json] [--code CODE]\n"
+           "                 [--report FILE.json] [--code CODE] [--clipboard TEXT] [--today YYYY-MM-DD]\n"
            "--code opens a level code or a challenge code as the main menu shows; offscreen, a challenge\n"
-           "plays its own taps unless the script taps.";
+           "plays its own taps unless the script taps. --clipboard is what the clipboard holds at the start,\n"
+           "--today the day of the daily round.";
 }
 
 namespace {
@@ -296,6 +299,8 @@ std::vector<cli::Option> LooptrailOptions(LooptrailArgs& o, std::vector<std::str
         seconds("--until", off.until, kOffscreenOnly),
         cli::TextOption("--report", off.reportFile, kOffscreenOnly),
         cli::TextOption("--code", o.code, kWindowOrOffscreen),
+        cli::TextOption("--clipboard", off.clipboard, kOffscreenOnly),
+        cli::TextOption("--today", off.today, kOffscreenOnly),
         cli::ChoiceOption<std::string>("--lang", {{"tr", "tr"}, {"en", "en"}}, off.language, kOffscreenOnly),
         cli::ChoiceOption<OffscreenServices>("--game-services",
                                              {{"signed-in", OffscreenServices::SignedIn},
@@ -329,6 +334,10 @@ bool ParseLooptrailArgs(const std::vector<std::string>& args, LooptrailArgs& o, 
     off.width = o.width;
     off.height = o.height;
     off.code = o.code;
+    if (off.today && !DayOfDateText(*off.today)) {
+        error = "--today needs a date YYYY-MM-DD (got " + cli::Quoted(*off.today) + ")";
+        return false;
+    }
     return ReadTaps(rawTaps, o, error) && CheckModes(o, parsed, error) && CheckPoints(o, error);
 }
 

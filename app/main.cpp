@@ -166,6 +166,7 @@ int RunWindowMode(const LooptrailArgs& args) {
     // the player already sees the window.
     std::unique_ptr<PrefStore> prefs;
     std::unique_ptr<AddressOpener> opener;
+    std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<Game> game;
     std::unique_ptr<CodeOpeningApp> app;
     return RunWindow(
@@ -173,7 +174,9 @@ int RunWindowMode(const LooptrailArgs& args) {
             WindowStart start;
             prefs = std::make_unique<PrefStore>(args.prefsFile ? *args.prefsFile : PrefStore::DefaultPath());
             opener = DesktopAddressOpener();
+            clipboard = DesktopClipboard();
             GameConfig config;
+            config.clipboard = clipboard.get();
             config.prefs = prefs.get();
             config.mixer = &mixer;
             config.seed = args.seed ? *args.seed : ClockSeed();

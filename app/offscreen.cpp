@@ -1,5 +1,6 @@
 #include "app/offscreen.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -15,6 +16,7 @@
 #include "app/report.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/dates.h"
 #include "platform/draw.h"
 #include "platform/engine.h"
 #include "platform/game_services.h"
@@ -407,8 +409,11 @@ namespace {
 
 // What the game of an offscreen run is made with: its store, its mixer without a device and
 // the opener that keeps the addresses it is asked to open.
-GameConfig OffscreenConfig(const OffscreenOptions& options, PrefStore& prefs, Mixer& mixer, KeptAddresses& opener) {
+GameConfig OffscreenConfig(const OffscreenOptions& options, PrefStore& prefs, Mixer& mixer, KeptAddresses& opener,
+                           MemoryClipboard& clipboard) {
     GameConfig config;
+    config.clipboard = &clipboard;
+    if (options.today) config.today = DayOfDateText(*options.today);
     config.profile.signInFails = options.services == OffscreenServices::SignedOut;
     config.withoutGameServices = options.services == OffscreenServices::Failing;
     config.houseAds.fill = options.ads;
@@ -695,8 +700,10 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     }
     Mixer mixer;  // no device: the engine advances it on the game's clock
     KeptAddresses opener;
+    MemoryClipboard clipboard;
+    if (options.clipboard) clipboard.Write(*options.clipboard);
     std::string error;
-    std::unique_ptr<Game> game = Game::Create(OffscreenConfig(options, *prefs, mixer, opener), error);
+    std::unique_ptr<Game> game = Game::Create(OffscreenConfig(options, *prefs, mixer, opener, clipboard), error);
     if (!game) {
         result.exitCode = 3;
         result.error = error;
@@ -747,6 +754,23 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     WriteReport(result.report, options, *game, recorder, *prefs, input.presses);
     result.report["shots"] = shotList;
     codeRound.WriteReport(result.report, engine);
+    result.report["clipboard"] = clipboard.Text();
+    // What the code rounds kept: the daily results and the streak, the codes opened.
+    ordered_json dailies = ordered_json::array();
+    for (const auto& [date, d] : game->Records().Dailies()) {
+        dailies.push_back({{"date", date},
+                           {"result", d.outcome == DailyOutcome::Won ? "won" : d.outcome == DailyOutcome::Lost ? "lost" : "draw"},
+                           {"share", Round(d.share, 1e-6)},
+                           {"code", d.code}});
+    }
+    result.report["records"] = {{"dailies", dailies}, {"streak", game->Records().Streak(game->Today())}, {"opened", game->Records().Opened()}};
+    ordered_json codeEvents = ordered_json::array();
+    for (const TraceEvent& e : engine.TraceEvents()) {
+        if (e.kind == "challenge" || e.kind == "daily" || e.kind == "clipboard" || e.kind == "code" || e.kind == "place" || e.kind == "result" || (e.kind == "round" && e.text.rfind("seed ", 0) == 0)) {
+            codeEvents.push_back({{"time", Ms(e.time)}, {"kind", e.kind}, {"text", e.text}});
+        }
+    }
+    result.report["codeEvents"] = codeEvents;
     return result;
 }
 

@@ -90,6 +90,11 @@ struct OffscreenOptions {
     // A level code or a challenge code, opened as the main menu first shows. A challenge's own
     // taps (white's spots, in their frames) are played unless the script taps on its own.
     std::optional<std::string> code;
+    // What the clipboard holds as the run starts ("Enter a code" reads it); the report gives
+    // what it holds at the end.
+    std::optional<std::string> clipboard;
+    // The UTC day the daily round is of ("2027-01-03"); unset: the system clock's.
+    std::optional<std::string> today;
     // For tests: another level folder and menu order than the shipped ones.
     std::string levelDir;
     std::string menuOrderFile;

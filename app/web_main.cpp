@@ -137,6 +137,7 @@ private:
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<AddressOpener> opener_ = PageAddressOpener();
     std::unique_ptr<Handheld> handheld_ = PageHandheld();
+    std::unique_ptr<Clipboard> clipboard_ = PageClipboard();
     std::unique_ptr<Game> game_;
     std::unique_ptr<Replay> replay_;
     bool fixed_ = false;
@@ -154,6 +155,7 @@ bool WebGame::Start() {
     config.mixer = &mixer_;
     config.opener = opener_.get();
     config.handheld = handheld_.get();
+    config.clipboard = clipboard_.get();
     config.seed = PageSeed();
     config.device = BrowserDevice();
     std::string error;

@@ -83,6 +83,16 @@ struct LevelData {
     // The scene the round's "Levels" controls go back to (not in the file): a level of the
     // player's own goes back to the editor or their list; empty for the level menu.
     std::string menuScene;
+    // What kind of code round it is (not in the file), for its own panels and records.
+    struct CodeRound {
+        uint32_t seed = 0;          // the round's randomness starts from it, each time it starts
+        std::string levelCode;      // opened from a level code: its challenges carry it
+        std::string dailyDate;      // the daily round of this UTC day ("2027-01-03")
+        bool challenge = false;     // a friend's challenge
+        double shareToBeat = 0.0;   // the friend's share of that round, 0 to 1
+        std::string friendResult;   // "white", "black" or "draw": how the friend's round ended
+    };
+    std::optional<CodeRound> codeRound;
     float cameraSize = 5.0f;
     int turns = 1;
     int blRand = 1;

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "levels/code_panel.h"
 #include "levels/hint_control.h"
 #include "levels/level_view.h"
 #include "levels/review_control.h"
@@ -573,6 +574,91 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
     }
 }
 
+// The codes of the round: "Challenge a friend" over the result panels (where the review's
+// figures are not), the share to beat or the daily's date in the top band, and at a challenge's
+// end the friend's share and the player's side by side on the panel, in place of its status.
+void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transform* lowerBand, ResultPanels panels) {
+    codes.panels = {panels.roundOver, panels.complete};
+    codes.review = b.scene.FindObject("Review");
+    // On the panel's upper edge, clear of Review and of as much of the board as it can be.
+    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {-150.0f, kPanelRow + kPanelSize.y * 0.5f + 56.0f}, {580.0f, 136.0f},
+                                   &codes, "Challenge", "", b.Says(Word::ChallengeFriend), "", palette::kStar, palette::kInk);
+    challenge.labelSize = 38.0f;
+    codes.challenge = &challenge;
+
+    const bool isChallenge = b.level.codeRound && b.level.codeRound->challenge;
+    const bool isDaily = b.level.codeRound && !b.level.codeRound->dailyDate.empty();
+    GameObject& tag = b.Ui("CodeTag", upperBand, {0.0f, kResultRow});
+    Image& tagBack = b.UiImage("CodeTagBack", &tag.GetTransform(), {}, {isChallenge ? 440.0f : 720.0f, 92.0f},
+                               isChallenge ? palette::kStar : palette::kPanel, ShapeKind::RoundedRect);
+    tagBack.cornerRadius = 46.0f;
+    codes.tagText = &b.UiText("CodeTagText", &tag.GetTransform(), {}, "", isChallenge ? 44.0f : 40.0f,
+                              isChallenge ? palette::kInk : palette::kPanelText, true);
+    codes.tag = &tag;
+    tag.SetActive(isChallenge || isDaily);
+
+    // Side by side on both panels: the one who has the larger share is lit.
+    if (isChallenge) {
+        for (GameObject* panel : {panels.roundOver, panels.complete}) {
+            Transform* t = &panel->GetTransform();
+            if (RoundPanel* words = panel->GetComponent<RoundPanel>(); words != nullptr && words->status != nullptr) {
+                words->status->Object().SetActive(false);
+            }
+            const std::string name = panel->Name();
+            CodePanel::Versus v;
+            v.root = &b.Ui(name + ".Versus", t, {});
+            Transform* vt = &v.root->GetTransform();
+            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {-290.0f, 36.0f}, {320.0f, 76.0f}, palette::kButtonQuiet,
+                                      ShapeKind::RoundedRect);
+            v.friendBack->cornerRadius = 38.0f;
+            v.friendText = &b.UiText(name + ".Friend", vt, {-290.0f, 36.0f}, "", 32.0f, palette::kPanelText, true);
+            v.youBack = &b.UiImage(name + ".YouBack", vt, {40.0f, 36.0f}, {300.0f, 76.0f}, palette::kButtonQuiet,
+                                   ShapeKind::RoundedRect);
+            v.youBack->cornerRadius = 38.0f;
+            v.youText = &b.UiText(name + ".You", vt, {40.0f, 36.0f}, "", 32.0f, palette::kPanelText, true);
+            codes.versus.push_back(v);
+        }
+    }
+}
+
+// The card over the level: the challenge's code or the daily's share text, Copy, Share where
+// the device has a share sheet, and Close (the back key closes it too).
+void BuildCodeCard(Builder& b, CodePanel& codes) {
+    GameObject& card = b.Overlay("CodeCard", "fade", 0.2f);
+    card.GetComponent<AnimationPlayer>()->playOnEnable = true;
+    Transform* t = &card.GetTransform();
+    Image& dim = b.UiImage("CodeCardDim", t, {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.6f));
+    dim.blocksTaps = true;
+    AnchorTo(dim.Object(), ScreenEdge::Fill);
+    b.UiImage("CodeCardBack", t, {}, {980.0f, 860.0f}, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect).cornerRadius = 48.0f;
+    codes.cardTitle = &b.UiText("CodeCardTitle", t, {0.0f, 350.0f}, "", 56.0f, palette::kStar, true);
+    Text& body = b.UiText("CodeCardBody", t, {0.0f, 250.0f}, "", 38.0f, palette::kPanelMuted);
+    body.wrapWidth = 860.0f;
+    codes.cardBody = &body;
+    b.UiImage("CodeCardCodeBack", t, {0.0f, 60.0f}, {900.0f, 250.0f}, palette::kBoardDeep, ShapeKind::RoundedRect).cornerRadius = 28.0f;
+    Text& line = b.UiText("CodeCardLine", t, {0.0f, 135.0f}, "", 40.0f, palette::kWhite, true);
+    line.wrapWidth = 860.0f;
+    codes.cardCode = &line;
+    codes.cardSubline = &b.UiText("CodeCardSubline", t, {0.0f, -20.0f}, "", 34.0f, palette::kPanelText);
+    // The daily's squares, a tenth of the board each: drawn, as the game's font has no such letters.
+    GameObject& squares = b.Ui("CodeCardSquares", t, {0.0f, 58.0f});
+    for (int i = 0; i < 10; ++i) {
+        Image& square = b.UiImage("CodeCardSquare" + std::to_string(i), &squares.GetTransform(), {-351.0f + 78.0f * static_cast<float>(i), 0.0f},
+                                  {62.0f, 62.0f}, palette::kWhite, ShapeKind::RoundedRect);
+        square.cornerRadius = 10.0f;
+        codes.squares.push_back(&square);
+    }
+    codes.squareRow = &squares;
+    codes.copy = &b.UiButton("CodeCopy", t, {-230.0f, -200.0f}, {420.0f, 136.0f}, &codes, "Copy", "", b.Says(Word::Copy), "",
+                             palette::kWhite, palette::kInk);
+    codes.share = &b.UiButton("CodeShare", t, {230.0f, -200.0f}, {420.0f, 136.0f}, &codes, "Share", "", b.Says(Word::Share), "",
+                              palette::kStar, palette::kInk);
+    codes.close = &b.UiButton("CodeClose", t, {0.0f, -350.0f}, {420.0f, 120.0f}, &codes, "CloseCard", "", b.Says(Word::Close), "",
+                              palette::kButtonQuiet, palette::kPanelText);
+    codes.card = &card;
+    card.SetActive(false);
+}
+
 // The intro: the level's name swells in and fades, in the top band above the shape.
 GameObject& BuildIntro(Builder& b, Transform* top, int lang) {
     GameObject& intro = b.Ui("Intro", top, {0.0f, kTitleRow});
@@ -906,6 +992,10 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     Builder b{{scene, kLayerUi}, level, assets, LanguageOfState(lang), std::make_shared<Material>(Material{"white", palette::kWhite}),
               std::make_shared<Material>(Material{"black", level.blackColor})};
     Screen screen = BuildStage(b);
+    // Before the round: it seeds the round's randomness as the round starts.
+    CodePanel& codes = scene.CreateObject("Codes").AddComponent<CodePanel>();
+    codes.level = &b.level;
+    codes.host = assets.codes;
     const bool turnBased = level.kind == LevelKind::TurnBased;
     TurnBasedPlace* turnRound = nullptr;
     if (turnBased) {
@@ -939,6 +1029,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     BuildResults(b, upper("ResultBand"), sm, shares, endBlink);
     const ResultPanels panels = BuildResultPanels(b, lower("PanelBand"), sm);
     BuildReview(b, lower("ReviewBand"), panels);
+    BuildCodeParts(b, codes, upper("CodeTagBand"), lower("ChallengeBand"), panels);
     BuildPauseControl(b, top);
     GameObject& intro = BuildIntro(b, upper("TitleBand"), lang);
 
@@ -950,6 +1041,7 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     BuildMechanicCard(b, ui);
 
     GameObject& cover = BuildLeavingCover(b, top, lang);
+    BuildCodeCard(b, codes);
 
     // On to the next level, drawn over the cover.
     GameObject& nextLevel = b.NextLevelTransition(top, WayOnFor(level, lang));

@@ -17,10 +17,13 @@ class SoundBank;
 
 // What every level scene shares: the synthesised sounds, and the introductions of the
 // board's mechanics (which level introduces which, and which were seen).
+class CodeHost;
+
 struct GameAssets {
     std::shared_ptr<const SoundBank> sounds;  // may be null: silent scenes
     std::shared_ptr<IntroFlags> intros;       // null: no introductions (a level played alone)
     std::shared_ptr<const std::map<std::string, std::vector<Mechanic>>> introduces;  // by level key
+    CodeHost* codes = nullptr;  // null: no codes (a level played alone); the rounds are not seeded anew
 };
 
 // The mechanics a level shows, in the order their cards come.

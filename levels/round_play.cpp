@@ -85,6 +85,8 @@ public:
 
     std::vector<std::string> givenBlack;
     std::vector<std::string> givenWhite;
+    // White's taps at given frames (a challenge's): each pressed in its frame, not when asked.
+    std::vector<std::pair<int, std::string>> timedWhite;
     const WhiteChooser* chooser = nullptr;
     const std::function<void(const Engine&)>* watch = nullptr;
 
@@ -192,13 +194,22 @@ RoundOutcome Round::Play(double maxSeconds) {
     bool releaseNext = false;
     size_t traceSeen = 0;
     // A tap while nothing is awaited hurries the spots' reveal, as an eager player's does.
-    if (turn_ != nullptr) {
+    if (turn_ != nullptr && timedWhite.empty()) {
         pressAt = engine.ScreenSize() * 0.5f;
         pressPending = true;
     }
 
+    size_t nextTimed = 0;
     for (int frame = 0; frame < maxFrames; ++frame) {
         Input& input = engine.GetInput();
+        if (!releaseNext && nextTimed < timedWhite.size() && timedWhite[nextTimed].first <= frame) {
+            const auto it = spots_.find(timedWhite[nextTimed++].second);
+            const Camera* camera = engine.MainCamera();
+            if (it != spots_.end() && camera != nullptr) {
+                pressAt = camera->WorldToScreen(it->second->GetTransform().Position().Xy());
+                pressPending = true;
+            }
+        }
         if (releaseNext) {
             input.Release();
             releaseNext = false;
@@ -226,7 +237,7 @@ RoundOutcome Round::Play(double maxSeconds) {
         if (out.result != Outcome::None) break;
 
         // The next tap, a frame after the last one was lifted.
-        if (releaseNext || pressPending) continue;
+        if (releaseNext || pressPending || !timedWhite.empty()) continue;
         if (!WhiteAwaited()) continue;
         const std::optional<std::string> spot = NextWhite();
         if (!spot) continue;
@@ -261,6 +272,12 @@ RoundOutcome Round::Play(double maxSeconds) {
 RoundOutcome PlayRound(const LevelData& level, uint64_t seed, const WhiteChooser& white) {
     Round round(level, seed);
     round.chooser = &white;
+    return round.Play(120.0);
+}
+
+RoundOutcome PlayTimed(const LevelData& level, uint64_t seed, const std::vector<std::pair<int, std::string>>& white) {
+    Round round(level, seed);
+    round.timedWhite = white;
     return round.Play(120.0);
 }
 

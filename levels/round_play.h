@@ -49,6 +49,10 @@ using WhiteChooser = std::function<std::string(const WhiteTurn&)>;
 // white as the chooser says.
 RoundOutcome PlayRound(const LevelData& level, uint64_t seed, const WhiteChooser& white);
 
+// White's taps at given frames of 1/60 s from the level's start (a challenge's: the spot by
+// name), black as the game's computer seeded with `seed`: the round a challenge code replays.
+RoundOutcome PlayTimed(const LevelData& level, uint64_t seed, const std::vector<std::pair<int, std::string>>& white);
+
 // Every dot given: black's spots in slot order (Black 1, 2, 3 as the level plays them) and
 // white's likewise. The computer still places black's dots, when and as it always does: on
 // a turn-based level its list holds just the given spot when it draws, and a

@@ -6,12 +6,16 @@
 #include "menus/menu_parts.h"
 #include "platform/audio.h"
 #include "platform/audio_source.h"
+#include "platform/clipboard.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/widgets.h"
 #include "presentation/demo_script_draw.h"
 #include "presentation/words.h"
+#include "scoring/code_host.h"
+#include "levels/challenge_code.h"
 
 namespace lt {
 
@@ -40,6 +44,8 @@ MainScript::MainScript() {
     RegisterOperation("StartGame", [this] { StartGame(); });
     RegisterOperation("DotsA", [this] { DotsA(); });
     RegisterOperation("ClearT", [this] { ClearT(); });
+    RegisterOperation("Daily", [this] { Daily(); });
+    RegisterOperation("EnterCode", [this] { EnterCode(); });
 }
 
 void MainScript::SetMixer(const char* name, float dB) {
@@ -138,6 +144,42 @@ void MainScript::ShowRefusal(Word why) {
     Show(BText, true);
     if (bottomTxt != nullptr) bottomTxt->text = Say(lang == 1 ? Language::Turkish : Language::English, why);
     Invoke("ClearT", kRefusalTime);
+}
+
+void MainScript::Daily() {
+    if (codes == nullptr || prsd[0]) return;
+    SetMixer("Music", static_cast<float>(ml));
+    std::string why;
+    if (!codes->OpenDaily(why)) Log::Warning("Daily: " + why);
+}
+
+void MainScript::EnterCode() {
+    if (codes == nullptr || prsd[0]) return;
+    // The answer may come in a later frame (a browser asks first); by then the menu may be gone.
+    std::weak_ptr<const void> alive = LifeToken();
+    const std::string ask = Say(lang == 1 ? Language::Turkish : Language::English, Word::PasteCode);
+    GetEngine().GetClipboard().Read(ask, [this, alive](const std::string& text) {
+        if (alive.expired()) return;
+        OpenPasted(text);
+    });
+}
+
+void MainScript::OpenPasted(const std::string& pasted) {
+    // The code alone: spaces and line breaks around it go, and a link gives its code.
+    const size_t first = pasted.find_first_not_of(" \t\r\n");
+    const size_t last = pasted.find_last_not_of(" \t\r\n");
+    std::string text = first == std::string::npos ? std::string() : pasted.substr(first, last - first + 1);
+    if (const size_t hash = text.find("#c="); hash != std::string::npos) {
+        if (const std::optional<std::string> linked = CodeOfLinkFragment(text.substr(hash))) text = *linked;
+    }
+    if (text.empty()) {
+        ShowRefusal(Word::ClipboardEmpty);
+        return;
+    }
+    GetEngine().Trace("code", "entered");
+    SetMixer("Music", static_cast<float>(ml));
+    std::string why;
+    if (!codes->OpenCode(text, why)) Log::Warning("the code is refused: " + why);
 }
 
 void MainScript::ClearT() {

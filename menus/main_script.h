@@ -13,6 +13,7 @@
 namespace lt {
 
 class AudioSource;
+class CodeHost;
 class DemoScriptDraw;
 class GameObject;
 class Image;
@@ -35,12 +36,17 @@ public:
     Color bluec;
     Color blacc;
     Image* gpb = nullptr;
+    CodeHost* codes = nullptr;  // the daily round and "Enter a code"; null: neither is offered
 
     const char* KindName() const override { return "MainScript"; }
 
     void StartGame();
     // One line at the bottom of the menu for a few seconds: a code that could not be opened.
     void ShowRefusal(Word why);
+    // Today's daily round, from the main menu.
+    void Daily();
+    // Opens the code on the clipboard (a code, or a link with "#c=CODE").
+    void EnterCode();
 
     // For reports and tests.
     float Count() const { return count; }
@@ -58,6 +64,7 @@ private:
     void CheckExit();
     void ClearT();
     void SetMixer(const char* name, float dB);
+    void OpenPasted(const std::string& text);
 
     float count = 0.0f;
     int st = 0;

@@ -284,15 +284,29 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     Text& tagline = b.UiText("Tagline", top, {0.0f, -40.0f}, b.Say(Word::Tagline), 54.0f, palette::kPanelText);
     Image& play = b.UiImage("PlayCircle", top, {0.0f, -260.0f}, {300.0f, 300.0f}, palette::kSpot, "play");
     // The two sides, a white dot and a black one.
-    GameObject& sides = b.Ui("Sides", top, {0.0f, -640.0f});
+    GameObject& sides = b.Ui("Sides", top, {0.0f, -560.0f});
     b.UiImage("Sides.White", &sides.GetTransform(), {-45.0f, 0.0f}, {56.0f, 56.0f}, palette::kWhite, "", ShapeKind::Circle);
     b.UiImage("Sides.Black", &sides.GetTransform(), {45.0f, 0.0f}, {56.0f, 56.0f}, palette::kBlack, "", ShapeKind::Circle);
     Text& footer = b.UiText("Footer", b.Band("FooterBand", top, ScreenEdge::Bottom), {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kPanelText);
     // What to do, gone once the opening starts.
     GameObject& hints = b.Ui("StartHints", top, {});
     b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -470.0f}, b.Say(Word::Play), 64.0f, palette::kWhite, true);
-    b.UiText("TapHint", &hints.GetTransform(), {0.0f, -760.0f}, b.Say(Word::TapToStart), 44.0f,
+    b.UiText("TapHint", &hints.GetTransform(), {0.0f, -810.0f}, b.Say(Word::TapToStart), 44.0f,
              palette::kPanelText);
+    // Today's daily round, and a code from the clipboard: gone with the hints once the opening starts.
+    menu.codes = assets.codes;
+    if (assets.codes != nullptr) {
+        Button& daily = b.UiButton("Daily", &hints.GetTransform(), {-235.0f, -680.0f}, {440.0f, 136.0f}, &menu, "Daily");
+        daily.label = b.Say(Word::DailyButton);
+        daily.color = palette::kWhite;
+        daily.labelColor = palette::kInk;
+        daily.labelSize = 44.0f;
+        Button& enter = b.UiButton("EnterCode", &hints.GetTransform(), {235.0f, -680.0f}, {440.0f, 136.0f}, &menu, "EnterCode");
+        enter.label = b.Say(Word::EnterCode);
+        enter.color = palette::kButtonQuiet;
+        enter.labelColor = palette::kPanelText;
+        enter.labelSize = 44.0f;
+    }
     menu.txts = {&title1.Object(), &title2.Object(), &tagline.Object(), &play.Object(), &sides, &footer.Object(), &hints};
     for (GameObject* t : menu.txts) t->SetActive(false);
     menu.drk = {&title1, &tagline, &title2};

@@ -55,6 +55,7 @@ Engine::Engine(const EngineConfig& config)
       device_(config.device),
       opener_(config.opener),
       handheld_(config.handheld),
+      clipboard_(config.clipboard),
       gameServices_(config.gameServices),
       ads_(config.ads) {
     silence_.SetMixer(mixer_);
@@ -69,6 +70,10 @@ Engine::Engine(const EngineConfig& config)
     if (handheld_ == nullptr) {
         noHandheld_ = std::make_unique<NoHandheld>();
         handheld_ = noHandheld_.get();
+    }
+    if (clipboard_ == nullptr) {
+        ownClipboard_ = std::make_unique<MemoryClipboard>();
+        clipboard_ = ownClipboard_.get();
     }
     time_.fixedDeltaTime = config.fixedDeltaTime;
     layerNames_[0] = "Default";

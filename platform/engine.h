@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/camera.h"
+#include "platform/clipboard.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/key_focus.h"
@@ -81,6 +82,8 @@ struct EngineConfig {
     AddressOpener* opener = nullptr;
     // Optional: without it the device neither vibrates nor keeps its screen on.
     Handheld* handheld = nullptr;
+    // Optional: without it the engine keeps a clipboard in memory.
+    Clipboard* clipboard = nullptr;
 };
 
 class Engine {
@@ -137,6 +140,8 @@ public:
     void OpenAddress(const std::string& address);
     // Vibration and the screen kept on, where the device has them.
     Handheld& GetHandheld() const { return *handheld_; }
+    // The clipboard and the share sheet ("Copy", "Share", "Enter a code").
+    Clipboard& GetClipboard() const { return *clipboard_; }
     // The screen stays on while anything holds it (each hold let go once): a level leaving as
     // the next one comes keeps it on. Traced as "awake" "on" and "off" when that changes.
     void HoldScreenOn();
@@ -193,6 +198,9 @@ public:
     // window played for hours records a scheduled call or two every frame, and keeps only
     // the recent ones; reports and tests read a run's whole trace.
     void LimitTrace(size_t events) { traceLimit_ = events; }
+    // The fixed steps count from the start of this frame: a round started so has its physics
+    // steps at the same moments from its start wherever it is played, whenever it began.
+    void RestartFixedSteps() { fixedAccumulator_ = 0.0f; }
 
     // --- used by components and objects ---
     void ScheduleCall(Component& component, std::string operation, float delay);
@@ -251,6 +259,8 @@ private:
     RepeatedOpenGuard openGuard_;
     std::unique_ptr<Handheld> noHandheld_;
     Handheld* handheld_;
+    std::unique_ptr<Clipboard> ownClipboard_;
+    Clipboard* clipboard_;
     int screenHolds_ = 0;
     bool paused_ = false;
     std::unique_ptr<GameServices> noGameServices_;

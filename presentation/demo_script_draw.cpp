@@ -175,11 +175,10 @@ Sequence DemoScriptDraw::ProcessShake() {
     isShakeRunning = true;
     if (nonfx != nullptr) nonfx->Play();
 
-    Random& random = GetEngine().GetRandom();
+    Random& random = shakeRandom_;
     float c = shakeIntensity;
     while (c > 0.0f) {
-        // With reduced motion the shake is heard and keeps its time, and nothing moves; the
-        // random draws are made all the same, so what follows is the same round.
+        // With reduced motion the shake is heard and keeps its time, and nothing moves.
         const Vec3 offset = random.InsideUnitSphere() * c;
         if (shakePosition && !reduceMotion) tr->SetPosition(OriginalPos + offset);
         if (shakeRotation) {

@@ -7,6 +7,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/random.h"
 #include "presentation/track_lanes.h"
 
 namespace lt {
@@ -80,6 +81,10 @@ private:
     float OriginalRot = 0.0f;
     AudioSource* nonfx = nullptr;
     bool isShakeRunning = false;
+    // The shake's wobble has numbers of its own: a shake (a tap on a crossed spot) never moves
+    // the round's generator, so the computer answers a round's taps the same way whether or
+    // not the player tapped where no dot can go, and a challenge of the round plays it again.
+    Random shakeRandom_{0x5EA4E};
     float shakeIntensity = 0.12f;
     float shakeDecay = 0.01f;
     bool shakePosition = true;

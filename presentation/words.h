@@ -37,6 +37,10 @@ struct WordBox {
     X(TapToStart, 1000, 44, false, 1, false)                                                    \
     X(PressAgainToQuit, 1000, 48, false, 1, false)                                              \
     X(CodeRefused, 1000, 48, false, 1, false)  /* a level or challenge code that cannot open */ \
+    X(DailyButton, 400, 44, true, 1, false)                                                     \
+    X(EnterCode, 400, 44, true, 1, false)                                                       \
+    X(ClipboardEmpty, 1000, 40, false, 2, true)                                                 \
+    X(PasteCode, 1000, 40, false, 2, true)     /* the browser's field when it cannot read the clipboard */ \
     /* the level menu and its panels */                                                         \
     X(Levels, 500, 74, true, 1, false)                                                          \
     X(Options, 800, 64, true, 1, false)                                                         \
@@ -138,6 +142,23 @@ struct WordBox {
     X(DailyShareWon, 1000, 36, false, 2, true)                                                  \
     X(DailyShareLost, 1000, 36, false, 2, true)                                                 \
     X(DailyShareDraw, 1000, 36, false, 2, true)                                                 \
+    /* codes on a level's screen: the control on the result panels, the card with the code */  \
+    /* or the share text ("{p}": a whole percent, "{date}": the day, "{n}": the streak) */     \
+    X(ChallengeFriend, 560, 38, true, 1, false)                                                 \
+    X(ChallengeTitle, 860, 56, true, 1, false)                                                  \
+    X(ChallengeBody, 860, 38, false, 2, true)                                                   \
+    X(ChallengeBodyLong, 860, 38, false, 2, true)                                               \
+    X(Copy, 380, 40, true, 1, false)                                                            \
+    X(Copied, 380, 40, true, 1, false)                                                          \
+    X(Share, 380, 40, true, 1, false)                                                           \
+    X(BeatShare, 520, 44, true, 1, false)                                                       \
+    X(FriendShare, 320, 32, true, 1, false)                                                     \
+    X(YourShare, 300, 32, true, 1, false)                                                       \
+    X(DailyTag, 560, 40, true, 1, false)                                                        \
+    X(DailyReplayTag, 560, 40, true, 1, false)                                                  \
+    X(DailyTitle, 860, 56, true, 1, false)                                                      \
+    X(DailyCounted, 860, 38, false, 1, false)                                                   \
+    X(DailyReplay, 860, 38, false, 2, true)                                                     \
     /* the first level's tutorial and the stage introductions */                                \
     X(TutorialStep1, 910, 46, true, 2, true)                                                    \
     X(TutorialStep2, 910, 46, true, 2, true)                                                    \

@@ -301,11 +301,12 @@ TEST(OffscreenShots, WhatIsNotYetCoveredIsListed) {
 }
 
 // "Two gates" (an ad follows its completion) won twice from the level menu: a round, the
-// next round, the result at about 25.9 s, the ad shown 2 s later.
+// next round (its view turned, as for a level played before), the result at about 26.6 s, the
+// ad shown 2 s later.
 std::vector<std::string> TwoGatesWon(std::vector<std::string> more) {
     std::vector<std::string> args{"--offscreen", "--set", "Lvl111=3", "--press", "1:Start", "--press", "6:Level12",
                                   "--tap", "9.5:124,808", "--tap", "11:920,738", "--press", "19:Again",
-                                  "--tap", "21.03:940,772", "--tap", "22.53:140,772"};
+                                  "--tap", "21.03:654,1387", "--tap", "22.53:389,545"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -341,7 +342,7 @@ TEST(OffscreenAds, TheHouseCardComesOnceTheWinHasBeenSeen) {
             EXPECT_TRUE(b["visible"].get<bool>()) << shots[i].moment << ": " << b["name"];
             EXPECT_EQ(b.value("inactive", false), shots[i].inactive) << shots[i].moment << ": " << b["name"];
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"Again", "Levels", "Next", "ReviewButton"})) << shots[i].moment;
+        EXPECT_EQ(names, (std::vector<std::string>{"Again", "Levels", "Next", "ReviewButton", "ChallengeFriend"})) << shots[i].moment;
     }
 }
 

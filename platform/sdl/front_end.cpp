@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/frame_driver.h"
@@ -382,6 +383,32 @@ private:
 }  // namespace
 
 std::unique_ptr<AddressOpener> DesktopAddressOpener() { return std::make_unique<SdlAddressOpener>(); }
+
+namespace {
+
+// SDL's clipboard: the desktop's own, read at once.
+class SdlClipboard : public Clipboard {
+public:
+    bool Write(const std::string& text) override {
+        if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+        Log::Warning(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
+        return false;
+    }
+    void Read(const std::string&, std::function<void(const std::string&)> done) override {
+        std::string text;
+        if (SDL_HasClipboardText() == SDL_TRUE) {
+            if (char* got = SDL_GetClipboardText()) {
+                text = got;
+                SDL_free(got);
+            }
+        }
+        done(text);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Clipboard> DesktopClipboard() { return std::make_unique<SdlClipboard>(); }
 
 // --- offscreen frames ----------------------------------------------------------------------
 

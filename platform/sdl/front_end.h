@@ -17,6 +17,7 @@
 namespace lt {
 
 class AddressOpener;
+class Clipboard;
 class Canvas;
 class Engine;
 class Mixer;
@@ -92,6 +93,9 @@ uint64_t ClockSeed();
 // Opens addresses with the desktop's registered applications (SDL's URL opener, which runs
 // no shell); a failure is logged.
 std::unique_ptr<AddressOpener> DesktopAddressOpener();
+
+// The desktop's clipboard through SDL (the window must be up).
+std::unique_ptr<Clipboard> DesktopClipboard();
 
 // Draws frames of the engine offscreen with SDL's software renderer, supersampled.
 class OffscreenFrames {

@@ -15,6 +15,7 @@
 
 namespace lt {
 
+class Clipboard;
 class Mixer;
 
 // The program's side of the page: the game, and the page's test hook.
@@ -41,6 +42,9 @@ Device BrowserDevice();
 
 // Opens outside addresses in a new tab of the browser (mail links in the mail program).
 std::unique_ptr<AddressOpener> PageAddressOpener();
+
+// The browser's clipboard ("Copy", "Enter a code") and its share sheet, where it has one.
+std::unique_ptr<Clipboard> PageClipboard();
 
 // Vibration and the screen kept awake, through the browser, for the installed game on a phone.
 std::unique_ptr<Handheld> PageHandheld();

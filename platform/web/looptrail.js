@@ -729,6 +729,54 @@ var LibraryLooptrail = {
     return tab || /^https?:/i.test(url) ? 1 : 0;
   },
 
+  // The clipboard: the browser's own where the page may use it, else a copy command on a
+  // field of our own; reading asks the browser (which may ask the player), else a field the
+  // player pastes into.
+  lt_web_clipboard_write: function(text) {
+    var t = UTF8ToString(text);
+    var byCommand = function() {
+      var field = document.createElement('textarea');
+      field.value = t;
+      field.setAttribute('readonly', '');
+      field.style.position = 'fixed';
+      field.style.opacity = '0';
+      document.body.appendChild(field);
+      field.select();
+      try { document.execCommand('copy'); } catch (e) {}
+      document.body.removeChild(field);
+    };
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(t).catch(byCommand);
+    } else {
+      byCommand();
+    }
+  },
+
+  lt_web_clipboard_read: function(ask) {
+    var question = UTF8ToString(ask);
+    var answer = function(t) {
+      var text = String(t || '');
+      var size = lengthBytesUTF8(text) + 1;
+      var p = _malloc(size);
+      stringToUTF8(text, p, size);
+      _lt_web_clipboard_text(p);
+      _free(p);
+    };
+    var byField = function() { answer(window.prompt(question, '')); };
+    if (navigator.clipboard && navigator.clipboard.readText) {
+      navigator.clipboard.readText().then(function(t) { t ? answer(t) : byField(); }, byField);
+    } else {
+      byField();
+    }
+  },
+
+  lt_web_can_share: function() { return navigator.share ? 1 : 0; },
+
+  lt_web_share: function(text) {
+    var t = UTF8ToString(text);
+    navigator.share({text: t}).catch(function() {});
+  },
+
   lt_web_test_answer: function(text) { LT.answer = UTF8ToString(text); },
 };
 

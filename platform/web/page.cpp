@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clipboard.h"
 #include "platform/kept_file.h"
 #include "platform/log.h"
 
@@ -54,10 +55,53 @@ private:
     bool canVibrate_;
 };
 
+// The browser's clipboard and share sheet; a text asked for comes back from the page.
+class BrowserClipboard : public Clipboard {
+public:
+    BrowserClipboard() : canShare_(lt_web_can_share() != 0) {}
+    ~BrowserClipboard() override {
+        if (asking == this) asking = nullptr;
+    }
+    bool Write(const std::string& text) override {
+        lt_web_clipboard_write(text.c_str());
+        return true;
+    }
+    void Read(const std::string& ask, std::function<void(const std::string&)> done) override {
+        pending_ = std::move(done);
+        asking = this;
+        lt_web_clipboard_read(ask.c_str());
+    }
+    bool CanShare() const override { return canShare_; }
+    bool Share(const std::string& text) override {
+        if (!canShare_) return Write(text);
+        lt_web_share(text.c_str());
+        return true;
+    }
+    void Answer(const std::string& text) {
+        std::function<void(const std::string&)> done = std::move(pending_);
+        pending_ = nullptr;
+        if (done) done(text);
+    }
+
+    static BrowserClipboard* asking;
+
+private:
+    bool canShare_;
+    std::function<void(const std::string&)> pending_;
+};
+
+BrowserClipboard* BrowserClipboard::asking = nullptr;
+
 }  // namespace
+
+std::unique_ptr<Clipboard> PageClipboard() { return std::make_unique<BrowserClipboard>(); }
 
 std::unique_ptr<AddressOpener> PageAddressOpener() { return std::make_unique<TabOpener>(); }
 
 std::unique_ptr<Handheld> PageHandheld() { return std::make_unique<BrowserHandheld>(); }
 
 }  // namespace lt
+
+extern "C" void lt_web_clipboard_text(const char* utf8) {
+    if (lt::BrowserClipboard::asking != nullptr) lt::BrowserClipboard::asking->Answer(utf8 != nullptr ? utf8 : "");
+}

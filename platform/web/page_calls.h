@@ -56,6 +56,13 @@ void lt_web_vibrate(int milliseconds);
 // Keeps the screen awake (1) or lets it sleep (0), where the browser has a wake lock and the
 // page is the installed game; a page hidden and shown again asks again by itself.
 void lt_web_keep_screen_on(int on);
+// The clipboard: writes the text (the browser's clipboard, or a copy command); asks for its text,
+// answered later through lt_web_clipboard_text (or a field saying `ask` where the browser
+// cannot read it); whether the browser has a share sheet, and opens it with the text.
+void lt_web_clipboard_write(const char* utf8);
+void lt_web_clipboard_read(const char* ask);
+int lt_web_can_share();
+void lt_web_share(const char* utf8);
 // The test hook's answers are read by the page from this text.
 void lt_web_test_answer(const char* utf8);
 
@@ -70,6 +77,8 @@ void lt_web_key(int step, int activate);
 void lt_web_wheel(double x, double y, double notches);
 void lt_web_visibility(int hidden);
 void lt_web_audio_fill(float* samples, int frames);
+// The clipboard's text, asked for by lt_web_clipboard_read (empty when none or refused).
+void lt_web_clipboard_text(const char* utf8);
 // The test hook: a JSON request; the answer goes back through lt_web_test_answer.
 void lt_web_test_call(const char* utf8);
 }

@@ -561,6 +561,38 @@ describe('links that carry a code', () => {
   });
 });
 
+describe('codes through the clipboard', () => {
+  // "Enter a code" on the main menu: the browser's clipboard read where the page may read it,
+  // a field to paste into where it may not; the challenge opens with the share to beat.
+  const cases = [
+    {name: 'read from the clipboard', clipboard: true},
+    {name: 'pasted into the field the page asks with', clipboard: false},
+  ];
+  for (const c of cases) {
+    test(`a challenge's code ${c.name} opens the challenge`, async () => {
+      const round = sim([path.join(repo, 'levels', 'data', 'lvl12.json'), '--seed', '11', '--auto-white', 'random']);
+      const page = await phonePage(browser.browser);
+      await page.evaluateOnNewDocument((code, readable) => {
+        const copied = window.copied = [];
+        const clipboard = readable ? {readText: async () => code, writeText: async (t) => { copied.push(t); }} : undefined;
+        Object.defineProperty(Navigator.prototype, 'clipboard', {get: () => clipboard, configurable: true});
+      }, round.challenge, c.clipboard);
+      let asked = null;
+      page.on('dialog', async (d) => { asked = d.message(); await d.accept(round.challenge); });
+      await page.goto(browser.url);
+      await gameStarted(page);
+      const menu = await waitFor(page, 'the main menu with its codes',
+                                 (s) => s.scene === 'Main' && s.screen.buttons.some((b) => b.name === 'EnterCode'));
+      await sleep(1500);  // the logo's cover has faded from over the menu
+      await tap(page, buttonCentre(menu, 'EnterCode'));
+      const opened = await waitFor(page, 'the challenge', (s) => s.scene.startsWith('Code '));
+      assert.ok(opened.screen.texts.some((t) => /^Beat \d+ %$/.test(t.text)), JSON.stringify(opened.screen.texts));
+      assert.equal(asked, c.clipboard ? null : 'Paste a level code or a challenge code');
+      await page.close();
+    });
+  }
+});
+
 // A phone's page on which the browser's vibration and wake lock are recorded instead of felt
 // (window.feel), and, when `installed`, the page shows in a window of its own as the
 // installed game does (the display-mode query answers standalone).

@@ -25,9 +25,10 @@ pids+=($!)
   --press 8.5:Options --shot 9.5:"$out/08-options-tr.png" >/dev/null &
 pids+=($!)
 
-# "Two gates" won twice from the level menu: the level-complete panel, then the house card.
-"$game" --offscreen --seed 3 --until 31 --set Lvl111=3 --press 1:Start --press 6:Level12 \
-  --tap 9.5:124,808 --tap 11:920,738 --press 19:Again --tap 21.03:940,772 --tap 22.53:140,772 \
+# "Two gates" won twice from the level menu (as the offscreen tests win it): the level-complete
+# panel, then the house card.
+"$game" --offscreen --seed 1 --until 31 --set Lvl111=3 --press 1:Start --press 6:Level12 \
+  --tap 9.5:124,808 --tap 11:920,738 --press 19:Again --tap 21.03:654,1387 --tap 22.53:389,545 \
   --shot 29.3:"$out/09-level-complete.png" --shot 30.6:"$out/10-house-card.png" >/dev/null &
 pids+=($!)
 

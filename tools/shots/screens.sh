@@ -12,7 +12,10 @@
 #   13 the round-over panel after a first win and 13b its review, 14 the level-complete panel and 15 the house card after it ("Two gates" won twice), 16 the
 #   cover on to the next level;
 #   17 the upper floor's card and 18 the stars' after it (the fifth level), 19 the crossed
-#   spots' card, 20 the single placement's card.
+#   spots' card, 20 the single placement's card;
+#   the codes: 21 the daily round with its date, 22 its share text, 23 the challenge control on
+#   the result panel, 24 the challenge's code, 25 a friend's challenge with the share to beat,
+#   26 both shares at its end.
 # A Turkish player is shown as one who chose the language ("LangState" 1).
 set -euo pipefail
 if [ $# -lt 2 ]; then
@@ -69,6 +72,20 @@ for size in "${sizes[@]}"; do
         --shot 11:"$d/19-crossed-card.png" >/dev/null
       "$game" "${common[@]}" --set Lvl122=3 --until 13 --press 1:Start --wheel 5.5:"$(at "$size" 540 1000)":-8 \
         --press 7:Level23 --shot 12:"$d/20-single-card.png" >/dev/null
+      # The daily of a fixed day, white's dots put with the keys (Tab past the pause control to
+      # the first free spot, Enter), then its card, the result panel and the round's challenge.
+      [ "$lang" = tr ] && state=1 || state=2
+      keys=()
+      for t in 6 8 10; do keys+=(--key "$t:tab" --key "$t.2:tab" --key "$t.4:enter"); done
+      "$game" --offscreen --size "$size" --lang "$lang" --set LangState="$state" --seed 3 --today 2027-01-03 --until 17 \
+        --press 3.5:Daily --shot 5:"$d/21-daily-round.png" "${keys[@]}" --shot 14.5:"$d/22-daily-share.png" \
+        --press 14.8:CodeClose --shot 15.4:"$d/23-challenge-control.png" --press 15.6:ChallengeFriend \
+        --shot 16.2:"$d/24-challenge-code.png" >/dev/null
+      # That round as a friend's challenge, pasted into "Enter a code", played the same way.
+      code="$("$(dirname "$game")/looptrail-sim" --daily 2027-01-03 --auto-white best |
+        python3 -c 'import json, sys; print(json.load(sys.stdin)["challenge"])')"
+      "$game" --offscreen --size "$size" --lang "$lang" --set LangState="$state" --seed 3 --clipboard "$code" --until 15 \
+        --press 3.5:EnterCode --shot 5:"$d/25-challenge-beat.png" "${keys[@]}" --shot 14.5:"$d/26-challenge-end.png" >/dev/null
     ) &
     pids+=($!)
     # Four sizes and languages at a time.

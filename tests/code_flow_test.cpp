@@ -1,0 +1,221 @@
+// The codes as a player meets them, through the scripted offscreen game: the main menu's
+// Daily entry (the day's first play is kept, a replay is not), Copy putting the card's text on
+// the clipboard, "Challenge a friend" after an ordinary round giving a code that plays the same
+// round in looptrail-sim, and "Enter a code" opening what the clipboard holds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/looptrail_args.h"
+#include "app/offscreen.h"
+#include "app/sim.h"
+#include "levels/level_dir.h"
+
+namespace lt {
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+OffscreenOptions Parse(const std::vector<std::string>& args) {
+    LooptrailArgs parsed;
+    std::string error;
+    EXPECT_TRUE(ParseLooptrailArgs(args, parsed, error)) << error;
+    return parsed.offscreen;
+}
+
+// White's turns played with the keys from `from` on, one every 2 s: Tab past the pause control
+// to the first free spot, and Enter.
+void PlayWithKeys(std::vector<std::string>& args, double from, int turns) {
+    for (int i = 0; i < turns; ++i) {
+        const double t = from + 2.0 * i;
+        for (const auto& [at, key] : {std::pair{t, "tab"}, std::pair{t + 0.2, "tab"}, std::pair{t + 0.4, "enter"}}) {
+            args.push_back("--key");
+            args.push_back(std::to_string(at) + ":" + key);
+        }
+    }
+}
+
+std::vector<std::string> EventsOf(const ordered_json& report, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const auto& e : report["codeEvents"]) {
+        if (e["kind"] == kind) out.push_back(e["text"].get<std::string>());
+    }
+    return out;
+}
+
+bool ShotSays(const ordered_json& report, size_t shot, const std::string& text) {
+    if (shot >= report["shots"].size()) return false;
+    for (const auto& t : report["shots"][shot]["texts"]) {
+        if (t.contains("text") && t["text"] == text) return true;
+    }
+    return false;
+}
+
+std::string Prefix(const std::string& s, size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+// The daily of 2027-01-03 played with the keys: its three white turns, the card, Copy.
+std::vector<std::string> DailyRun(const std::string& prefs) {
+    std::vector<std::string> args{"--offscreen", "--prefs", prefs, "--today", "2027-01-03", "--press", "3.5:Daily"};
+    PlayWithKeys(args, 6.0, 3);
+    for (const char* a : {"--press", "14.6:CodeCopy", "--press", "15:CodeClose"}) args.push_back(a);
+    return args;
+}
+
+TEST(CodeFlow, TheDailysFirstPlayCountsAndItsReplaysDoNot) {
+    const std::string prefs = ::testing::TempDir() + "code-flow-daily.json";
+    const std::string records = ::testing::TempDir() + "code-flow-daily.codes.json";
+    std::remove(prefs.c_str());
+    std::remove(records.c_str());
+
+    // The first play, then "Next round" plays the day again in the same launch.
+    std::vector<std::string> first = DailyRun(prefs);
+    for (const char* a : {"--press", "15.6:Again", "--shot", "19:replay.png"}) first.push_back(a);
+    PlayWithKeys(first, 20.0, 3);
+    first.insert(first.end(), {"--until", "32"});
+    const OffscreenResult a = RunOffscreen(Parse(first), nullptr);
+    ASSERT_EQ(a.exitCode, 0) << a.error;
+    const std::vector<std::string> daily = EventsOf(a.report, "daily");
+    ASSERT_EQ(daily.size(), 2u) << a.report["codeEvents"].dump();
+    EXPECT_EQ(daily[0], "counted 2027-01-03, streak 1");
+    EXPECT_EQ(daily[1], "replay 2027-01-03, streak 1");
+    EXPECT_TRUE(ShotSays(a.report, 0, "Daily 2027-01-03, replay")) << "the replay says it is one";
+    const ordered_json& kept = a.report["records"]["dailies"];
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]["date"], "2027-01-03");
+    const std::string code = kept[0]["code"].get<std::string>();
+    EXPECT_EQ(code, EventsOf(a.report, "challenge").front()) << "the day keeps the first play's round";
+    // Copy put the share text and its code on the clipboard.
+    const std::string copied = a.report["clipboard"].get<std::string>();
+    EXPECT_EQ(Prefix(copied, 28), "Looptrail daily 2027-01-03: ");
+    EXPECT_EQ(copied.substr(copied.find('\n') + 1), code);
+    EXPECT_LE(copied.find('\n'), 80u + 30u) << "at most 80 characters (the squares are 3 bytes each)";
+    // Nothing of the daily is in the save.
+    EXPECT_FALSE(a.report["prefs"].contains("Lvl120"));
+    EXPECT_TRUE(std::filesystem::exists(records)) << "the records are kept beside the save";
+
+    // The next launch of the same day: a replay, the day's result as it was.
+    std::vector<std::string> second = DailyRun(prefs);
+    second.insert(second.end(), {"--until", "16"});
+    const OffscreenResult b = RunOffscreen(Parse(second), nullptr);
+    ASSERT_EQ(b.exitCode, 0) << b.error;
+    ASSERT_EQ(EventsOf(b.report, "daily").size(), 1u);
+    EXPECT_EQ(EventsOf(b.report, "daily")[0], "replay 2027-01-03, streak 1");
+    EXPECT_EQ(b.report["records"]["dailies"], a.report["records"]["dailies"]);
+    EXPECT_EQ(b.report["clipboard"], a.report["clipboard"]) << "a replay shares the first play's result";
+    std::remove(prefs.c_str());
+    std::remove(records.c_str());
+}
+
+// The second level played from the level menu, its view turned (played before): its result
+// panel's "Challenge a friend", Copy, and the code played in the headless runner.
+TEST(CodeFlow, AChallengeOfARoundJustPlayedPlaysTheSameRoundInTheSim) {
+    std::vector<std::string> args{"--offscreen", "--set", "Lvl11=3", "--set", "Lvl12=1", "--press", "1:Start", "--press", "6:Level2",
+                                  "--press", "10:MechanicCard.Close"};
+    PlayWithKeys(args, 12.0, 1);
+    args.insert(args.end(), {"--press", "17:ChallengeFriend", "--press", "17.5:CodeCopy", "--shot", "17.6:card.png", "--until", "18"});
+    const OffscreenResult r = RunOffscreen(Parse(args), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const std::vector<std::string> made = EventsOf(r.report, "challenge");
+    ASSERT_EQ(made.size(), 1u) << r.report["codeEvents"].dump();
+    const std::string code = r.report["clipboard"].get<std::string>();
+    EXPECT_EQ(code, made[0]) << "Copy put the code on the clipboard";
+    EXPECT_LE(code.size(), 32u);
+    EXPECT_TRUE(ShotSays(r.report, 0, code)) << "the card shows the code";
+
+    SimOptions sim;
+    sim.code = code;
+    const SimResult replay = RunSim(sim);
+    ASSERT_EQ(replay.exitCode, 0) << replay.error;
+    const std::vector<std::string> result = EventsOf(r.report, "result");
+    ASSERT_EQ(result.size(), 1u);
+    char shares[64];
+    std::snprintf(shares, sizeof shares, "%s %.3f/%.3f", replay.report["result"].get<std::string>().c_str(),
+                  replay.report["shares"]["white"].get<double>(), replay.report["shares"]["black"].get<double>());
+    EXPECT_EQ(result[0], shares) << "the same round, to the shares";
+}
+
+// What "Enter a code" does with what the clipboard holds.
+struct Pasted {
+    const char* name;
+    std::string clipboard;
+    const char* opens;  // the scene it opens, or nothing
+    const char* says;   // what the main menu says, or what the round's top band says
+};
+
+class EnterACode : public ::testing::TestWithParam<Pasted> {};
+
+constexpr const char* kChallenge = "IQAMV0Nleg_HEMUUAQ0s5QFc";  // the second level, one white dot
+
+TEST_P(EnterACode, OpensWhatTheClipboardHolds) {
+    const Pasted& p = GetParam();
+    const OffscreenResult r =
+        RunOffscreen(Parse({"--offscreen", "--clipboard", p.clipboard, "--press", "3.5:EnterCode", "--shot", "4.5:after.png", "--until", "5"}),
+                     nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    bool opened = false;
+    for (const auto& e : r.report["scenes"]) opened = opened || (e["event"] == "active" && e["scene"] == p.opens);
+    EXPECT_EQ(opened, *p.opens != '\0') << r.report["scenes"].dump();
+    EXPECT_TRUE(ShotSays(r.report, 0, p.says)) << r.report["shots"][0]["texts"].dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodeFlow, EnterACode,
+    ::testing::Values(Pasted{"AChallenge", kChallenge, "Code Lvl12", "Beat 63 %"},
+                      Pasted{"ALinkWithTheCode", std::string("see https://looptrail.example/#c=") + kChallenge + "\n", "Code Lvl12", "Beat 63 %"},
+                      Pasted{"NothingCopied", "  \n", "", "Copy a code first, then tap Enter a code"},
+                      Pasted{"NotACode", "hello there", "", "this code cannot be opened"}),
+    [](const ::testing::TestParamInfo<Pasted>& param) { return std::string(param.param.name); });
+
+// A friend's challenge played with the same taps: the shares side by side, neither beaten.
+TEST(CodeFlow, AFriendsChallengeEndsWithBothSharesSideBySide) {
+    std::vector<std::string> args{"--offscreen", "--clipboard", kChallenge, "--press", "3.5:EnterCode"};
+    PlayWithKeys(args, 7.5, 1);
+    args.insert(args.end(), {"--shot", "13:end.png", "--until", "13"});
+    const OffscreenResult r = RunOffscreen(Parse(args), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    const std::vector<std::string> events = EventsOf(r.report, "challenge");
+    ASSERT_EQ(events.size(), 2u) << r.report["codeEvents"].dump();
+    EXPECT_EQ(events[1].rfind("not beaten 0.632597 vs 0.632597", 0), 0u) << events[1];
+    EXPECT_TRUE(ShotSays(r.report, 0, "Friend 63 %"));
+    EXPECT_TRUE(ShotSays(r.report, 0, "You 63 %"));
+    EXPECT_EQ(r.report["records"]["opened"], ordered_json::array({kChallenge}));
+    EXPECT_FALSE(r.report["prefs"].contains("Lvl12")) << "a challenge stores no progress";
+}
+
+}  // namespace
+}  // namespace lt
+
+namespace lt {
+namespace {
+
+// A tap where no dot can go shakes the view; the shake's wobble is not drawn from the round's
+// numbers, so the computer's next dot is the same with or without it, and the round's challenge
+// (which has white's dots only) plays the same round.
+TEST(CodeFlow, AShakeBetweenTheDotsLeavesTheRoundsChallengeTheSameRound) {
+    SimOptions played;
+    played.levelFile = DefaultLevelDir() + "/lvl116.json";
+    played.seed = 6;
+    played.taps = {{1.3, {0.0f, 2.3f}}, {1.5, {2.3f, 0.0f}}, {3.0, {1.2f, 0.0f}}};  // a crossed spot, then two dots
+    const SimResult round = RunSim(played);
+    ASSERT_EQ(round.exitCode, 0) << round.error;
+    bool shook = false;
+    for (const auto& e : round.report["events"]) shook = shook || e["text"] == "DemoScriptDraw.DoShake";
+    ASSERT_TRUE(shook);
+    ASSERT_TRUE(round.report["challenge"].is_string());
+
+    SimOptions replay;
+    replay.code = round.report["challenge"].get<std::string>();
+    const SimResult again = RunSim(replay);
+    ASSERT_EQ(again.exitCode, 0) << again.error;
+    ASSERT_EQ(again.report["placements"].size(), round.report["placements"].size());
+    for (size_t i = 0; i < again.report["placements"].size(); ++i) {
+        EXPECT_EQ(again.report["placements"][i]["spot"], round.report["placements"][i]["spot"]) << i;
+    }
+    EXPECT_NEAR(again.report["shares"]["white"].get<double>(), round.report["shares"]["white"].get<double>(), 0.001);
+}
+
+}  // namespace
+}  // namespace lt

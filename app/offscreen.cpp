@@ -756,7 +756,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     codeRound.WriteReport(result.report, engine);
     result.report["clipboard"] = clipboard.Text();
     // What the code rounds kept: the daily results and the streak, the codes opened.
-    ordered_json dailies = ordered_json::array();
+    ReportJson dailies = ReportJson::array();
     for (const auto& [date, d] : game->Records().Dailies()) {
         dailies.push_back({{"date", date},
                            {"result", d.outcome == DailyOutcome::Won ? "won" : d.outcome == DailyOutcome::Lost ? "lost" : "draw"},
@@ -764,7 +764,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
                            {"code", d.code}});
     }
     result.report["records"] = {{"dailies", dailies}, {"streak", game->Records().Streak(game->Today())}, {"opened", game->Records().Opened()}};
-    ordered_json codeEvents = ordered_json::array();
+    ReportJson codeEvents = ReportJson::array();
     for (const TraceEvent& e : engine.TraceEvents()) {
         if (e.kind == "challenge" || e.kind == "daily" || e.kind == "clipboard" || e.kind == "code" || e.kind == "place" || e.kind == "result" || (e.kind == "round" && e.text.rfind("seed ", 0) == 0)) {
             codeEvents.push_back({{"time", Ms(e.time)}, {"kind", e.kind}, {"text", e.text}});

@@ -96,11 +96,12 @@ TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
     const std::vector<std::string> covers = with({"--press", "1:Start", "--press", "6:TabMore", "--shot", "7:more.png",
                                                   "--press", "7.3:Tab1", "--back", "8.5", "--shot", "9.4:to-main.png",
                                                   "--until", "9.6"});
-    // "Two gates" won twice from the level menu.
+    // "Two gates" won twice from the level menu, as the offscreen tests win it (seed 1: the
+    // second round's view is turned as for a level played before).
     const std::vector<std::string> panels = with(
-        {"--set", "Lvl111=3", "--press", "1:Start", "--press", "6:Level12", "--tap", "9.5:" + BoardPoint(c, 124, 808),
+        {"--seed", "1", "--set", "Lvl111=3", "--press", "1:Start", "--press", "6:Level12", "--tap", "9.5:" + BoardPoint(c, 124, 808),
          "--tap", "11:" + BoardPoint(c, 920, 738), "--shot", "18.5:round-over.png", "--press", "19:Again", "--tap",
-         "21.03:" + BoardPoint(c, 940, 772), "--tap", "22.53:" + BoardPoint(c, 140, 772), "--shot",
+         "21.03:" + BoardPoint(c, 654, 1387), "--tap", "22.53:" + BoardPoint(c, 389, 545), "--shot",
          "29.3:level-complete.png", "--shot", "30.6:house-card.png", "--press", "33.5:Close", "--press", "34.4:Next",
          "--shot", "35.5:next-level.png", "--until", "35.6"});
     const std::vector<std::string> fifth = with({"--set", "Lvl14=3", "--press", "1:Start", "--press", "6:Level5", "--shot",

@@ -61,9 +61,10 @@ for size in "${sizes[@]}"; do
         --press 13:Pause --shot 13.6:"$d/11-pause.png" --press 14:Resume \
         --key 15:tab --key 15.2:tab --key 15.4:enter --shot 17:"$d/12-round.png" >/dev/null
       # "Two gates" won twice from the level menu: the level-complete panel, the house card, the way on.
-      "$game" "${common[@]}" --set Lvl111=3 --until 36 --press 1:Start --press 6:Level12 \
+      # (Seed 1, as the offscreen tests win it: the second round's view is turned.)
+      "$game" "${common[@]}" --seed 1 --set Lvl111=3 --until 36 --press 1:Start --press 6:Level12 \
         --tap 9.5:"$(at "$size" 124 808)" --tap 11:"$(at "$size" 920 738)" --shot 18.5:"$d/13-round-over.png" --press 18.55:ReviewButton --shot 18.95:"$d/13b-review.png" --press 19:Again \
-        --tap 21.03:"$(at "$size" 940 772)" --tap 22.53:"$(at "$size" 140 772)" \
+        --tap 21.03:"$(at "$size" 654 1387)" --tap 22.53:"$(at "$size" 389 545)" \
         --shot 29.3:"$d/14-level-complete.png" --shot 30.6:"$d/15-house-card.png" --press 33.5:Close \
         --press 34.4:Next --shot 35.5:"$d/16-next-level.png" >/dev/null
       "$game" "${common[@]}" --set Lvl14=3 --until 14 --press 1:Start --press 6:Level5 \

@@ -110,7 +110,15 @@ void HintControl::Refresh() {
 void HintControl::LateUpdate() {
     ReadTrace();
     if (shown_ && !WhiteAwaited()) Clear();
-    if (thinking_) {
+    if (thinking_ && tableAwaited_) {
+        // The table arrives, or the player moves on before it did.
+        if (!Offered() || !StrongTableArriving(*level)) {
+            tableAwaited_ = false;
+            thinking_ = false;
+            if (Offered()) Ask();
+            Refresh();
+        }
+    } else if (thinking_) {
         if (!Offered()) {
             thinking_ = false;  // white placed, or the round moved on, before the answer
         } else if (!toWeigh_.empty()) {
@@ -144,6 +152,12 @@ void HintControl::Ask() {
         return;
     }
     if (!tableLoaded_) {
+        if (StrongTableArriving(*level)) {
+            tableAwaited_ = true;
+            thinking_ = true;
+            Refresh();
+            return;
+        }
         tableLoaded_ = true;
         StrongTableLoad load = LoadStrongTable(*level);
         if (!load.table) Log::Warning("Hints: " + load.error);

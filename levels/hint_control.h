@@ -69,6 +69,7 @@ private:
     HintStore roundHints_ = HintStore::Unkept();
     size_t traceSeen_ = 0;
     bool tableLoaded_ = false;
+    bool tableAwaited_ = false;  // asked before the table arrived: thinking until it is here
     std::optional<StrongTable> table_;
     std::unique_ptr<WhiteSearch> search_;
     // The last turn's answer, worked out one open spot a frame.

@@ -50,6 +50,10 @@ void ReviewControl::LateUpdate() {
     // The figures are worked out once the review is asked for: rounds played to think are
     // never spent on a round nobody reviews.
     if (!planned_) return;
+    if (tableAwaited_) {
+        if (!StrongTableArriving(*level)) Plan();
+        return;
+    }
     if (!jobs_.empty()) {
         // One round a frame: the review never holds up a frame for long.
         const auto [board, spot] = jobs_.back();
@@ -63,6 +67,9 @@ void ReviewControl::LateUpdate() {
 // turn before it, every spot of every board the computer's draws could have led to.
 void ReviewControl::Plan() {
     planned_ = true;
+    // The figures say they are being worked out until the table is here.
+    tableAwaited_ = StrongTableArriving(*level);
+    if (tableAwaited_) return;
     StrongTableLoad load = LoadStrongTable(*level);
     if (!load.table) Log::Warning("Review: " + load.error);
     table_ = std::move(load.table);

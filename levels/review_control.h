@@ -68,6 +68,7 @@ private:
     std::vector<std::pair<WhiteTurn, std::string>> jobs_;  // rounds still to play
     std::vector<Figure> figures_;
     bool planned_ = false;
+    bool tableAwaited_ = false;  // asked for before the level's table arrived
     bool ready_ = false;
     bool open_ = false;
     std::vector<GameObject*> tags_;

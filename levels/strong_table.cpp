@@ -199,4 +199,6 @@ StrongTableLoad LoadStrongTable(const LevelData& level) {
     return load;
 }
 
+bool StrongTableArriving(const LevelData& level) { return FileArriving(StrongTablePath(level.file)); }
+
 }  // namespace lt

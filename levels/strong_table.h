@@ -48,4 +48,8 @@ StrongTableLoad ParseStrongTable(const std::string& text, const std::string& fil
 // The table of this level, if one is shipped and was worked out from this very file.
 StrongTableLoad LoadStrongTable(const LevelData& level);
 
+// Whether this level's table is still on its way (the web page fetches the tables after the
+// game starts): a reader waits, showing that it thinks, and loads it once it is here.
+bool StrongTableArriving(const LevelData& level);
+
 }  // namespace lt

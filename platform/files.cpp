@@ -203,7 +203,13 @@ bool IsTemporaryName(const std::string& name, const std::string& base) {
     return true;
 }
 
+bool (*arrivingCheck)(const std::string& path) = nullptr;
+
 }  // namespace
+
+bool FileArriving(const std::string& path) { return arrivingCheck != nullptr && arrivingCheck(path); }
+
+void SetFileArrivingCheck(bool (*check)(const std::string& path)) { arrivingCheck = check; }
 
 FileRead ReadSmallFile(const std::string& path, size_t maxBytes) {
     FileRead r;

@@ -41,6 +41,13 @@ struct FileRead {
 // Reads a regular file of at most `maxBytes` bytes.
 FileRead ReadSmallFile(const std::string& path, size_t maxBytes);
 
+// Whether a file is still on its way to the game: the web page fetches the files read only
+// now and then after the game has started, and a reader waits for them rather than going on
+// without. The front end that has such files says which (SetFileArrivingCheck); natively no
+// file ever is.
+bool FileArriving(const std::string& path);
+void SetFileArrivingCheck(bool (*check)(const std::string& path));
+
 // Replaces the content of `path` (or of the file its links lead to) with `text`, creating its
 // directory when needed. On failure the old file is untouched and `why` says what went wrong.
 bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& why);

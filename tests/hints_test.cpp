@@ -20,9 +20,11 @@
 #include "levels/strong_table.h"
 #include "levels/white_search.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
+#include "presentation/words.h"
 #include "scoring/hint_store.h"
 #include "scoring/score_manager.h"
 
@@ -232,6 +234,70 @@ TEST_F(HintOnLevel, ACodeRoundsHintsAreItsOwnAndTheLevelsCountStaysAsItWas) {
     EXPECT_EQ(count->GetComponent<Text>()->text, "2") << "three of its own, one taken";
     EXPECT_EQ(ReadAll(HintStore::PathBeside(save_)), before) << "the hints file is untouched";
     EXPECT_EQ(HintStore::Open(*prefs_).Left(level_->key), 2) << "the level's own count";
+}
+
+// The web page fetches the strong white's tables after the game shows: a hint asked for before
+// they are here thinks, spends nothing and answers once they arrive; a review says it works its
+// figures out meanwhile.
+bool tablesArriving = false;
+
+TEST_F(HintOnLevel, AskedBeforeTheTablesArriveTheHintAndTheReviewWaitForThem) {
+    tablesArriving = true;
+    SetFileArrivingCheck([](const std::string& path) { return tablesArriving && path.find("/strong/") != std::string::npos; });
+    struct Restore {
+        ~Restore() { SetFileArrivingCheck(nullptr); }
+    } restore;
+    Play("lvl19.json");
+    for (int i = 0; i < 600 && !hint_->Offered(); ++i) Frames(1);
+    ASSERT_TRUE(hint_->Offered()) << "white's turn never came";
+    const WhiteTurn board = Board();
+    ASSERT_TRUE(hint_->CallOperation("Hint"));
+    Frames(30);
+    EXPECT_TRUE(HintsGiven().empty()) << "answered without its table";
+    EXPECT_EQ(HintStore::Open(*prefs_).Left(level_->key), 3) << "a hint spent on no answer";
+    const GameObject* button = engine_->ActiveScene()->FindObject("Hint");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->ActiveInHierarchy()) << "the control that thinks stays in sight";
+    EXPECT_FALSE(button->GetComponent<Button>()->interactable);
+    tablesArriving = false;
+    Frames(2);
+    const std::optional<StrongTable> table = LoadStrongTable(*level_).table;
+    ASSERT_TRUE(table);
+    const WhiteAdvice expected = WhiteSearch(*level_, &*table).Advise(board);
+    ASSERT_EQ(HintsGiven().size(), 1u);
+    EXPECT_EQ(HintsGiven()[0].substr(0, HintsGiven()[0].find(':')), expected.spot);
+
+    // The round played out with the last open spot, then reviewed while the tables are away.
+    ReviewControl* review = nullptr;
+    for (const auto& o : engine_->ActiveScene()->Objects()) {
+        if (auto* r = o->GetComponent<ReviewControl>()) review = r;
+    }
+    ASSERT_NE(review, nullptr);
+    bool over = false;
+    for (int frame = 0; frame < 60 * 90 && !over; ++frame) {
+        Frames(1);
+        for (const TraceEvent& e : engine_->TraceEvents()) over = over || e.kind == "result";
+        if (!hint_->Offered() || over) continue;
+        WhiteTurn now = Board();
+        const GameObject* target = engine_->ActiveScene()->FindObject(WhiteSearch(*level_, &*table).Open(now).back());
+        ASSERT_NE(target, nullptr);
+        engine_->GetInput().Press(engine_->MainCamera()->WorldToScreen(target->GetTransform().Position().Xy()));
+        Frames(1);
+        engine_->GetInput().Release();
+    }
+    ASSERT_TRUE(over) << "the round never ended";
+    tablesArriving = true;
+    ASSERT_TRUE(review->CallOperation("Review"));
+    Frames(60);
+    EXPECT_FALSE(review->Ready());
+    const GameObject* lines = engine_->ActiveScene()->FindObject("ReviewLines");
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->GetComponent<Text>()->text, Say(0, Word::ReviewThinking));
+    tablesArriving = false;
+    for (int i = 0; i < 600 && !review->Ready(); ++i) Frames(1);
+    ASSERT_TRUE(review->Ready());
+    ASSERT_FALSE(review->Figures().empty());
+    EXPECT_FALSE(review->Figures()[0].best.empty()) << "the figures were worked out without the table";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HintAnswers,

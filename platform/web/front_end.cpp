@@ -8,6 +8,7 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/frame_driver.h"
 #include "platform/pointer_tracker.h"
 #include "platform/web/page_calls.h"
@@ -134,6 +135,7 @@ int64_t PageFramesDrawn() { return thePage ? thePage->FramesDrawn() : 0; }
 
 int RunPage(PageApp& app, Mixer& mixer, const PageOptions& options) {
     thePage = std::make_unique<Page>(app, mixer, options);
+    SetFileArrivingCheck([](const std::string& path) { return lt_web_file_arriving(path.c_str()) != 0; });
     lt_web_audio_init(kAudioSampleRate, kAudioBufferFrames);
     lt_web_start_loop();
     return 0;

@@ -537,6 +537,7 @@ var LibraryLooptrail = {
     return (words[0] & 0x1fffff) * 4294967296 + words[1];
   },
 
+  lt_web_start_loop__deps: ['$LT_fetchLater'],
   lt_web_start_loop: function() {
     var canvas = LT.canvas;
     var pointers = new Set();  // pointer ids, while down
@@ -621,6 +622,7 @@ var LibraryLooptrail = {
     // and the work of the last frames, in milliseconds.
     var costs = [];
     window['looptrail']['firstFrame'] = null;
+    window['looptrail']['laterArrived'] = false;
     window['looptrail']['takeFrameCosts'] = function() {
       var taken = costs;
       costs = [];
@@ -634,7 +636,10 @@ var LibraryLooptrail = {
         var begin = performance.now();
         _lt_web_frame(t);
         var end = performance.now();
-        if (window['looptrail']['firstFrame'] === null) window['looptrail']['firstFrame'] = end;
+        if (window['looptrail']['firstFrame'] === null) {
+          window['looptrail']['firstFrame'] = end;
+          LT_fetchLater();
+        }
         if (costs.length < 36000) costs.push([t, end - begin]);
       } catch (e) {
         failed = true;
@@ -717,6 +722,80 @@ var LibraryLooptrail = {
   },
 
   lt_web_reload: function() { location.reload(); },
+
+  // The files the game reads only once in a while (the strong white's tables: a hint, a
+  // round's review) are not part of the first load: their package is fetched once the first
+  // frame shows, and written into its folder all at once. Until then the game asks whether a
+  // file is still arriving, and waits for it; a fetch that fails is tried again, sooner when
+  // the browser finds its network back.
+  $LT_later: {
+    packages: [{file: 'looptrail-strong.data', folder: '/levels/strong'}],
+    waiting: 0,
+    started: false,
+  },
+  $LT_fetchLater__deps: ['$LT_later', '$FS'],
+  $LT_fetchLater: function() {
+    if (LT_later.started) return;
+    LT_later.started = true;
+    var text = new TextDecoder();
+    // "name\nsize\nbytes" after one another.
+    var unpack = function(bytes, file) {
+      var files = [];
+      for (var at = 0; at < bytes.length;) {
+        var lf = bytes.indexOf(10, at);
+        var lf2 = lf < 0 ? -1 : bytes.indexOf(10, lf + 1);
+        var size = lf2 < 0 ? NaN : Number(text.decode(bytes.subarray(lf + 1, lf2)));
+        var name = lf < 0 ? '' : text.decode(bytes.subarray(at, lf));
+        if (!/^[A-Za-z0-9._-]+$/.test(name) || !(size >= 0) || lf2 + 1 + size > bytes.length) {
+          throw new Error(file + ': damaged at byte ' + at);
+        }
+        files.push([name, bytes.subarray(lf2 + 1, lf2 + 1 + size)]);
+        at = lf2 + 1 + size;
+      }
+      return files;
+    };
+    // The worker keeps these and the rest of what it did not keep on install (the icons).
+    var sw = navigator.serviceWorker;
+    if (sw && sw.controller) sw.controller.postMessage('keep-the-rest');
+    LT_later.packages.forEach(function(p) {
+      LT_later.waiting++;
+      p.arriving = true;
+      var delay = 1000;
+      var attempt = function() {
+        fetch(p.file, {credentials: 'same-origin'}).then(function(response) {
+          if (!response.ok) throw new Error(p.file + ': ' + response.status + ' ' + response.statusText);
+          return response.arrayBuffer();
+        }).then(function(buffer) {
+          var files = unpack(new Uint8Array(buffer), p.file);
+          try { FS.mkdirTree(p.folder); } catch (e) {}
+          files.forEach(function(f) { FS.writeFile(p.folder + '/' + f[0], f[1]); });
+          p.arriving = false;
+          LT_later.waiting--;
+          if (LT_later.waiting === 0) window['looptrail']['laterArrived'] = true;
+        }).catch(function(e) {
+          LT.warnOnce('later-' + p.file, 'trying again to fetch ' + p.file + ': ' + e);
+          var again = function() {
+            window.removeEventListener('online', again);
+            clearTimeout(timer);
+            attempt();
+          };
+          var timer = setTimeout(again, delay);
+          window.addEventListener('online', again);
+          delay = Math.min(delay * 2, 30000);
+        });
+      };
+      attempt();
+    });
+  },
+
+  lt_web_file_arriving__deps: ['$LT_later'],
+  lt_web_file_arriving: function(pathPtr) {
+    if (LT_later.waiting === 0) return 0;
+    var path = UTF8ToString(pathPtr);
+    return LT_later.packages.some(function(p) {
+      return p.arriving && path.indexOf(p.folder + '/') === 0;
+    }) ? 1 : 0;
+  },
 
   lt_web_open: function(address) {
     var url = UTF8ToString(address);

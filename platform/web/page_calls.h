@@ -45,6 +45,9 @@ void lt_web_address_fragment(char* out, int size);
 // Starts the animation-frame loop: lt_web_frame is called with the frame's time in ms.
 void lt_web_start_loop();
 void lt_web_reload();
+// Whether a file of the game is still being fetched (the files read only now and then come
+// after the first frame).
+int lt_web_file_arriving(const char* path);
 // Opens an outside address (a new tab, or the mail program); 0 when the browser refused.
 int lt_web_open(const char* address);
 // 1 when the page is the installed game (standalone display) on a touch device whose browser

@@ -7,9 +7,16 @@
 // install fails and the build before it stays. A new build waits until the page, before the
 // game has started, tells it to take over; a round that is being played is never swapped.
 //
+// What the game needs to start is kept on install (FILES); what it reads only later (LATER:
+// the strong white's tables, the icons of the installed game) is kept when the page first
+// asks for it, or when the page, its game started, tells the worker to keep the rest. Each
+// is checked against its hash like the rest; one unchanged since the build before is taken
+// from that build's cache rather than downloaded again.
+//
 // scripts/build-web.sh (tools/web/offline.mjs) writes the build's name and its files below.
 const BUILD = '@BUILD@';
 const FILES = /*@FILES@*/[];
+const LATER = /*@LATER@*/[];
 const CACHE = 'looptrail-' + BUILD;
 const TYPES = {
   html: 'text/html; charset=utf-8',
@@ -30,8 +37,10 @@ function fileOf(request) {
   const scope = new URL(self.registration.scope);
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return null;
   const name = url.pathname.substring(scope.pathname.length) || 'index.html';
-  return FILES.some(([file]) => file === name) ? name : null;
+  return FILES.some(([file]) => file === name) || LATER.some(([file]) => file === name) ? name : null;
 }
+
+const typeOf = (file) => TYPES[file.substring(file.lastIndexOf('.') + 1)] || 'application/octet-stream';
 
 async function fetchChecked(cache, [file, hash]) {
   const response = await fetch(new Request(file, {cache: 'no-store'}));
@@ -39,8 +48,49 @@ async function fetchChecked(cache, [file, hash]) {
   const body = await response.arrayBuffer();
   const found = hex(await crypto.subtle.digest('SHA-256', body));
   if (found !== hash) throw new Error(`${file} is not of build ${BUILD}: the host is still being updated`);
-  const type = TYPES[file.substring(file.lastIndexOf('.') + 1)] || 'application/octet-stream';
-  await cache.put(file, new Response(body, {headers: {'content-type': type}}));
+  await cache.put(file, new Response(body, {headers: {'content-type': typeOf(file)}}));
+  return body;
+}
+
+// A file read later, fetched once however many ask for it at the same time.
+const arriving = new Map();
+async function fetchLater(cache, entry) {
+  const [file] = entry;
+  if (!arriving.has(file)) arriving.set(file, fetchChecked(cache, entry).finally(() => arriving.delete(file)));
+  const body = await arriving.get(file);
+  return new Response(body, {headers: {'content-type': typeOf(file)}});
+}
+
+// A file read later, the same in an earlier build's cache: kept from there.
+async function carriedOver(cache, [file, hash]) {
+  for (const name of await caches.keys()) {
+    if (!name.startsWith('looptrail-') || name === CACHE) continue;
+    const old = await (await caches.open(name)).match(file);
+    if (!old) continue;
+    const body = await old.arrayBuffer();
+    if (hex(await crypto.subtle.digest('SHA-256', body)) !== hash) continue;
+    await cache.put(file, new Response(body, {headers: {'content-type': typeOf(file)}}));
+    return true;
+  }
+  return false;
+}
+
+// Every file read later that is not kept yet, one after another; one that cannot be had now
+// is asked for again at the next launch.
+let keeping = null;
+function keepTheRest() {
+  keeping = keeping || (async () => {
+    const cache = await caches.open(CACHE);
+    for (const entry of LATER) {
+      if (await cache.match(entry[0])) continue;
+      try {
+        await fetchLater(cache, entry);
+      } catch (e) {
+        console.warn(`looptrail: ${entry[0]} is not kept yet: ${e.message}`);
+      }
+    }
+  })().finally(() => { keeping = null; });
+  return keeping;
 }
 
 self.addEventListener('install', (event) => {
@@ -48,6 +98,7 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(CACHE);
     try {
       await Promise.all(FILES.map((entry) => fetchChecked(cache, entry)));
+      for (const entry of LATER) await carriedOver(cache, entry);
     } catch (e) {
       await caches.delete(CACHE);
       throw e;
@@ -59,6 +110,7 @@ self.addEventListener('install', (event) => {
 // says so, before its game starts.
 self.addEventListener('message', (event) => {
   if (event.data === 'take-over') self.skipWaiting();
+  if (event.data === 'keep-the-rest') event.waitUntil(keepTheRest());
 });
 
 self.addEventListener('activate', (event) => {
@@ -77,6 +129,15 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
     const kept = await cache.match(file);
-    return kept || fetch(event.request);
+    if (kept) return kept;
+    // A file read later: kept as it comes, when it is of this build. One of another build
+    // (the host half-way through publishing) is refused rather than mixed with this one.
+    const later = LATER.find(([name]) => name === file);
+    if (!later) return fetch(event.request);
+    try {
+      return await fetchLater(cache, later);
+    } catch (e) {
+      return new Response(e.message, {status: 503, statusText: 'Not kept', headers: {'content-type': 'text/plain'}});
+    }
   })());
 });

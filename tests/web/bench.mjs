@@ -16,6 +16,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import {call, openBrowser, phonePage, repo, webDir} from './harness.mjs';
+import {gameFiles, laterFiles} from '../../tools/web/offline.mjs';
 
 const args = process.argv.slice(2);
 const loadsAt = args.indexOf('--loads');
@@ -54,21 +55,36 @@ async function firstFrame(page, url) {
   return page.evaluate(() => window.looptrail.firstFrame);
 }
 
-// Each load on a phone of its own, that never saw the game: times, and the bytes of the first.
+// Each load on a phone of its own, that never saw the game: times, and the bytes of the first:
+// its first load (the files read later held back until the game shows) and then all that the
+// worker keeps.
 async function firstVisits(browser) {
   const times = [];
   let bytes = 0;
+  let kept = 0;
+  const sum = () => browser.host.requests.reduce((total, r) => total + r.bytes, 0);
   for (let i = 0; i < loads; ++i) {
     const context = await browser.browser.createBrowserContext();
     const page = await phonePage(context);
     browser.host.requests.length = 0;
-    times.push(await firstFrame(page, browser.url));
-    // The worker has kept the game once the page is its.
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 60000});
-    if (i === 0) bytes = browser.host.requests.reduce((sum, r) => sum + r.bytes, 0);
+    if (i === 0) browser.host.hold(laterFiles(webDir).map((f) => `/${f}`));
+    try {
+      times.push(await firstFrame(page, browser.url));
+      // The worker has kept what the game starts with once the page is its.
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 60000});
+      if (i === 0) bytes = sum();
+    } finally {
+      browser.host.release();
+    }
+    if (i === 0) {
+      await page.waitForFunction((count) => caches.keys().then(async (names) => names.length === 1 &&
+                                   (await (await caches.open(names[0])).keys()).length === count),
+                                 {timeout: 60000, polling: 250}, gameFiles(webDir).length);
+      kept = sum();
+    }
     await context.close();
   }
-  return {times, bytes};
+  return {times, bytes, kept};
 }
 
 // Launches of a phone that has played the game before, from the worker's cache.
@@ -162,7 +178,8 @@ try {
   const cached = await cachedLaunches(browser, {offline: false});
   const offline = await cachedLaunches(browser, {offline: true});
   const bare = await startUp(browser, browser.url + 'bare.html');
-  console.log(`First visit: ${(first.bytes / 1000).toFixed(1)} KB downloaded (as the host sent it)`);
+  console.log(`First visit: ${(first.bytes / 1000).toFixed(1)} KB downloaded before the main menu (as the host sent it), ` +
+              `${(first.kept / 1000).toFixed(1)} KB once the worker has kept everything`);
   const row = (name, times) => console.log(`  ${name.padEnd(44)} median ${ms(quantile(times, 0.5))}, max ${ms(Math.max(...times))}`);
   console.log('Start-up to the first frame:');
   row('the game, first visit (kept by the worker)', first.times);

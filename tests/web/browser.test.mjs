@@ -14,7 +14,7 @@ import {inflateSync} from 'node:zlib';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {firstLoadBudget, firstLoadCeiling, writeServiceWorker} from '../../tools/web/offline.mjs';
+import {firstLoadBudget, gameFiles, laterFiles, writeServiceWorker} from '../../tools/web/offline.mjs';
 import {call, gameStarted, launchChromium, openBrowser, phonePage, repo, startHost, webDir} from './harness.mjs';
 
 const shots = path.join(repo, 'build', 'web-test');
@@ -698,6 +698,13 @@ describe('the installed game', () => {
     assert.deepEqual(icons.sort(), ['192x192 any', '512x512 any', '512x512 maskable']);
   });
 
+  test('the shipped files name no folder of the machine that built them', () => {
+    for (const file of ['looptrail.js', 'sw.js', 'index.html']) {
+      const text = readFileSync(path.join(webDir, file), 'utf8');
+      assert.ok(!text.includes(repo), `${file} names the folder it was built in (${repo})`);
+    }
+  });
+
   test('Chromium finds the game installable', async () => {
     // Chromium's own profile (a private window can install nothing).
     const page = await phonePage(chromium.browser);
@@ -714,36 +721,104 @@ describe('the installed game', () => {
     await page.close();
   });
 
-  test('the first visit downloads each file once, within the budget (or the ceiling it is held to while over)', async (t) => {
+  // Everything the worker keeps of the build, once it has it all.
+  const keptAll = (page) => page.waitForFunction((count) => caches.keys().then(async (names) => {
+    if (names.length !== 1) return false;
+    return (await (await caches.open(names[0])).keys()).length === count;
+  }), {timeout: 60000, polling: 250}, gameFiles(dir).length);
+  const later = () => laterFiles(dir).map((f) => `/${f}`);
+
+  test('the first load brings the main menu within the budget; the rest follows, each file once', async (t) => {
     const context = await phone();
     const page = await phonePage(context);
     host.requests.length = 0;
-    await page.goto(host.url);
-    await gameStarted(page);
-    await controlled(page);
-    await waitFor(page, 'the main menu', (s) => s.scene === 'Main');
-    await sleep(1000);
-    const total = host.requests.reduce((sum, r) => sum + r.bytes, 0);
-    t.diagnostic(`first visit: ${(total / 1000).toFixed(1)} KB in ${host.requests.length} requests: ` +
-                 host.requests.map((r) => `${r.path} ${(r.bytes / 1000).toFixed(1)}`).join(', '));
-    // Over the budget, the visit may not pass the ceiling it is held to meanwhile; back under
-    // the budget, the ceiling must go.
-    if (firstLoadCeiling > 0) {
-      assert.ok(total > firstLoadBudget,
-                `the first visit (${total} bytes) fits the budget of ${firstLoadBudget} again: remove firstLoadCeiling`);
-      t.diagnostic(`over the budget of ${firstLoadBudget} bytes by ${total - firstLoadBudget}, held to ${firstLoadCeiling}`);
-      assert.ok(total <= firstLoadCeiling, `the first visit downloaded ${total} bytes, over its ceiling of ${firstLoadCeiling}`);
-    } else {
-      assert.ok(total <= firstLoadBudget, `the first visit downloaded ${total} bytes, over ${firstLoadBudget}`);
+    host.asked.length = 0;
+    // What is read only later does not come at all for now: the main menu shows without it.
+    host.hold(later());
+    try {
+      await page.goto(host.url);
+      await gameStarted(page);
+      await controlled(page);
+      await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                    s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
+      await sleep(1000);
+      const first = host.requests.reduce((sum, r) => sum + r.bytes, 0);
+      t.diagnostic(`first load: ${(first / 1000).toFixed(1)} KB in ${host.requests.length} requests: ` +
+                   host.requests.map((r) => `${r.path} ${(r.bytes / 1000).toFixed(1)}`).join(', '));
+      t.diagnostic(`asked for meanwhile, held: ${host.asked.join(', ')}`);
+      assert.ok(first <= firstLoadBudget, `the first load downloaded ${first} bytes, over ${firstLoadBudget}`);
+      for (const file of ['/looptrail.wasm', '/looptrail.js', '/looptrail.data', '/sw.js']) {
+        assert.ok(host.requests.some((r) => r.path === file), file);
+      }
+      assert.ok(host.asked.includes('/looptrail-strong.data'), 'the strong tables were not asked for once the game showed');
+    } finally {
+      host.release();
     }
+    // Then the worker keeps the rest, and the page has the tables.
+    await keptAll(page);
+    await page.waitForFunction(() => window.looptrail.laterArrived === true, {timeout: 60000});
+    const all = host.requests.reduce((sum, r) => sum + r.bytes, 0);
+    t.diagnostic(`offline set: ${(all / 1000).toFixed(1)} KB in ${host.requests.length} requests`);
     // The page itself comes before any worker can keep it: its address, then its file.
     const seen = new Map();
     for (const r of host.requests) seen.set(r.path === '/' ? '/index.html' : r.path, (seen.get(r.path) || 0) + 1);
     for (const [file, n] of seen) {
       if (file !== '/index.html') assert.equal(n, 1, `${file} was downloaded ${n} times`);
     }
-    for (const file of ['/looptrail.wasm', '/looptrail.js', '/looptrail.data', '/sw.js']) assert.ok(seen.has(file), file);
+    for (const file of later()) assert.ok(seen.has(file), `${file} was never kept`);
     await context.close();
+  });
+
+  test('a round started before the strong tables came plays on, and they come once the network does', async () => {
+    const context = await phone();
+    const page = await phonePage(context);
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    host.hold(['/looptrail-strong.data']);
+    try {
+      await page.goto(host.url);
+      await gameStarted(page);
+      await controlled(page);
+      await enterFirstLevel(page);
+      const state = await playRound(page);
+      assert.equal(state.scene, 'Lvl11');
+      assert.equal(await page.evaluate(() => window.looptrail.laterArrived), false, 'the tables came while held');
+    } finally {
+      host.release();
+    }
+    await page.waitForFunction(() => window.looptrail.laterArrived === true, {timeout: 60000});
+    const strong = await call(page, {op: 'strong', level: 'lvl19.json', rounds: 1, table: true});
+    assert.equal(strong.error, undefined, JSON.stringify(strong));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('after the first visit has kept everything, the game plays without a network, its tables too', async () => {
+    const context = await phone();
+    try {
+      let page = await phonePage(context);
+      await page.goto(host.url);
+      await gameStarted(page);
+      await controlled(page);
+      await keptAll(page);
+      await page.close();
+      await host.stop();
+      page = await phonePage(context);
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      await page.goto(host.url);
+      await gameStarted(page);
+      await enterFirstLevel(page);
+      await playRound(page);
+      await page.waitForFunction(() => window.looptrail.laterArrived === true, {timeout: 60000});
+      const strong = await call(page, {op: 'strong', level: 'lvl19.json', rounds: 1, table: true});
+      assert.equal(strong.error, undefined, JSON.stringify(strong));
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      if (!host.server) await host.start();
+      await context.close();
+    }
   });
 
   test('a second launch starts and plays from the cache with the server stopped, the progress kept', async () => {
@@ -755,6 +830,7 @@ describe('the installed game', () => {
       await controlled(page);
       await enterFirstLevel(page);
       const played = await playRound(page);
+      await keptAll(page);
       await page.close();
 
       // Launched again with the host there: nothing but the worker's look for a newer build

@@ -51,15 +51,31 @@ export async function launchChromium() {
 
 // A host of a build on this machine only, that can be stopped (as if the network were gone)
 // and started again on the same port, so the page keeps its origin. `requests` lists what
-// reached it: {method, path, status, bytes}.
+// reached it: {method, path, status, bytes}. `hold(paths)` keeps the answers for those paths
+// waiting (a slow network) until `release()`; `asked` lists the paths asked for while held.
 export async function startHost(dir) {
+  let holding = null;
   const host = {
     requests: [],
+    asked: [],
     server: null,
     port: 0,
     get url() { return `http://127.0.0.1:${host.port}/`; },
+    hold(paths) {
+      let release;
+      holding = {paths: new Set(paths), released: new Promise((resolve) => { release = resolve; }), release};
+    },
+    release() {
+      if (holding) holding.release();
+      holding = null;
+    },
     async start() {
-      const {server, port} = await serve({dir, port: host.port, onRequest: (r) => host.requests.push(r)});
+      const hold = (p) => {
+        if (!holding || !holding.paths.has(p)) return null;
+        host.asked.push(p);
+        return holding.released;
+      };
+      const {server, port} = await serve({dir, port: host.port, onRequest: (r) => host.requests.push(r), hold});
       host.server = server;
       host.port = port;
     },

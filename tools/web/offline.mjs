@@ -1,6 +1,7 @@
 // Makes a web build ready to be kept offline: writes its service worker (sw.js, from
 // platform/web/sw.js) with the build's name, the hash of its files, and the list of every
-// file with its own hash; and tells what a browser downloads on the first visit.
+// file with its own hash; and tells what a browser downloads before the game shows its main
+// menu (the first load) and all that the worker keeps (the offline set).
 //   node tools/web/offline.mjs [DIR]        (DIR defaults to build/web)
 import {createHash} from 'node:crypto';
 import {existsSync, readFileSync, readdirSync, writeFileSync, renameSync} from 'node:fs';
@@ -14,16 +15,32 @@ const template = path.join(here, '..', '..', 'platform', 'web', 'sw.js');
 // Already compressed: a host sends them as they are.
 const compressed = new Set(['.woff2', '.png']);
 
-// The files of the game, in the order a browser wants them: the page first.
-export function gameFiles(dir) {
-  const fixed = ['index.html', 'manifest.webmanifest', 'looptrail.js', 'looptrail.wasm', 'looptrail.data'];
-  const listed = (sub, ext) => (existsSync(path.join(dir, sub)) ? readdirSync(path.join(dir, sub)) : [])
-    .filter((f) => f.endsWith(ext)).sort().map((f) => `${sub}/${f}`);
-  const files = [...fixed, ...listed('fonts', '.woff2'), ...listed('icons', '.png')];
+const listed = (dir, sub, ext) => (existsSync(path.join(dir, sub)) ? readdirSync(path.join(dir, sub)) : [])
+  .filter((f) => f.endsWith(ext)).sort().map((f) => `${sub}/${f}`);
+const present = (dir, files) => {
   for (const f of files) {
     if (!existsSync(path.join(dir, f))) throw new Error(`${path.join(dir, f)}: missing from the build`);
   }
   return files;
+};
+
+// The files the game needs to start and show its main menu, in the order a browser wants
+// them: the page first. The worker keeps them on install.
+export function startFiles(dir) {
+  return present(dir, ['index.html', 'manifest.webmanifest', 'looptrail.js', 'looptrail.wasm', 'looptrail.data',
+                       ...listed(dir, 'fonts', '.woff2')]);
+}
+
+// The files read only later: the strong white's tables (fetched by the page once the game
+// shows) and the installed game's icons (asked for by the browser when it installs the game).
+// The worker keeps them once the game has started.
+export function laterFiles(dir) {
+  return present(dir, ['looptrail-strong.data', ...listed(dir, 'icons', '.png')]);
+}
+
+// Every file of the game.
+export function gameFiles(dir) {
+  return [...startFiles(dir), ...laterFiles(dir)];
 }
 
 // The page and the worker without their lines of comment, which a phone would download (the
@@ -42,54 +59,67 @@ export function writeServiceWorker(dir) {
     writeFileSync(`${page}.part`, shortPage);
     renameSync(`${page}.part`, page);
   }
-  const entries = gameFiles(dir).map((f) => [f, createHash('sha256').update(readFileSync(path.join(dir, f))).digest('hex')]);
-  const build = createHash('sha256').update(JSON.stringify(entries)).digest('hex').substring(0, 16);
+  const hashed = (files) => files.map((f) => [f, createHash('sha256').update(readFileSync(path.join(dir, f))).digest('hex')]);
+  const entries = hashed(startFiles(dir));
+  const later = hashed(laterFiles(dir));
+  const build = createHash('sha256').update(JSON.stringify([entries, later])).digest('hex').substring(0, 16);
   const source = readFileSync(template, 'utf8');
-  if (!source.includes("'@BUILD@'") || !source.includes('/*@FILES@*/[]')) {
+  if (!source.includes("'@BUILD@'") || !source.includes('/*@FILES@*/[]') || !source.includes('/*@LATER@*/[]')) {
     throw new Error(`${template}: the places for the build's name and files are missing`);
   }
   const out = withoutCommentLines(source).replace("'@BUILD@'", `'${build}'`)
-    .replace('/*@FILES@*/[]', JSON.stringify(entries, null, 1));
+    .replace('/*@FILES@*/[]', JSON.stringify(entries, null, 1))
+    .replace('/*@LATER@*/[]', JSON.stringify(later, null, 1));
   const partial = path.join(dir, 'sw.js.part');
   writeFileSync(partial, out);
   renameSync(partial, path.join(dir, 'sw.js'));
   return build;
 }
 
-// What the first visit downloads, file by file: text and program compressed by the host
-// (gzip, as tools/web/serve.mjs and any static host does), fonts and pictures as they are.
-// The page comes twice: once as the address opened, before any worker, and once more for the
-// worker to keep.
+// What a browser downloads of a file: text and program compressed by the host (gzip, as
+// tools/web/serve.mjs and any static host does), fonts and pictures as they are.
+function sent(dir, f, shown = f) {
+  const bytes = readFileSync(path.join(dir, f));
+  return {file: shown, size: bytes.length, sent: compressed.has(path.extname(f)) ? bytes.length : zlib.gzipSync(bytes, {level: 9}).length};
+}
+const summed = (files) => ({files, total: files.reduce((sum, f) => sum + f.sent, 0)});
+
+// The first load: what the first visit downloads before the game is playable at its main
+// menu, file by file. The page comes twice: once as the address opened, before any worker,
+// and once more for the worker to keep.
 export function firstLoad(dir) {
-  const files = ['index.html', 'sw.js', ...gameFiles(dir)].map((f, i) => {
-    const bytes = readFileSync(path.join(dir, f));
-    const sent = compressed.has(path.extname(f)) ? bytes.length : zlib.gzipSync(bytes, {level: 9}).length;
-    return {file: i === 0 ? 'index.html (the address)' : f, size: bytes.length, sent};
-  });
-  return {files, total: files.reduce((sum, f) => sum + f.sent, 0)};
+  return summed([sent(dir, 'index.html', 'index.html (the address)'), sent(dir, 'sw.js'),
+                 ...startFiles(dir).map((f) => sent(dir, f))]);
 }
 
+// The offline set: every file the worker keeps, the first load's and the later ones.
+export function offlineSet(dir) {
+  return summed([sent(dir, 'sw.js'), ...gameFiles(dir).map((f) => sent(dir, f))]);
+}
+
+// The first load's budget. The game's own additions to come (new screens in the program)
+// are to fit within it too.
 export const firstLoadBudget = 400 * 1000;
-// The first visit is over its budget since the strong white's tables, the codes, the word
-// table and the new screens came in (447.6 KB on 2027-01-03 after a first round of cuts;
-// 441.2 KB once the program kept one JSON type and no strftime, and the page and the worker
-// lost their lines of comment). Until it is back under, the browser test holds it to this
-// ceiling, so that it cannot grow unseen, and fails once it fits the budget again, so that the
-// ceiling goes with it.
-export const firstLoadCeiling = 443 * 1000;
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const dir = process.argv[2] || path.join(here, '..', '..', 'build', 'web');
   try {
     const build = writeServiceWorker(dir);
-    const {files, total} = firstLoad(dir);
+    const first = firstLoad(dir);
+    const kept = offlineSet(dir);
     const kb = (n) => `${(n / 1000).toFixed(1)} KB`;
-    console.log(`Build ${build}. The first visit downloads ${kb(total)} (budget ${kb(firstLoadBudget)}):`);
-    for (const f of files) console.log(`  ${f.file.padEnd(28)} ${kb(f.sent).padStart(9)}   (${kb(f.size)} as built)`);
+    const list = (files) => {
+      for (const f of files) console.log(`  ${f.file.padEnd(28)} ${kb(f.sent).padStart(9)}   (${kb(f.size)} as built)`);
+    };
+    console.log(`Build ${build}. The first load, before the main menu, downloads ${kb(first.total)}` +
+                ` (budget ${kb(firstLoadBudget)}):`);
+    list(first.files);
+    const starting = new Set(first.files.map((f) => f.file));
+    console.log(`The offline set, all that the worker keeps, is ${kb(kept.total)}; after the first load it adds:`);
+    list(kept.files.filter((f) => !starting.has(f.file)));
     // The build is still a build to try; the browser test fails on it.
-    if (total > firstLoadBudget) {
-      console.error(`offline: warning: the first visit is ${kb(total)}, over the budget of ${kb(firstLoadBudget)}` +
-                    ` (held to ${kb(firstLoadCeiling)} until it is back under)`);
+    if (first.total > firstLoadBudget) {
+      console.error(`offline: warning: the first load is ${kb(first.total)}, over the budget of ${kb(firstLoadBudget)}`);
     }
   } catch (e) {
     console.error(`offline: ${e.message}`);

@@ -27,8 +27,9 @@ const compressed = new Set(['font/woff2', 'image/png']);
 
 // Starts serving `dir`; resolves to {server, port} once it listens. `onRequest`, when given,
 // hears of every request when it is answered: its method, path, status and the bytes of its
-// body as sent (compressed where it was).
-export function serve({dir, host = '127.0.0.1', port = 0, quiet = true, onRequest = null}) {
+// body as sent (compressed where it was). `hold`, when given, may give a promise for a path:
+// its answer waits for it (a slow network, for the tests).
+export function serve({dir, host = '127.0.0.1', port = 0, quiet = true, onRequest = null, hold = null}) {
   const root = path.resolve(dir);
   const server = createServer(async (req, res) => {
     try {
@@ -37,6 +38,8 @@ export function serve({dir, host = '127.0.0.1', port = 0, quiet = true, onReques
       if (onRequest) {
         res.on('finish', () => onRequest({method: req.method, path: url.pathname, status: res.statusCode, bytes}));
       }
+      const held = hold && hold(url.pathname);
+      if (held) await held;
       let rel = decodeURIComponent(url.pathname);
       if (rel.endsWith('/')) rel += 'index.html';
       const file = path.resolve(root, '.' + rel);

@@ -56,6 +56,8 @@ void lt_web_vibrate(int milliseconds);
 // Keeps the screen awake (1) or lets it sleep (0), where the browser has a wake lock and the
 // page is the installed game; a page hidden and shown again asks again by itself.
 void lt_web_keep_screen_on(int on);
+// Puts what the game says into the page's live region (a screen reader reads it out).
+void lt_web_say(const char* utf8);
 // The test hook's answers are read by the page from this text.
 void lt_web_test_answer(const char* utf8);
 

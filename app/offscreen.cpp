@@ -337,6 +337,18 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                                    {"visible", Shown(*b, r, screen, order)}});
                 // Drawn, but its taps go to a card or panel over it.
                 if (order.TapsTakenAbove(*b, r.center)) buttons.back()["inactive"] = true;
+                // Its own label and icon, where they are drawn on it.
+                if (b->size.x > 0.0f && b->size.y > 0.0f) {
+                    const float f = r.halfSize.x * 2.0f / b->size.x;  // its pixels to logical ones
+                    if (!b->label.empty() && measure != nullptr) {
+                        const Vec2 m = measure->MeasureText(b->label, b->LabelPixels(), FontWeight::Bold);
+                        buttons.back()["labelRect"] = RectJson({r.center.x + b->LabelX() * f, r.center.y}, m * (0.5f * f));
+                    }
+                    if (!b->icon.empty()) {
+                        const float half = b->IconSize() * 0.5f * f;
+                        buttons.back()["iconRect"] = RectJson({r.center.x + b->IconX() * f, r.center.y}, {half, half});
+                    }
+                }
                 // Cut by the list it scrolls in: the part of it that shows.
                 const Rect shown = ShownBox(t, r, screen);
                 const float fullWidth = r.halfSize.x * 2.0f, fullHeight = r.halfSize.y * 2.0f;

@@ -233,6 +233,10 @@ void Slider::Draw(Canvas& canvas, const DrawContext& context) const {
     if (v > 0.0f) canvas.FillRoundedRect({back.x, back.y, back.w * v, back.h}, size.y * 0.5f, fillColor);
 }
 
+float Button::LabelPixels() const {
+    return (labelSize > 0.0f ? labelSize : size.y * 0.36f) * (Attached() ? TextScale(GetEngine()) : 1.0f);
+}
+
 void Button::Draw(Canvas& canvas, const DrawContext& context) const {
     const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
     const Rect r = Centered(size);
@@ -241,17 +245,14 @@ void Button::Draw(Canvas& canvas, const DrawContext& context) const {
     const Color ink = labelColor.WithAlpha(labelColor.a * faded);
     const float radius = cornerRadius < 0.0f ? size.y * 0.5f : cornerRadius;
     if (fill.a > 0.0f) canvas.FillRoundedRect(r, radius, fill);
-    const bool hasIcon = !icon.empty();
-    if (hasIcon) {
-        const float s = size.y * 0.5f;
-        canvas.PushTransform(Affine2::Translation({label.empty() ? 0.0f : -size.x * 0.5f + size.y * 0.55f, 0.0f}));
+    if (!icon.empty()) {
+        const float s = IconSize();
+        canvas.PushTransform(Affine2::Translation({IconX(), 0.0f}));
         Pictures::Draw(icon, canvas, {s, s}, ink);
         canvas.PopTransform();
     }
     if (!label.empty()) {
-        const float x = hasIcon ? size.y * 0.25f : 0.0f;
-        const float pixels = (labelSize > 0.0f ? labelSize : size.y * 0.36f) * (Attached() ? TextScale(GetEngine()) : 1.0f);
-        canvas.Text(label, {x, 0.0f}, pixels, {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
+        canvas.Text(label, {LabelX(), 0.0f}, LabelPixels(), {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
     }
     // Under a finger: a shade over the whole control, its label and what lies on it.
     if (pressed_ && interactable) canvas.FillRoundedRect(r, radius, Color{0.05f, 0.07f, 0.1f, 0.18f});

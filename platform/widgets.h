@@ -181,6 +181,12 @@ public:
     bool Pressed() const { return pressed_; }
     void SetPressed(bool pressed) { pressed_ = pressed; }
     void Draw(Canvas& canvas, const DrawContext& context) const override;
+    // Where its icon and its label are drawn, in its own pixels from its centre, and the
+    // label's size (larger with the player's larger text).
+    float IconX() const { return label.empty() ? 0.0f : -size.x * 0.5f + size.y * 0.55f; }
+    float IconSize() const { return size.y * 0.5f; }
+    float LabelX() const { return icon.empty() ? 0.0f : size.y * 0.25f; }
+    float LabelPixels() const;
 
 private:
     bool pressed_ = false;

@@ -120,7 +120,7 @@ void AddPauseMenu(Scene& boot) {
     menu.title = &make.UiText("PausePanel.Title", root, {0.0f, 240.0f}, "", 64.0f, palette::kPanelText, true);
     auto control = [&](const char* name, float y, const char* operation, const char* icon, Color color, Color ink) {
         // As tall as the least a finger needs (44 CSS px on a phone 360 wide).
-        Button& b = make.UiButton(name, root, {0.0f, y}, {560.0f, 136.0f}, &menu, operation);
+        Button& b = make.UiButton(name, root, {0.0f, y}, {640.0f, 136.0f}, &menu, operation);
         b.icon = icon;
         b.color = color;
         b.labelColor = ink;

@@ -185,6 +185,22 @@ TEST(AccessibilityChecks, TextCutOffOrOverAnotherFails) {
         EXPECT_EQ(after.misses[0].element, c.element) << c.name;
         EXPECT_EQ(after.screensPassed, 0) << c.name;
     }
+    // A control's own label: clear of its icon passes, over it fails.
+    PlantedShot labelled;
+    nlohmann::json restart = Button("Restart", {100, 1300, 600, 136});
+    restart["label"] = "Restart";
+    restart["iconRect"] = {150, 1334, 68, 68};
+    restart["labelRect"] = {240, 1332, 400, 72};
+    labelled.shot["buttons"].push_back(restart);
+    CheckResult clear;
+    CheckTextFit("planted", labelled.shot, clear);
+    EXPECT_TRUE(clear.misses.empty());
+    labelled.shot["buttons"].back()["labelRect"] = {200, 1332, 400, 72};
+    CheckResult overIcon;
+    CheckTextFit("planted", labelled.shot, overIcon);
+    ASSERT_EQ(overIcon.misses.size(), 1u);
+    EXPECT_EQ(overIcon.misses[0].element, "Restart \"Restart\"");
+    EXPECT_NE(overIcon.misses[0].detail.find("over its icon"), std::string::npos);
 }
 
 struct FlashCase {

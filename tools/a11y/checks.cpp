@@ -241,11 +241,6 @@ void CheckTextFit(const std::string& screen, const nlohmann::json& shot, CheckRe
         texts.push_back({text.at("name").get<std::string>(), text.at("text").get<std::string>(), text.value("of", ""),
                          BoxOf(text.at("rect"))});
     }
-    std::vector<std::pair<std::string, Box>> controls;
-    for (const nlohmann::json& button : shot.at("buttons")) {
-        if (!button.value("visible", true) || button.value("inactive", false)) continue;
-        controls.emplace_back(button.at("name").get<std::string>(), BoxOf(button.at("rect")));
-    }
     // How far `a` runs out of `outer` (0 when it lies inside), and how far two boxes overlap.
     const auto over = [](const Box& a, const Box& outer) {
         return std::max({outer.x - a.x, a.x + a.w - outer.x - outer.w, outer.y - a.y, a.y + a.h - outer.y - outer.h, 0.0});
@@ -255,6 +250,24 @@ void CheckTextFit(const std::string& screen, const nlohmann::json& shot, CheckRe
         const double h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
         return std::min(w, h);
     };
+    std::vector<std::pair<std::string, Box>> controls;
+    for (const nlohmann::json& button : shot.at("buttons")) {
+        if (!button.value("visible", true) || button.value("inactive", false)) continue;
+        const std::string name = button.at("name").get<std::string>();
+        controls.emplace_back(name, BoxOf(button.at("rect")));
+        // A control's own label: on it, and clear of its icon.
+        if (!button.contains("labelRect")) continue;
+        const Box label = BoxOf(button.at("labelRect"));
+        const std::string quoted = name + " \"" + button.value("label", "") + "\"";
+        if (const double out = over(label, controls.back().second); out > kTextSlack) {
+            miss(quoted, "runs " + Figure(out) + " logical px out of its control", out);
+        }
+        if (button.contains("iconRect")) {
+            if (const double o = overlap(label, BoxOf(button.at("iconRect"))); o > 0.5) {
+                miss(quoted, "lies " + Figure(o) + " logical px over its icon", o);
+            }
+        }
+    }
     double closest = 1e9;
     for (size_t i = 0; i < texts.size(); ++i) {
         const Shown& t = texts[i];

@@ -929,7 +929,8 @@ namespace {
 
 // Reduced motion, over the menus and the start of a level: while the switch is on, no clip
 // that plays moves what it plays on (a locked tile's shake, the next level's mark, the intro,
-// the mechanic card, the panels) — only fades play; with it off the same walk sees them move.
+// the mechanic card, the panels, the hint's pulse): only fades play; with it off the same walk
+// sees them move.
 class ReducedMotion : public GameRig, public ::testing::WithParamInterface<bool> {
 protected:
     struct Pose {
@@ -984,10 +985,14 @@ TEST_P(ReducedMotion, NoClipMovesAnythingWhileTheSwitchIsOn) {
     Press("Level2");
     ASSERT_GT(RunUntilActive("Lvl12"), -1.0);
     Watch(3.0);  // the intro and the junction's card
+    Press("MechanicCard.Close");
+    Watch(1.5);
+    Press("Hint");  // the hint's ring round the spot to take
+    Watch(2.5);
     if (reduce) {
         EXPECT_TRUE(moved.empty()) << "moved: " << ::testing::PrintToString(moved);
     } else {
-        for (const char* name : {"Level5", "Level2.Next", "Intro"}) EXPECT_TRUE(moved.count(name) != 0) << name;
+        for (const char* name : {"Level5", "Level2.Next", "Intro", "HintMarkWave"}) EXPECT_TRUE(moved.count(name) != 0) << name;
     }
 }
 

@@ -20,7 +20,7 @@ namespace lt {
 
 namespace {
 
-constexpr float kFadeIn = 0.25f;
+constexpr float kFadeIn = kOpenTime;
 constexpr const char* kSilenceReason = "interstitial";
 constexpr const char* kLastTipKey = "AdTip";  // 1 + the index of the tip shown last; 0 none
 
@@ -128,7 +128,7 @@ void HouseAdCard::Close() {
 
 void HouseAdCard::Hide() {
     open_ = false;
-    if (card != nullptr) card->SetActive(false);
+    if (card != nullptr) CloseEased(*card);
     GetEngine().GetSilence().Release(kSilenceReason);
 }
 

@@ -30,7 +30,6 @@ namespace lt {
 
 namespace {
 
-using ordered_json = nlohmann::ordered_json;
 
 constexpr double kEpsilon = 1e-9;
 
@@ -47,8 +46,8 @@ struct Action {
     float notches = 0.0f;
 };
 
-ordered_json RectJson(Vec2 center, Vec2 half) {
-    return ordered_json::array({Round(center.x - half.x, 0.1), Round(center.y - half.y, 0.1), Round(half.x * 2.0f, 0.1),
+ReportJson RectJson(Vec2 center, Vec2 half) {
+    return ReportJson::array({Round(center.x - half.x, 0.1), Round(center.y - half.y, 0.1), Round(half.x * 2.0f, 0.1),
                                 Round(half.y * 2.0f, 0.1)});
 }
 
@@ -130,11 +129,11 @@ public:
         scenes_.push_back({{"time", t}, {"event", event}, {"scene", name}});
     }
 
-    ordered_json scenes_ = ordered_json::array();
-    ordered_json frameRates_ = ordered_json::array();
-    ordered_json mixerLevels_ = ordered_json::array();
-    ordered_json silences_ = ordered_json::array();
-    ordered_json focuses_ = ordered_json::array();
+    ReportJson scenes_ = ReportJson::array();
+    ReportJson frameRates_ = ReportJson::array();
+    ReportJson mixerLevels_ = ReportJson::array();
+    ReportJson silences_ = ReportJson::array();
+    ReportJson focuses_ = ReportJson::array();
 
 private:
     Engine& engine_;
@@ -319,9 +318,9 @@ std::optional<OffscreenKey::Kind> OffscreenKeyNamed(const std::string& name) {
     return std::nullopt;
 }
 
-ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
-    ordered_json buttons = ordered_json::array();
-    ordered_json texts = ordered_json::array();
+ReportJson ScreenContents(const Engine& engine, Canvas* measure) {
+    ReportJson buttons = ReportJson::array();
+    ReportJson texts = ReportJson::array();
     const ScreenFit screen = engine.Fit();
     const DrawOrder order(engine);
     ForEachLiveObject(engine, [&](const GameObject& o) {
@@ -353,7 +352,7 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                 const Rect shown = ShownBox(t, r, screen);
                 const float fullWidth = r.halfSize.x * 2.0f, fullHeight = r.halfSize.y * 2.0f;
                 if (shown.w > 0.0f && shown.h > 0.0f && (shown.w < fullWidth - 0.5f || shown.h < fullHeight - 0.5f)) {
-                    buttons.back()["shown"] = ordered_json::array(
+                    buttons.back()["shown"] = ReportJson::array(
                         {Round(shown.x, 0.1), Round(shown.y, 0.1), Round(shown.w, 0.1), Round(shown.h, 0.1)});
                 }
             } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
@@ -382,7 +381,7 @@ ordered_json ScreenContents(const Engine& engine, Canvas* measure) {
                                  {"rect", RectJson(r.center, half)},
                                  {"size", Round(pixels * std::fabs(scale.y), 0.1)},
                                  {"bold", text->bold},
-                                 {"color", ordered_json::array({byte(ink.r), byte(ink.g), byte(ink.b), byte(alpha)})}});
+                                 {"color", ReportJson::array({byte(ink.r), byte(ink.g), byte(ink.b), byte(alpha)})}});
                 for (const Transform* p = &t; p != nullptr; p = p->Parent()) {
                     const Button* owner = p->Object().GetComponent<Button>();
                     if (owner == nullptr || !owner->IsLive()) continue;
@@ -490,17 +489,17 @@ public:
         }
     }
 
-    ordered_json presses = ordered_json::array();
+    ReportJson presses = ReportJson::array();
 
 private:
     // A button pressed by its name, where the screen shows it; the report says what it found.
     void PressButton(Engine& engine, const Action& a, double frameEnd) {
         Input& input = engine.GetInput();
         Button* b = FindButton(engine, a.name);
-        ordered_json entry{{"time", Ms(frameEnd)}, {"name", a.name}, {"found", b != nullptr}};
+        ReportJson entry{{"time", Ms(frameEnd)}, {"name", a.name}, {"found", b != nullptr}};
         if (b != nullptr) {
             const ScreenRect r = ScreenRectOf(b->GetTransform(), b->size, engine.Fit());
-            entry["at"] = ordered_json::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
+            entry["at"] = ReportJson::array({Round(r.center.x, 0.1), Round(r.center.y, 0.1)});
             entry["interactable"] = b->interactable;
             const DrawOrder order(engine);
             entry["visible"] = Shown(*b, r, engine.Fit(), order);
@@ -601,10 +600,10 @@ public:
     }
 
     // What the round placed, in seconds from the code's first frame, and how it ended.
-    void WriteReport(ordered_json& r, const Engine& engine) {
+    void WriteReport(ReportJson& r, const Engine& engine) {
         if (!options_.code) return;
         if (frame_ >= 0) {
-            ordered_json placements = ordered_json::array();
+            ReportJson placements = ReportJson::array();
             for (size_t i = traceFrom_; i < engine.TraceEvents().size(); ++i) {
                 const TraceEvent& e = engine.TraceEvents()[i];
                 if (e.kind == "place") placements.push_back({{"time", Ms(e.time - start_)}, {"text", e.text}});
@@ -618,7 +617,7 @@ public:
 private:
     const OffscreenOptions& options_;
     bool pending_ = false;
-    ordered_json report_;
+    ReportJson report_;
     std::vector<ChallengeTap> taps_;
     size_t next_ = 0;
     int frame_ = -1;
@@ -629,8 +628,8 @@ private:
 
 // What the run's report says besides its shots: the scenes, the mixer, what was heard,
 // pressed and opened, the game services and the advertising, the store and the log.
-void WriteReport(ordered_json& r, const OffscreenOptions& options, Game& game, const Recorder& recorder,
-                 const PrefStore& prefs, const ordered_json& presses) {
+void WriteReport(ReportJson& r, const OffscreenOptions& options, Game& game, const Recorder& recorder,
+                 const PrefStore& prefs, const ReportJson& presses) {
     Engine& engine = game.GetEngine();
     r["until"] = Ms(options.until);
     r["seed"] = options.seed;
@@ -642,14 +641,14 @@ void WriteReport(ordered_json& r, const OffscreenOptions& options, Game& game, c
     r["focus"] = recorder.focuses_;
     // What was heard, pressed and opened; what the game services were told and answered, and
     // what the advertising did.
-    ordered_json sounds = ordered_json::array();
-    ordered_json clicks = ordered_json::array();
-    ordered_json opened = ordered_json::array();
-    ordered_json achievements = ordered_json::array();
-    ordered_json ads = ordered_json::array();
-    ordered_json screens = ordered_json::array();
-    ordered_json hints = ordered_json::array();    // the strong white's answers given as hints
-    ordered_json reviews = ordered_json::array();  // a round's review: each white dot and the best
+    ReportJson sounds = ReportJson::array();
+    ReportJson clicks = ReportJson::array();
+    ReportJson opened = ReportJson::array();
+    ReportJson achievements = ReportJson::array();
+    ReportJson ads = ReportJson::array();
+    ReportJson screens = ReportJson::array();
+    ReportJson hints = ReportJson::array();    // the strong white's answers given as hints
+    ReportJson reviews = ReportJson::array();  // a round's review: each white dot and the best
     for (const TraceEvent& e : engine.TraceEvents()) {
         if (e.kind == "sound") sounds.push_back(TimedEvent(e, Ms, "sound"));
         else if (e.kind == "button") clicks.push_back(TimedEvent(e, Ms, "button"));
@@ -668,7 +667,7 @@ void WriteReport(ordered_json& r, const OffscreenOptions& options, Game& game, c
     r["hints"] = hints;
     r["reviews"] = reviews;
     // The local profile's unlocked achievements (their times are the wall clock's).
-    ordered_json unlocked = ordered_json::array();
+    ReportJson unlocked = ReportJson::array();
     if (const LocalGameServices* profile = game.Profile()) {
         for (const auto& [id, unlock] : profile->Unlocked()) unlocked.push_back(id);
     }
@@ -714,7 +713,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     ScriptedCodeRound codeRound(options);
     std::vector<OffscreenShot> shots = options.shots;
     std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
-    ordered_json shotList = ordered_json::array();
+    ReportJson shotList = ReportJson::array();
     while (!engine.QuitRequested() && engine.GetTime().time + kEpsilon < options.until) {
         codeRound.OpenWhenMenuShows(*game);
         const float dt = 1.0f / static_cast<float>(std::max(1, codeRound.FrameRate(engine)));
@@ -726,12 +725,12 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
         while (!shots.empty() && shots.front().time <= engine.GetTime().time + kEpsilon) {
             const OffscreenShot shot = shots.front();
             shots.erase(shots.begin());
-            ordered_json entry{{"time", Ms(engine.GetTime().time)}, {"file", shot.file}};
-            entry["screen"] = ordered_json::array({engine.ScreenSize().x, engine.ScreenSize().y});
+            ReportJson entry{{"time", Ms(engine.GetTime().time)}, {"file", shot.file}};
+            entry["screen"] = ReportJson::array({engine.ScreenSize().x, engine.ScreenSize().y});
             if (const FocusItem* focus = engine.GetKeyFocus().Focused()) {
                 entry["focus"] = {{"name", focus->name}, {"rect", RectJson(focus->center, focus->half)}};
             }
-            const ordered_json contents = ScreenContents(engine, sink != nullptr ? sink->MeasuringCanvas() : nullptr);
+            const ReportJson contents = ScreenContents(engine, sink != nullptr ? sink->MeasuringCanvas() : nullptr);
             entry["buttons"] = contents["buttons"];
             entry["texts"] = contents["texts"];
             if (sink != nullptr && !sink->Write(engine, shot.file, &error)) {

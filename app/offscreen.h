@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/report.h"
 #include "platform/advertising.h"
 #include "platform/math.h"
 #include "platform/screen_fit.h"
@@ -106,7 +107,7 @@ public:
 struct OffscreenResult {
     int exitCode = 0;   // 0 done; 1 a frame or the report could not be written; 3 the levels cannot be read
     std::string error;  // one line when exitCode is not 0
-    nlohmann::ordered_json report;
+    ReportJson report;
 };
 
 OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink);
@@ -114,6 +115,6 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink);
 // What is on the screen now, as a shot of the report lists it: the live buttons (object name,
 // label, [x, y, width, height] in logical screen pixels, interactable) and the visible texts.
 // Text sizes come from `measure`, or are estimated without one.
-nlohmann::ordered_json ScreenContents(const Engine& engine, Canvas* measure);
+ReportJson ScreenContents(const Engine& engine, Canvas* measure);
 
 }  // namespace lt

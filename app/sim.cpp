@@ -37,7 +37,6 @@ namespace lt {
 
 namespace {
 
-using ordered_json = nlohmann::ordered_json;
 
 double Round6(double v) { return std::round(v * 1e6) / 1e6; }
 
@@ -72,12 +71,12 @@ private:
     std::vector<GameObject*> TappableSpots() const;
     bool WhiteAwaited() const;
     bool BlackAwaited() const;
-    ordered_json Report(const ScoreManager* sm, double resultTime, const std::string& result) const;
-    ordered_json ChallengeReport() const;
+    ReportJson Report(const ScoreManager* sm, double resultTime, const std::string& result) const;
+    ReportJson ChallengeReport() const;
     // White's placements of this round, by spot and frame, as a challenge records them.
     void NoteWhitePlacement(const TraceEvent& e, int frame);
     GameObject* SpotNamed(const std::string& name) const;
-    ordered_json ViewReport() const;
+    ReportJson ViewReport() const;
 
     void SetUpServices(EngineConfig& config);
     void SetUpBootScene(Engine& engine);
@@ -101,7 +100,7 @@ private:
     TurnBasedPlace* turnRound_ = nullptr;
     WayClone* singleRound_ = nullptr;
     Scene* scene_ = nullptr;
-    ordered_json view_;
+    ReportJson view_;
     std::vector<ChallengeTap> whiteTaps_;
 };
 
@@ -123,7 +122,7 @@ GameObject* Session::SpotNamed(const std::string& name) const {
 
 // The round as a challenge a friend can play: its code, or null where the round cannot be one
 // (no white dot, a seed beyond 32 bits, a second player).
-ordered_json Session::ChallengeReport() const {
+ReportJson Session::ChallengeReport() const {
     if (whiteTaps_.empty() || options_.seed > 0xFFFFFFFFull || prefs_.GetInt("Multi") != 0) return nullptr;
     Challenge c;
     c.key = level_.key;
@@ -355,8 +354,8 @@ SimResult Session::Run() {
     return result;
 }
 
-ordered_json Session::Report(const ScoreManager* sm, double resultTime, const std::string& resultText) const {
-    ordered_json r;
+ReportJson Session::Report(const ScoreManager* sm, double resultTime, const std::string& resultText) const {
+    ReportJson r;
     r["level"] = level_.key;
     std::string result = "none";
     for (const char* side : {"white", "black", "draw"}) {
@@ -374,8 +373,8 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
     r["challenge"] = ChallengeReport();
     r["resultTime"] = resultTime >= 0.0 ? Round6(resultTime) : -1.0;
     r["view"] = view_;
-    ordered_json placements = ordered_json::array();
-    ordered_json events = ordered_json::array();
+    ReportJson placements = ReportJson::array();
+    ReportJson events = ReportJson::array();
     for (const TraceEvent& e : engine_->TraceEvents()) {
         events.push_back({{"time", Round6(e.time)}, {"kind", e.kind}, {"text", e.text}});
         if (e.kind != "place") continue;
@@ -386,15 +385,15 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
     r["placements"] = placements;
     // Which side claimed which junction, and who collected which star, when.
     for (const char* kind : {"junction", "star", "tutorial"}) {
-        ordered_json list = ordered_json::array();
+        ReportJson list = ReportJson::array();
         for (const TraceEvent& e : engine_->TraceEvents()) {
             if (e.kind == kind) list.push_back({{"time", Round6(e.time)}, {"text", e.text}});
         }
         r[std::string(kind) + "s"] = list;
     }
     // What the game services were told and answered, and what the advertising did, when.
-    ordered_json achievements = ordered_json::array();
-    ordered_json ads = ordered_json::array();
+    ReportJson achievements = ReportJson::array();
+    ReportJson ads = ReportJson::array();
     for (const TraceEvent& e : engine_->TraceEvents()) {
         if (e.kind == "achievement") achievements.push_back(AchievementEvent(e, Round6));
         else if (e.kind == "ad") ads.push_back(TimedEvent(e, Round6, "event"));
@@ -410,8 +409,8 @@ ordered_json Session::Report(const ScoreManager* sm, double resultTime, const st
 // The view as the round shows it: its turn, mirror and camera size, the play area between
 // the interface bands, and where every spot lands on the 1080 × 1920 screen (pixels from the
 // top-left, y down), so a check can see that nothing lies outside.
-ordered_json Session::ViewReport() const {
-    ordered_json v;
+ReportJson Session::ViewReport() const {
+    ReportJson v;
     const Camera* camera = engine_->MainCamera();
     const DemoScriptDraw* controller = camera != nullptr ? camera->Object().GetComponent<DemoScriptDraw>() : nullptr;
     const int steps = controller != nullptr ? controller->Turns() : 0;
@@ -421,7 +420,7 @@ ordered_json Session::ViewReport() const {
     const Vec2 c = engine_->ScreenSize() * 0.5f;
     v["playArea"] = {{"left", c.x - kPlayHalfWidth}, {"top", c.y - kPlayHalfHeight},
                      {"right", c.x + kPlayHalfWidth}, {"bottom", c.y + kPlayHalfHeight}};
-    ordered_json spots = ordered_json::array();
+    ReportJson spots = ReportJson::array();
     for (const LevelSpot& s : level_.spots) {
         const Vec2 p = camera != nullptr ? camera->WorldToScreen(s.position.Xy()) : Vec2{};
         spots.push_back({{"name", s.name}, {"screen", {std::round(p.x * 100.0) / 100.0, std::round(p.y * 100.0) / 100.0}}});

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/cli.h"
+#include "app/report.h"
 #include "levels/challenge_code.h"
 #include "levels/level_data.h"
 
@@ -59,7 +60,7 @@ struct SimOptions {
 struct SimResult {
     int exitCode = 0;   // 0 decided; 2 bad arguments; 3 bad level file; 4 no result in time; 5 store
     std::string error;  // one line, when exitCode is not 0
-    nlohmann::ordered_json report;
+    ReportJson report;
 };
 
 // Parses the command line (without the program name).

@@ -54,7 +54,6 @@ namespace lt {
 namespace {
 
 using nlohmann::json;
-using nlohmann::ordered_json;
 
 constexpr float kFixedStep = 1.0f / 60.0f;
 
@@ -95,11 +94,11 @@ private:
         if (!game_->OpenCode(*linkCode_, error)) std::fprintf(stderr, "looptrail: the code is refused: %s\n", error.c_str());
         linkCode_.reset();
     }
-    ordered_json State();
-    ordered_json StartReplay(const json& request);
-    ordered_json StartChallenge(const json& request);
-    ordered_json Advance(const json& request);
-    ordered_json StrongAnswers(const json& request);
+    ReportJson State();
+    ReportJson StartReplay(const json& request);
+    ReportJson StartChallenge(const json& request);
+    ReportJson Advance(const json& request);
+    ReportJson StrongAnswers(const json& request);
 
     Mixer mixer_;
     std::unique_ptr<PrefStore> prefs_;
@@ -135,9 +134,9 @@ bool WebGame::Start() {
     return true;
 }
 
-ordered_json WebGame::State() {
+ReportJson WebGame::State() {
     Engine& engine = CurrentEngine();
-    ordered_json state;
+    ReportJson state;
     state["scene"] = engine.ActiveScene() != nullptr ? engine.ActiveScene()->Name() : "";
     state["time"] = Round6(engine.GetTime().time);
     state["frame"] = engine.GetTime().frameCount;
@@ -159,7 +158,7 @@ ordered_json WebGame::State() {
         resultTime = Round6(e.time);
         break;
     }
-    ordered_json round = nullptr;
+    ReportJson round = nullptr;
     if (const ScoreManager* sm = ScoreManager::sm) {
         double w = 0.0;
         double b = 0.0;
@@ -172,9 +171,9 @@ ordered_json WebGame::State() {
     state["round"] = round;
     state["screen"] = ScreenContents(engine, nullptr);
     // The logical screen the page is laid out on: 1080 across its shorter side.
-    state["screenSize"] = ordered_json::array({engine.ScreenSize().x, engine.ScreenSize().y});
+    state["screenSize"] = ReportJson::array({engine.ScreenSize().x, engine.ScreenSize().y});
     // The spots a finger could take now, where they are on the logical screen.
-    ordered_json spots = ordered_json::array();
+    ReportJson spots = ReportJson::array();
     const Camera* camera = engine.MainCamera();
     if (engine.ActiveScene() != nullptr && camera != nullptr) {
         for (const auto& o : engine.ActiveScene()->Objects()) {
@@ -188,7 +187,7 @@ ordered_json WebGame::State() {
     return state;
 }
 
-ordered_json WebGame::StartReplay(const json& request) {
+ReportJson WebGame::StartReplay(const json& request) {
     const std::string name = request.value("level", "");
     // Only the shipped level files, by their names.
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
@@ -235,7 +234,7 @@ ordered_json WebGame::StartReplay(const json& request) {
     return State();
 }
 
-ordered_json WebGame::StartChallenge(const json& request) {
+ReportJson WebGame::StartChallenge(const json& request) {
     const std::string code = request.value("code", "");
     auto replay = std::make_unique<Replay>(Replay{std::make_unique<PrefStore>(), nullptr, ScriptedFinger()});
     GameConfig config;
@@ -261,7 +260,7 @@ ordered_json WebGame::StartChallenge(const json& request) {
     return State();
 }
 
-ordered_json WebGame::Advance(const json& request) {
+ReportJson WebGame::Advance(const json& request) {
     const json frames = request.value("frames", json(1));
     if (!frames.is_number_unsigned() || frames.get<uint64_t>() > 60 * 600) {
         return {{"error", "advance: \"frames\" must be a whole number from 0 to 36000"}};
@@ -275,7 +274,7 @@ ordered_json WebGame::Advance(const json& request) {
     return State();
 }
 
-ordered_json WebGame::StrongAnswers(const json& request) {
+ReportJson WebGame::StrongAnswers(const json& request) {
     const std::string name = request.value("level", "");
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
         return {{"error", "strong: \"level\" must name a file of the level folder, like \"lvl11.json\""}};
@@ -304,7 +303,7 @@ ordered_json WebGame::StrongAnswers(const json& request) {
 
 std::string WebGame::TestCall(std::string_view text) {
     const json request = json::parse(text, nullptr, false);
-    ordered_json answer;
+    ReportJson answer;
     if (!request.is_object() || !request.contains("op") || !request["op"].is_string()) {
         answer = {{"error", "a test call is a JSON object with an \"op\""}};
     } else {
@@ -319,7 +318,7 @@ std::string WebGame::TestCall(std::string_view text) {
             answer = State();
         } else answer = {{"error", "unknown op \"" + op + "\""}};
     }
-    return answer.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    return answer.dump(-1, ' ', false, ReportJson::error_handler_t::replace);
 }
 
 }  // namespace

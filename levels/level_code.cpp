@@ -9,7 +9,6 @@
 namespace lt {
 
 using nlohmann::json;
-using nlohmann::ordered_json;
 
 namespace {
 
@@ -147,7 +146,7 @@ class Reader {
 public:
     explicit Reader(const Bytes& in) : in_(in) {}
 
-    bool Value(ordered_json& v, int depth) {
+    bool Value(json& v, int depth) {
         if (depth > kMaxDepth) return false;
         uint8_t kind;
         if (!Byte(kind)) return false;
@@ -194,9 +193,9 @@ public:
         case kNumbers:
             // Each element takes a byte at least, so the count is checked before anything is made.
             if (!Varint(n) || n > Left()) return false;
-            v = ordered_json::array();
+            v = json::array();
             for (uint64_t i = 0; i < n; ++i) {
-                ordered_json e;
+                json e;
                 if (kind == kNumbers) {
                     uint64_t t;
                     if (!Varint(t)) return false;
@@ -209,13 +208,13 @@ public:
             return true;
         case kObject: {
             if (!Varint(n) || n > kFields.size()) return false;
-            v = ordered_json::object();
+            v = json::object();
             int64_t last = -1;
             for (uint64_t i = 0; i < n; ++i) {
                 uint64_t f;
                 if (!Varint(f) || f >= kFields.size() || static_cast<int64_t>(f) <= last) return false;
                 last = static_cast<int64_t>(f);
-                ordered_json e;
+                json e;
                 if (!Value(e, depth + 1)) return false;
                 v[std::string(kFields[f])] = std::move(e);
             }
@@ -249,8 +248,18 @@ private:
     size_t pos_ = 0;
 };
 
+// An object's fields in the order of kFields, which is the order a code holds them in (the
+// reader takes no other), and the order the level files write them in.
+template <typename Each>
+void InFieldOrder(const json& object, Each each) {
+    for (const std::string_view name : kFields) {
+        const auto it = object.find(name);
+        if (it != object.end()) each(name, *it);
+    }
+}
+
 // A level file as people write them: a field a line, lists of objects an object a line.
-void Inline(const ordered_json& v, std::string& out) {
+void Inline(const json& v, std::string& out) {
     if (v.is_array()) {
         out += '[';
         for (size_t i = 0; i < v.size(); ++i) {
@@ -261,19 +270,19 @@ void Inline(const ordered_json& v, std::string& out) {
     } else if (v.is_object()) {
         out += '{';
         bool first = true;
-        for (auto it = v.begin(); it != v.end(); ++it) {
+        InFieldOrder(v, [&](std::string_view name, const json& value) {
             if (!first) out += ", ";
             first = false;
-            out += ordered_json(it.key()).dump() + ": ";
-            Inline(it.value(), out);
-        }
+            out += json(name).dump() + ": ";
+            Inline(value, out);
+        });
         out += '}';
     } else {
         out += v.dump();
     }
 }
 
-std::string LevelText(const ordered_json& root) {
+std::string LevelText(const json& root) {
     if (!root.is_object()) {
         std::string out;
         Inline(root, out);
@@ -281,11 +290,10 @@ std::string LevelText(const ordered_json& root) {
     }
     std::string out = "{\n";
     bool first = true;
-    for (auto it = root.begin(); it != root.end(); ++it) {
+    InFieldOrder(root, [&](std::string_view name, const json& v) {
         if (!first) out += ",\n";
         first = false;
-        out += "  " + ordered_json(it.key()).dump() + ": ";
-        const ordered_json& v = it.value();
+        out += "  " + json(name).dump() + ": ";
         if (v.is_array() && !v.empty() && v[0].is_object()) {
             out += "[\n";
             for (size_t i = 0; i < v.size(); ++i) {
@@ -297,7 +305,7 @@ std::string LevelText(const ordered_json& root) {
         } else {
             Inline(v, out);
         }
-    }
+    });
     return out + "\n}\n";
 }
 
@@ -364,7 +372,7 @@ LevelCodeRead ReadLevelCode(const std::string& code, const std::string& name) {
     const Inflated form = Inflate(packed, kMaxLevelFileBytes);
     if (!form.data) return Refused(name, "cannot be unpacked: " + form.error);
     Reader reader(*form.data);
-    ordered_json root;
+    json root;
     if (!reader.Value(root, 0) || !reader.AtEnd()) return Refused(name, "does not hold a level");
     LevelCodeRead read;
     try {

@@ -88,8 +88,9 @@ constexpr Vec2 kNarrowButtonSize{306.0f, 136.0f};
 constexpr float kNarrowButtonStep = 326.0f;
 constexpr float kNarrowLabelSize = 34.0f;
 
-// Panels ease in: they fade and rise into place.
-constexpr float kPanelEase = 0.3f;
+// Panels ease in as every panel of the game does: they fade and rise into place.
+constexpr float kPanelEase = kOpenTime;
+constexpr float kPanelRise = 70.0f;
 
 // The level's name in the player's language; the English one stands in for a missing one.
 const std::string& TitleFor(const LevelData& level, int lang) {
@@ -257,9 +258,7 @@ struct Builder : UiMaker {
         panel.AddComponent<Panel>();
         AnimationPlayer& ease = panel.AddComponent<AnimationPlayer>();
         ease.playOnEnable = true;
-        ease.clip = Clip("ease", kPanelEase,
-                         {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kPanelEase * 0.7f, 1.0f}}},
-                          {AnimatedProperty::PositionY, {{0.0f, -70.0f}, {kPanelEase * 0.5f, -14.0f}, {kPanelEase, 0.0f}}}});
+        ease.clip = Clip("ease", kPanelEase, OpenTracks(kPanelEase, kPanelRise));
         Transform* t = &panel.GetTransform();
         UiImage(name + "Back", t, {}, kPanelSize, palette::kPanel, ShapeKind::RoundedRect).cornerRadius = 48.0f;
         RoundPanel& words = panel.AddComponent<RoundPanel>();
@@ -287,7 +286,7 @@ struct Builder : UiMaker {
         root.AddComponent<Panel>();
         AnimationPlayer& fade = root.AddComponent<AnimationPlayer>();
         fade.playOnEnable = true;
-        fade.clip = Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+        fade.clip = Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f, Curve::EaseInOut}}}});
         Transform* t = &root.GetTransform();
         Image& back = UiImage("NextLevelCover", t, {}, {1080.0f, 1920.0f}, palette::kBoard);
         back.picture = "cover";
@@ -559,6 +558,10 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
     ReviewControl& review = reviews.AddComponent<ReviewControl>();
     review.level = &b.level;
     GameObject& reviewOverlay = b.Ui("Review", &reviews.GetTransform(), {});
+    reviewOverlay.AddComponent<Panel>();  // one alpha for its card and its lines
+    AnimationPlayer& reviewIn = reviewOverlay.AddComponent<AnimationPlayer>();
+    reviewIn.playOnEnable = true;
+    reviewIn.clip = Builder::Clip("review_in", kOpenTime, OpenTracks(kOpenTime, 40.0f));
     Image& reviewBack = b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, {1000.0f, 148.0f},
                                   palette::kPanel, ShapeKind::RoundedRect);
     reviewBack.cornerRadius = 40.0f;
@@ -600,7 +603,7 @@ GameObject& BuildLeavingCover(Builder& b, Transform* top, int lang) {
     AnchorTo(cover, ScreenEdge::Fill);
     AnimationPlayer& coverFade = cover.AddComponent<AnimationPlayer>();
     coverFade.playOnEnable = true;
-    coverFade.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+    coverFade.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f, Curve::EaseInOut}}}});
     // What is coming, on the cover: the level's name again on a restart, the level menu's
     // title on the way there (the score manager picks one). Each fades in with the cover.
     auto coming = [&](const char* name, const std::string& words, Color color, bool shown) {
@@ -608,7 +611,7 @@ GameObject& BuildLeavingCover(Builder& b, Transform* top, int lang) {
         t.wrapWidth = 960.0f;
         AnimationPlayer& in = t.Object().AddComponent<AnimationPlayer>();
         in.playOnEnable = true;
-        in.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f}}}});
+        in.clip = Builder::Clip("fade", kCoverFade, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kCoverFade, 1.0f, Curve::EaseInOut}}}});
         t.Object().SetActive(shown);
     };
     coming("Cover.LevelTitle", TitleFor(b.level, lang), palette::kWhite, true);

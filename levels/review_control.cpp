@@ -109,7 +109,15 @@ void ReviewControl::Toggle() {
     // moment, the card waits for another time rather than covering the review.
     if (ScoreManager::sm != nullptr) ScoreManager::sm->PassAdMoment();
     open_ = !open_;
-    if (overlay != nullptr) overlay->SetActive(open_);
+    if (overlay != nullptr) {
+        if (open_) {
+            overlay->SetActive(true);
+            // From the start, and so closing no more if it was on its way out.
+            if (auto* in = overlay->GetComponent<AnimationPlayer>()) in->Play();
+        } else {
+            CloseEased(*overlay);
+        }
+    }
     if (open_) Draw();
 }
 

@@ -7,6 +7,8 @@
 #include "ads/ad_mngr.h"
 #include "ads/house_ad_card.h"
 #include "levels/menu_order.h"
+#include "menus/cover_lines.h"
+#include "menus/level_grid_fit.h"
 #include "menus/links.h"
 #include "menus/logo.h"
 #include "menus/lvl_man.h"
@@ -206,7 +208,12 @@ GameObject& MenuLine(MenuBuilder& b, const std::string& name, float x, Color col
 
 void BuildMain(Scene& scene, const GameAssets& assets) {
     Engine& engine = scene.GetEngine();
-    MenuBuilder b{{scene, kLayerUi}, assets, LanguageOfState(engine.Prefs().GetInt("LangState"))};
+    // Before a language is chosen, the device's: a first launch on a Turkish phone reads
+    // Turkish from its first screen (the level menu stores the choice, as it always has).
+    const int langState = engine.Prefs().GetInt("LangState");
+    const Language language =
+        langState == 0 && engine.GetDevice().LanguageIsTurkish() ? Language::Turkish : LanguageOfState(langState);
+    MenuBuilder b{{scene, kLayerUi}, assets, language};
     Camera& camera = b.MainCamera(palette::kBoardDeep);
     DemoScriptDraw& view = camera.Object().AddComponent<DemoScriptDraw>();
 
@@ -242,7 +249,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     AnchorTo(cover, ScreenEdge::Fill);
     AnimationPlayer& coverIn = cover.AddComponent<AnimationPlayer>();
     coverIn.playOnEnable = true;
-    coverIn.clip = MenuBuilder::Clip("cover", 0.35f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.35f, 1.0f}}}});
+    coverIn.clip = MenuBuilder::Clip("cover", 0.35f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.35f, 1.0f, Curve::EaseInOut}}}});
     cover.SetActive(false);
 
     // The opening's lines, white and black, and the goal above that every one of them
@@ -317,7 +324,10 @@ constexpr int kPages = kPackCount + 1;  // the packs and "more"
 // On a pack page: the strip at the top, the list of levels under it.
 constexpr float kStripHeight = 105.0f;
 constexpr float kListHeight = kPagesHeight - kStripHeight;
-constexpr int kColumns = 4;
+constexpr int kColumns = 4;       // on a phone; more where the screen is wider
+constexpr int kMostColumns = 6;   // a whole pack in four rows
+// How wide the pages grow on a tablet or in a window: six columns and their margins.
+constexpr float kWidestPage = 1500.0f;
 constexpr float kCellSize = 196.0f;
 constexpr int kNextMarkBeats = 3;  // pulses of the next-to-play mark when the menu opens
 constexpr float kCellGap = 36.0f;
@@ -495,7 +505,16 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     list.contentSize = layout.size;
     grid.GetTransform().localPosition.y = list.MinPosition().y;  // the top of the list shows first
     pager.lp.push_back(&grid.GetTransform());
-    AnchorTo(listObject, ScreenEdge::Stretch);  // the list uses the height it gets
+    // The list uses the height it gets, and the width: more columns where there is room.
+    AnchorTo(listObject, ScreenEdge::Stretch).widenUpTo = kWidestPage;
+    listObject.GetComponent<ScreenAnchor>()->Apply(b.scene.GetEngine().Fit());
+    LevelGridFit& fit = listObject.AddComponent<LevelGridFit>();
+    fit.list = &list;
+    fit.grid = &layout;
+    fit.fewestColumns = kColumns;
+    fit.mostColumns = kMostColumns;
+    fit.paddingBottom = kListPaddingBottom;
+    fit.Fit();
 
     if (count == 0) {
         Translated(b, parts, "Pack" + id + ".Soon", page, {0.0f, 60.0f}, Word::MoreLevelsSoon, 46.0f, kMuted);
@@ -572,7 +591,16 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
         else BuildPackPage(b, parts, menu, pager, &page.GetTransform(), k, slots);
     }
 
-    AnchorTo(pagesObject, ScreenEdge::Stretch);
+    // As wide as the screen lets the lists grow, the pages side by side at that width.
+    AnchorTo(pagesObject, ScreenEdge::Stretch).widenUpTo = kWidestPage;
+    pagesObject.GetComponent<ScreenAnchor>()->Apply(b.scene.GetEngine().Fit());
+    const float pageWidth = view.size.x;
+    view.contentSize.x = pageWidth * kPages;
+    content.GetTransform().localPosition.x = pageWidth * (kPages - 1) * 0.5f;
+    for (int k = 0; k < kPages; ++k) {
+        content.GetTransform().Children()[static_cast<size_t>(k)]->localPosition.x =
+            pageWidth * (static_cast<float>(k) - (kPages - 1) * 0.5f);
+    }
 
     // The tabs and the current pack: a tab snaps to its page, and every settled page
     // lights its tab.
@@ -655,7 +683,7 @@ GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, flo
     // Shown again, a panel comes back to full opacity.
     AnimationPlayer& in = panel.AddComponent<AnimationPlayer>();
     in.playOnEnable = true;
-    in.clip = MenuBuilder::Clip("show", 0.2f, {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}}}});
+    in.clip = MenuBuilder::Clip("show", kOpenTime, OpenTracks());
     AnchorTo(b.UiImage(name + ".Shade", &panel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.35f)).Object(),
              ScreenEdge::Fill);
     b.UiImage(name + ".Card", &panel.GetTransform(), {0.0f, 0.0f}, {900.0f, height}, kCard, "", ShapeKind::RoundedRect)
@@ -800,9 +828,26 @@ Image& BuildLeavingCover(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Tra
     coverImage.color = kMenuLight;
     coverImage.blocksTaps = true;
     AnchorTo(cover, ScreenEdge::Fill);
-    // On the way back to the main menu the cover carries its title, as the main menu shows it.
-    GameObject& mainTitle = b.Ui("LeavingCover.Title", &cover.GetTransform(), {0.0f, 60.0f});
-    b.UiText("LeavingCover.Name", &mainTitle.GetTransform(), {0.0f, 0.0f}, "looptrail", 120.0f, palette::kBoard, true);
+    // On the way back to the main menu the cover is the main menu's board with its title, and
+    // the opening's two lines run up it as they do on the way in, either side of the title and
+    // of the back key's message.
+    GameObject& mainTitle = b.Ui("LeavingCover.Title", &cover.GetTransform(), {});
+    AnchorTo(b.UiImage("LeavingCover.Board", &mainTitle.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kBoard, "board").Object(),
+             ScreenEdge::Fill);
+    CoverLines& run = mainTitle.AddComponent<CoverLines>();
+    const struct {
+        const char* name;
+        float x;
+        Color color;
+        float delay;
+    } lines[] = {{"White", -330.0f, palette::kWhiteTrail, 0.15f}, {"Black", 330.0f, palette::kBlackTrail, 0.3f}};
+    for (const auto& l : lines) {
+        const std::string name = std::string("LeavingCover.") + l.name;
+        Image& trail = b.UiImage(name + "Trail", &mainTitle.GetTransform(), {l.x, 0.0f}, {27.0f, 0.0f}, l.color);
+        Image& head = b.UiImage(name + "Head", &mainTitle.GetTransform(), {l.x, 0.0f}, {65.0f, 65.0f}, l.color, "head");
+        run.lines.push_back({&trail, &head, l.delay});
+    }
+    b.UiText("LeavingCover.Name", &mainTitle.GetTransform(), {0.0f, 60.0f}, "looptrail", 120.0f, palette::kWhite, true);
     mainTitle.SetActive(false);
     menu.mainTitle = &mainTitle;
     cover.SetActive(false);

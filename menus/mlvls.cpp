@@ -18,6 +18,7 @@
 #include "platform/widgets.h"
 #include "presentation/demo_script_draw.h"
 #include "presentation/round_feedback.h"
+#include "presentation/palette.h"
 #include "presentation/words.h"
 #include "scoring/achievements.h"
 
@@ -462,6 +463,8 @@ void MLvls::LoadMain() {
     if (Image* cover = ImageAt(0)) cover->color.a = 1.0f;
     Show(mainTitle, true);  // the cover says what is coming
     Show(imag, true);
+    // The message of the back key stays legible on the main menu's board, as it is there.
+    if (bottomTxt != nullptr) bottomTxt->color = palette::kWhite;
     StartSequence(fadeMOut());
 }
 

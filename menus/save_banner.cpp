@@ -12,7 +12,6 @@ namespace lt {
 
 namespace {
 
-constexpr float kFade = 0.35f;
 constexpr Vec2 kSize{980.0f, 150.0f};
 constexpr float kTop = 800.0f;  // the banner's centre: below the phone's status bar, above play
 constexpr float kTextLeft = -kSize.x / 2.0f + 112.0f;
@@ -89,13 +88,16 @@ void AddSaveBanner(Scene& boot) {
     GameObject& controller = boot.CreateObject("SaveBanner");
     SaveBanner& b = controller.AddComponent<SaveBanner>();
 
-    GameObject& banner = make.Overlay("SaveBanner.Card", "savebanner", kFade);
+    GameObject& banner = make.Overlay("SaveBanner.Card", "savebanner", kOpenTime);
     // Over play, but never in its way: taps go through to the scene below.
     if (auto* panel = banner.GetComponent<Panel>()) panel->blocksTaps = false;
     if (auto* fade = banner.GetComponent<AnimationPlayer>()) {
         fade->clip.length = b.showFor;
         fade->clip.tracks = {{AnimatedProperty::Alpha,
-                              {{0.0f, 0.0f}, {kFade, 1.0f}, {b.showFor - kFade, 1.0f}, {b.showFor, 0.0f}}}};
+                              {{0.0f, 0.0f},
+                               {kOpenTime, 1.0f, Curve::EaseOut},
+                               {b.showFor - kCloseTime, 1.0f},
+                               {b.showFor, 0.0f, Curve::EaseIn}}}};
     }
     // It keeps to the top edge of a screen of any shape.
     Transform* root = make.Band("SaveBanner.Band", &banner.GetTransform(), ScreenEdge::Top);

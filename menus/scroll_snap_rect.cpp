@@ -146,6 +146,7 @@ void ScrollSnapRect::SetPagePositions() {
     int containerWidth = 0;
     int containerHeight = 0;
     const Vec2 view = _scrollRectComponent->size;
+    laidOutWidth_ = static_cast<int>(view.x);
     if (_horizontal) {
         width = static_cast<int>(view.x);
         offsetX = width / 2;
@@ -251,6 +252,13 @@ int ScrollSnapRect::GetNearestPage() const {
 }
 
 void ScrollSnapRect::Update() {
+    // The screen changed its shape and the view its width: the pages side by side again, on
+    // the page shown.
+    if (initialised_ && _horizontal && static_cast<int>(_scrollRectComponent->size.x) != laidOutWidth_) {
+        SetPagePositions();
+        _lerp = false;
+        SetPage(_currentPage);
+    }
     if (!_lerp || _container == nullptr) return;
     const float f = std::min(decelerationRate * GetEngine().GetTime().deltaTime, 1.0f);
     const Vec2 at = ContentPosition();

@@ -88,6 +88,7 @@ private:
     void TellPage();
 
     bool initialised_ = false;
+    int laidOutWidth_ = 0;  // the view's width the pages were placed for
     int _fastSwipeThresholdMaxLimit = 0;
     ScrollView* _scrollRectComponent = nullptr;
     Transform* _scrollRectRect = nullptr;

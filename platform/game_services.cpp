@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -16,7 +17,6 @@ namespace lt {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using nlohmann::ordered_json;
 
 namespace {
 
@@ -64,8 +64,11 @@ std::string LocalGameServices::UtcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    // As strftime's "%Y-%m-%dT%H:%M:%SZ" writes it, without the locale's machinery (which the
+    // page's program would carry for this one line).
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec);
     return buf;
 }
 
@@ -140,6 +143,18 @@ std::optional<std::string> AchievementsDamage(std::string_view text) {
     return std::string(json::accept(text) ? "no \"version\": 1 and \"unlocked\" in it" : "not a JSON object");
 }
 
+// The file's text: the version first, then the unlocks by id, two spaces an indent.
+std::string FileText(const json& unlocked) {
+    std::string out = "{\n  \"version\": " + std::to_string(kFormatVersion) + ",\n  \"unlocked\": ";
+    // A line break in the dump is always one of its own lines (a text's is escaped): each goes
+    // one level deeper.
+    for (char c : unlocked.dump(2, ' ', false, json::error_handler_t::replace)) {
+        out += c;
+        if (c == '\n') out += "  ";
+    }
+    return out + "\n}\n";
+}
+
 }  // namespace
 
 bool LocalGameServices::Save(std::string& why) {
@@ -154,12 +169,9 @@ bool LocalGameServices::Save(std::string& why) {
                 const auto it = merged.find(id);
                 if (it == merged.end() || unlock.time < it->second.time) merged[id] = unlock;
             }
-            ordered_json unlocked = ordered_json::object();
+            json unlocked = json::object();
             for (const auto& [id, unlock] : merged) unlocked[id] = unlock.time;
-            ordered_json doc;
-            doc["version"] = kFormatVersion;
-            doc["unlocked"] = std::move(unlocked);
-            return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+            return FileText(unlocked);
         },
         why, problem);
     if (ok) unlocked_ = std::move(merged);

@@ -24,7 +24,6 @@ namespace lt {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using nlohmann::ordered_json;
 
 namespace {
 
@@ -52,7 +51,7 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
 // 0.100000001490116. It is checked with the same parser that reads the file, and the
 // exact double of `f` is the fallback, so every float survives a round trip bit for bit.
 // JSON has no NaN or infinity; those are written as text.
-ordered_json FloatToJson(float f) {
+json FloatToJson(float f) {
     if (std::isnan(f)) return "nan";
     if (std::isinf(f)) return f > 0 ? "inf" : "-inf";
     for (int digits = 1; digits <= 9; ++digits) {

@@ -174,7 +174,11 @@ void ScrollView::LateUpdate() {
 // --- grid layout ---------------------------------------------------------------------------
 
 void GridLayout::Layout() {
-    if (!Enabled() || columns < 1) return;
+    if (Enabled()) Arrange();
+}
+
+void GridLayout::Arrange() {
+    if (columns < 1) return;
     const float stepX = cellSize.x + spacing.x;
     const float stepY = cellSize.y + spacing.y;
     const float rowWidth = static_cast<float>(columns) * cellSize.x + static_cast<float>(columns - 1) * spacing.x;

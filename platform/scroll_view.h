@@ -107,7 +107,8 @@ public:
     bool centerRows = true;  // the block of columns is centred across the width
 
     const char* KindName() const override { return "GridLayout"; }
-    void Layout();
+    void Layout();    // while it is enabled
+    void Arrange();   // at once, enabled or not (the columns or the size changed)
     // The height the laid-out children take, padding included.
     float ContentHeight() const;
 

@@ -17,7 +17,7 @@ const Transform* TapTakingOverlay(const Engine& engine) {
     auto scene = [&](const Scene& s) {
         for (const GameObject* root : s.RootObjects()) {
             const Panel* p = root->GetComponent<Panel>();
-            if (p != nullptr && p->overlay && p->blocksTaps && p->IsLive()) found = &root->GetTransform();
+            if (p != nullptr && p->overlay && p->blocksTaps && !p->closing && p->IsLive()) found = &root->GetTransform();
         }
     };
     for (int i = 0; i < engine.SceneCount(); ++i) scene(engine.SceneAt(i));
@@ -30,6 +30,12 @@ const Transform* TapTakingOverlay(const Engine& engine) {
 bool ClippedAway(const GameObject& o, Vec2 screen) {
     const ScrollView* view = o.GetComponent<ScrollView>();
     return view != nullptr && view->IsLive() && view->clip && !view->ViewRect().Contains(screen);
+}
+
+// A panel on its way out (CloseMotion): it takes no taps, and nothing of it can be pressed.
+bool Closing(const GameObject& o) {
+    const Panel* panel = o.GetComponent<Panel>();
+    return panel != nullptr && panel->closing;
 }
 
 // The topmost live button under the point, or null; `blocked` says whether something that
@@ -47,7 +53,7 @@ Button* ButtonUnder(const Engine& engine, Vec2 screen, bool& blocked, const Scen
     } give{top, topmost};
     auto visit = [&](auto&& self, const Transform& t) -> void {
         const GameObject& o = t.Object();
-        if (!o.ActiveInHierarchy() || ClippedAway(o, screen)) return;
+        if (!o.ActiveInHierarchy() || ClippedAway(o, screen) || Closing(o)) return;
         for (const auto& c : o.Components()) {
             if (!c->IsLive()) continue;
             if (auto* b = dynamic_cast<Button*>(c.get())) {
@@ -122,7 +128,7 @@ std::vector<ScrollView*> TapRouter::ViewsUnder(const Engine& engine, Vec2 screen
     const ScreenFit screenSize = engine.Fit();
     auto visit = [&](auto&& self, const Transform& t) -> void {
         const GameObject& o = t.Object();
-        if (!o.ActiveInHierarchy() || ClippedAway(o, screen)) return;
+        if (!o.ActiveInHierarchy() || ClippedAway(o, screen) || Closing(o)) return;
         ScrollView* own = o.GetComponent<ScrollView>();
         if (own != nullptr && !own->IsLive()) own = nullptr;
         if (own != nullptr) path.push_back(own);

@@ -111,9 +111,10 @@ void ScreenAnchor::Apply(const ScreenFit& fit) {
             break;
     }
     if (widen) size.x = std::max(baseSize_.x, design.x + 2.0f);
+    if (widenUpTo > 0.0f) size.x = std::clamp(design.x, baseSize_.x, std::max(baseSize_.x, widenUpTo));
     moved_ = dy - around;
     t.localPosition = {basePosition_.x, basePosition_.y + moved_, basePosition_.z};
-    if (edge == ScreenEdge::Fill || edge == ScreenEdge::Stretch || widen) {
+    if (edge == ScreenEdge::Fill || edge == ScreenEdge::Stretch || widen || widenUpTo > 0.0f) {
         if (image != nullptr) image->size = size;
         if (button != nullptr) button->size = size;
         if (view != nullptr) {
@@ -193,7 +194,7 @@ GameObject& UiMaker::Overlay(const std::string& name, const std::string& fadeNam
     AnimationPlayer& fade = root.AddComponent<AnimationPlayer>();
     fade.clip.name = fadeName;
     fade.clip.length = fadeIn;
-    fade.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {fadeIn, 1.0f}}}};
+    fade.clip.tracks = OpenTracks(fadeIn);
     return root;
 }
 

@@ -140,6 +140,7 @@ public:
     float alpha = 1.0f;
     bool blocksTaps = false;
     bool overlay = false;
+    bool closing = false;  // on its way out (CloseMotion): it takes no taps and none of its buttons is pressed
     const char* KindName() const override { return "Panel"; }
 };
 
@@ -235,6 +236,10 @@ public:
     // Top and Bottom: the image or button on the object also spans the whole width (a
     // header's backdrop).
     bool widen = false;
+    // Above 0: the image, button or scroll view on the object also grows across with the
+    // screen, from the width it was made with up to this many design pixels (a list that uses
+    // the width it gets on a tablet or in a window).
+    float widenUpTo = 0.0f;
     const char* KindName() const override { return "ScreenAnchor"; }
     // How far it has moved its object from where it was made, in design pixels.
     float Moved() const { return moved_; }

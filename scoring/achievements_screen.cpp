@@ -23,7 +23,7 @@ namespace {
 
 constexpr float kTopRow = 660.0f;
 constexpr float kRowStep = 94.0f;
-constexpr float kFadeIn = 0.2f;
+constexpr float kFadeIn = kOpenTime;
 
 const Color kLocked = palette::kLocked;
 
@@ -81,7 +81,7 @@ void AchievementsScreen::Open() {
 void AchievementsScreen::Close() {
     if (!open_) return;
     open_ = false;
-    if (screen != nullptr) screen->SetActive(false);
+    if (screen != nullptr) CloseEased(*screen);
     GetEngine().Trace("screen", "achievements closed");
 }
 
@@ -226,9 +226,14 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     AnimationPlayer& ease = banner.AddComponent<AnimationPlayer>();
     ease.clip.name = "banner";
     ease.clip.length = AchievementBanner::kShown;
-    ease.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}, {AchievementBanner::kShown - 0.25f, 1.0f},
-                                                   {AchievementBanner::kShown, 0.0f}}},
-                        {AnimatedProperty::PositionY, {{0.0f, 40.0f}, {0.2f, 0.0f}}}};
+    // In and out with the motion of every panel: it drops into place eased out, and fades
+    // away eased in at the end of its time.
+    ease.clip.tracks = {{AnimatedProperty::Alpha,
+                         {{0.0f, 0.0f},
+                          {kOpenTime, 1.0f, Curve::EaseOut},
+                          {AchievementBanner::kShown - kCloseTime, 1.0f},
+                          {AchievementBanner::kShown, 0.0f, Curve::EaseIn}}},
+                        {AnimatedProperty::PositionY, {{0.0f, 40.0f}, {kOpenTime, 0.0f, Curve::EaseOut}}}};
     banner.AddComponent<Panel>();
     make.UiImage("AchievementBanner.Back", &banner.GetTransform(), {}, {900.0f, 110.0f}, palette::kPanel, ShapeKind::RoundedRect)
         .cornerRadius = 55.0f;

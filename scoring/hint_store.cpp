@@ -94,13 +94,21 @@ void HintStore::Completed(const std::string& level) {
 }
 
 std::string HintStore::Text() const {
-    nlohmann::ordered_json j;
-    j["version"] = 1;
-    j["used"] = nlohmann::ordered_json::object();
-    for (const auto& [level, n] : used_) j["used"][level] = n;
-    j["helped"] = nlohmann::ordered_json::array();
-    for (const std::string& level : helped_) j["helped"].push_back(level);
-    return j.dump(2) + "\n";
+    nlohmann::json used = nlohmann::json::object();
+    for (const auto& [level, n] : used_) used[level] = n;
+    nlohmann::json helped = nlohmann::json::array();
+    for (const std::string& level : helped_) helped.push_back(level);
+    // The fields in the file's own order, two spaces an indent; a line break in a dump is always
+    // one of its own lines (a text's is escaped), and each goes one level deeper here.
+    const auto nested = [](const nlohmann::json& v) {
+        std::string out;
+        for (char c : v.dump(2)) {
+            out += c;
+            if (c == '\n') out += "  ";
+        }
+        return out;
+    };
+    return "{\n  \"version\": 1,\n  \"used\": " + nested(used) + ",\n  \"helped\": " + nested(helped) + "\n}\n";
 }
 
 bool HintStore::Read(const std::string& text, std::string& why) {

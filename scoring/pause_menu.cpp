@@ -12,7 +12,7 @@ namespace lt {
 namespace {
 
 constexpr const char* kSilence = "paused";  // the one mute's reason while the panel is up
-constexpr float kFadeIn = 0.2f;
+constexpr float kFadeIn = kOpenTime;
 
 }  // namespace
 
@@ -49,7 +49,7 @@ Scene* PauseMenu::Close() {
     Engine& engine = GetEngine();
     engine.HoldScene(*level, false);
     engine.GetSilence().Release(kSilence);
-    if (panel != nullptr) panel->SetActive(false);
+    if (panel != nullptr) CloseEased(*panel);
     engine.Trace("screen", "pause closed");
     return level;
 }

@@ -2,7 +2,8 @@
 # Builds Looptrail and runs every test: first with g++ and libstdc++, then with clang 14 and
 # libc++ 14 (the compiler of the web build), both with warnings as errors; then the core tests,
 # a short soak of every level and a minute of fuzzing with clang 14 under the address and
-# undefined-behaviour sanitizers (scripts/fuzz.sh is the long run); then builds the web game
+# undefined-behaviour sanitizers (scripts/fuzz.sh is the long run; the checks that replay every
+# shipped level run in the first two builds only); then builds the web game
 # and plays it in the system's Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."

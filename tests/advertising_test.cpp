@@ -481,9 +481,10 @@ TEST_F(HouseCardTest, TheCloseControlAppearsAfterAMomentAndClosesTheCard) {
     ASSERT_TRUE(card->closeButton->Object().ActiveInHierarchy());
     Tap(ScreenCentre(card->closeButton->Object(), card->closeButton->size));
     EXPECT_FALSE(card->IsOpen());
-    EXPECT_FALSE(card->card->ActiveSelf());
     Frames(1);
     EXPECT_EQ(adManager->state, "HandleInterstitialClosed");
+    Seconds(kCloseTime);  // it fades away
+    EXPECT_FALSE(card->card->ActiveSelf());
 }
 
 TEST_F(HouseCardTest, TheBackKeyClosesTheCardAndIsUsedUpThere) {

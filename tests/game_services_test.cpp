@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -106,6 +108,8 @@ TEST_F(LocalProfileTest, AnUnlockIsWrittenWithTheTimeOfTheFirstUnlockAndSurvives
     ASSERT_EQ(again.Unlocked().count("achievement_round_100"), 1u);
     EXPECT_EQ(again.Unlocked().at("achievement_round_100").time, "2025-03-14T09:26:53Z");
     const std::string before = ReadAll(file_);
+    EXPECT_EQ(before, "{\n  \"version\": 1,\n  \"unlocked\": {\n    \"achievement_round_100\": \"2025-03-14T09:26:53Z\"\n  }\n}\n")
+        << "the file as it has always been written: the version first, two spaces an indent";
     EXPECT_EQ(Report(again, "achievement_round_100", now), true);
     EXPECT_EQ(ReadAll(file_), before);
     EXPECT_EQ(again.Unlocked().at("achievement_round_100").time, "2025-03-14T09:26:53Z");
@@ -212,6 +216,27 @@ TEST_F(LocalProfileTest, AnUnlockThatCannotBeSavedFailsAndIsTriedAgainByTheNextR
     fs::create_directories(dir_);
     EXPECT_EQ(Report(gs, "achievement_round_100", now), true);
     EXPECT_TRUE(fs::exists(file_));
+}
+
+// The time an unlock keeps: the clock's UTC time, "YYYY-MM-DDTHH:MM:SSZ".
+TEST(LocalProfileClock, TheTimeOfAnUnlockIsTheClocksInUtc) {
+    const std::time_t before = std::time(nullptr);
+    const std::string now = LocalGameServices::UtcNow();
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(now.size(), 20u) << now;
+    std::tm read{};
+    ASSERT_EQ(std::sscanf(now.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &read.tm_year, &read.tm_mon, &read.tm_mday,
+                          &read.tm_hour, &read.tm_min, &read.tm_sec), 6) << now;
+    read.tm_year -= 1900;
+    read.tm_mon -= 1;
+    const std::time_t at = timegm(&read);
+    EXPECT_LE(before, at) << now;
+    EXPECT_LE(at, after) << now;
+    std::tm utc{};
+    gmtime_r(&at, &utc);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    EXPECT_EQ(now, expected);
 }
 
 TEST_F(LocalProfileTest, InMemoryProfileUnlocksWithoutAFile) {

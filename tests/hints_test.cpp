@@ -62,6 +62,8 @@ TEST_F(Hints, ThreeALevelKeptBesideTheSaveAndGivenBackByACompletion) {
         EXPECT_TRUE(hints.Use("Lvl19"));
         EXPECT_TRUE(hints.Use("Lvl19"));
     }
+    EXPECT_EQ(ReadAll(HintStore::PathBeside(save_)), "{\n  \"version\": 1,\n  \"used\": {\n    \"Lvl19\": 2\n  },\n  \"helped\": []\n}\n")
+        << "the file as it has always been written: the version first, two spaces an indent";
     // Read again from the file, as the next scene does.
     HintStore hints = HintStore::Open(save);
     EXPECT_EQ(hints.Left("Lvl19"), 1);

@@ -25,6 +25,9 @@
 #include "round/turn_based_place.h"
 #include "scoring/achievements.h"
 #include "tutorials/mechanic_card.h"
+#include "menus/cover_lines.h"
+#include "platform/scroll_view.h"
+#include "menus/scroll_snap_rect.h"
 #include "scoring/score_manager.h"
 
 namespace lt {
@@ -362,6 +365,103 @@ TEST_F(GameRig, BackDuringTheWaitCancelsTheChosenLevel) {
     EXPECT_FALSE(E().Find("LeavingCover") != nullptr) << "the cover is gone again";
 }
 
+// With reduced motion the cover's two lines stand still, half way up, for the whole wait.
+TEST_F(GameRig, WithReducedMotionTheCoversLinesStandStill) {
+    prefs.SetInt(kReduceMotionKey, 1);
+    Boot();
+    ToLevelMenu();
+    Run(0.5);
+    Back();
+    const GameObject* title = E().Find("LeavingCover.Title");
+    ASSERT_NE(title, nullptr);
+    const CoverLines* lines = title->GetComponent<CoverLines>();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->lines.size(), 2u);
+    const Transform& head = lines->lines[0].head->GetTransform();
+    const float y = head.localPosition.y;
+    EXPECT_NEAR(y, 0.0f, 1.0f) << "half way up";
+    int steps = 0;
+    while (E().ActiveScene()->Name() == "MenuLvls" && steps < 200) {
+        Run(0.25);
+        ++steps;
+        if (E().ActiveScene()->Name() != "MenuLvls") break;
+        EXPECT_EQ(head.localPosition.y, y);
+    }
+    EXPECT_GE(steps, 8);
+}
+
+// The way back to the main menu shows what is coming: the main menu's board and title, and
+// the opening's two lines running up from the bottom edge all the while, never a still cover.
+TEST_F(GameRig, TheWayBackToTheMainMenuShowsTheOpeningsLinesRunning) {
+    Boot();
+    ToLevelMenu();
+    Run(0.5);
+    Back();
+    const GameObject* title = E().Find("LeavingCover.Title");
+    ASSERT_NE(title, nullptr) << "the cover carries the main menu";
+    const CoverLines* lines = title->GetComponent<CoverLines>();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->lines.size(), 2u);
+    const float bottom = -E().Fit().Design().y * 0.5f;
+    float run = lines->Run();
+    float headY = lines->lines[0].head->GetTransform().localPosition.y;
+    int steps = 0;
+    while (E().ActiveScene()->Name() == "MenuLvls" && steps < 200) {
+        Run(0.25);
+        ++steps;
+        if (E().ActiveScene()->Name() != "MenuLvls") break;
+        EXPECT_GT(lines->Run(), run) << "the lines keep running";
+        const float y = lines->lines[0].head->GetTransform().localPosition.y;
+        EXPECT_GT(y, headY);
+        EXPECT_GT(y, bottom) << "up from the bottom edge";
+        run = lines->Run();
+        headY = y;
+    }
+    EXPECT_GE(steps, 8) << "the wait lasts about 3 s";
+    EXPECT_EQ(E().ActiveScene()->Name(), "Main");
+}
+
+// A window changes its shape with the level menu open: the pages widen or narrow with the
+// screen, lie side by side again at their new width on the page shown, and each pack's list
+// takes the columns that fit (six in a wide window, four on a phone's shape).
+TEST_F(GameRig, TheLevelMenuFollowsAWindowThatChangesItsShape) {
+    Boot();
+    ToLevelMenu();
+    Run(0.5);
+    const GameObject* pages = E().Find("Pages");
+    ASSERT_NE(pages, nullptr);
+    const ScrollView* view = pages->GetComponent<ScrollView>();
+    const ScrollSnapRect* pager = pages->GetComponent<ScrollSnapRect>();
+    const GridLayout* grid = E().Find("List1.Grid")->GetComponent<GridLayout>();
+    ASSERT_TRUE(pager->Initialised());
+    const struct {
+        Vec2 screen;
+        float width;
+        int columns;
+    } shapes[] = {{{1920.0f, 1080.0f}, 1500.0f, 6}, {{1080.0f, 2400.0f}, 1080.0f, 4}, {{1080.0f, 1440.0f}, 1440.0f, 6}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.screen.x);
+        E().SetScreenSize(shape.screen);
+        Run(0.1);
+        EXPECT_FLOAT_EQ(view->size.x, shape.width);
+        EXPECT_EQ(grid->columns, shape.columns);
+        ASSERT_EQ(pager->PagePositions().size(), 4u);
+        EXPECT_FLOAT_EQ(pager->PagePositions()[0].x - pager->PagePositions()[1].x, shape.width) << "side by side";
+        EXPECT_EQ(pager->CurrentPage(), 0);
+        EXPECT_FLOAT_EQ(view->content->localPosition.x, pager->PagePositions()[0].x) << "on the page shown";
+    }
+}
+
+// Before a language is chosen the main menu speaks the device's, and stores nothing.
+TEST_F(GameRig, TheFirstMainMenuOnATurkishPhoneIsTurkish) {
+    Boot("tr");
+    UntilLogoGone();
+    const GameObject* tagline = E().Find("Tagline");
+    ASSERT_NE(tagline, nullptr);
+    EXPECT_EQ(tagline->GetComponent<Text>()->text, Say(Language::Turkish, Word::Tagline));
+    EXPECT_EQ(prefs.GetInt("LangState"), 0) << "the level menu makes the choice";
+}
+
 TEST_F(GameRig, TheCoverTakesEveryTapWhileALevelLoads) {
     Boot();
     ToLevelMenu();
@@ -647,9 +747,11 @@ protected:
         GameObject* o = E().ActiveScene()->FindObject("Intro");
         return o != nullptr ? o->GetComponent<AnimationPlayer>() : nullptr;
     }
+    // Up and not on its way out (it fades away once closed).
     bool PanelUp() {
         const GameObject* panel = E().Find("PausePanel");
-        return panel != nullptr && panel->ActiveInHierarchy();
+        const Panel* p = panel != nullptr ? panel->GetComponent<Panel>() : nullptr;
+        return panel != nullptr && panel->ActiveInHierarchy() && p != nullptr && !p->closing;
     }
 };
 
@@ -686,6 +788,62 @@ TEST_F(PausePanel, WhoseTurnItIsIsSaidAloud) {
     IntoALevel();
     Run(2.5);  // the spots are shown and white is to place
     EXPECT_EQ(E().Announced(), "Your turn");
+}
+
+// Closed, the panel fades away with the close motion; while it does, it takes no taps, so the
+// pause control under it answers at once, and showing it again stops the close.
+TEST_F(PausePanel, ClosesEasedAndWhatLiesUnderItAnswersAtOnce) {
+    IntoALevel();
+    Press("Pause");
+    Run(kOpenTime);
+    const GameObject* panel = E().Find("PausePanel");
+    ASSERT_NE(panel, nullptr);
+    Press("Resume");
+    Run(0.05);
+    const Panel* group = panel->GetComponent<Panel>();
+    ASSERT_TRUE(panel->ActiveInHierarchy()) << "still fading";
+    EXPECT_TRUE(group->closing);
+    EXPECT_GT(group->alpha, 0.0f);
+    EXPECT_LT(group->alpha, 1.0f);
+    Run(kCloseTime + 0.05);
+    EXPECT_FALSE(panel->ActiveInHierarchy()) << "gone once the close motion ends";
+
+    Press("Pause");
+    Run(kOpenTime);
+    Press("Resume");
+    Press("Pause");  // during the close: the control under the panel takes the tap
+    EXPECT_TRUE(PanelUp());
+    Run(kCloseTime + 0.3);
+    EXPECT_TRUE(PanelUp()) << "shown again, it stays up";
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+}
+
+// Every panel, card and banner opens with the same eased motion, within a quarter second.
+TEST_F(PausePanel, EveryPanelCardAndBannerOpensWithTheEasedMotion) {
+    IntoALevel();
+    for (const char* name : {"PausePanel", "HouseAd", "Achievements", "SaveBanner.Card", "AchievementBanner",
+                             "MechanicCard", "RoundOver", "LevelComplete", "Review"}) {
+        SCOPED_TRACE(name);
+        const GameObject* o = nullptr;  // shown or not
+        for (int i = 0; i < E().SceneCount() && o == nullptr; ++i) {
+            for (const auto& each : E().SceneAt(i).Objects()) {
+                if (each->Name() == name) o = each.get();
+            }
+        }
+        ASSERT_NE(o, nullptr);
+        const AnimationPlayer* open = o->GetComponent<AnimationPlayer>();
+        ASSERT_NE(open, nullptr);
+        const AnimationTrack* alpha = nullptr;
+        for (const AnimationTrack& t : open->clip.tracks) {
+            if (t.property == AnimatedProperty::Alpha) alpha = &t;
+        }
+        ASSERT_NE(alpha, nullptr);
+        ASSERT_GE(alpha->keys.size(), 2u);
+        const AnimationKey& shown = alpha->keys[1];
+        EXPECT_FLOAT_EQ(shown.value, 1.0f);
+        EXPECT_LE(shown.time, 0.25f);
+        EXPECT_EQ(shown.curve, Curve::EaseOut) << "eased, not linear";
+    }
 }
 
 TEST_F(PausePanel, RestartingAnUndecidedRoundStartsANewRun) {
@@ -837,8 +995,8 @@ TEST_F(GameRig, TheFirstLevelWithAJunctionIntroducesItOnce) {
     Run(0.1);
     EXPECT_TRUE(awaited()) << "no dot went down under the card";
     Back();
-    EXPECT_FALSE(card->ActiveInHierarchy());
     Run(1.0);
+    EXPECT_FALSE(card->ActiveInHierarchy());
     EXPECT_EQ(E().ActiveScene()->Name(), "Lvl12") << "the back press closing the card is used up there";
     EXPECT_TRUE(game->Assets().intros->Seen("junction"));
 

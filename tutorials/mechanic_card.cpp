@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kMaxFile = 64 * 1024;
 constexpr float kOpenAfter = 0.6f;  // seconds after the level starts (or its tutorial closes)
-constexpr float kEase = 0.25f;
+constexpr float kEase = kOpenTime;
 
 Word WordOf(Mechanic m) {
     switch (m) {
@@ -141,7 +141,7 @@ void MechanicCard::Open(size_t index) {
 void MechanicCard::Close() {
     if (!open_) return;
     open_ = false;
-    if (card != nullptr) card->SetActive(false);
+    if (card != nullptr) CloseEased(*card);
     if (flags != nullptr && current_ < mechanics.size()) flags->MarkSeen(MechanicName(mechanics[current_]));
     GetEngine().Trace("intro", std::string(MechanicName(mechanics[current_])) + " closed");
     ++current_;
@@ -165,7 +165,7 @@ void AddMechanicCard(GameObject& interfaceRoot, const std::vector<Mechanic>& int
     AnimationPlayer& ease = card.AddComponent<AnimationPlayer>();
     ease.clip.name = "intro_in";
     ease.clip.length = kEase;
-    ease.clip.tracks = {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {kEase, 1.0f}}}};
+    ease.clip.tracks = OpenTracks(kEase);
     // The board dimmed, not hidden: the ring shows the level's own example on it. It takes
     // every tap while it is up.
     Image& shade = make.UiImage("MechanicCard.Shade", &card.GetTransform(), {}, {1080.0f, 1920.0f},

@@ -30,6 +30,13 @@ var LibraryLooptrail = {
       console.warn('looptrail: ' + message);
     },
 
+    // Device pixels a CSS pixel on the canvas. A phone's dense screen (3 and more) is drawn at
+    // 2, where lines and text stay sharp at arm's length, for less than half of the fill.
+    maxPixelRatio: 2,
+    pixelRatio: function() {
+      return Math.min(window.devicePixelRatio || 1, LT.maxPixelRatio);
+    },
+
     fontName: function(bold, pixels) {
       return (bold ? 'bold ' : '') + pixels + 'px LooptrailSans, "DejaVu Sans", sans-serif';
     },
@@ -256,7 +263,7 @@ var LibraryLooptrail = {
 
   lt_web_output_size: function(widthPtr, heightPtr) {
     var c = LT.canvas;
-    var ratio = window.devicePixelRatio || 1;
+    var ratio = LT.pixelRatio();
     var w = Math.max(1, Math.round(c.clientWidth * ratio));
     var h = Math.max(1, Math.round(c.clientHeight * ratio));
     if (c.width !== w) c.width = w;
@@ -280,7 +287,7 @@ var LibraryLooptrail = {
     }
     if (LT.safeDirty) {
       var style = window.getComputedStyle(LT.safeProbe);
-      var ratio = window.devicePixelRatio || 1;
+      var ratio = LT.pixelRatio();
       LT.safeTop = Math.round((parseFloat(style.paddingTop) || 0) * ratio);
       LT.safeBottom = Math.round((parseFloat(style.paddingBottom) || 0) * ratio);
       LT.safeDirty = false;

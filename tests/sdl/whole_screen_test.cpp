@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/offscreen.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/front_end.h"
+#include "presentation/words.h"
 
 namespace lt {
 namespace {
@@ -55,9 +57,21 @@ std::string CaseName(const testing::TestParamInfo<ScreenCase>& info) { return in
 
 class WholeScreen : public testing::TestWithParam<ScreenCase> {};
 
-// Every screen a player meets on the way in: the main menu, the level menu, its options and
-// the info panel, the achievements, the first level and its tutorial, the second level's
-// introduction of junctions and its pause panel.
+// A point of the board given on the 1080 x 1920 design screen, where it lies on this screen:
+// the board is centred on the screen and drawn at the design column's scale.
+std::string BoardPoint(const ScreenCase& c, float x, float y) {
+    const ScreenFit fit(LogicalScreenFor({static_cast<float>(c.width), static_cast<float>(c.height)}), c.safe);
+    const float k = fit.Scale();
+    const int px = static_cast<int>(fit.size.x * 0.5f + (x - 540.0f) * k);
+    const int py = static_cast<int>(fit.size.y * 0.5f + (y - 960.0f) * k);
+    return std::to_string(px) + "," + std::to_string(py);
+}
+
+// Every screen a player meets: the main menu, the level menu, its options and the info panel,
+// the achievements, the "more" page, the first level and its tutorial, the covers back to the
+// level menu and on to the main menu, the second level's introduction of junctions and its
+// pause panel, a round-over panel, a level-complete panel, the house card after it and the
+// cover on to the next level, and every other mechanic's card.
 TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
     const ScreenCase& c = GetParam();
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
@@ -73,10 +87,34 @@ TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
         "--offscreen", "--size", size, "--safe-area", safe, "--lang", c.lang, "--seed", "3", "--set", "Lvl11=3",
         "--press", "1:Start", "--press", "7:Level2", "--shot", "11.5:card.png", "--press", "12:MechanicCard.Close",
         "--press", "13:Pause", "--shot", "13.6:pause.png", "--until", "14"};
+    const std::vector<std::string> base = {"--offscreen", "--size", size, "--safe-area", safe, "--lang", c.lang, "--seed", "3"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> run = base;
+        run.insert(run.end(), more.begin(), more.end());
+        return run;
+    };
+    const std::vector<std::string> covers = with({"--press", "1:Start", "--press", "6:TabMore", "--shot", "7:more.png",
+                                                  "--press", "7.3:Tab1", "--back", "8.5", "--shot", "9.4:to-main.png",
+                                                  "--until", "9.6"});
+    // "Two gates" won twice from the level menu.
+    const std::vector<std::string> panels = with(
+        {"--set", "Lvl111=3", "--press", "1:Start", "--press", "6:Level12", "--tap", "9.5:" + BoardPoint(c, 124, 808),
+         "--tap", "11:" + BoardPoint(c, 920, 738), "--shot", "18.5:round-over.png", "--press", "19:Again", "--tap",
+         "21.03:" + BoardPoint(c, 940, 772), "--tap", "22.53:" + BoardPoint(c, 140, 772), "--shot",
+         "29.3:level-complete.png", "--shot", "30.6:house-card.png", "--press", "33.5:Close", "--press", "34.4:Next",
+         "--shot", "35.5:next-level.png", "--until", "35.6"});
+    const std::vector<std::string> fifth = with({"--set", "Lvl14=3", "--press", "1:Start", "--press", "6:Level5", "--shot",
+                                                 "11:upper-card.png", "--press", "11.5:MechanicCard.Close", "--shot",
+                                                 "13.5:star-card.png", "--until", "13.6"});
+    const std::vector<std::string> seventh = with(
+        {"--set", "Lvl16=3", "--press", "1:Start", "--press", "6:Level7", "--shot", "11:crossed-card.png", "--until", "11.1"});
+    const std::vector<std::string> single = with({"--set", "Lvl122=3", "--press", "1:Start", "--wheel",
+                                                  "5.5:" + BoardPoint(c, 540, 1000) + ":-8", "--press", "7:Level23",
+                                                  "--shot", "12:single-card.png", "--until", "12.1"});
     MeasuringSink sink(c.width, c.height);
     ASSERT_TRUE(sink.Ok());
     std::vector<ordered_json> shots;
-    for (const std::vector<std::string>* run : {&args, &second}) {
+    for (const std::vector<std::string>* run : {&args, &second, &covers, &panels, &fifth, &seventh, &single}) {
         LooptrailArgs parsed;
         std::string error;
         ASSERT_TRUE(ParseLooptrailArgs(*run, parsed, error)) << error;
@@ -85,7 +123,35 @@ TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
         for (const ordered_json& shot : r.report["shots"]) shots.push_back(shot);
     }
     const Vec2 screen = LogicalScreenFor({static_cast<float>(c.width), static_cast<float>(c.height)});
-    ASSERT_EQ(shots.size(), 9u);
+    ASSERT_EQ(shots.size(), 19u);
+    // What each of the later shots must show, so that a script that went astray fails here.
+    const Language language = std::string(c.lang) == "tr" ? Language::Turkish : Language::English;
+    const struct {
+        const char* file;
+        const char* name;
+        std::string text;  // empty: any
+    } shows[] = {{"more.png", "EmailUs.Title", ""},
+                 {"to-main.png", "LeavingCover.Name", "looptrail"},
+                 {"card.png", "MechanicCard.Line", Say(language, Word::MechanicJunction)},
+                 {"round-over.png", "RoundOverHeadline", ""},
+                 {"level-complete.png", "LevelCompleteHeadline", ""},
+                 {"house-card.png", "Header", ""},
+                 {"next-level.png", "NextTitle", ""},
+                 {"upper-card.png", "MechanicCard.Line", Say(language, Word::MechanicUpper)},
+                 {"star-card.png", "MechanicCard.Line", Say(language, Word::MechanicStar)},
+                 {"crossed-card.png", "MechanicCard.Line", Say(language, Word::MechanicCrossed)},
+                 {"single-card.png", "MechanicCard.Line", Say(language, Word::MechanicSingle)}};
+    for (const auto& expected : shows) {
+        bool found = false;
+        for (const ordered_json& shot : shots) {
+            if (shot["file"].get<std::string>() != expected.file) continue;
+            for (const ordered_json& t : shot["texts"]) {
+                found |= t["name"].get<std::string>() == expected.name &&
+                         (expected.text.empty() || t["text"].get<std::string>() == expected.text);
+            }
+        }
+        EXPECT_TRUE(found) << expected.file << " at " << size << " shows no " << expected.name << " " << expected.text;
+    }
     for (const ordered_json& shot : shots) {
         const std::string where = shot["file"].get<std::string>() + " at " + size;
         struct Item {
@@ -123,6 +189,52 @@ TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
         }
     }
 }
+
+// The level menu's list uses the room it gets: four columns on a phone, six on a tablet and in
+// a window, and a whole pack in view, each tile whole and none cut by the list, at each size.
+struct GridCase {
+    const char* name;
+    int width, height;
+    size_t columns;
+};
+
+class LevelGrid : public testing::TestWithParam<GridCase> {};
+
+TEST_P(LevelGrid, ShowsAWholePackInAsManyColumnsAsFit) {
+    const GridCase& c = GetParam();
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::vector<std::string> run = {"--offscreen", "--size", size, "--seed", "3", "--press", "3.5:Start",
+                                          "--shot", "8:menu.png", "--until", "8.1"};
+    MeasuringSink sink(c.width, c.height);
+    ASSERT_TRUE(sink.Ok());
+    LooptrailArgs parsed;
+    std::string error;
+    ASSERT_TRUE(ParseLooptrailArgs(run, parsed, error)) << error;
+    const OffscreenResult r = RunOffscreen(parsed.offscreen, &sink);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    ASSERT_EQ(r.report["shots"].size(), 1u);
+    const Vec2 screen = LogicalScreenFor({static_cast<float>(c.width), static_cast<float>(c.height)});
+    std::vector<float> columns;
+    int tiles = 0;
+    for (const ordered_json& b : r.report["shots"][0]["buttons"]) {
+        const std::string name = b["name"].get<std::string>();
+        if (name.rfind("Level", 0) != 0 || name.size() > 7 || !b["visible"].get<bool>()) continue;
+        ++tiles;
+        EXPECT_FALSE(b.contains("shown")) << name << " at " << size << " is cut by its list";
+        const Box box = Box::Of(b["rect"]);
+        EXPECT_TRUE(box.x0 >= 0.0f && box.x1 <= screen.x && box.y0 >= 0.0f && box.y1 <= screen.y) << name << " at " << size;
+        const float x = std::round(box.x0);
+        if (std::find(columns.begin(), columns.end(), x) == columns.end()) columns.push_back(x);
+    }
+    EXPECT_EQ(tiles, 24) << "the whole first pack in view at " << size;
+    EXPECT_EQ(columns.size(), c.columns) << size;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LevelGrid,
+                         testing::Values(GridCase{"Phone412x915", 412, 915, 4}, GridCase{"Phone1080x2400", 1080, 2400, 4},
+                                         GridCase{"Tablet1536x2048", 1536, 2048, 6},
+                                         GridCase{"Window1920x1080", 1920, 1080, 6}),
+                         [](const testing::TestParamInfo<GridCase>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, WholeScreen,

@@ -7,9 +7,12 @@
 // host there (only the look for a newer build goes out) and with no host at all.
 // Start-up: from the start of the navigation to the end of the first animation frame drawn.
 // Frame cost: the page's own work in each animation frame (the game's step and its drawing
-// calls) during a round whose lines are running, and the spacing of the animation frames.
+// calls) during a round whose lines are running, and the spacing of the animation frames;
+// and the processor time of all of Chromium's processes (the page's, the GPU's, the
+// browser's) over the same seconds, against the bare page's.
 import {execFileSync} from 'node:child_process';
-import {copyFileSync, existsSync} from 'node:fs';
+import {copyFileSync, existsSync, readdirSync, readFileSync} from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 import {call, openBrowser, phonePage, repo, webDir} from './harness.mjs';
@@ -100,24 +103,61 @@ async function startUp(browser, url) {
   return times;
 }
 
-// Frame costs and spacing over `seconds` of animation frames.
-async function frames(page, seconds) {
-  await page.evaluate(() => window.looptrail.takeFrameCosts());
-  await sleep(seconds * 1000);
-  const taken = await page.evaluate(() => window.looptrail.takeFrameCosts());
-  const costs = taken.map((f) => f[1]);
-  const gaps = taken.slice(1).map((f, i) => f[0] - taken[i][0]);
-  return {costs, gaps};
+// The processor time, in ms, that Chromium and every process under it have used so far
+// (Linux's /proc: user and system time of each, in clock ticks).
+const tick = 1000 / 100;  // USER_HZ, 100 on Linux
+function chromiumCpu(rootPid) {
+  const children = new Map();
+  const times = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue;  // gone meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    const ppid = Number(fields[1]);
+    times.set(Number(name), (Number(fields[11]) + Number(fields[12])) * tick);
+    if (!children.has(ppid)) children.set(ppid, []);
+    children.get(ppid).push(Number(name));
+  }
+  let total = 0;
+  const todo = [rootPid];
+  while (todo.length > 0) {
+    const pid = todo.pop();
+    total += times.get(pid) || 0;
+    todo.push(...(children.get(pid) || []));
+  }
+  return total;
 }
 
-function line(name, {costs, gaps}) {
+// Frame costs and spacing over `seconds` of animation frames, and all of Chromium's
+// processor time a second of them.
+async function frames(page, seconds) {
+  await page.evaluate(() => window.looptrail.takeFrameCosts());
+  const pid = browser.browser.process()?.pid;
+  const cpuBefore = pid ? chromiumCpu(pid) : NaN;
+  const wallBefore = performance.now();
+  await sleep(seconds * 1000);
+  const taken = await page.evaluate(() => window.looptrail.takeFrameCosts());
+  const cpu = pid ? (chromiumCpu(pid) - cpuBefore) / ((performance.now() - wallBefore) / 1000) : NaN;
+  const costs = taken.map((f) => f[1]);
+  const gaps = taken.slice(1).map((f, i) => f[0] - taken[i][0]);
+  return {costs, gaps, cpu};
+}
+
+function line(name, {costs, gaps, cpu}, bare) {
+  const against = bare && Number.isFinite(bare.cpu) && bare.cpu > 0 ? ` (${(cpu / bare.cpu).toFixed(2)}x the bare page)` : '';
   console.log(`  ${name.padEnd(32)} cost median ${ms(quantile(costs, 0.5))}, p95 ${ms(quantile(costs, 0.95))}; ` +
-              `frames every ${ms(quantile(gaps, 0.5))} (p95 ${ms(quantile(gaps, 0.95))}), ${costs.length} frames`);
+              `frames every ${ms(quantile(gaps, 0.5))} (p95 ${ms(quantile(gaps, 0.95))}), ${costs.length} frames; ` +
+              `all of Chromium ${ms(cpu)} of processor a second${against}`);
 }
 
 const browser = await openBrowser();
 try {
-  console.log(`Chromium headless, ${loads} loads each, a 390 x 844 phone screen at 3 device pixels a pixel`);
+  console.log(`Chromium headless, ${loads} loads each, a 390 x 844 phone screen at 3 device pixels a pixel, ${os.cpus().length} processors`);
   const first = await firstVisits(browser);
   const cached = await cachedLaunches(browser, {offline: false});
   const offline = await cachedLaunches(browser, {offline: true});
@@ -134,14 +174,15 @@ try {
   const barePage = await phonePage(browser.browser);
   await barePage.goto(browser.url + 'bare.html');
   await barePage.waitForFunction(() => window.looptrail.firstFrame !== null);
-  line('the bare canvas page', await frames(barePage, 3));
+  const bareFrames = await frames(barePage, 3);
+  line('the bare canvas page', bareFrames);
   await barePage.close();
 
   const page = await phonePage(browser.browser);
   await page.goto(browser.url);
   await page.waitForFunction(() => window.looptrail && window.looptrail.call);
   await sleep(4000);
-  line('the main menu (30 a second)', await frames(page, 3));
+  line('the main menu (30 a second)', await frames(page, 3), bareFrames);
   // A round of three dots a side, replayed one step an animation frame, from its running lines.
   const taps = simTaps('lvl13.json', 5);
   let state = await call(page, {op: 'replay', level: 'lvl13.json', seed: 5, taps});
@@ -152,7 +193,7 @@ try {
     state = await call(page, {op: 'state'});
   }
   if (state.frameRate !== 60) throw new Error('the round never ran its lines');
-  line('a running round (lvl13, 60 a second)', await frames(page, 3));
+  line('a running round (lvl13, 60 a second)', await frames(page, 3), bareFrames);
   await page.close();
 } finally {
   await browser.close();

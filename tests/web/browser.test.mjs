@@ -397,6 +397,23 @@ describe('the web game on a phone', () => {
     await page.close();
   });
 
+  test('a dense phone screen is drawn at two device pixels a pixel, and a tap still lands where it is aimed', async () => {
+    const page = await phonePage(browser.browser);  // 390 x 844 at 3 device pixels a pixel
+    await page.goto(browser.url);
+    await gameStarted(page);
+    let state = await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
+                              s.screen.buttons.some((b) => b.name === 'Start'));
+    const drawn = await page.evaluate(() => {
+      const c = document.getElementById('game');
+      return [c.width, c.height, window.devicePixelRatio];
+    });
+    assert.deepEqual(drawn, [780, 1688, 3]);
+    await sleep(1500);  // the logo's cover fades out
+    await tap(page, buttonCentre(state, 'Start'));
+    state = await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls');
+    await page.close();
+  });
+
   test('the back key leaves a level for the level menu', async () => {
     const page = await phonePage(browser.browser);
     await page.goto(browser.url);

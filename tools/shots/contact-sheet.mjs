@@ -2,9 +2,10 @@
 // one row per folder, written as one PNG. For looking at many screens at once, and for the
 // before-and-after of a change of the screens (tools/shots/screens.sh shoots them).
 //
-//   node tools/shots/contact-sheet.mjs OUT.png HEIGHT DIR...
+//   node tools/shots/contact-sheet.mjs [--wrap N] OUT.png HEIGHT DIR...
 //
-// Every DIR's *.png files, in name order, make a row; the rows are separated by a bar.
+// Every DIR's *.png files, in name order, make a row (with --wrap, rows of at most N
+// pictures each); the rows are separated by a bar.
 import {readdirSync, readFileSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import {deflateSync, inflateSync} from 'node:zlib';
@@ -98,15 +99,25 @@ function scaled(picture, height) {
   return {width, height, rgb: out};
 }
 
-const [outFile, heightText, ...dirs] = process.argv.slice(2);
+const args = process.argv.slice(2);
+let wrap = Infinity;
+if (args[0] === '--wrap') {
+  wrap = Number(args[1]);
+  args.splice(0, 2);
+}
+const [outFile, heightText, ...dirs] = args;
 const height = Number(heightText);
-if (!outFile || !(height > 0) || dirs.length === 0) {
-  console.error('usage: node tools/shots/contact-sheet.mjs OUT.png HEIGHT DIR...');
+if (!outFile || !(height > 0) || dirs.length === 0 || !(wrap >= 1)) {
+  console.error('usage: node tools/shots/contact-sheet.mjs [--wrap N] OUT.png HEIGHT DIR...');
   process.exit(2);
 }
 const gap = 8;
-const rows = dirs.map((dir) => readdirSync(dir).filter((f) => f.endsWith('.png')).sort()
-  .map((f) => scaled(decode(readFileSync(path.join(dir, f))), height)));
+const rows = [];
+for (const dir of dirs) {
+  const pictures = readdirSync(dir).filter((f) => f.endsWith('.png')).sort()
+    .map((f) => scaled(decode(readFileSync(path.join(dir, f))), height));
+  for (let at = 0; at < pictures.length; at += wrap) rows.push(pictures.slice(at, at + wrap));
+}
 const width = Math.max(...rows.map((r) => r.reduce((w, p) => w + p.width + gap, gap)));
 const total = rows.length * (height + gap) + gap;
 const sheet = Buffer.alloc(width * total * 3, 40);

@@ -26,15 +26,30 @@ export function gameFiles(dir) {
   return files;
 }
 
-// Writes sw.js; gives the build's name.
+// The page and the worker without their lines of comment, which a phone would download (the
+// page twice on the first visit) and never read. Only whole lines that are a comment of the
+// script go: no text of the page or the worker spans lines.
+export function withoutCommentLines(text) {
+  return text.split('\n').filter((line) => !/^\s*\/\//.test(line)).join('\n');
+}
+
+// Writes sw.js, and the page without its comments; gives the build's name.
 export function writeServiceWorker(dir) {
+  const page = path.join(dir, 'index.html');
+  const pageText = readFileSync(page, 'utf8');
+  const shortPage = withoutCommentLines(pageText);
+  if (shortPage !== pageText) {
+    writeFileSync(`${page}.part`, shortPage);
+    renameSync(`${page}.part`, page);
+  }
   const entries = gameFiles(dir).map((f) => [f, createHash('sha256').update(readFileSync(path.join(dir, f))).digest('hex')]);
   const build = createHash('sha256').update(JSON.stringify(entries)).digest('hex').substring(0, 16);
   const source = readFileSync(template, 'utf8');
   if (!source.includes("'@BUILD@'") || !source.includes('/*@FILES@*/[]')) {
     throw new Error(`${template}: the places for the build's name and files are missing`);
   }
-  const out = source.replace("'@BUILD@'", `'${build}'`).replace('/*@FILES@*/[]', JSON.stringify(entries, null, 1));
+  const out = withoutCommentLines(source).replace("'@BUILD@'", `'${build}'`)
+    .replace('/*@FILES@*/[]', JSON.stringify(entries, null, 1));
   const partial = path.join(dir, 'sw.js.part');
   writeFileSync(partial, out);
   renameSync(partial, path.join(dir, 'sw.js'));
@@ -56,10 +71,12 @@ export function firstLoad(dir) {
 
 export const firstLoadBudget = 400 * 1000;
 // The first visit is over its budget since the strong white's tables, the codes, the word
-// table and the new screens came in (447.6 KB on 2027-01-03, after a first round of cuts).
-// Until it is back under, the browser test holds it to this ceiling, so that it cannot grow
-// unseen, and fails once it fits the budget again, so that the ceiling goes with it.
-export const firstLoadCeiling = 452 * 1000;
+// table and the new screens came in (447.6 KB on 2027-01-03 after a first round of cuts;
+// 441.2 KB once the program kept one JSON type and no strftime, and the page and the worker
+// lost their lines of comment). Until it is back under, the browser test holds it to this
+// ceiling, so that it cannot grow unseen, and fails once it fits the budget again, so that the
+// ceiling goes with it.
+export const firstLoadCeiling = 443 * 1000;
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const dir = process.argv[2] || path.join(here, '..', '..', 'build', 'web');

@@ -708,7 +708,8 @@ void BuildMenuHeader(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transfo
     back.color = palette::kWhite;
     back.labelColor = palette::kInk;
     // A little left of the middle: the achievements cup stands between it and the options.
-    Translated(b, parts, "Title", top, {-30.0f, 850.0f}, Word::Levels, 74.0f, palette::kWhite, true);
+    // With larger text it grows only as far as keeps it clear of the achievements control.
+    Translated(b, parts, "Title", top, {-30.0f, 850.0f}, Word::Levels, 74.0f, palette::kWhite, true).maxWidth = 446.0f;
     Button& options = b.UiButton("Options", top, {430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "OpenOp");
     options.icon = "icon_gear";
     options.color = palette::kWhite;

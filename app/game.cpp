@@ -6,6 +6,7 @@
 #include "levels/menu_order.h"
 #include "menus/menu_pictures.h"
 #include "menus/main_script.h"
+#include "menus/level_editor.h"
 #include "menus/menu_scenes.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -99,6 +100,8 @@ std::unique_ptr<Game> Game::Create(const GameConfig& config, std::string& error)
         }
     }
     RegisterMenuScenes(engine, std::move(slots), game->assets_, {game->house_.get(), game->profile_.get()});
+    // The player's own levels and the editor, with the levels of the menu to copy from.
+    RegisterEditorScenes(engine, game->assets_, game->levels_);
     return game;
 }
 
@@ -171,6 +174,8 @@ bool Game::OpenCode(const std::string& code, std::string& error) {
     engine_->SetActiveScene(*scene);
     if (leaving != nullptr && leaving != scene && leaving->Name() != "LogoFadeR") engine_->UnloadScene(leaving->Name());
     opened_ = CodeRound{seed, opened.challenge, opened.challenge ? opened.challenge->levelCode : code};
+    // A player's level that came as a code stays in their list of levels.
+    if (!opened.challenge) KeepOpenedLevel(*engine_, *opened.level);
     openedLevel_ = level;
     return true;
 }

@@ -80,6 +80,9 @@ struct LevelData {
     // the standard speed, from a fresh start, and nothing of it goes into the store. Such a
     // round is played without its tutorial.
     bool recordless = false;
+    // The scene the round's "Levels" controls go back to (not in the file): a level of the
+    // player's own goes back to the editor or their list; empty for the level menu.
+    std::string menuScene;
     float cameraSize = 5.0f;
     int turns = 1;
     int blRand = 1;

@@ -516,7 +516,7 @@ struct ResultPanels {
 ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
     const bool hasNext = !b.level.nextScene.empty();
     GameObject& roundOver = b.ResultPanel("RoundOver", top, false, sm);
-    b.UiButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
+    b.UiButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene,
                b.Says(Word::LevelsButton), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
     roundOver.SetActive(false);
 
@@ -526,7 +526,7 @@ ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
     Transform* completeRow = &complete.GetTransform();
     if (b.level.nextPack >= 0 || hasNext) {
         Button& again = *complete.GetComponent<RoundPanel>()->playOn;
-        Button& levels = b.UiButton("Levels", completeRow, {}, kNarrowButtonSize, &sm, "LoadScene", "MenuLvls",
+        Button& levels = b.UiButton("Levels", completeRow, {}, kNarrowButtonSize, &sm, "LoadScene", b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene,
                                     b.Says(Word::LevelsNarrow), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
         // The last level of a pack leads to the level menu's page of the next pack.
         Button& next = b.level.nextPack >= 0
@@ -544,7 +544,7 @@ ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
             x += kNarrowButtonStep;
         }
     } else {
-        b.UiButton("Levels", completeRow, {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "MenuLvls",
+        b.UiButton("Levels", completeRow, {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene,
                    b.Says(Word::LevelsButton), "icon_menu", palette::kWhite, palette::kInk);
     }
     complete.SetActive(false);

@@ -8,6 +8,7 @@
 #include "ads/house_ad_card.h"
 #include "levels/menu_order.h"
 #include "menus/cover_lines.h"
+#include "menus/level_editor.h"
 #include "menus/level_grid_fit.h"
 #include "menus/links.h"
 #include "menus/logo.h"
@@ -536,20 +537,34 @@ Button& MoreRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, 
     return row;
 }
 
-// The "more" page: a mail to us, our pages, our other games and the credits.
+// The "more" page: the player's own levels, a mail to us, our pages, our other games and the
+// credits.
 void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
-    MoreRow(b, parts, "EmailUs", page, {0.0f, 480.0f}, {900.0f, 170.0f}, "icon_mail", Word::WriteToUs,
+    Component& go = AddSceneGo(b.Ui("OwnLevels", page, {}));
+    const std::pair<const char*, Word> own[2] = {{"MakeLevel", Word::MakeLevel}, {"MyLevels", Word::MyLevels}};
+    for (int i = 0; i < 2; ++i) {
+        Button& tile = b.UiButton(own[i].first, page, {i == 0 ? -227.5f : 227.5f, 500.0f}, {435.0f, 140.0f}, &go, "Go",
+                                  i == 0 ? "Editor" : "MyLevels");
+        tile.color = palette::kWhite;
+        tile.cornerRadius = 36.0f;
+        Transform* t = &tile.Object().GetTransform();
+        b.UiImage(std::string(own[i].first) + ".Icon", t, {-160.0f, 0.0f}, {72.0f, 72.0f}, palette::kBoard,
+                  i == 0 ? "icon_edit" : "icon_menu");
+        Translated(b, parts, std::string(own[i].first) + ".Title", t, {-108.0f, 0.0f}, own[i].second, 38.0f, palette::kInk, true,
+                   AlignX::Left);
+    }
+    MoreRow(b, parts, "EmailUs", page, {0.0f, 345.0f}, {900.0f, 150.0f}, "icon_mail", Word::WriteToUs,
             Word::WriteToUsHint, "EmailUs");
-    MoreRow(b, parts, "FollowUs", page, {0.0f, 318.0f}, {900.0f, kMinTarget}, "icon_follow", Word::FollowUs, std::nullopt,
+    MoreRow(b, parts, "FollowUs", page, {0.0f, 195.0f}, {900.0f, kMinTarget}, "icon_follow", Word::FollowUs, std::nullopt,
             "Rate");
-    MoreRow(b, parts, "OurNews", page, {0.0f, 180.0f}, {900.0f, kMinTarget}, "icon_news", Word::OurNews, std::nullopt, "Tw");
-    Translated(b, parts, "OtherGames", page, {0.0f, 75.0f}, Word::OtherGames, 44.0f, kMuted, true);
+    MoreRow(b, parts, "OurNews", page, {0.0f, 55.0f}, {900.0f, kMinTarget}, "icon_news", Word::OurNews, std::nullopt, "Tw");
+    Translated(b, parts, "OtherGames", page, {0.0f, -45.0f}, Word::OtherGames, 44.0f, kMuted, true);
     const char* operations[4] = {"PromoA", "PromoB", "PromoC", "PromoD"};
     const Color tiles[4] = {palette::kBoard, Color::FromBytes(214, 120, 92), Color::FromBytes(120, 170, 96),
                             Color::FromBytes(132, 112, 176)};
     for (int i = 0; i < 4; ++i) {
-        const Vec2 at{i % 2 == 0 ? -227.5f : 227.5f, i < 2 ? -45.0f : -215.0f};
-        Button& tile = b.UiButton(operations[i], page, at, {435.0f, 140.0f}, parts.menu, operations[i]);
+        const Vec2 at{i % 2 == 0 ? -227.5f : 227.5f, i < 2 ? -145.0f : -295.0f};
+        Button& tile = b.UiButton(operations[i], page, at, {435.0f, 138.0f}, parts.menu, operations[i]);
         tile.color = palette::kWhite;
         tile.cornerRadius = 36.0f;
         Transform* t = &tile.Object().GetTransform();
@@ -561,9 +576,9 @@ void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
         b.UiText(std::string(operations[i]) + ".Title", t, {-100.0f, 0.0f}, title, std::min(40.0f, fit), palette::kInk, true,
                  AlignX::Left);
     }
-    MoreRow(b, parts, "Credits", page, {0.0f, -395.0f}, {900.0f, 150.0f}, "icon_music", Word::CreditsLabel,
+    MoreRow(b, parts, "Credits", page, {0.0f, -445.0f}, {900.0f, kMinTarget}, "icon_music", Word::CreditsLabel,
             Word::CreditsHint, "Credits");
-    b.UiText("Version", page, {0.0f, -530.0f}, "looptrail 0.1", 32.0f, kMuted);
+    b.UiText("Version", page, {0.0f, -575.0f}, "looptrail 0.1", 32.0f, kMuted);
 }
 
 // The pages side by side in a view that snaps, the pack tabs over them, the page dots and

@@ -88,12 +88,24 @@ AudioClip::AudioClip(std::string clipName, int64_t frames, bool looping, std::fu
     : name(std::move(clipName)), loop(looping), frames_(std::max<int64_t>(0, frames)), make_(std::move(make)),
       made_(make_ == nullptr) {}
 
+std::vector<float> AudioClip::Samples() const {
+    if (levels.empty()) return samples;
+    std::vector<float> out(levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) out[i] = static_cast<float>(levels[i]) * kLevelScale;
+    return out;
+}
+
 void AudioClip::Make() const {
     if (Made()) return;
     std::vector<float> made = make_();
     // The length was promised before the samples were made; voices already keep time by it.
     made.resize(static_cast<size_t>(frames_), 0.0f);
-    samples = std::move(made);
+    std::vector<int16_t> kept(made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        const float v = std::isfinite(made[i]) ? std::clamp(made[i], -1.0f, 1.0f) : 0.0f;
+        kept[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
+    }
+    levels = std::move(kept);
     make_ = nullptr;
     made_.store(true, std::memory_order_release);
 }
@@ -311,37 +323,46 @@ void Mixer::RenderVoiceLocked(Voice& voice, float* mix, int frames) {
         AdvanceVoiceLocked(voice, frames - start);
         return;
     }
-    const std::vector<float>& samples = voice.clip->samples;
-    const auto length = static_cast<double>(samples.size());
-    const size_t last = samples.size() - 1;
-    // Between samples the position is always inside the clip: a plain voice ends, and a
-    // looping one wraps, the moment it steps past the last sample.
-    for (int i = start; i < frames; ++i) {
-        const auto index = static_cast<size_t>(voice.position);
-        const auto frac = static_cast<float>(voice.position - static_cast<double>(index));
-        // Past the last sample a looping clip runs on into its first one, a plain clip into
-        // silence.
-        const float next = index < last ? samples[index + 1] : (voice.loop ? samples[0] : 0.0f);
-        float value = samples[index] + (next - samples[index]) * frac;
+    // The same loop over either store of samples, so that neither pays for the other.
+    const auto play = [&](const auto& samples, float scale) {
+        const auto length = static_cast<double>(samples.size());
+        const size_t last = samples.size() - 1;
+        // Between samples the position is always inside the clip: a plain voice ends, and a
+        // looping one wraps, the moment it steps past the last sample.
+        for (int i = start; i < frames; ++i) {
+            const auto index = static_cast<size_t>(voice.position);
+            const auto frac = static_cast<float>(voice.position - static_cast<double>(index));
+            // Past the last sample a looping clip runs on into its first one, a plain clip into
+            // silence.
+            const float here = static_cast<float>(samples[index]) * scale;
+            const float next = index < last ? static_cast<float>(samples[index + 1]) * scale
+                                            : (voice.loop ? static_cast<float>(samples[0]) * scale : 0.0f);
+            float value = here + (next - here) * frac;
 
-        voice.gain += (target - voice.gain) * kGlide;
-        if (voice.stopping) {
-            voice.fade -= kStopFadeStep;
-            if (voice.fade <= 0.0f) {
-                voice.done = true;
-                return;
+            voice.gain += (target - voice.gain) * kGlide;
+            if (voice.stopping) {
+                voice.fade -= kStopFadeStep;
+                if (voice.fade <= 0.0f) {
+                    voice.done = true;
+                    return;
+                }
+                value *= voice.fade;
             }
-            value *= voice.fade;
-        }
-        mix[i] += value * voice.gain;
-        voice.position += voice.pitch;
-        if (voice.position >= length) {
-            if (!voice.loop) {
-                voice.done = true;
-                return;
+            mix[i] += value * voice.gain;
+            voice.position += voice.pitch;
+            if (voice.position >= length) {
+                if (!voice.loop) {
+                    voice.done = true;
+                    return;
+                }
+                voice.position = std::fmod(voice.position, length);
             }
-            voice.position = std::fmod(voice.position, length);
         }
+    };
+    if (voice.clip->levels.empty()) {
+        play(voice.clip->samples, 1.0f);
+    } else {
+        play(voice.clip->levels, AudioClip::kLevelScale);
     }
 }
 

@@ -42,10 +42,14 @@ inline constexpr int kAudioSampleRate = 48000;
 // voice that needs their samples reaches the audio thread.
 struct AudioClip {
     std::string name;
-    // Valid once Made(). Filled by Make for a clip made later, hence mutable: the clip is
-    // shared as const, and making it does not change what it is.
+    // A clip given its samples at once keeps them here, as they are.
     mutable std::vector<float> samples;
+    // A clip made later keeps them in 16-bit levels instead (full scale 32767), half the
+    // memory of floats: the music alone is 20 seconds of them. Filled by Make, hence
+    // mutable: the clip is shared as const, and making it does not change what it is.
+    mutable std::vector<int16_t> levels;
     bool loop = false;  // the default for voices that play it
+    static constexpr float kLevelScale = 1.0f / 32767.0f;
 
     AudioClip() = default;
     // A clip whose `frames` samples `make` returns when it is first needed.
@@ -54,7 +58,13 @@ struct AudioClip {
     AudioClip& operator=(const AudioClip&) = delete;
 
     // The length in samples, made or not.
-    int64_t Frames() const { return made_.load(std::memory_order_acquire) ? static_cast<int64_t>(samples.size()) : frames_; }
+    int64_t Frames() const { return made_.load(std::memory_order_acquire) ? static_cast<int64_t>(SampleCount()) : frames_; }
+    // The samples once Made(), from whichever store holds them.
+    size_t SampleCount() const { return levels.empty() ? samples.size() : levels.size(); }
+    float Sample(size_t i) const { return levels.empty() ? samples[i] : static_cast<float>(levels[i]) * kLevelScale; }
+    std::vector<float> Samples() const;
+    // The memory the samples take.
+    size_t Bytes() const { return samples.size() * sizeof(float) + levels.size() * sizeof(int16_t); }
     double Seconds() const { return static_cast<double>(Frames()) / kAudioSampleRate; }
     bool Made() const { return made_.load(std::memory_order_acquire); }
     // Makes the samples if they are still to be made (on the main thread).

@@ -190,6 +190,70 @@ struct WordBox {
     X(MonthOct, 180, 30, true, 1, false)                                                        \
     X(MonthNov, 180, 30, true, 1, false)                                                        \
     X(MonthDec, 180, 30, true, 1, false)                                                        \
+    /* the level editor and the player's own levels */                                      \
+    X(MakeLevel, 300, 38, true, 1, false)                                                   \
+    X(MyLevels, 700, 74, true, 1, false)                                                    \
+    X(MyLevelsNone, 880, 40, false, 2, true)                                               \
+    X(NewLevel, 900, 44, true, 1, false)                                                    \
+    X(TemplateEmpty, 190, 30, false, 1, false)                                              \
+    X(TemplateCircle, 190, 30, false, 1, false)                                             \
+    X(TemplateSquare, 190, 30, false, 1, false)                                             \
+    X(TemplateOval, 190, 30, false, 1, false)                                               \
+    X(TemplateHeart, 190, 30, false, 1, false)                                              \
+    X(CopyALevel, 900, 36, false, 1, false)                                                 \
+    X(CopyNone, 900, 36, false, 1, false)                                                   \
+    X(LevelRowInfo, 600, 32, false, 1, false)                                               \
+    X(LevelRowInfoOne, 600, 32, false, 1, false)                                            \
+    X(LevelRowSingle, 560, 32, false, 1, false)                                             \
+    X(LevelRowDone, 560, 32, false, 1, false)                                               \
+    X(LevelRowCode, 560, 32, false, 1, false)                                               \
+    X(RowPlay, 160, 32, true, 1, false)                                                     \
+    X(RowEdit, 160, 32, true, 1, false)                                                     \
+    X(RowShare, 160, 32, true, 1, false)                                                    \
+    X(RowDelete, 160, 32, true, 1, false)                                                   \
+    X(DeleteAsk, 820, 46, true, 2, true)                                                   \
+    X(DeleteSure, 360, 46, true, 1, false)                                                  \
+    X(DeleteKeep, 360, 46, true, 1, false)                                                  \
+    X(UntitledLevel, 540, 44, true, 1, false)                                               \
+    X(ToolDraw, 136, 30, true, 1, false)                                                    \
+    X(ToolPoints, 136, 30, true, 1, false)                                                  \
+    X(ToolMove, 136, 30, true, 1, false)                                                    \
+    X(ToolSpot, 136, 30, true, 1, false)                                                    \
+    X(ToolFlower, 136, 30, true, 1, false)                                                  \
+    X(ToolStar, 136, 30, true, 1, false)                                                    \
+    X(ToolErase, 136, 30, true, 1, false)                                                   \
+    X(KindPlain, 190, 28, true, 1, false)                                                  \
+    X(KindCrossed, 190, 28, true, 1, false)                                                \
+    X(KindUpper, 190, 28, true, 1, false)                                                  \
+    X(KindSecond, 140, 27, true, 1, false)                                                 \
+    X(KindThird, 140, 27, true, 1, false)                                                  \
+    X(RoleMain, 140, 27, true, 1, false)                                                   \
+    X(RoleFlower, 140, 27, true, 1, false)                                                 \
+    X(RoleUpper, 140, 27, true, 1, false)                                                   \
+    X(DotsLabel, 300, 32, true, 1, false)                                                   \
+    X(DotsSingle, 180, 30, true, 1, false)                                                 \
+    X(TestLevel, 220, 42, true, 1, false)                                                   \
+    X(CheckLevel, 300, 42, true, 1, false)                                                  \
+    X(ShareLevel, 300, 42, true, 1, false)                                                  \
+    X(HintDraw, 1000, 34, false, 1, false)                                                  \
+    X(HintPoints, 1000, 34, false, 1, false)                                                \
+    X(HintMove, 1000, 34, false, 1, false)                                                  \
+    X(HintSpot, 1000, 34, false, 1, false)                                                  \
+    X(HintFlower, 1000, 34, false, 1, false)                                                \
+    X(HintStar, 1000, 34, false, 1, false)                                                  \
+    X(HintErase, 1000, 34, false, 1, false)                                                 \
+    X(LevelReady, 1000, 34, true, 1, false)                                                 \
+    X(CheckTitle, 800, 60, true, 1, false)                                                  \
+    X(CheckRunning, 820, 40, false, 1, true)                                               \
+    X(CheckCancel, 360, 46, true, 1, false)                                                 \
+    X(CheckPassed, 820, 40, false, 2, true)                                                \
+    X(CheckNotMeasured, 820, 34, false, 3, true)                                           \
+    X(CheckRates, 820, 38, false, 2, true)                                                 \
+    X(ShareTitle, 800, 60, true, 1, false)                                                  \
+    X(ShareHint, 820, 34, false, 2, true)                                                  \
+    X(ShareRefused, 820, 36, false, 2, true)                                               \
+    X(TitleEntry, 800, 50, true, 1, false)                                                  \
+    X(TitleDone, 300, 44, true, 1, false)                                                   \
     /* the achievements: each one's name and what it asks */                                    \
     X(AchRounds100, 600, 38, true, 1, false)                                                    \
     X(AchRounds100How, 900, 29, false, 1, false)                                                \

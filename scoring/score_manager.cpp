@@ -518,11 +518,18 @@ void ScoreManager::LoadScene(std::string_view scn) {
     CancelInvoke();
     started = false;
     level = kMenuScene;
+    // An operation of ours ("MenuLvls", "RestartLvl"), or the name of the screen to go back to
+    // (a level of the player's own goes back to the editor or their list of levels).
+    std::string_view call = scn;
+    if (!HasOperation(scn)) {
+        level = std::string(scn);
+        call = "MenuLvls";
+    }
     if (scn == kMenuScene) CoverForMenu();
     stp = true;
     if (cam != nullptr) cam->res = true;
     Activate(kCover);
-    Invoke(scn, kExitDelay);
+    Invoke(call, kExitDelay);
 }
 
 void ScoreManager::LoadNext(std::string_view scen) {

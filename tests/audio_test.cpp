@@ -103,6 +103,45 @@ TEST(AudioMixer, ExposedLevelsAreMusicAndSfxsOnly) {
     EXPECT_EQ(dB, -9.0f);  // untouched by the rejected calls
 }
 
+// A clip made later keeps 16-bit levels: what it plays is its made samples to within half a
+// level, a level of nothing is silence, and samples past full scale or not numbers at all are
+// kept as full scale and silence rather than wrapping round.
+TEST(AudioMixer, AClipMadeLaterPlaysItsSamplesFromSixteenBitLevels) {
+    std::vector<float> made;
+    for (int i = 0; i < 3000; ++i) made.push_back(0.6f * std::sin(6.2831853f * 330.0f * static_cast<float>(i) / kRate));
+    made[10] = 1.7f;
+    made[11] = -3.0f;
+    made[12] = std::numeric_limits<float>::quiet_NaN();
+    made[13] = 0.0f;
+    auto later = std::make_shared<const AudioClip>("later", 3000, false, [made] { return made; });
+    later->Make();
+    ASSERT_TRUE(later->Made());
+    EXPECT_EQ(later->Bytes(), size_t{3000} * sizeof(int16_t));
+    ASSERT_EQ(later->SampleCount(), 3000u);
+    EXPECT_EQ(later->Sample(10), 1.0f);
+    EXPECT_EQ(later->Sample(11), -1.0f);
+    EXPECT_EQ(later->Sample(12), 0.0f);
+    EXPECT_EQ(later->Sample(13), 0.0f);
+
+    auto plain = std::make_shared<AudioClip>();
+    plain->name = "plain";
+    plain->samples = made;
+    plain->samples[10] = 1.0f;
+    plain->samples[11] = -1.0f;
+    plain->samples[12] = 0.0f;
+    Mixer a;
+    Mixer b;
+    a.Play(later, AudioGroup::Sfx, 1.0f, 0.75f);
+    b.Play(plain, AudioGroup::Sfx, 1.0f, 0.75f);
+    const std::vector<float> fromLevels = Render(a, 4500);
+    const std::vector<float> fromFloats = Render(b, 4500);
+    ASSERT_EQ(fromLevels.size(), fromFloats.size());
+    float worst = 0.0f;
+    for (size_t i = 0; i < fromLevels.size(); ++i) worst = std::max(worst, std::fabs(fromLevels[i] - fromFloats[i]));
+    EXPECT_LE(worst, 0.5f / 32767.0f + 1e-6f);
+    EXPECT_GT(CountSounding(fromLevels), 3000);
+}
+
 TEST(AudioMixer, DelayedStartIsSampleAccurateAcrossBuffers) {
     const int delays[] = {0, 1, 96, 97, 480, 1023, 1024, 1500, 4801};
     for (const int delay : delays) {
@@ -397,23 +436,23 @@ TEST_F(AudioSoundBank, EveryGameSoundIsThereSoundingCleanAndAtSaneLevels) {
         const AudioClipPtr clip = Bank().Get(name);
         ASSERT_TRUE(clip);
         EXPECT_EQ(clip->name, name);
-        ASSERT_GT(clip->samples.size(), static_cast<size_t>(kRate / 50));
+        ASSERT_GT(clip->SampleCount(), static_cast<size_t>(kRate / 50));
         float peak = 0.0f;
         double energy = 0.0;
-        for (const float s : clip->samples) {
+        for (const float s : clip->Samples()) {
             ASSERT_TRUE(std::isfinite(s));
             peak = std::max(peak, std::fabs(s));
             energy += static_cast<double>(s) * s;
         }
-        const double rms = std::sqrt(energy / static_cast<double>(clip->samples.size()));
+        const double rms = std::sqrt(energy / static_cast<double>(clip->SampleCount()));
         EXPECT_GT(peak, 0.35f);   // about −6 dBFS: neither faint ...
         EXPECT_LT(peak, 0.56f);   // ... nor hot
         EXPECT_GT(rms, 0.02);     // sounding, not a lone spike
-        EXPECT_LT(std::fabs(clip->samples.front()), 2e-3f);  // starts at silence
+        EXPECT_LT(std::fabs(clip->Sample(0)), 2e-3f);  // starts at silence
         const bool music = std::string(name) == "music";
         EXPECT_EQ(clip->loop, music);
         if (!music) {
-            EXPECT_LT(std::fabs(clip->samples.back()), 1e-3f);  // ends at silence
+            EXPECT_LT(std::fabs(clip->Sample(clip->SampleCount() - 1)), 1e-3f);  // ends at silence
         }
     }
 }
@@ -421,10 +460,12 @@ TEST_F(AudioSoundBank, EveryGameSoundIsThereSoundingCleanAndAtSaneLevels) {
 TEST_F(AudioSoundBank, MusicLoopsWithoutASeamAndStaysSmall) {
     const AudioClipPtr music = Bank().Get("music");
     ASSERT_TRUE(music);
-    const std::vector<float>& s = music->samples;
+    const std::vector<float> s = music->Samples();
     EXPECT_GE(music->Seconds(), 16.0);
     EXPECT_LE(music->Seconds(), 32.0);
-    EXPECT_LE(s.size() * sizeof(float), size_t{5} << 20);
+    // Kept in 16-bit levels: 2 bytes a sample, at most 2.5 MB.
+    EXPECT_EQ(music->Bytes(), s.size() * sizeof(int16_t));
+    EXPECT_LE(music->Bytes(), size_t{5} << 19);
 
     // Around the loop point (10 ms each side) the wave bends no more sharply than anywhere
     // in the music itself: a seam would show as a corner there.
@@ -458,8 +499,8 @@ TEST_F(AudioSoundBank, BlacksDotSoundsLowerThanWhites) {
     ASSERT_TRUE(white && black);
     const size_t from = kRate / 50;  // past the pitch drop of the attack
     const size_t to = kRate / 8;
-    const int whiteCrossings = RisingZeroCrossings(white->samples, from, to);
-    const int blackCrossings = RisingZeroCrossings(black->samples, from, to);
+    const int whiteCrossings = RisingZeroCrossings(white->Samples(), from, to);
+    const int blackCrossings = RisingZeroCrossings(black->Samples(), from, to);
     EXPECT_LT(blackCrossings, whiteCrossings);
     EXPECT_GT(blackCrossings, whiteCrossings * 3 / 4);  // only a little lower
 }
@@ -473,7 +514,7 @@ TEST_F(AudioSoundBank, UnknownNamesAreReportedAndGenerationIsRepeatable) {
 
     const SoundBank again = GameSounds();
     for (const char* name : kGameSounds) {
-        EXPECT_EQ(again.Get(name)->samples, Bank().Get(name)->samples) << name;
+        EXPECT_EQ(again.Get(name)->Samples(), Bank().Get(name)->Samples()) << name;
     }
 }
 
@@ -504,7 +545,7 @@ TEST_F(AudioSoundBank, SoundsAreMadeOnlyWhenTheyMustBeHeard) {
         const AudioClipPtr clip = bank.Get(name);
         ASSERT_TRUE(clip);
         EXPECT_FALSE(clip->Made());
-        EXPECT_EQ(clip->Frames(), static_cast<int64_t>(Bank().Get(name)->samples.size())) << "the length is known";
+        EXPECT_EQ(clip->Frames(), static_cast<int64_t>(Bank().Get(name)->SampleCount())) << "the length is known";
         EXPECT_EQ(clip->loop, Bank().Get(name)->loop);
     }
 
@@ -529,8 +570,8 @@ TEST_F(AudioSoundBank, SoundsAreMadeOnlyWhenTheyMustBeHeard) {
     EXPECT_TRUE(headless.IsPlaying(music));
     headless.Play(bank.Get("tap"), AudioGroup::Sfx);
     EXPECT_TRUE(bank.Get("tap")->Made());
-    EXPECT_EQ(bank.Get("tap")->samples, Bank().Get("tap")->samples);
-    EXPECT_EQ(bank.Get("music")->samples, Bank().Get("music")->samples);
+    EXPECT_EQ(bank.Get("tap")->Samples(), Bank().Get("tap")->Samples());
+    EXPECT_EQ(bank.Get("music")->Samples(), Bank().Get("music")->Samples());
     EXPECT_FALSE(white->Made());
 
     // Idle time makes the rest, one sound a call.
@@ -538,7 +579,7 @@ TEST_F(AudioSoundBank, SoundsAreMadeOnlyWhenTheyMustBeHeard) {
     while (bank.MakeNext()) ++made;
     EXPECT_EQ(made, static_cast<int>(std::size(kGameSounds)) - 2);
     EXPECT_TRUE(bank.AllMade());
-    for (const char* name : kGameSounds) EXPECT_EQ(bank.Get(name)->samples, Bank().Get(name)->samples) << name;
+    for (const char* name : kGameSounds) EXPECT_EQ(bank.Get(name)->Samples(), Bank().Get(name)->Samples()) << name;
 }
 
 }  // namespace

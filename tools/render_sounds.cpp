@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : bank.Names()) {
         const lt::AudioClipPtr clip = bank.Get(name);
         const std::string path = dir + "/" + name + ".wav";
-        if (WriteWav(path, clip->samples)) {
+        if (WriteWav(path, clip->Samples())) {
             std::printf("%-12s %6.2f s  -> %s\n", name.c_str(), clip->Seconds(), path.c_str());
         } else {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());

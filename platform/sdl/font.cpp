@@ -130,23 +130,18 @@ FontLibrary::~FontLibrary() {
 
 TTF_Font* FontLibrary::Get(FontWeight weight, int pixelSize) {
     if (!ok_ || pixelSize <= 0) return nullptr;
-    const std::pair<int, int> key{static_cast<int>(weight), pixelSize};
-    ++uses_;
+    const int key = static_cast<int>(weight);
     if (auto it = fonts_.find(key); it != fonts_.end()) {
-        it->second.lastUsed = uses_;
-        return it->second.font;
+        Slot& slot = it->second;
+        if (slot.pixelSize != pixelSize) {
+            if (TTF_SetFontSize(slot.font, pixelSize) != 0) return nullptr;
+            slot.pixelSize = pixelSize;
+        }
+        return slot.font;
     }
     TTF_Font* font = OpenFace(weight, pixelSize);
     if (font == nullptr) return nullptr;
-    if (fonts_.size() >= kMaxOpenFonts) {
-        auto oldest = fonts_.begin();
-        for (auto it = fonts_.begin(); it != fonts_.end(); ++it) {
-            if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
-        }
-        TTF_CloseFont(oldest->second.font);
-        fonts_.erase(oldest);
-    }
-    fonts_[key] = Slot{font, uses_};
+    fonts_[key] = Slot{font, pixelSize};
     return font;
 }
 

@@ -55,11 +55,14 @@ public:
     const FontFiles& Files() const { return files_; }
 
     // The font at a size in pixels (em height), opened on first use; null without fonts.
+    // One font is open for each weight and set to the size asked for last (a face costs
+    // some hundreds of KB of tables and shaping data, the same at every size), so what Get
+    // returns stays at that size only until Get is asked for another size of that weight.
     TTF_Font* Get(FontWeight weight, int pixelSize);
     size_t OpenCount() const { return fonts_.size(); }
 
-    // Sizes kept open at once; the least recently used beyond this is closed.
-    static constexpr size_t kMaxOpenFonts = 24;
+    // Fonts kept open at once: never more than one for each weight.
+    static constexpr size_t kMaxOpenFonts = 2;
 
 private:
     FontLibrary(FontFiles files, std::string error);
@@ -67,14 +70,13 @@ private:
 
     struct Slot {
         TTF_Font* font = nullptr;
-        uint64_t lastUsed = 0;
+        int pixelSize = 0;  // what it is set to now
     };
     FontFiles files_;
     std::string error_;
     bool ok_ = false;
     bool ttfReady_ = false;
-    uint64_t uses_ = 0;
-    std::map<std::pair<int, int>, Slot> fonts_;  // (weight, pixel size)
+    std::map<int, Slot> fonts_;  // by weight
 };
 
 }  // namespace lt

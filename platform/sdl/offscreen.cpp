@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -17,6 +18,17 @@ namespace {
 
 void SetError(std::string* error, std::string text) {
     if (error != nullptr) *error = std::move(text);
+}
+
+// The live targets' renderers and the surfaces they draw on.
+struct Drawn {
+    SDL_Renderer* renderer;
+    SDL_Surface* surface;
+};
+std::mutex drawnMutex;
+std::vector<Drawn>& DrawnSurfaces() {
+    static std::vector<Drawn> drawn;
+    return drawn;
 }
 
 }  // namespace
@@ -43,7 +55,20 @@ OffscreenTarget::OffscreenTarget(int width, int height, int supersample)
         return;
     }
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    if (renderer_ == nullptr) error_ = std::string("cannot draw offscreen: ") + SDL_GetError();
+    if (renderer_ == nullptr) {
+        error_ = std::string("cannot draw offscreen: ") + SDL_GetError();
+        return;
+    }
+    const std::lock_guard lock(drawnMutex);
+    DrawnSurfaces().push_back({renderer_, surface_});
+}
+
+SDL_Surface* OffscreenTarget::SurfaceOf(SDL_Renderer* renderer) {
+    const std::lock_guard lock(drawnMutex);
+    for (const Drawn& d : DrawnSurfaces()) {
+        if (d.renderer == renderer && renderer != nullptr) return d.surface;
+    }
+    return nullptr;
 }
 
 int OffscreenTarget::SupersampleFor(int width, int height, int most) {
@@ -54,7 +79,13 @@ int OffscreenTarget::SupersampleFor(int width, int height, int most) {
 }
 
 OffscreenTarget::~OffscreenTarget() {
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (renderer_ != nullptr) {
+        {
+            const std::lock_guard lock(drawnMutex);
+            std::erase_if(DrawnSurfaces(), [&](const Drawn& d) { return d.renderer == renderer_; });
+        }
+        SDL_DestroyRenderer(renderer_);
+    }
     if (resolved_ != nullptr) SDL_FreeSurface(resolved_);
     if (surface_ != nullptr) SDL_FreeSurface(surface_);
 }

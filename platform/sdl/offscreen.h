@@ -59,6 +59,8 @@ public:
     // The supersampling for a picture of this size: `most`, halved until the target holds at
     // most kMaxTargetPixels, and never below 1.
     static int SupersampleFor(int width, int height, int most);
+    // The surface an offscreen target's renderer draws on, or null for any other renderer.
+    static SDL_Surface* SurfaceOf(SDL_Renderer* renderer);
 
 private:
     void Downsample();

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "platform/log.h"
 #include "platform/screen_fit.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/triangle_fill.h"
 
 namespace lt {
 namespace {
@@ -37,6 +40,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<F
         if (SDL_GetRendererInfo(renderer_, &info) == 0) snapToPixels_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     splitOpaque_ = snapToPixels_;
+    if (snapToPixels_) direct_ = OffscreenTarget::SurfaceOf(renderer_);
     keepsLayer_ = snapToPixels_;
     // Room for a busy frame's batch from the start.
     vertices_.reserve(32768);
@@ -147,6 +151,7 @@ void SdlCanvas::ApplyClip(std::optional<Rect> outputClip) {
     const SDL_Rect r{p.x, p.y, p.w, p.h};
     // SDL takes an empty clip rectangle as no clip at all, so an empty one is kept here.
     clipEmpty_ = p.Empty();
+    fillClip_ = {p.x, p.y, p.w, p.h};
     if (!clipEmpty_ && renderer_ != nullptr) SDL_RenderSetClipRect(renderer_, &r);
 }
 
@@ -208,7 +213,17 @@ void SdlCanvas::Flush() {
         runs_.clear();
         return;
     }
+    // Onto the offscreen picture itself, after whatever SDL still holds queued.
+    const bool direct = direct_ != nullptr;
+    if (direct) SDL_RenderFlush(renderer_);
     for (const Run& run : runs_) {
+        if (direct) {
+            FillTriangles(*direct_, fillClip_, vertices_, {indices_.data() + run.first, static_cast<size_t>(run.count)},
+                          run.blend != SDL_BLENDMODE_NONE);
+            ++counts_.geometryCalls;
+            counts_.triangles += run.count / 3;
+            continue;
+        }
         SDL_SetRenderDrawBlendMode(renderer_, run.blend);
         const int result = SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
                                               indices_.data() + run.first, run.count);
@@ -232,6 +247,8 @@ CanvasLayer* SdlCanvas::Layer() { return keepsLayer_ && renderer_ != nullptr ? t
 void SdlCanvas::DropLayer() {
     if (layer_ != nullptr) SDL_DestroyTexture(layer_);
     layer_ = nullptr;
+    if (layerPicture_ != nullptr) SDL_FreeSurface(layerPicture_);
+    layerPicture_ = nullptr;
     layerWidth_ = 0;
     layerHeight_ = 0;
 }
@@ -242,6 +259,20 @@ bool SdlCanvas::BeginLayer() {
     const int w = static_cast<int>(GetLetterbox().outputSize.x);
     const int h = static_cast<int>(GetLetterbox().outputSize.y);
     if (w <= 0 || h <= 0) return false;
+    if (direct_ != nullptr) {
+        // The layer's calls are drawn on the picture as any others (text by SDL, shapes by
+        // the canvas, so they look the same as when drawn without a layer), and EndLayer keeps
+        // a copy of the picture they leave.
+        if (layerPicture_ == nullptr || w != layerWidth_ || h != layerHeight_) {
+            DropLayer();
+            layerPicture_ = SDL_CreateRGBSurfaceWithFormat(0, direct_->w, direct_->h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (layerPicture_ == nullptr) return false;
+            layerWidth_ = w;
+            layerHeight_ = h;
+        }
+        layerMade_ = false;
+        return true;
+    }
     if (layer_ == nullptr || w != layerWidth_ || h != layerHeight_) {
         DropLayer();
         layer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -256,14 +287,42 @@ bool SdlCanvas::BeginLayer() {
     return true;
 }
 
+namespace {
+
+// The whole of one surface onto another of the same size and format.
+void CopyPicture(const SDL_Surface& from, SDL_Surface& to) {
+    if (from.w != to.w || from.h != to.h) return;
+    const auto bytes = static_cast<size_t>(from.w) * 4;
+    for (int y = 0; y < from.h; ++y) {
+        std::memcpy(static_cast<uint8_t*>(to.pixels) + static_cast<ptrdiff_t>(y) * to.pitch,
+                    static_cast<const uint8_t*>(from.pixels) + static_cast<ptrdiff_t>(y) * from.pitch, bytes);
+    }
+}
+
+}  // namespace
+
 void SdlCanvas::EndLayer() {
     if (renderer_ == nullptr) return;
     Flush();
+    if (direct_ != nullptr) {
+        if (layerPicture_ == nullptr) return;
+        SDL_RenderFlush(renderer_);
+        CopyPicture(*direct_, *layerPicture_);
+        layerMade_ = true;
+        return;
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     SetClip(Clip());
 }
 
 bool SdlCanvas::DrawLayer() {
+    if (renderer_ != nullptr && direct_ != nullptr) {
+        if (layerPicture_ == nullptr || !layerMade_) return false;
+        Flush();
+        SDL_RenderFlush(renderer_);
+        CopyPicture(*layerPicture_, *direct_);
+        return true;
+    }
     if (renderer_ == nullptr || layer_ == nullptr) return false;
     Flush();
     SDL_RenderSetClipRect(renderer_, nullptr);

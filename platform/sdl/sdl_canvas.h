@@ -6,8 +6,9 @@
 // Per frame: BeginFrame(), draw (Renderer::Draw clears first), EndFrame(), then
 // SDL_RenderPresent. Within a frame shapes are gathered into as few SDL_RenderGeometry calls
 // as the order of drawing allows; outside one each shape is drawn at once. Opaque triangles
-// are drawn without blending (on the software renderer, triangle by triangle: there a
-// blended triangle costs a temporary surface of its own), translucent ones blended.
+// are drawn without blending, translucent ones blended. On an offscreen picture the canvas
+// fills the shapes into the picture itself (triangle_fill.h), since SDL's software renderer
+// makes, blits and frees a surface for every blended triangle; its text still goes through SDL.
 // Leave SDL's own logical size and scale of the renderer unset: the canvas does its own.
 #pragma once
 
@@ -22,6 +23,7 @@
 
 #include "platform/draw_geometry.h"
 #include "platform/sdl/font.h"
+#include "platform/sdl/triangle_fill.h"
 #include "platform/text_layout.h"
 
 namespace lt {
@@ -59,9 +61,10 @@ public:
     // Fits the logical screen to the output's size now (a resized window, before a step).
     void Refit() { RefreshOutput(); }
 
-    // A layer of the whole output kept in a texture. Kept where copying it is cheaper than
-    // drawing its shapes again: on the software renderer (an accelerated renderer draws them
-    // at least as fast as it copies a screen-sized texture). SetLayerKept overrides that.
+    // A layer of the whole output kept in a texture (on an offscreen picture, a copy of the
+    // picture). Kept where copying it is cheaper than drawing its shapes again: on the software
+    // renderer (an accelerated renderer draws them at least as fast as it copies a
+    // screen-sized texture). SetLayerKept overrides that.
     CanvasLayer* Layer() override;
     void SetLayerKept(bool kept) { keepsLayer_ = kept; }
     bool BeginLayer() override;
@@ -159,6 +162,9 @@ private:
     Vec2 logicalSize_;
     std::unique_ptr<FontLibrary> fonts_;
     bool clipEmpty_ = false;
+    FillClip fillClip_;  // the clip in whole output pixels, for the direct fill
+    // An offscreen picture's surface: shapes are filled straight into it (triangle_fill.h).
+    SDL_Surface* direct_ = nullptr;
     // SDL's software renderer cuts vertex positions down to whole pixels. Rounding them
     // first keeps shapes centred where they belong rather than up to a pixel up-left, and
     // a fringe of two pixels keeps every edge soft after the rounding.
@@ -173,6 +179,9 @@ private:
     std::vector<Run> runs_;
     std::vector<int> kept_;  // the triangles of one mesh that reach the batch
     SDL_Texture* layer_ = nullptr;
+    // With the direct fill the layer is a copy of the picture, taken at EndLayer.
+    SDL_Surface* layerPicture_ = nullptr;
+    bool layerMade_ = false;
     int layerWidth_ = 0;
     int layerHeight_ = 0;
     Counts counts_;

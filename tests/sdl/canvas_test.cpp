@@ -490,11 +490,34 @@ TEST(FontTest, OverrideNamesAFileOrADirectory) {
     EXPECT_EQ(byDir->regular, found->regular);
 }
 
-TEST(FontTest, OpenSizesStayBounded) {
+// One font a weight serves every size: each size asked for, in any order, measures as that
+// size opened on its own does.
+TEST(FontTest, OneFontAWeightServesEverySizeAskedFor) {
     auto library = FontLibrary::OpenDefault();
     ASSERT_TRUE(library->Ok()) << library->Error();
-    for (int size = 4; size < 4 + 3 * static_cast<int>(FontLibrary::kMaxOpenFonts); ++size) {
-        ASSERT_NE(library->Get(FontWeight::Regular, size), nullptr);
+    const int sizes[] = {16, 44, 12, 44, 90, 23, 16, 4, 60};
+    for (const FontWeight weight : {FontWeight::Regular, FontWeight::Bold}) {
+        for (const int size : sizes) {
+            TTF_Font* font = library->Get(weight, size);
+            ASSERT_NE(font, nullptr) << size;
+            const std::string& file =
+                weight == FontWeight::Bold && !library->Files().bold.empty() ? library->Files().bold : library->Files().regular;
+            TTF_Font* alone = TTF_OpenFont(file.c_str(), size);
+            ASSERT_NE(alone, nullptr);
+            TTF_SetFontHinting(alone, TTF_HINTING_LIGHT);  // as the library sets its fonts
+            int w = 0;
+            int h = 0;
+            int aloneW = 0;
+            int aloneH = 0;
+            TTF_SizeUTF8(font, "Tur 1/3", &w, &h);
+            TTF_SizeUTF8(alone, "Tur 1/3", &aloneW, &aloneH);
+            EXPECT_EQ(TTF_FontHeight(font), TTF_FontHeight(alone)) << size;
+            // A bold drawn from the regular file is emboldened, wider than the file alone.
+            if (weight == FontWeight::Regular || !library->Files().bold.empty()) {
+                EXPECT_EQ(w, aloneW) << size;
+            }
+            TTF_CloseFont(alone);
+        }
     }
     EXPECT_LE(library->OpenCount(), FontLibrary::kMaxOpenFonts);
     EXPECT_EQ(library->Get(FontWeight::Regular, 0), nullptr);

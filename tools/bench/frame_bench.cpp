@@ -1,4 +1,5 @@
-// Frame costs of the game drawn offscreen by SDL's software renderer, 540 x 960 output
+// Frame costs of the game drawn offscreen (SDL's software renderer, the canvas filling the
+// shapes into the picture itself: platform/sdl/triangle_fill.h), 540 x 960 output
 // pixels for the 1080 x 1920 logical screen, as process CPU time per frame: the engine's
 // step, the drawing of the screen (as the window draws it: nothing while the screen is at
 // rest) and the renderer finishing the frame.

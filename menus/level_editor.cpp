@@ -1,0 +1,1386 @@
+#include "menus/level_editor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "levels/draft_check.h"
+#include "levels/level_code.h"
+#include "levels/level_draft.h"
+#include "levels/my_levels.h"
+#include "menus/menu_parts.h"
+#include "platform/audio_source.h"
+#include "platform/camera.h"
+#include "platform/clips.h"
+#include "platform/draw.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/picture_registry.h"
+#include "platform/prefs.h"
+#include "platform/scroll_view.h"
+#include "platform/sequence.h"
+#include "platform/synth.h"
+#include "platform/tap_router.h"
+#include "platform/widgets.h"
+#include "presentation/palette.h"
+#include "presentation/words.h"
+#include "scoring/score_manager.h"
+
+namespace lt {
+
+namespace {
+
+constexpr float kMinTarget = 136.0f;
+const Color kProblem = Color::FromBytes(226, 92, 72);
+const Color kLoopLine = palette::kWhite;
+const Color kLoopFaint = palette::kWhite.WithAlpha(0.45f);
+const Color kGuideLine = palette::kWhite.WithAlpha(0.16f);
+
+// What lasts between the screens: the player's levels, the one being edited with its steps.
+struct EditorSession {
+    std::vector<LevelData> shipped;
+    GameAssets assets;
+    std::unique_ptr<MyLevels> store;
+    std::optional<DraftEditor> editor;
+    int id = 0;
+    bool shareOnOpen = false;
+
+    MyLevels& Store(const Engine& engine) {
+        if (!store) {
+            const std::string& save = engine.Prefs().Path();
+            store = save.empty() ? std::make_unique<MyLevels>() : std::make_unique<MyLevels>(MyLevels::PathBeside(save));
+        }
+        return *store;
+    }
+    // Opens a level of the list in the editor; its steps start from here.
+    void Open(MyLevels& levels, int level) {
+        const MyLevel* l = levels.Find(level);
+        if (l == nullptr) return;
+        editor.emplace(l->draft);
+        id = level;
+        levels.SetEditing(level);
+    }
+};
+
+Language LanguageOf(const Engine& engine) { return LanguageOfState(engine.Prefs().GetInt("LangState")); }
+
+std::string TitleOf(const MyLevel& level, Language language) {
+    return level.draft.title.empty() ? Fill(Say(language, Word::UntitledLevel), {{"n", std::to_string(level.id)}})
+                                     : level.draft.title;
+}
+
+// Counts the rounds won on a level of the player's own into its own progress (the save and
+// the 72 levels' achievements never hear of them), for as long as its rounds are played.
+class OwnRoundWatch : public Component {
+public:
+    std::shared_ptr<EditorSession> session;
+    int id = 0;
+    std::string key;
+    const char* KindName() const override { return "OwnRoundWatch"; }
+
+protected:
+    void LateUpdate() override {
+        const ScoreManager* sm = ScoreManager::sm;
+        if (sm == nullptr || sm->cs != key) {
+            // Its rounds are over once another screen has come.
+            if (seen_ && ++away_ > 2) GetEngine().Destroy(Object());
+            counted_ = nullptr;
+            return;
+        }
+        seen_ = true;
+        away_ = 0;
+        if (sm == counted_ || sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::None) return;
+        counted_ = sm;
+        if (sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::White) session->Store(GetEngine()).NoteWin(id);
+    }
+
+private:
+    const ScoreManager* counted_ = nullptr;
+    bool seen_ = false;
+    int away_ = 0;
+};
+
+// A round of a level of the player's own: at once, against the computer, recording nothing in
+// the save; its "Levels" buttons come back to `back`.
+bool PlayDraft(Engine& engine, std::shared_ptr<EditorSession> session, const LevelDraft& draft, const std::string& back) {
+    const DraftLoad load = LoadDraft(draft, MyLevels::KeyOf(session->id), "my level");
+    if (!load.load.level) return false;
+    LevelData level = *load.load.level;
+    level.recordless = true;
+    level.scene = "Own level";
+    level.menuScene = back;
+    GameAssets alone = session->assets;
+    alone.intros = nullptr;
+    RegisterLevelScene(engine, level, alone);
+    OwnRoundWatch& watch = engine.KeepAliveScene().CreateObject("OwnRoundWatch").AddComponent<OwnRoundWatch>();
+    watch.session = session;
+    watch.id = session->id;
+    watch.key = level.key;
+    return true;
+}
+
+// Goes to another scene the way every screen does: the next one loaded beside this, made
+// active the next frame, this one unloaded.
+class SceneGo : public Component {
+public:
+    const char* KindName() const override { return "SceneGo"; }
+    void Awake() override {
+        RegisterOperationWithArgument("Go", [this](std::string_view scene) { Go(std::string(scene)); });
+    }
+    void Go(const std::string& scene) {
+        if (going_) return;
+        going_ = true;
+        StartSequence(Swap(scene));
+    }
+
+private:
+    Sequence Swap(std::string scene) {
+        Engine& engine = GetEngine();
+        if (Camera* cam = engine.MainCamera()) {
+            cam->Object().SetActive(false);
+            engine.Destroy(cam->Object());
+        }
+        engine.LoadScene(scene);
+        const Scene* leaving = engine.ActiveScene();
+        const std::string leavingName = leaving != nullptr ? leaving->Name() : std::string();
+        co_await NextFrame();
+        if (Scene* next = engine.FindScene(scene)) engine.SetActiveScene(*next);
+        if (!leavingName.empty() && leavingName != scene) engine.UnloadScene(leavingName);
+    }
+    bool going_ = false;
+};
+
+// --- drawing a draft --------------------------------------------------------------------
+
+struct BoardView {
+    Vec2 centre;   // on the screen, logical pixels, y down
+    float scale;   // screen pixels a world unit
+    Vec2 ToScreen(Vec2 w) const { return {centre.x + w.x * scale, centre.y - w.y * scale}; }
+    Vec2 ToWorld(Vec2 s) const { return {(s.x - centre.x) / scale, (centre.y - s.y) / scale}; }
+};
+
+void DrawPicture(Canvas& canvas, const char* name, Vec2 at, float size, Color tint) {
+    const ScopedTransform place(canvas, Affine2::Translation(at));
+    Pictures::Draw(name, canvas, {size, size}, tint);
+}
+
+Color SpotTint(DraftSpotKind kind) {
+    switch (kind) {
+        case DraftSpotKind::Plain: return palette::kSpot;
+        case DraftSpotKind::Crossed: return palette::kBlocked;
+        case DraftSpotKind::Upper: return palette::kSpotUpper;
+        case DraftSpotKind::ThirdPath:
+        case DraftSpotKind::SecondPath: return palette::kSpot;
+    }
+    return palette::kSpot;
+}
+const char* SpotPicture(DraftSpotKind kind) {
+    switch (kind) {
+        case DraftSpotKind::Crossed: return "spot_blocked";
+        case DraftSpotKind::Upper: return "spot_upper";
+        case DraftSpotKind::ThirdPath:
+        case DraftSpotKind::SecondPath: return "spot_other";
+        case DraftSpotKind::Plain: break;
+    }
+    return "spot";
+}
+
+// The loops, spots, flowers and stars of a draft; `problem` ringed in red.
+// The curves each loop is drawn as, worked out once for a draft as it stands.
+using Curves = std::vector<std::vector<Vec2>>;
+Curves CurvesOf(const LevelDraft& d) {
+    Curves curves;
+    for (const DraftLoop& loop : d.loops) curves.push_back(LoopCurve(loop));
+    return curves;
+}
+
+void DrawDraft(Canvas& canvas, const LevelDraft& d, const Curves& curves, const BoardView& v, float lineWidth,
+               DraftPlace problem, int selectedLoop, bool handles) {
+    for (size_t i = 0; i < d.loops.size() && i < curves.size(); ++i) {
+        const DraftLoop& loop = d.loops[i];
+        std::vector<Vec2> line;
+        for (const Vec2& p : curves[i]) line.push_back(v.ToScreen(p));
+        if (line.size() < 2) continue;
+        line.push_back(line.front());
+        const bool bad = problem.part == DraftPart::Loop && problem.index == static_cast<int>(i);
+        const bool main = loop.role != DraftLoopRole::Flower;
+        Color c = bad ? kProblem : main ? kLoopLine : kLoopFaint;
+        if (loop.upper && !bad) c = palette::kSpotUpper;
+        const float w = static_cast<int>(i) == selectedLoop && handles ? lineWidth * 1.6f : lineWidth;
+        const Color colors[1] = {c};
+        canvas.Polyline(line, w, colors, false);
+        if (handles && static_cast<int>(i) == selectedLoop) {
+            for (const Vec2& p : loop.points) {
+                canvas.FillCircle(v.ToScreen(p), lineWidth * 2.2f, palette::kWhite);
+                canvas.StrokeCircle(v.ToScreen(p), lineWidth * 2.2f, lineWidth * 0.6f, palette::kBoardDeep);
+            }
+        }
+    }
+    const float spot = 0.5f * v.scale;
+    for (size_t i = 0; i < d.junctions.size(); ++i) {
+        DrawPicture(canvas, "junction", v.ToScreen(d.junctions[i].pos), 0.34f * v.scale, palette::kJunction);
+        if (problem.part == DraftPart::Junction && problem.index == static_cast<int>(i)) {
+            canvas.StrokeCircle(v.ToScreen(d.junctions[i].pos), 0.36f * v.scale, 5.0f, kProblem);
+        }
+    }
+    for (size_t i = 0; i < d.stars.size(); ++i) {
+        DrawPicture(canvas, "star", v.ToScreen(d.stars[i].pos), 0.44f * v.scale, palette::kStar);
+        if (problem.part == DraftPart::Star && problem.index == static_cast<int>(i)) {
+            canvas.StrokeCircle(v.ToScreen(d.stars[i].pos), 0.36f * v.scale, 5.0f, kProblem);
+        }
+    }
+    for (size_t i = 0; i < d.spots.size(); ++i) {
+        const DraftSpot& s = d.spots[i];
+        DrawPicture(canvas, SpotPicture(s.kind), v.ToScreen(s.pos), spot, SpotTint(s.kind));
+        if (problem.part == DraftPart::Spot && problem.index == static_cast<int>(i)) {
+            canvas.StrokeCircle(v.ToScreen(s.pos), spot * 0.75f, 6.0f, kProblem);
+        }
+    }
+}
+
+// A small picture of a draft (a template's tile, a row of the list).
+class DraftThumb : public Drawable {
+public:
+    DraftThumb() { space = DrawSpace::Screen; }
+    float size = 160.0f;
+    void Show(const LevelDraft& d) {
+        draft_ = d;
+        curves_ = CurvesOf(d);
+    }
+    const char* KindName() const override { return "DraftThumb"; }
+    void Draw(Canvas& canvas, const DrawContext& context) const override {
+        const Affine2 m = context.ObjectToScreen(GetTransform(), DrawSpace::Screen);
+        const float s = m.UniformScale();
+        const Vec2 c = m.Apply({0.0f, 0.0f});
+        canvas.FillCircle(c, size * 0.5f * s, palette::kBoard);
+        const BoardView v{c, size * 0.5f * s / 3.0f};
+        DrawDraft(canvas, draft_, curves_, v, 3.0f * s, {}, -1, false);
+    }
+
+private:
+    LevelDraft draft_;
+    Curves curves_;
+};
+
+// --- the editor -------------------------------------------------------------------------
+
+enum class Tool { Draw, Points, Move, Spot, Flower, Star, Erase };
+constexpr int kToolCount = 7;
+const Word kToolWords[kToolCount] = {Word::ToolDraw, Word::ToolPoints, Word::ToolMove, Word::ToolSpot,
+                                     Word::ToolFlower, Word::ToolStar, Word::ToolErase};
+const Word kToolHints[kToolCount] = {Word::HintDraw, Word::HintPoints, Word::HintMove, Word::HintSpot,
+                                     Word::HintFlower, Word::HintStar, Word::HintErase};
+
+constexpr float kBoardScale = 112.0f;      // design pixels a world unit
+constexpr Vec2 kBoardAt{0.0f, 250.0f};     // the board's centre on the design column
+constexpr float kGrab = 0.42f;             // how near a finger takes a point, in world units
+constexpr size_t kCodeLine = 40;           // letters of a code a line
+
+class LevelEditorScreen : public Drawable {
+public:
+    LevelEditorScreen() { space = DrawSpace::Screen; }
+    std::shared_ptr<EditorSession> session;
+    SceneGo* go = nullptr;
+    Language language = Language::English;
+    std::vector<Button*> tools;
+    std::vector<Button*> kinds;   // the spot tool's kinds
+    std::vector<Button*> roles;   // the loop's roles and its floor (points and move tools)
+    std::vector<Button*> dots;
+    GameObject* kindRow = nullptr;
+    GameObject* loopRow = nullptr;
+    Text* hint = nullptr;
+    Text* problemText = nullptr;
+    Text* titleLabel = nullptr;
+    Button* test = nullptr;
+    Button* share = nullptr;
+    Button* undo = nullptr;
+    Button* redo = nullptr;
+    GameObject* checkPanel = nullptr;
+    Slider* checkBar = nullptr;
+    Text* checkText = nullptr;
+    GameObject* checkCancel = nullptr;
+    GameObject* checkClose = nullptr;
+    GameObject* sharePanel = nullptr;
+    Text* shareCode = nullptr;
+    Text* shareSays = nullptr;
+    GameObject* titlePanel = nullptr;
+    Text* titleTyped = nullptr;
+
+    const char* KindName() const override { return "LevelEditorScreen"; }
+
+    void Awake() override {
+        RegisterOperationWithArgument("Tool", [this](std::string_view a) {
+            tool_ = static_cast<Tool>(std::clamp(Index(a), 0, kToolCount - 1));
+            corners_.clear();
+            Refresh();
+        });
+        RegisterOperationWithArgument("Kind", [this](std::string_view a) { kind_ = static_cast<DraftSpotKind>(Index(a)); Refresh(); });
+        RegisterOperationWithArgument("Role", [this](std::string_view a) { Take(Editor().SetLoopRole(selected_, static_cast<DraftLoopRole>(Index(a)))); });
+        RegisterOperation("Upper", [this] {
+            const auto& loops = Editor().Draft().loops;
+            if (selected_ >= 0 && static_cast<size_t>(selected_) < loops.size()) Take(Editor().SetLoopUpper(selected_, !loops[static_cast<size_t>(selected_)].upper));
+        });
+        RegisterOperationWithArgument("Scale", [this](std::string_view a) { Take(Editor().ScaleLoop(selected_, a == "up" ? 1.1f : 1.0f / 1.1f)); });
+        RegisterOperationWithArgument("Dots", [this](std::string_view a) { Take(Editor().SetDots(Index(a))); });
+        RegisterOperation("Undo", [this] { Take(Editor().Undo()); });
+        RegisterOperation("Redo", [this] { Take(Editor().Redo()); });
+        RegisterOperation("Test", [this] { Test(); });
+        RegisterOperation("Check", [this] { StartCheck(false); });
+        RegisterOperation("CancelCheck", [this] { if (check_) check_->Cancel(); CloseCheck(); });
+        RegisterOperation("CloseCheck", [this] { CloseCheck(); });
+        RegisterOperation("Share", [this] { Share(); });
+        RegisterOperation("CloseShare", [this] { menu::Show(sharePanel, false); });
+        RegisterOperation("Title", [this] { typed_ = Editor().Draft().title; menu::Show(titlePanel, true); Refresh(); });
+        RegisterOperationWithArgument("Key", [this](std::string_view k) { Type(std::string(k)); });
+        RegisterOperation("Backspace", [this] {
+            while (!typed_.empty() && (static_cast<unsigned char>(typed_.back()) & 0xC0) == 0x80) typed_.pop_back();
+            if (!typed_.empty()) typed_.pop_back();
+            Refresh();
+        });
+        RegisterOperation("TitleDone", [this] { menu::Show(titlePanel, false); Take(Editor().SetTitle(typed_)); Refresh(); });
+        RegisterOperation("Back", [this] { Leave("MyLevels"); });
+    }
+
+    void Start() override {
+        if (session->shareOnOpen) {
+            session->shareOnOpen = false;
+            Share();
+        }
+        Refresh();
+    }
+
+    void Update() override {
+        Engine& engine = GetEngine();
+        if (check_ && !checkDone_) {
+            checkDone_ = check_->Step(0.008);
+            ShowCheck();
+        }
+        if (engine.GetInput().backDown) {
+            engine.GetInput().TakeBack();
+            if (Shown(titlePanel) || Shown(checkPanel) || Shown(sharePanel)) {
+                menu::Show(titlePanel, false);
+                CloseCheck();
+                menu::Show(sharePanel, false);
+            } else {
+                Leave("MyLevels");
+            }
+            return;
+        }
+        Touch(engine.GetInput());
+    }
+
+    void Draw(Canvas& canvas, const DrawContext& context) const override {
+        if (!session || !session->editor) return;
+        const BoardView v = View(context);
+        // The play area: everything of the level stays inside it at every turn of the view.
+        std::vector<Vec2> area;
+        for (int k = 0; k <= 8; ++k) {
+            const float a = (22.5f + 45.0f * static_cast<float>(k)) * kDegToRad;
+            const float r = 3.72f / std::cos(22.5f * kDegToRad);
+            area.push_back(v.ToScreen({r * std::cos(a), r * std::sin(a)}));
+        }
+        canvas.FillPolygon(std::span<const Vec2>(area.data(), 8), palette::kBoard);
+        const Color guide[1] = {kGuideLine};
+        canvas.Polyline(area, 3.0f * v.scale / kBoardScale, guide, false);
+        canvas.FillCircle(v.centre, 5.0f, kGuideLine);
+        LevelDraft shown = session->editor->Draft();
+        const bool previewed = Preview(shown);
+        if (curvesOf_ != Editor().Revision() || curves_.size() != shown.loops.size()) {
+            curves_ = CurvesOf(Editor().Draft());
+            curvesOf_ = Editor().Revision();
+        }
+        DrawDraft(canvas, shown, previewed ? CurvesOf(shown) : curves_, v, 7.0f * v.scale / kBoardScale, problem_, selected_,
+                  tool_ == Tool::Points || tool_ == Tool::Move || tool_ == Tool::Erase);
+        if (!corners_.empty()) {
+            std::vector<Vec2> line;
+            for (const Vec2& p : corners_) line.push_back(v.ToScreen(p));
+            const Color c[1] = {palette::kWhite.WithAlpha(0.7f)};
+            if (line.size() > 1) canvas.Polyline(line, 4.0f * v.scale / kBoardScale, c, false);
+            for (size_t i = 0; i < line.size(); ++i) {
+                canvas.FillCircle(line[i], (i == 0 ? 16.0f : 10.0f) * v.scale / kBoardScale, palette::kWhite);
+            }
+        }
+        if (stroke_.size() > 1) {
+            std::vector<Vec2> line;
+            for (const Vec2& p : stroke_) line.push_back(v.ToScreen(p));
+            const Color c[1] = {palette::kWhite.WithAlpha(0.8f)};
+            canvas.Polyline(line, 6.0f * v.scale / kBoardScale, c, false);
+        }
+    }
+
+private:
+    static int Index(std::string_view a) {
+        int n = 0;
+        for (char c : a) {
+            if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+        }
+        return n;
+    }
+    static bool Shown(const GameObject* o) { return o != nullptr && o->ActiveSelf(); }
+    DraftEditor& Editor() { return *session->editor; }
+
+    BoardView View(const DrawContext& context) const {
+        const Affine2 m = context.ObjectToScreen(GetTransform(), DrawSpace::Screen);
+        return {m.Apply({0.0f, 0.0f}), kBoardScale * m.UniformScale()};
+    }
+    BoardView ViewNow() const {
+        const Engine& engine = GetEngine();
+        DrawContext context;
+        context.screenSize = engine.ScreenSize();
+        context.fit = engine.Fit();
+        return View(context);
+    }
+
+    // A step taken: kept in the work file at once, and the screen brought up to it.
+    void Take(bool stepped) {
+        if (stepped) {
+            session->Store(GetEngine()).Update(session->id, Editor().Draft());
+            check_.reset();
+        }
+        Refresh();
+    }
+
+    // --- touches on the board ---
+    void Touch(const Input& in) {
+        if (Shown(titlePanel) || Shown(checkPanel) || Shown(sharePanel)) return;
+        const BoardView v = ViewNow();
+        const Vec2 w = v.ToWorld(in.pointerPosition);
+        const bool onBoard = std::max(std::fabs(w.x), std::fabs(w.y)) <= kDraftReach;
+        if (in.pointerDown && onBoard && TapRouter::ButtonAt(GetEngine(), in.pointerPosition) == nullptr) {
+            Begin(w);
+        } else if (held_ && in.pointerHeld) {
+            Drag(w);
+        }
+        if (held_ && in.pointerUp) {
+            held_ = false;
+            End(w);
+        }
+    }
+
+    void Begin(Vec2 w) {
+        held_ = true;
+        picked_ = false;
+        start_ = w;
+        now_ = w;
+        moved_ = false;
+        grabbed_ = -1;
+        const LevelDraft& d = Editor().Draft();
+        auto nearestOf = [&](const auto& list) {
+            int best = -1;
+            float bestD = kGrab;
+            for (size_t i = 0; i < list.size(); ++i) {
+                const float dist = Length(list[i].pos - w);
+                if (dist < bestD) {
+                    bestD = dist;
+                    best = static_cast<int>(i);
+                }
+            }
+            return best;
+        };
+        switch (tool_) {
+            case Tool::Draw: stroke_ = {w}; break;
+            case Tool::Points: {
+                grabbed_ = NearestPoint(w);
+                const LoopHit hit = NearestLoop(d, w);
+                if (grabbed_ < 0 && hit.loop >= 0 && hit.distance < kGrab && hit.loop != selected_) {
+                    // A first touch on another loop picks it, showing its corners.
+                    selected_ = hit.loop;
+                    picked_ = true;
+                }
+                break;
+            }
+            case Tool::Move: {
+                const LoopHit hit = NearestLoop(d, w);
+                if (hit.loop >= 0 && hit.distance < kGrab) {
+                    selected_ = hit.loop;
+                    grabbed_ = hit.loop;
+                }
+                break;
+            }
+            case Tool::Spot: grabbed_ = nearestOf(d.spots); break;
+            case Tool::Flower: grabbed_ = nearestOf(d.junctions); break;
+            case Tool::Star: grabbed_ = nearestOf(d.stars); break;
+            case Tool::Erase: break;
+        }
+    }
+
+    void Drag(Vec2 w) {
+        now_ = w;
+        if (Length(now_ - start_) > 0.08f) moved_ = true;
+        if (tool_ == Tool::Draw && (stroke_.empty() || Length(stroke_.back() - w) > 0.05f) && stroke_.size() < 2000) stroke_.push_back(w);
+    }
+
+    // The draft as it would be if the finger were lifted now (what is being dragged shows there).
+    bool Preview(LevelDraft& d) const {
+        if (!held_ || !moved_ || grabbed_ < 0) return false;
+        const Vec2 by = now_ - start_;
+        switch (tool_) {
+            case Tool::Points:
+                if (selected_ >= 0 && static_cast<size_t>(selected_) < d.loops.size() &&
+                    static_cast<size_t>(grabbed_) < d.loops[static_cast<size_t>(selected_)].points.size()) {
+                    d.loops[static_cast<size_t>(selected_)].points[static_cast<size_t>(grabbed_)] = now_;
+                }
+                break;
+            case Tool::Move:
+                if (static_cast<size_t>(grabbed_) < d.loops.size()) {
+                    for (Vec2& p : d.loops[static_cast<size_t>(grabbed_)].points) p = p + by;
+                }
+                break;
+            case Tool::Spot:
+                if (static_cast<size_t>(grabbed_) < d.spots.size()) d.spots[static_cast<size_t>(grabbed_)].pos = Snapped(now_);
+                break;
+            case Tool::Flower:
+                if (static_cast<size_t>(grabbed_) < d.junctions.size()) d.junctions[static_cast<size_t>(grabbed_)].pos = Snapped(now_);
+                break;
+            case Tool::Star:
+                if (static_cast<size_t>(grabbed_) < d.stars.size()) d.stars[static_cast<size_t>(grabbed_)].pos = now_;
+                break;
+            default: break;
+        }
+        return tool_ == Tool::Points || tool_ == Tool::Move;
+    }
+
+    // A place on the nearest loop, when the finger is near one.
+    Vec2 Snapped(Vec2 w) const {
+        const LoopHit hit = NearestLoop(Editor().Draft(), w);
+        return hit.loop >= 0 && hit.distance < 0.6f ? hit.at : w;
+    }
+    const DraftEditor& Editor() const { return *session->editor; }
+
+    int NearestPoint(Vec2 w) const {
+        const auto& loops = Editor().Draft().loops;
+        if (selected_ < 0 || static_cast<size_t>(selected_) >= loops.size()) return -1;
+        int best = -1;
+        float bestD = kGrab;
+        const auto& pts = loops[static_cast<size_t>(selected_)].points;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const float dist = Length(pts[i] - w);
+            if (dist < bestD) {
+                bestD = dist;
+                best = static_cast<int>(i);
+            }
+        }
+        return best;
+    }
+
+    void End(Vec2 w) {
+        DraftEditor& e = Editor();
+        const LevelDraft& d = e.Draft();
+        bool stepped = false;
+        switch (tool_) {
+            case Tool::Draw:
+                if (moved_) {
+                    stroke_.push_back(w);
+                    stepped = e.DrawLoop(stroke_);
+                    corners_.clear();
+                } else if (corners_.size() >= 3 && Length(w - corners_.front()) < kGrab) {
+                    // Corners tapped one by one, closed by a tap on the first: a smooth loop through them.
+                    stepped = e.AddLoop(corners_, true);
+                    corners_.clear();
+                } else if (corners_.size() < kMaxDraftLoopPoints) {
+                    corners_.push_back(w);
+                }
+                if (stepped) selected_ = static_cast<int>(e.Draft().loops.size()) - 1;
+                stroke_.clear();
+                break;
+            case Tool::Points:
+                if (grabbed_ >= 0 && moved_) {
+                    stepped = e.MovePoint(selected_, grabbed_, w);
+                } else if (grabbed_ < 0 && !picked_ && selected_ >= 0 && static_cast<size_t>(selected_) < d.loops.size()) {
+                    // A tap on a side of the loop adds a corner there.
+                    const auto& pts = d.loops[static_cast<size_t>(selected_)].points;
+                    int after = -1;
+                    float bestD = kGrab;
+                    for (size_t i = 0; i < pts.size(); ++i) {
+                        const Vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+                        const Vec2 ab = b - a;
+                        const float t = std::clamp(Dot(w - a, ab) / std::max(1e-6f, Dot(ab, ab)), 0.0f, 1.0f);
+                        const float dist = Length(a + ab * t - w);
+                        if (dist < bestD) {
+                            bestD = dist;
+                            after = static_cast<int>(i);
+                        }
+                    }
+                    if (after >= 0) stepped = e.AddPoint(selected_, after, w);
+                }
+                break;
+            case Tool::Move:
+                if (grabbed_ >= 0 && moved_) stepped = e.MoveLoop(grabbed_, w - start_);
+                break;
+            case Tool::Spot:
+                if (grabbed_ >= 0 && moved_) {
+                    stepped = e.MoveSpot(grabbed_, Snapped(w));
+                } else if (grabbed_ >= 0) {
+                    // A tap on a spot turns it to the kind chosen.
+                    stepped = e.SetSpotKind(grabbed_, kind_);
+                } else {
+                    stepped = e.PlaceSpot(Snapped(w), KindFor(w));
+                }
+                break;
+            case Tool::Flower:
+                if (grabbed_ >= 0 && moved_) {
+                    stepped = e.MoveJunction(grabbed_, Snapped(w));
+                } else if (grabbed_ < 0) {
+                    // The flower's lines run round the nearest loop that is not the one its stem is on.
+                    const LoopHit stem = NearestLoop(d, w);
+                    const LoopHit petal = NearestLoop(d, w, stem.loop);
+                    if (petal.loop >= 0) stepped = e.PlaceJunction(Snapped(w), petal.loop);
+                }
+                break;
+            case Tool::Star:
+                if (grabbed_ >= 0 && moved_) stepped = e.MoveStar(grabbed_, w);
+                else if (grabbed_ < 0) stepped = e.PlaceStar(w);
+                break;
+            case Tool::Erase: stepped = Erase(w); break;
+        }
+        grabbed_ = -1;
+        moved_ = false;
+        Take(stepped);
+    }
+
+    DraftSpotKind KindFor(Vec2 w) const {
+        if (kind_ != DraftSpotKind::Plain) return kind_;
+        // A plain spot takes the kind of the loop it is put on.
+        const LevelDraft& d = Editor().Draft();
+        const LoopHit hit = NearestLoop(d, w);
+        if (hit.loop < 0) return kind_;
+        const DraftLoop& loop = d.loops[static_cast<size_t>(hit.loop)];
+        if (loop.role == DraftLoopRole::ThirdPath) return DraftSpotKind::ThirdPath;
+        if (loop.role == DraftLoopRole::SecondPath) return DraftSpotKind::SecondPath;
+        if (loop.upper) return DraftSpotKind::Upper;
+        return kind_;
+    }
+
+    bool Erase(Vec2 w) {
+        DraftEditor& e = Editor();
+        const LevelDraft& d = e.Draft();
+        struct Hit {
+            int kind = -1, index = -1;
+            float distance = kGrab;
+        } best;
+        auto consider = [&](int kind, size_t i, Vec2 p) {
+            const float dist = Length(p - w);
+            if (dist < best.distance) best = {kind, static_cast<int>(i), dist};
+        };
+        for (size_t i = 0; i < d.spots.size(); ++i) consider(0, i, d.spots[i].pos);
+        for (size_t i = 0; i < d.stars.size(); ++i) consider(1, i, d.stars[i].pos);
+        for (size_t i = 0; i < d.junctions.size(); ++i) consider(2, i, d.junctions[i].pos);
+        if (selected_ >= 0 && static_cast<size_t>(selected_) < d.loops.size()) {
+            const auto& pts = d.loops[static_cast<size_t>(selected_)].points;
+            for (size_t i = 0; i < pts.size(); ++i) consider(3, i, pts[i]);
+        }
+        switch (best.kind) {
+            case 0: return e.RemoveSpot(best.index);
+            case 1: return e.RemoveStar(best.index);
+            case 2: return e.RemoveJunction(best.index);
+            case 3:
+                // A loop down to its three corners goes whole.
+                if (d.loops[static_cast<size_t>(selected_)].points.size() <= 3) return e.RemoveLoop(selected_);
+                return e.RemovePoint(selected_, best.index);
+            default: break;
+        }
+        const LoopHit hit = NearestLoop(d, w);
+        if (hit.loop >= 0 && hit.distance < kGrab * 0.6f) {
+            if (selected_ == hit.loop) return e.RemoveLoop(hit.loop);
+            selected_ = hit.loop;  // the first tap picks the loop, showing its corners
+        }
+        return false;
+    }
+
+    // --- the screen's state ---
+    void Refresh() {
+        if (!session || !session->editor) return;
+        const LevelDraft& d = Editor().Draft();
+        if (selected_ < 0 || static_cast<size_t>(selected_) >= d.loops.size()) selected_ = d.loops.empty() ? -1 : 0;
+        const DraftLoad load = LoadDraft(d, MyLevels::KeyOf(session->id), "my level");
+        problem_ = load.place;
+        std::string says;
+        if (load.load.error) {
+            says = load.message;
+        } else {
+            problem_ = {};
+            const std::vector<LevelError> seen = SightProblems(*load.load.level);
+            if (!seen.empty()) {
+                problem_ = PlaceOfField(seen.front().field);
+                says = seen.front().message;
+            }
+        }
+        ready_ = !load.load.error;
+        if (problemText != nullptr) {
+            problemText->text = says.empty() ? Say(language, Word::LevelReady) : says;
+            // Red where it rings a place on the board; what the level as a whole still lacks in ink.
+            problemText->color = says.empty() ? palette::kBoardDeep : problem_.part == DraftPart::Level ? palette::kInk : kProblem;
+        }
+        if (hint != nullptr) hint->text = Say(language, kToolHints[static_cast<int>(tool_)]);
+        for (size_t i = 0; i < tools.size(); ++i) Light(tools[i], static_cast<int>(i) == static_cast<int>(tool_));
+        for (size_t i = 0; i < kinds.size(); ++i) Light(kinds[i], static_cast<int>(i) == static_cast<int>(kind_));
+        const bool loopTool = tool_ == Tool::Points || tool_ == Tool::Move;
+        menu::Show(kindRow, tool_ == Tool::Spot);
+        menu::Show(loopRow, loopTool);
+        const DraftLoop* loop = selected_ >= 0 ? &d.loops[static_cast<size_t>(selected_)] : nullptr;
+        for (size_t i = 0; i < roles.size(); ++i) {
+            const bool on = loop != nullptr && (i < 4 ? static_cast<int>(loop->role) == static_cast<int>(i) ||
+                                                            (i == 0 && d.LoopOf(DraftLoopRole::Main) == selected_)
+                                                      : loop->upper);
+            Light(roles[i], on);
+            roles[i]->interactable = loop != nullptr;
+        }
+        for (size_t i = 0; i < dots.size(); ++i) Light(dots[i], static_cast<int>(i) == (d.dots == 0 ? 3 : d.dots - 1));
+        if (test != nullptr) test->interactable = ready_;
+        if (share != nullptr) share->interactable = ready_;
+        if (undo != nullptr) undo->interactable = Editor().CanUndo();
+        if (redo != nullptr) redo->interactable = Editor().CanRedo();
+        if (titleLabel != nullptr) {
+            const MyLevel* mine = session->Store(GetEngine()).Find(session->id);
+            titleLabel->text = mine != nullptr ? TitleOf(MyLevel{session->id, d, false, 0, false}, language) : d.title;
+        }
+        if (titleTyped != nullptr) titleTyped->text = typed_ + "|";
+    }
+
+    static void Light(Button* b, bool on) {
+        if (b == nullptr) return;
+        b->color = on ? palette::kBoard : palette::kWhite;
+        b->labelColor = on ? palette::kWhite : palette::kInk;
+    }
+
+    void Type(const std::string& key) {
+        if (typed_.size() + key.size() > kMaxDraftTitleBytes) return;
+        // Capitals start the words; the rest are small letters, Turkish ones as Turkish has them.
+        const bool capital = typed_.empty() || typed_.back() == ' ';
+        std::string letter = key;
+        if (!capital) {
+            static const std::pair<const char*, const char*> smalls[] = {
+                {"Ç", "ç"}, {"Ğ", "ğ"}, {"İ", "i"}, {"Ö", "ö"}, {"Ş", "ş"}, {"Ü", "ü"}};
+            bool found = false;
+            for (const auto& [big, small] : smalls) {
+                if (key == big) {
+                    letter = small;
+                    found = true;
+                }
+            }
+            if (!found && key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') {
+                letter = key == "I" && language == Language::Turkish ? std::string("ı") : std::string(1, static_cast<char>(key[0] - 'A' + 'a'));
+            }
+        }
+        typed_ += letter;
+        Refresh();
+    }
+
+    void Test() {
+        if (!ready_) return;
+        if (PlayDraft(GetEngine(), session, Editor().Draft(), "Editor")) Leave("Own level");
+    }
+
+    void StartCheck(bool thenShare) {
+        const DraftLoad load = LoadDraft(Editor().Draft(), MyLevels::KeyOf(session->id), "my level");
+        shareAfterCheck_ = thenShare;
+        checkRevision_ = Editor().Revision();
+        menu::Show(checkPanel, true);
+        if (!load.load.level) {
+            check_.reset();
+            checkDone_ = true;
+            failed_ = load.message;
+            ShowCheck();
+            return;
+        }
+        failed_.clear();
+        check_ = std::make_unique<DraftCheck>(*load.load.level);
+        checkDone_ = false;
+        ShowCheck();
+    }
+
+    void ShowCheck() {
+        const bool running = check_ && !checkDone_;
+        if (checkBar != nullptr) checkBar->value = check_ ? check_->Progress() : 1.0f;
+        menu::Show(checkCancel, running);
+        menu::Show(checkClose, !running);
+        if (checkText == nullptr) return;
+        if (running) {
+            checkText->text = Say(language, Word::CheckRunning);
+            return;
+        }
+        std::string says;
+        if (!failed_.empty()) {
+            says = failed_;
+        } else if (check_) {
+            const DraftCheckReport& r = check_->Report();
+            for (const std::string& p : r.problems) says += p + "\n";
+            if (r.problems.empty()) says += Say(language, Word::CheckPassed) + "\n";
+            if (r.measured) {
+                says += Fill(Say(language, Word::CheckRates), {{"s", std::to_string(static_cast<int>(std::lround(r.strongWin * 100)))},
+                                                               {"r", std::to_string(static_cast<int>(std::lround(r.randomWin * 100)))}}) +
+                        "\n";
+                for (const std::string& b : r.barsMissed) says += b + "\n";
+                for (const std::string& a : r.advice) says += a + "\n";
+            } else {
+                says += Say(language, Word::CheckNotMeasured);
+            }
+            if (shareAfterCheck_ && SharingAllowed(r)) {
+                shareAfterCheck_ = false;
+                menu::Show(checkPanel, false);
+                ShowCode();
+                return;
+            }
+        }
+        if (shareAfterCheck_) says += "\n" + Say(language, Word::ShareRefused);
+        checkText->text = says;
+    }
+
+    void CloseCheck() {
+        shareAfterCheck_ = false;
+        menu::Show(checkPanel, false);
+    }
+
+    // Sharing waits for a check of the level as it is now, and goes only when it passes.
+    void Share() {
+        if (check_ && checkDone_ && checkRevision_ == Editor().Revision() && SharingAllowed(check_->Report())) {
+            ShowCode();
+            return;
+        }
+        StartCheck(true);
+    }
+
+    void ShowCode() {
+        const DraftLoad load = LoadDraft(Editor().Draft(), MyLevels::KeyOf(session->id), "my level");
+        const LevelCodeMade made = MakeLevelCode(load.text, "my level");
+        if (!made.error.empty()) {
+            Log::Warning("Editor: " + made.error);
+            return;
+        }
+        // A code has no spaces to break at: it is set in lines of its own.
+        std::string lines;
+        for (size_t i = 0; i < made.code.size(); i += kCodeLine) lines += (i > 0 ? "\n" : "") + made.code.substr(i, kCodeLine);
+        if (shareCode != nullptr) shareCode->text = lines;
+        Log::Info("Level code: " + made.code);
+        menu::Show(sharePanel, true);
+    }
+
+    void Leave(const std::string& scene) {
+        MyLevels& store = session->Store(GetEngine());
+        if (scene != "Own level") {
+            store.SetEditing(std::nullopt);
+            // A level left as empty as it began is no level of the list.
+            if (Editor().Draft() == LevelDraft{}) store.Remove(session->id);
+        }
+        if (go != nullptr) go->Go(scene);
+    }
+
+    Tool tool_ = Tool::Draw;
+    DraftSpotKind kind_ = DraftSpotKind::Plain;
+    int selected_ = -1;
+    DraftPlace problem_;
+    bool ready_ = false;
+    // The finger on the board.
+    bool held_ = false;
+    bool moved_ = false;
+    bool picked_ = false;
+    int grabbed_ = -1;
+    Vec2 start_, now_;
+    std::vector<Vec2> stroke_;
+    std::vector<Vec2> corners_;  // of a loop being tapped out, corner by corner
+    mutable Curves curves_;      // the draft's loops as drawn, for its revision
+    mutable uint64_t curvesOf_ = ~uint64_t{0};
+    std::string typed_;
+    std::unique_ptr<DraftCheck> check_;
+    bool checkDone_ = true;
+    bool shareAfterCheck_ = false;
+    uint64_t checkRevision_ = 0;
+    std::string failed_;
+};
+
+// --- building the screens -----------------------------------------------------------------
+
+struct ScreenBuilder : UiMaker {
+    Language language;
+    const GameAssets& assets;
+
+    Button& Control(const std::string& name, Transform* parent, Vec2 at, Vec2 size, Component* target,
+                    const std::string& operation, const std::string& argument, Word word, float textSize,
+                    Color color = palette::kWhite, Color ink = palette::kInk) {
+        Button& b = UiButton(name, parent, at, size, target, operation, argument);
+        b.label = Say(language, word);
+        b.labelSize = textSize;
+        b.color = color;
+        b.labelColor = ink;
+        b.cornerRadius = 30.0f;
+        return b;
+    }
+    Button& Icon(const std::string& name, Transform* parent, Vec2 at, Component* target, const std::string& operation,
+                 const char* icon) {
+        Button& b = UiButton(name, parent, at, {kMinTarget, kMinTarget}, target, operation);
+        b.icon = icon;
+        b.color = palette::kWhite;
+        b.labelColor = palette::kInk;
+        return b;
+    }
+    void Camera(Color background) {
+        GameObject& cam = scene.CreateObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.GetTransform().localPosition = {0.0f, 0.0f, -10.0f};
+        cam.AddComponent<lt::Camera>().background = background;
+    }
+    Transform* Root(SceneGo** go) {
+        GameObject& ui = Ui("Interface", nullptr, {});
+        TapRouter& router = ui.AddComponent<TapRouter>();
+        AudioSource& click = Ui("Click", &ui.GetTransform(), {}).AddComponent<AudioSource>();
+        click.clipName = "tap";
+        if (assets.sounds) click.clip = assets.sounds->Get("tap");
+        router.clickSound = &click;
+        *go = &ui.AddComponent<SceneGo>();
+        return &ui.GetTransform();
+    }
+    // The deep header with the way back and the screen's title.
+    Text& Header(Transform* top, Component* target, const std::string& backOperation, const std::string& title) {
+        Transform* band = Band("HeaderBand", top, ScreenEdge::Top);
+        Image& header = UiImage("Header", band, {0.0f, 880.0f}, {1080.0f, 180.0f}, palette::kBoardDeep);
+        AnchorTo(header.Object(), ScreenEdge::Top).widen = true;
+        Image& sky = UiImage("Header.Sky", band, {0.0f, 960.0f + 600.0f}, {1080.0f, 1200.0f}, palette::kBoardDeep);
+        AnchorTo(sky.Object(), ScreenEdge::Top).widen = true;
+        Icon("Back", band, {-452.0f, 880.0f}, target, backOperation, "icon_back");
+        return UiText("Title", band, {0.0f, 880.0f}, title, 64.0f, palette::kWhite, true);
+    }
+    GameObject& Card(const std::string& name, Transform* parent, float height) {
+        GameObject& panel = Ui(name, parent, {});
+        Panel& p = panel.AddComponent<Panel>();
+        p.blocksTaps = true;
+        AnimationPlayer& in = panel.AddComponent<AnimationPlayer>();
+        in.playOnEnable = true;
+        in.clip.name = "show";
+        in.clip.length = kOpenTime;
+        in.clip.tracks = OpenTracks();
+        AnchorTo(UiImage(name + ".Shade", &panel.GetTransform(), {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.4f)).Object(),
+                 ScreenEdge::Fill);
+        UiImage(name + ".Card", &panel.GetTransform(), {}, {960.0f, height}, palette::kCard, ShapeKind::RoundedRect).cornerRadius = 48.0f;
+        panel.SetActive(false);
+        return panel;
+    }
+};
+
+void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
+    Engine& engine = scene.GetEngine();
+    const Language language = LanguageOf(engine);
+    ScreenBuilder b{{scene, kLayerUi}, language, session->assets};
+    b.Camera(palette::kMenuLight);
+    SceneGo* go = nullptr;
+    Transform* top = b.Root(&go);
+    MyLevels& store = session->Store(engine);
+    // A run that ended in the middle of editing opens its level again where it was.
+    if (!session->editor || store.Find(session->id) == nullptr) {
+        const std::optional<int> editing = store.Editing();
+        if (editing && store.Find(*editing) != nullptr) {
+            session->Open(store, *editing);
+        } else {
+            // A full list opens its newest level rather than none.
+            const std::optional<int> made = store.Add(DraftFromTemplate(DraftTemplate::Empty));
+            session->Open(store, made ? *made : store.Levels().front().id);
+        }
+    }
+    store.SetEditing(session->id);
+
+    GameObject& screenObject = b.Ui("Editor", top, kBoardAt);
+    LevelEditorScreen& screen = screenObject.AddComponent<LevelEditorScreen>();
+    screen.session = session;
+    screen.go = go;
+    screen.language = language;
+
+    Text& title = b.Header(top, &screen, "Back", "");
+    title.Object().SetActive(false);
+    Transform* band = title.Object().GetTransform().Parent();
+    Button& titleButton = b.UiButton("TitleButton", band, {-60.0f, 880.0f}, {560.0f, kMinTarget}, &screen, "Title");
+    titleButton.color = palette::kWhite.WithAlpha(0.14f);
+    titleButton.cornerRadius = 30.0f;
+    screen.titleLabel = &b.UiText("TitleButton.Label", &titleButton.Object().GetTransform(), {}, "", 50.0f, palette::kWhite, true);
+    screen.undo = &b.Icon("Undo", band, {300.0f, 880.0f}, &screen, "Undo", "icon_undo");
+    screen.redo = &b.Icon("Redo", band, {452.0f, 880.0f}, &screen, "Redo", "icon_redo");
+
+    screen.hint = &b.UiText("Hint", band, {0.0f, 745.0f}, "", 34.0f, palette::kMuted);
+    Text& problem = b.UiText("Problem", &screenObject.GetTransform(), {0.0f, -505.0f}, "", 34.0f, palette::kBoardDeep, true);
+    problem.wrapWidth = 1000.0f;
+    screen.problemText = &problem;
+
+    Transform* bottom = b.Band("BottomBand", top, ScreenEdge::Bottom);
+    for (int i = 0; i < kToolCount; ++i) {
+        const float x = -444.0f + 148.0f * static_cast<float>(i);
+        screen.tools.push_back(&b.Control("Tool" + std::to_string(i), bottom, {x, -330.0f}, {142.0f, kMinTarget}, &screen,
+                                          "Tool", std::to_string(i), kToolWords[i], 30.0f));
+    }
+    // The spot tool's kinds.
+    GameObject& kindRow = b.Ui("Kinds", bottom, {0.0f, -485.0f});
+    const Word kindWords[5] = {Word::KindPlain, Word::KindCrossed, Word::KindUpper, Word::KindThird, Word::KindSecond};
+    for (int i = 0; i < 5; ++i) {
+        screen.kinds.push_back(&b.Control("Kind" + std::to_string(i), &kindRow.GetTransform(),
+                                          {-416.0f + 208.0f * static_cast<float>(i), 0.0f}, {200.0f, kMinTarget}, &screen,
+                                          "Kind", std::to_string(i), kindWords[i], 28.0f));
+    }
+    screen.kindRow = &kindRow;
+    // The loop's role and floor, and its size.
+    GameObject& loopRow = b.Ui("LoopRoles", bottom, {0.0f, -485.0f});
+    const Word roleWords[5] = {Word::RoleMain, Word::KindThird, Word::KindSecond, Word::RoleFlower, Word::RoleUpper};
+    for (int i = 0; i < 5; ++i) {
+        Button& role = b.Control("Role" + std::to_string(i), &loopRow.GetTransform(),
+                                 {-464.0f + 150.0f * static_cast<float>(i), 0.0f}, {146.0f, kMinTarget}, &screen,
+                                 i < 4 ? "Role" : "Upper", i < 4 ? std::to_string(i) : "", roleWords[i], 27.0f);
+        screen.roles.push_back(&role);
+    }
+    b.Control("Smaller", &loopRow.GetTransform(), {285.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "down",
+              Word::KindPlain, 44.0f)
+        .label = "\u2212";
+    b.Control("Larger", &loopRow.GetTransform(), {429.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "up",
+              Word::KindPlain, 44.0f)
+        .label = "+";
+    screen.loopRow = &loopRow;
+
+    // Dots a side, or single placement.
+    b.UiText("DotsLabel", bottom, {-490.0f, -640.0f}, Say(language, Word::DotsLabel), 32.0f, palette::kInk, true, AlignX::Left);
+    for (int i = 0; i < 4; ++i) {
+        Button& d = b.Control("Dots" + std::to_string(i), bottom, {-70.0f + 158.0f * static_cast<float>(i), -640.0f},
+                              {i < 3 ? 150.0f : 190.0f, kMinTarget}, &screen, "Dots", std::to_string(i < 3 ? i + 1 : 0),
+                              Word::DotsSingle, 30.0f);
+        if (i < 3) d.label = std::to_string(i + 1);
+        if (i == 3) d.GetTransform().localPosition.x += 20.0f;
+        screen.dots.push_back(&d);
+    }
+    // Test, Check, Share.
+    screen.test = &b.Control("Test", bottom, {-345.0f, -810.0f}, {320.0f, kMinTarget}, &screen, "Test", "", Word::TestLevel, 42.0f,
+                             palette::kBoard, palette::kWhite);
+    screen.test->icon = "icon_next";
+    b.Control("Check", bottom, {0.0f, -810.0f}, {320.0f, kMinTarget}, &screen, "Check", "", Word::CheckLevel, 42.0f);
+    screen.share = &b.Control("Share", bottom, {345.0f, -810.0f}, {320.0f, kMinTarget}, &screen, "Share", "", Word::ShareLevel, 42.0f);
+
+    // The check's panel: a bar while it runs, then its report.
+    GameObject& check = b.Card("CheckPanel", top, 900.0f);
+    b.UiText("CheckPanel.Title", &check.GetTransform(), {0.0f, 360.0f}, Say(language, Word::CheckTitle), 60.0f, palette::kInk, true);
+    GameObject& bar = b.Ui("CheckPanel.Bar", &check.GetTransform(), {0.0f, 260.0f});
+    Slider& slider = bar.AddComponent<Slider>();
+    slider.look = SliderLook::Bar;
+    slider.size = {760.0f, 24.0f};
+    slider.fillColor = palette::kBoard;
+    slider.backColor = palette::kMuted.WithAlpha(0.25f);
+    screen.checkBar = &slider;
+    Text& report = b.UiText("CheckPanel.Report", &check.GetTransform(), {0.0f, 40.0f}, "", 36.0f, palette::kInk);
+    report.wrapWidth = 820.0f;
+    screen.checkText = &report;
+    screen.checkCancel = &b.Control("CancelCheck", &check.GetTransform(), {0.0f, -340.0f}, {420.0f, kMinTarget}, &screen,
+                                    "CancelCheck", "", Word::CheckCancel, 46.0f)
+                              .Object();
+    screen.checkClose = &b.Control("CloseCheck", &check.GetTransform(), {0.0f, -340.0f}, {420.0f, kMinTarget}, &screen,
+                                   "CloseCheck", "", Word::Close, 46.0f, palette::kBoard, palette::kWhite)
+                             .Object();
+    screen.checkPanel = &check;
+
+    // The code to share.
+    GameObject& share = b.Card("SharePanel", top, 1300.0f);
+    b.UiText("SharePanel.Title", &share.GetTransform(), {0.0f, 560.0f}, Say(language, Word::ShareTitle), 60.0f, palette::kInk, true);
+    Text& shareHint = b.UiText("SharePanel.Hint", &share.GetTransform(), {0.0f, 460.0f}, Say(language, Word::ShareHint), 34.0f,
+                               palette::kMuted);
+    shareHint.wrapWidth = 820.0f;
+    Text& code = b.UiText("SharePanel.Code", &share.GetTransform(), {0.0f, 20.0f}, "", 30.0f, palette::kInk);
+    screen.shareCode = &code;
+    b.Control("CloseShare", &share.GetTransform(), {0.0f, -540.0f}, {420.0f, kMinTarget}, &screen, "CloseShare", "", Word::Close,
+              46.0f, palette::kBoard, palette::kWhite);
+    screen.sharePanel = &share;
+
+    // The title, typed on keys of the game's own.
+    GameObject& keys = b.Card("TitlePanel", top, 1200.0f);
+    b.UiText("TitlePanel.Title", &keys.GetTransform(), {0.0f, 500.0f}, Say(language, Word::TitleEntry), 50.0f, palette::kInk, true);
+    screen.titleTyped = &b.UiText("TitlePanel.Typed", &keys.GetTransform(), {0.0f, 380.0f}, "", 56.0f, palette::kBoardDeep, true);
+    const char* rows[4][10] = {{"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P"},
+                               {"A", "S", "D", "F", "G", "H", "J", "K", "L", nullptr},
+                               {"Z", "X", "C", "V", "B", "N", "M", nullptr, nullptr, nullptr},
+                               {"Ç", "Ğ", "İ", "Ö", "Ş", "Ü", nullptr, nullptr, nullptr, nullptr}};
+    for (int r = 0; r < 4; ++r) {
+        int count = 0;
+        while (count < 10 && rows[r][count] != nullptr) ++count;
+        for (int k = 0; k < count; ++k) {
+            const float x = (static_cast<float>(k) - static_cast<float>(count - 1) * 0.5f) * 90.0f;
+            Button& key = b.UiButton(std::string("Key.") + rows[r][k], &keys.GetTransform(), {x, 230.0f - 150.0f * static_cast<float>(r)},
+                                     {86.0f, kMinTarget}, &screen, "Key", rows[r][k]);
+            key.label = rows[r][k];
+            key.labelSize = 40.0f;
+            key.color = palette::kMenuLight;
+            key.labelColor = palette::kInk;
+            key.cornerRadius = 16.0f;
+        }
+    }
+    Button& space = b.UiButton("Key.Space", &keys.GetTransform(), {-150.0f, -370.0f}, {420.0f, kMinTarget}, &screen, "Key", " ");
+    space.color = palette::kMenuLight;
+    space.cornerRadius = 16.0f;
+    Button& erase = b.UiButton("Key.Backspace", &keys.GetTransform(), {210.0f, -370.0f}, {220.0f, kMinTarget}, &screen, "Backspace");
+    erase.icon = "icon_back";
+    erase.color = palette::kMenuLight;
+    erase.labelColor = palette::kInk;
+    erase.cornerRadius = 16.0f;
+    b.Control("TitleDone", &keys.GetTransform(), {0.0f, -510.0f}, {420.0f, kMinTarget}, &screen, "TitleDone", "", Word::TitleDone,
+              46.0f, palette::kBoard, palette::kWhite);
+    screen.titlePanel = &keys;
+}
+
+// --- "My levels" ------------------------------------------------------------------------
+
+class MyLevelsScreen : public Component {
+public:
+    std::shared_ptr<EditorSession> session;
+    SceneGo* go = nullptr;
+    Language language = Language::English;
+    GameObject* confirm = nullptr;
+    Text* confirmText = nullptr;
+    const char* KindName() const override { return "MyLevelsScreen"; }
+
+    void Awake() override {
+        RegisterOperationWithArgument("New", [this](std::string_view a) {
+            const int t = a.empty() ? 0 : a[0] - '0';
+            Edit(Store().Add(DraftFromTemplate(static_cast<DraftTemplate>(std::clamp(t, 0, 4)))));
+        });
+        RegisterOperationWithArgument("Copy", [this](std::string_view key) {
+            for (const LevelData& l : session->shipped) {
+                if (l.key == key) Edit(Store().Add(DraftFromLevel(l)));
+            }
+        });
+        RegisterOperationWithArgument("Edit", [this](std::string_view id) { Edit(Number(id)); });
+        RegisterOperationWithArgument("Share", [this](std::string_view id) {
+            session->shareOnOpen = true;
+            Edit(Number(id));
+        });
+        RegisterOperationWithArgument("Play", [this](std::string_view id) {
+            const MyLevel* l = Store().Find(Number(id));
+            if (l == nullptr) return;
+            session->id = l->id;
+            if (PlayDraft(GetEngine(), session, l->draft, "MyLevels")) {
+                Go("Own level");
+            } else {
+                Edit(l->id);  // a level the game cannot play yet opens where it can be mended
+            }
+        });
+        RegisterOperationWithArgument("Delete", [this](std::string_view id) {
+            const MyLevel* l = Store().Find(Number(id));
+            if (l == nullptr) return;
+            deleting_ = l->id;
+            if (confirmText != nullptr) confirmText->text = Fill(Say(language, Word::DeleteAsk), {{"name", TitleOf(*l, language)}});
+            menu::Show(confirm, true);
+        });
+        RegisterOperation("DeleteSure", [this] {
+            Store().Remove(deleting_);
+            menu::Show(confirm, false);
+            // The list is made again without it.
+            Go("MyLevels", true);
+        });
+        RegisterOperation("DeleteKeep", [this] { menu::Show(confirm, false); });
+        RegisterOperation("Back", [this] { Go("MenuLvls"); });
+    }
+
+    void Update() override {
+        if (GetEngine().GetInput().backDown) {
+            GetEngine().GetInput().TakeBack();
+            if (confirm != nullptr && confirm->ActiveSelf()) menu::Show(confirm, false);
+            else Go("MenuLvls");
+        }
+    }
+
+private:
+    MyLevels& Store() { return session->Store(GetEngine()); }
+    static int Number(std::string_view s) {
+        int n = 0;
+        for (char c : s) {
+            if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+        }
+        return n;
+    }
+    void Edit(std::optional<int> id) {
+        if (!id || Store().Find(*id) == nullptr) return;
+        session->Open(Store(), *id);
+        Go("Editor");
+    }
+    void Go(const std::string& scene, bool again = false) {
+        if (again) {
+            GetEngine().UnloadScene("MyLevels");
+            GetEngine().LoadScene("MyLevels");
+            return;
+        }
+        if (go != nullptr) go->Go(scene);
+    }
+    int deleting_ = 0;
+};
+
+void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
+    Engine& engine = scene.GetEngine();
+    const Language language = LanguageOf(engine);
+    ScreenBuilder b{{scene, kLayerUi}, language, session->assets};
+    b.Camera(palette::kMenuLight);
+    SceneGo* go = nullptr;
+    Transform* top = b.Root(&go);
+    GameObject& screenObject = b.Ui("MyLevels", top, {});
+    MyLevelsScreen& screen = screenObject.AddComponent<MyLevelsScreen>();
+    screen.session = session;
+    screen.go = go;
+    screen.language = language;
+    b.Header(top, &screen, "Back", Say(language, Word::MyLevels));
+    Transform* band = b.Band("NewBand", top, ScreenEdge::Top);
+
+    // A new level: from a template, or from a copy of a level completed.
+    b.UiText("NewLevel", band, {-490.0f, 735.0f}, Say(language, Word::NewLevel), 44.0f, palette::kInk, true, AlignX::Left);
+    const Word templateWords[5] = {Word::TemplateEmpty, Word::TemplateCircle, Word::TemplateSquare, Word::TemplateOval,
+                                   Word::TemplateHeart};
+    for (int t = 0; t < 5; ++t) {
+        const float x = -416.0f + 208.0f * static_cast<float>(t);
+        Button& tile = b.UiButton("Template" + std::to_string(t), band, {x, 580.0f}, {196.0f, 220.0f}, &screen, "New",
+                                  std::to_string(t));
+        tile.color = palette::kWhite;
+        tile.cornerRadius = 36.0f;
+        GameObject& thumbObject = b.Ui("Template" + std::to_string(t) + ".Shape", &tile.Object().GetTransform(), {0.0f, 22.0f});
+        DraftThumb& thumb = thumbObject.AddComponent<DraftThumb>();
+        thumb.Show(DraftFromTemplate(static_cast<DraftTemplate>(t)));
+        thumb.size = 136.0f;
+        b.UiText("Template" + std::to_string(t) + ".Label", &tile.Object().GetTransform(), {0.0f, -80.0f}, Say(language, templateWords[t]),
+                 30.0f, palette::kInk);
+    }
+    const PrefStore& prefs = engine.Prefs();
+    std::vector<const LevelData*> completed;
+    for (const LevelData& l : session->shipped) {
+        if (prefs.GetInt(l.key) > 2 && completed.size() < 7) completed.push_back(&l);
+    }
+    b.UiText("CopyLabel", band, {-490.0f, 420.0f}, Say(language, completed.empty() ? Word::CopyNone : Word::CopyALevel), 36.0f,
+             palette::kMuted, false, AlignX::Left);
+    for (size_t i = 0; i < completed.size(); ++i) {
+        size_t number = 0;
+        for (size_t k = 0; k < session->shipped.size(); ++k) {
+            if (&session->shipped[k] == completed[i]) number = k + 1;
+        }
+        Button& copy = b.UiButton("Copy" + completed[i]->key, band, {-420.0f + 140.0f * static_cast<float>(i), 320.0f},
+                                  {kMinTarget, kMinTarget}, &screen, "Copy", completed[i]->key);
+        copy.label = std::to_string(number);
+        copy.color = palette::kWhite;
+        copy.labelColor = palette::kInk;
+        copy.cornerRadius = 36.0f;
+    }
+
+    // The list.
+    const std::vector<MyLevel>& mine = session->Store(engine).Levels();
+    constexpr float kRow = 290.0f;
+    constexpr float kListTop = 230.0f;
+    constexpr float kListBottom = -930.0f;
+    GameObject& listObject = b.Ui("List", top, {0.0f, (kListTop + kListBottom) * 0.5f});
+    ScrollView& list = listObject.AddComponent<ScrollView>();
+    list.size = {1080.0f, kListTop - kListBottom};
+    list.horizontal = false;
+    list.vertical = true;
+    GameObject& content = b.Ui("List.Content", &listObject.GetTransform(), {});
+    const float contentHeight = std::max(list.size.y, kRow * static_cast<float>(mine.size()) + 40.0f);
+    if (mine.empty()) {
+        Text& none = b.UiText("None", &content.GetTransform(), {0.0f, 300.0f}, Say(language, Word::MyLevelsNone), 40.0f, palette::kMuted);
+        none.wrapWidth = 880.0f;
+    }
+    for (size_t i = 0; i < mine.size(); ++i) {
+        const MyLevel& l = mine[i];
+        const std::string id = std::to_string(l.id);
+        const float y = contentHeight * 0.5f - kRow * (static_cast<float>(i) + 0.5f);
+        GameObject& row = b.Ui("Row" + id, &content.GetTransform(), {0.0f, y});
+        Transform* r = &row.GetTransform();
+        b.UiImage("Row" + id + ".Card", r, {}, {1000.0f, kRow - 24.0f}, palette::kWhite, ShapeKind::RoundedRect).cornerRadius = 36.0f;
+        DraftThumb& thumb = b.Ui("Row" + id + ".Shape", r, {-390.0f, 0.0f}).AddComponent<DraftThumb>();
+        thumb.Show(l.draft);
+        thumb.size = 200.0f;
+        b.UiText("Row" + id + ".Title", r, {-270.0f, 80.0f}, TitleOf(l, language), 44.0f, palette::kInk, true, AlignX::Left);
+        std::string info = l.draft.dots == 0   ? Say(language, Word::LevelRowSingle)
+                           : l.draft.dots == 1 ? Say(language, Word::LevelRowInfoOne)
+                                               : Fill(Say(language, Word::LevelRowInfo), {{"n", std::to_string(l.draft.dots)}});
+        if (l.fromCode) info += " · " + Say(language, Word::LevelRowCode);
+        if (l.completed) info += " · " + Say(language, Word::LevelRowDone);
+        b.UiText("Row" + id + ".Info", r, {-270.0f, 28.0f}, info, 32.0f, palette::kMuted, false, AlignX::Left);
+        const char* operations[4] = {"Play", "Edit", "Share", "Delete"};
+        const Word words[4] = {Word::RowPlay, Word::RowEdit, Word::RowShare, Word::RowDelete};
+        for (int k = 0; k < 4; ++k) {
+            b.Control("Row" + id + "." + operations[k], r, {-190.0f + 176.0f * static_cast<float>(k), -62.0f}, {168.0f, kMinTarget},
+                      &screen, operations[k], id, words[k], 32.0f, k == 0 ? palette::kBoard : palette::kMenuLight,
+                      k == 0 ? palette::kWhite : palette::kInk);
+        }
+    }
+    list.content = &content.GetTransform();
+    list.contentSize = {1080.0f, contentHeight};
+    content.GetTransform().localPosition.y = list.MinPosition().y;
+    AnchorTo(listObject, ScreenEdge::Stretch);
+
+    // Deleting asks first.
+    GameObject& confirm = b.Card("DeletePanel", top, 520.0f);
+    Text& ask = b.UiText("DeletePanel.Ask", &confirm.GetTransform(), {0.0f, 110.0f}, "", 46.0f, palette::kInk, true);
+    ask.wrapWidth = 820.0f;
+    b.Control("DeleteKeep", &confirm.GetTransform(), {-210.0f, -120.0f}, {380.0f, kMinTarget}, &screen, "DeleteKeep", "",
+              Word::DeleteKeep, 46.0f, palette::kMenuLight);
+    b.Control("DeleteSure", &confirm.GetTransform(), {210.0f, -120.0f}, {380.0f, kMinTarget}, &screen, "DeleteSure", "",
+              Word::DeleteSure, 46.0f, kProblem, palette::kWhite);
+    screen.confirm = &confirm;
+    screen.confirmText = &ask;
+}
+
+}  // namespace
+
+Component& AddSceneGo(GameObject& object) { return object.AddComponent<SceneGo>(); }
+
+namespace {
+
+// A turning arrow, for undo (turning back) and redo (mirrored).
+void DrawTurnArrow(Canvas& canvas, Vec2 size, Color tint, float side) {
+    const float r = std::min(size.x, size.y) * 0.3f;
+    const float w = std::min(size.x, size.y) * 0.1f;
+    std::vector<Vec2> arc;
+    for (int i = 0; i <= 16; ++i) {
+        const float a = (-150.0f + 240.0f * static_cast<float>(i) / 16.0f) * kDegToRad;
+        arc.push_back({side * r * std::cos(a), r * std::sin(a) + r * 0.15f});
+    }
+    const Color c[1] = {tint};
+    canvas.Polyline(arc, w, c, false);
+    // The head at the arc's start, pointing along it.
+    const Vec2 tip = arc.front();
+    const Vec2 head[3] = {{tip.x - side * w * 2.2f, tip.y - w * 0.4f}, {tip.x + side * w * 1.2f, tip.y - w * 2.4f},
+                          {tip.x + side * w * 1.0f, tip.y + w * 1.8f}};
+    canvas.FillPolygon(head, tint);
+}
+
+void DrawPencil(Canvas& canvas, Vec2 size, Color tint) {
+    const float k = std::min(size.x, size.y);
+    const Vec2 body[4] = {{-0.22f * k, 0.30f * k}, {0.24f * k, -0.16f * k}, {0.34f * k, -0.06f * k}, {-0.12f * k, 0.40f * k}};
+    canvas.FillPolygon(body, tint);
+    const Vec2 tip[3] = {{-0.26f * k, 0.34f * k}, {-0.34f * k, 0.44f * k}, {-0.16f * k, 0.44f * k}};
+    canvas.FillPolygon(tip, tint);
+}
+
+}  // namespace
+
+namespace {
+// The session of each engine's editor, for the levels its codes open.
+std::map<const Engine*, std::weak_ptr<EditorSession>>& Sessions() {
+    static std::map<const Engine*, std::weak_ptr<EditorSession>> sessions;
+    return sessions;
+}
+}  // namespace
+
+void KeepOpenedLevel(Engine& engine, const LevelData& level) {
+    const auto it = Sessions().find(&engine);
+    if (it == Sessions().end()) return;
+    const std::shared_ptr<EditorSession> session = it->second.lock();
+    if (!session) return;
+    MyLevels& store = session->Store(engine);
+    const LevelDraft draft = DraftFromLevel(level);
+    // A level opened again is the one already in the list.
+    for (const MyLevel& l : store.Levels()) {
+        if (l.draft == draft) return;
+    }
+    store.Add(draft, true);
+}
+
+void RegisterEditorScenes(Engine& engine, const GameAssets& assets, std::vector<LevelData> shipped) {
+    Pictures::Register("icon_undo", [](Canvas& c, Vec2 size, Color tint) { DrawTurnArrow(c, size, tint, 1.0f); });
+    Pictures::Register("icon_redo", [](Canvas& c, Vec2 size, Color tint) { DrawTurnArrow(c, size, tint, -1.0f); });
+    Pictures::Register("icon_edit", DrawPencil);
+    auto session = std::make_shared<EditorSession>();
+    session->shipped = std::move(shipped);
+    session->assets = assets;
+    engine.RegisterScene("MyLevels", [session](Scene& scene) { BuildMyLevels(scene, session); });
+    engine.RegisterScene("Editor", [session](Scene& scene) { BuildEditor(scene, session); });
+    Sessions()[&engine] = session;
+}
+
+}  // namespace lt

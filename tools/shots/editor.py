@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Shoots the level editor and the player's own levels at a phone's size, in both languages,
+with touches alone, as a player makes a level:
+
+    python3 tools/shots/editor.py ./build/tests/looptrail OUTDIR
+
+Each language goes to OUTDIR/LANG-*.png:
+  0 the empty editor, 1 corners tapped, 2 the outer loop closed, 3 a loop inside it, 4 its role,
+  5 six spots, 6 the title on the game's keys, 7 ready to test, 8 the check, 9 the code shared;
+  a the list, b a heart from its template, c a spot off its loop (the loader's words, ringed),
+  d spots and a star, e the loop's corners and size, f its test round against the computer;
+  g the list again, h deleting asks first, i a copy of a level completed, j the list with both.
+"""
+import math
+import os
+import subprocess
+import sys
+
+W, H = 412, 915
+LOGICAL_H = 1080.0 * H / W
+
+
+def board(x, y):
+    """A world point of the editor's board on the logical screen (112 design pixels a unit)."""
+    return 540 + x * 112, LOGICAL_H / 2 - (250 + y * 112)
+
+
+class Script:
+    def __init__(self, out, lang, name):
+        self.out, self.lang, self.name = out, lang, name
+        self.args, self.t = [], 10.5
+
+    def tap(self, x, y):
+        sx, sy = board(x, y)
+        self.args += ['--tap', f'{self.t:.2f}:{sx:.1f},{sy:.1f}']
+        self.t += 0.25
+
+    def press(self, name, wait=0.4):
+        self.args += ['--press', f'{self.t:.2f}:{name}']
+        self.t += wait
+
+    def shot(self, name):
+        self.args += ['--shot', f'{self.t:.2f}:{os.path.join(self.out, self.lang + "-" + name + ".png")}']
+        self.t += 0.1
+
+    def run(self, looptrail, first, extra=()):
+        prefs = os.path.join(self.out, f'{self.lang}-{self.name}.json')
+        cmd = [looptrail, '--offscreen', '--until', f'{self.t + 0.3:.2f}', '--size', f'{W}x{H}', '--prefs', prefs,
+               '--set', 's=3', '--set', 'LangState=' + ('1' if self.lang == 'tr' else '2'), *extra,
+               '--press', '3:Start', '--press', f'9:{first}',
+               '--report', os.path.join(self.out, f'{self.lang}-{self.name}-{first}.report.json')] + self.args
+        subprocess.run(cmd, env=dict(os.environ, SDL_VIDEODRIVER='dummy'), check=True)
+
+
+def on(r, deg):
+    a = math.radians(deg)
+    return r * math.sin(a), r * math.cos(a)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(f'usage: {sys.argv[0]} LOOPTRAIL OUTDIR')
+    looptrail, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    for lang in ('en', 'tr'):
+        for f in os.listdir(out):
+            if f.startswith(f'{lang}-made.') or f.startswith(f'{lang}-heart.'):
+                os.remove(os.path.join(out, f))
+        s = Script(out, lang, 'made')
+        s.shot('0-empty')
+        for i in range(8):
+            s.tap(*on(2.3, 45 * i))
+        s.shot('1-corners')
+        s.tap(*on(2.3, 0))
+        s.shot('2-outer')
+        for i in range(7):
+            s.tap(*on(1.0, 60 * (i % 6)))
+        s.shot('3-inner')
+        s.press('Tool1')
+        s.press('Role1')
+        s.shot('4-role')
+        s.press('Tool3')
+        for deg in (45, 135, 225, 315):
+            s.tap(*on(2.3, deg))
+        for deg in (90, 270):
+            s.tap(*on(0.97, deg))
+        s.shot('5-spots')
+        s.press('Dots1')
+        s.press('TitleButton')
+        for key in ('G', 'O', 'L'):
+            s.press('Key.' + key, 0.2)
+        s.shot('6-title')
+        s.press('TitleDone')
+        s.shot('7-ready')
+        s.press('Check', 0.8)
+        s.shot('8-check')
+        s.press('CloseCheck')
+        s.press('Share', 0.8)
+        s.shot('9-share')
+        s.run(looptrail, 'MakeLevel')
+
+        h = Script(out, lang, 'heart')
+        h.press('Back', 1.0)
+        h.shot('a-list')
+        h.press('Template4', 1.0)
+        h.shot('b-heart')
+        h.press('Tool3')
+        h.tap(0.2, 0.3)
+        h.shot('c-problem')
+        h.press('Undo')
+        for p in ((0.0, -2.25), (1.5, 1.6), (-1.5, 1.6), (2.2, 0.4), (-2.2, 0.4)):
+            h.tap(*p)
+        h.press('Tool5')
+        h.tap(0.0, 0.4)
+        h.shot('d-star')
+        h.press('Tool1')
+        h.press('Smaller')
+        h.shot('e-corners')
+        h.press('Test', 3.5)
+        h.shot('f-test')
+        h.run(looptrail, 'MakeLevel')
+
+        # The list of the first save, its delete question, and a copy of a completed level.
+        g = Script(out, lang, 'made')
+        g.shot('g-list')
+        g.press('Row1.Delete')
+        g.shot('h-delete')
+        g.press('DeleteKeep')
+        g.press('CopyLvl12', 1.0)
+        g.shot('i-copy')
+        g.press('Back', 1.0)
+        g.shot('j-list')
+        g.run(looptrail, 'MyLevels', ('--set', 'Lvl11=3', '--set', 'Lvl12=4'))
+
+
+if __name__ == '__main__':
+    main()

@@ -550,8 +550,10 @@ void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
         Transform* t = &tile.Object().GetTransform();
         b.UiImage(std::string(own[i].first) + ".Icon", t, {-160.0f, 0.0f}, {72.0f, 72.0f}, palette::kBoard,
                   i == 0 ? "icon_edit" : "icon_menu");
+        // With larger text it grows only as far as the tile's right edge allows.
         Translated(b, parts, std::string(own[i].first) + ".Title", t, {-108.0f, 0.0f}, own[i].second, 38.0f, palette::kInk, true,
-                   AlignX::Left);
+                   AlignX::Left)
+            .maxWidth = 300.0f;
     }
     MoreRow(b, parts, "EmailUs", page, {0.0f, 345.0f}, {900.0f, 150.0f}, "icon_mail", Word::WriteToUs,
             Word::WriteToUsHint, "EmailUs");

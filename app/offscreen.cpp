@@ -53,19 +53,6 @@ ReportJson RectJson(Vec2 center, Vec2 half) {
                                 Round(half.y * 2.0f, 0.1)});
 }
 
-template <class F>
-void ForEachLiveObject(const Engine& engine, F&& f) {
-    auto visit = [&](auto&& self, const Transform& t) -> void {
-        if (!t.Object().ActiveInHierarchy()) return;
-        f(t.Object());
-        for (const Transform* child : t.Children()) self(self, *child);
-    };
-    for (int i = 0; i < engine.SceneCount(); ++i) {
-        for (const GameObject* root : engine.SceneAt(i).RootObjects()) visit(visit, root->GetTransform());
-    }
-    for (const GameObject* root : engine.KeepAliveScene().RootObjects()) visit(visit, root->GetTransform());
-}
-
 Button* FindButton(const Engine& engine, const std::string& name) {
     Button* found = nullptr;
     ForEachLiveObject(engine, [&](const GameObject& o) {
@@ -351,6 +338,18 @@ ReportJson ScreenContents(const Engine& engine, Canvas* measure) {
                                    {"visible", Shown(*b, r, screen, order)}});
                 // Drawn, but its taps go to a card or panel over it.
                 if (order.TapsTakenAbove(*b, r.center)) buttons.back()["inactive"] = true;
+                // Its own label and icon, where they are drawn on it.
+                if (b->size.x > 0.0f && b->size.y > 0.0f) {
+                    const float f = r.halfSize.x * 2.0f / b->size.x;  // its pixels to logical ones
+                    if (!b->label.empty() && measure != nullptr) {
+                        const Vec2 m = measure->MeasureText(b->label, b->LabelPixels(), FontWeight::Bold);
+                        buttons.back()["labelRect"] = RectJson({r.center.x + b->LabelX() * f, r.center.y}, m * (0.5f * f));
+                    }
+                    if (!b->icon.empty()) {
+                        const float half = b->IconSize() * 0.5f * f;
+                        buttons.back()["iconRect"] = RectJson({r.center.x + b->IconX() * f, r.center.y}, {half, half});
+                    }
+                }
                 // Cut by the list it scrolls in: the part of it that shows.
                 const Rect shown = ShownBox(t, r, screen);
                 const float fullWidth = r.halfSize.x * 2.0f, fullHeight = r.halfSize.y * 2.0f;
@@ -361,10 +360,10 @@ ReportJson ScreenContents(const Engine& engine, Canvas* measure) {
             } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
                 if (text->text.empty() || text->color.a * text->Alpha() * GroupAlpha(t) <= 0.01f) continue;
                 const FontWeight weight = text->bold ? FontWeight::Bold : FontWeight::Regular;
+                const float pixels = text->DrawnSize(measure);
                 const Vec2 size = measure != nullptr
-                                      ? measure->MeasureText(text->Lines(*measure), text->fontSize, weight)
-                                      : Vec2{0.55f * text->fontSize * static_cast<float>(CodePointCount(text->text)),
-                                             1.2f * text->fontSize};
+                                      ? measure->MeasureText(text->Lines(*measure), pixels, weight)
+                                      : Vec2{0.55f * pixels * static_cast<float>(CodePointCount(text->text)), 1.2f * pixels};
                 const Vec2 scale = t.LossyScale();
                 const float k = screen.Scale();  // design pixels to logical ones
                 Vec2 half{std::fabs(size.x * scale.x) * 0.5f * k, std::fabs(size.y * scale.y) * 0.5f * k};
@@ -382,7 +381,7 @@ ReportJson ScreenContents(const Engine& engine, Canvas* measure) {
                 texts.push_back({{"name", o.Name()},
                                  {"text", text->text},
                                  {"rect", RectJson(r.center, half)},
-                                 {"size", Round(text->fontSize * std::fabs(scale.y), 0.1)},
+                                 {"size", Round(pixels * std::fabs(scale.y), 0.1)},
                                  {"bold", text->bold},
                                  {"color", ReportJson::array({byte(ink.r), byte(ink.g), byte(ink.b), byte(alpha)})}});
                 for (const Transform* p = &t; p != nullptr; p = p->Parent()) {

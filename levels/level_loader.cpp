@@ -21,7 +21,7 @@ using nlohmann::json;
 const std::vector<std::string>& FixedStoreKeys() {
     static const std::vector<std::string> keys = {"LangState", "SpeedState", "Multi", "sfx", "Music", "s", "0", "1",
                                                   "2", "From", "csb", "RRow", "RoundT", "Compl", "tutos", "tutot",
-                                                  "vib", "ReduceMotion"};
+                                                  "vib", "ReduceMotion", "LargerText"};
     return keys;
 }
 

@@ -77,6 +77,9 @@ constexpr float kReviewRow = -518.0f;  // the review's figures, between the boar
 constexpr Vec2 kPanelSize{1000.0f, 350.0f};
 // Where a result panel's headline and status begin, from the panel's centre.
 constexpr float kPanelTextX = -440.0f;
+constexpr Vec2 kReviewAt{375.0f, 99.0f};  // the result panel's Review control
+constexpr Vec2 kReviewSize{220.0f, 136.0f};
+constexpr float kReviewLeft = kReviewAt.x - kReviewSize.x * 0.5f;
 constexpr Vec2 kButtonSize{480.0f, 136.0f};  // 44 CSS px tall on a phone 360 CSS px wide, and a margin
 constexpr float kButtonX = 245.0f;
 constexpr float kButtonRow = -85.0f;   // within a panel
@@ -266,6 +269,8 @@ struct Builder : UiMaker {
                                  AlignX::Left);
         words.status = &UiText(name + "Status", t, {kPanelTextX, 40.0f}, "", 38.0f, palette::kPanelMuted, false,
                                AlignX::Left);
+        // Larger text stops short of the Review control in the corner.
+        words.headline->maxWidth = words.status->maxWidth = kReviewLeft - 20.0f - kPanelTextX;
         // On the round-over panel playing on comes first; once the level is complete, the
         // next level does.
         words.playOn = &UiButton("Again", t, {-kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "RestartLvl",
@@ -566,7 +571,7 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
     reviewOverlay.SetActive(false);
     review.overlay = &reviewOverlay;
     for (GameObject* panel : {panels.roundOver, panels.complete}) {
-        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), {375.0f, 99.0f}, {220.0f, 136.0f}, &review,
+        Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), kReviewAt, kReviewSize, &review,
                                      "Review", "", b.Says(Word::Review), "", palette::kButtonQuiet, palette::kPanelText);
         control.labelSize = 32.0f;
         control.Object().SetActive(false);
@@ -581,7 +586,7 @@ void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transfor
     codes.panels = {panels.roundOver, panels.complete};
     codes.review = b.scene.FindObject("Review");
     // On the panel's upper edge, clear of Review and of as much of the board as it can be.
-    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {-150.0f, kPanelRow + kPanelSize.y * 0.5f + 56.0f}, {580.0f, 136.0f},
+    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {-170.0f, kPanelRow + kPanelSize.y * 0.5f + 56.0f}, {640.0f, 136.0f},
                                    &codes, "Challenge", "", b.Says(Word::ChallengeFriend), "", palette::kStar, palette::kInk);
     challenge.labelSize = 38.0f;
     codes.challenge = &challenge;

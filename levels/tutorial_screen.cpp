@@ -29,7 +29,7 @@ constexpr Vec2 kScreen{1080.0f, 1920.0f};
 constexpr float kFirstCardRow = -738.0f;
 constexpr Vec2 kFirstCardSize{1010.0f, 420.0f};
 constexpr Vec2 kStageCardSize{920.0f, 620.0f};
-constexpr Vec2 kContinueSize{460.0f, 136.0f};  // 44 CSS px tall on a phone 360 CSS px wide
+constexpr Vec2 kContinueSize{540.0f, 136.0f};  // 44 CSS px tall on a phone 360 CSS px wide, and room for a larger label
 constexpr float kTokenGap = 180.0f;
 
 const std::string& ContinueLabel(int lang) { return Say(lang, Word::Continue); }

@@ -1,6 +1,7 @@
 // The opening's lines on a cover: a white line and a black one run up the screen from its
 // bottom edge at the pace the main menu's lines run, each head leaving its trail, for as long
-// as the cover is up. The way back to the main menu shows them, as the way in does.
+// as the cover is up. The way back to the main menu shows them, as the way in does. With the
+// player's reduced motion they stand still, half way up.
 #pragma once
 
 #include <vector>
@@ -33,6 +34,7 @@ private:
     void Place();
 
     float time_ = 0.0f;
+    bool still_ = false;  // reduced motion, read as the cover shows
 };
 
 }  // namespace lt

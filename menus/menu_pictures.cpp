@@ -172,6 +172,13 @@ void Speed(Canvas& c, Vec2 size, Color tint) {
     }
 }
 
+// Larger text: a small letter and a large one.
+void TextSize(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.Text("A", {-r * 0.5f, r * 0.2f}, size.y * 0.5f, {AlignX::Center, AlignY::Middle}, tint, FontWeight::Bold);
+    c.Text("A", {r * 0.35f, 0.0f}, size.y * 0.9f, {AlignX::Center, AlignY::Middle}, tint, FontWeight::Bold);
+}
+
 // The marker of the level to play next: an amber dot with a soft halo.
 void NextMark(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size);
@@ -264,6 +271,7 @@ void RegisterMenuPictures() {
     Pictures::Register("icon_info", Info);
     Pictures::Register("icon_language", Language);
     Pictures::Register("icon_speed", Speed);
+    Pictures::Register("icon_text", TextSize);
     Pictures::Register("icon_forward", Forward);
     Pictures::Register("icon_mail", Mail);
     Pictures::Register("icon_follow", Follow);

@@ -65,7 +65,7 @@ protected:
 // setting stands now (the music's as soon as it is switched, before its fade ends).
 class SwitchState : public Component {
 public:
-    enum class Setting { SoundEffects, Music, TwoPlayers, Vibration, NoAds };
+    enum class Setting { SoundEffects, Music, TwoPlayers, Vibration, NoAds, LargerText };
     const MLvls* menu = nullptr;
     const AdMngr* ads = nullptr;
     Setting setting = Setting::SoundEffects;
@@ -82,6 +82,7 @@ protected:
             case Setting::TwoPlayers: on = menu->TwoPlayers(); break;
             case Setting::Vibration: on = menu->Vibrates(); break;
             case Setting::NoAds: on = ads != nullptr && ads->raInt != 0; break;
+            case Setting::LargerText: on = TextScale(GetEngine()) > 1.0f; break;
         }
         const std::string& says = Say(menu->LanguageState(), on ? Word::SwitchOn : Word::SwitchOff);
         if (text->text != says) text->text = says;
@@ -281,6 +282,8 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     // The texts, revealed one by one.
     Text& title1 = b.UiText("TitleLoop", top, {0.0f, 350.0f}, "loop", 190.0f, palette::kWhite, true);
     Text& title2 = b.UiText("TitleTrail", top, {0.0f, 120.0f}, "trail", 190.0f, palette::kWhite, true);
+    // The game's name is its mark, far above any reading size: larger text leaves it be.
+    title1.keepsSize = title2.keepsSize = true;
     Text& tagline = b.UiText("Tagline", top, {0.0f, -40.0f}, b.Say(Word::Tagline), 54.0f, palette::kPanelText);
     Image& play = b.UiImage("PlayCircle", top, {0.0f, -260.0f}, {300.0f, 300.0f}, palette::kSpot, "play");
     // The two sides, a white dot and a black one.
@@ -290,7 +293,7 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     Text& footer = b.UiText("Footer", b.Band("FooterBand", top, ScreenEdge::Bottom), {0.0f, -900.0f}, "looptrail 0.1", 34.0f, palette::kPanelText);
     // What to do, gone once the opening starts.
     GameObject& hints = b.Ui("StartHints", top, {});
-    b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -470.0f}, b.Say(Word::Play), 64.0f, palette::kWhite, true);
+    b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -485.0f}, b.Say(Word::Play), 64.0f, palette::kWhite, true);
     b.UiText("TapHint", &hints.GetTransform(), {0.0f, -810.0f}, b.Say(Word::TapToStart), 44.0f,
              palette::kPanelText);
     // Today's daily round, and a code from the clipboard: gone with the hints once the opening starts.
@@ -561,8 +564,10 @@ void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
         Transform* t = &tile.Object().GetTransform();
         b.UiImage(std::string(own[i].first) + ".Icon", t, {-160.0f, 0.0f}, {72.0f, 72.0f}, palette::kBoard,
                   i == 0 ? "icon_edit" : "icon_menu");
+        // With larger text it grows only as far as the tile's right edge allows.
         Translated(b, parts, std::string(own[i].first) + ".Title", t, {-108.0f, 0.0f}, own[i].second, 38.0f, palette::kInk, true,
-                   AlignX::Left);
+                   AlignX::Left)
+            .maxWidth = 300.0f;
     }
     MoreRow(b, parts, "EmailUs", page, {0.0f, 345.0f}, {900.0f, 150.0f}, "icon_mail", Word::WriteToUs,
             Word::WriteToUsHint, "EmailUs");
@@ -689,14 +694,16 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
 // A row of the options panel: a wide button with an icon (tinted by the setting) and a label.
 Button& OptionRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* panel, float y, Word label,
                   const std::string& icon, const std::string& operation, Image** iconOut = nullptr) {
-    Button& row = b.UiButton(name, panel, {0.0f, y}, {780.0f, kMinTarget}, parts.menu, operation);
+    Button& row = b.UiButton(name, panel, {0.0f, y}, {860.0f, kMinTarget}, parts.menu, operation);
     row.color = kMenuLight;
     row.cornerRadius = 30.0f;
-    Image& image = b.UiImage(name + ".Icon", &row.Object().GetTransform(), {-320.0f, 0.0f}, {76.0f, 76.0f},
+    Image& image = b.UiImage(name + ".Icon", &row.Object().GetTransform(), {-360.0f, 0.0f}, {76.0f, 76.0f},
                              Color{0.55f, 0.55f, 0.55f, 1.0f}, icon);
     if (iconOut != nullptr) *iconOut = &image;
-    Translated(b, parts, name + ".Label", &row.Object().GetTransform(), {-250.0f, 0.0f}, label, 46.0f, palette::kInk, false,
-               AlignX::Left);
+    // With larger text the label keeps clear of the value at the row's right.
+    Translated(b, parts, name + ".Label", &row.Object().GetTransform(), {-290.0f, 0.0f}, label, 46.0f, palette::kInk, false,
+               AlignX::Left)
+        .maxWidth = 420.0f;
     return row;
 }
 
@@ -732,7 +739,8 @@ void BuildMenuHeader(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transfo
     back.color = palette::kWhite;
     back.labelColor = palette::kInk;
     // A little left of the middle: the achievements cup stands between it and the options.
-    Translated(b, parts, "Title", top, {-30.0f, 850.0f}, Word::Levels, 74.0f, palette::kWhite, true);
+    // With larger text it grows only as far as keeps it clear of the achievements control.
+    Translated(b, parts, "Title", top, {-30.0f, 850.0f}, Word::Levels, 74.0f, palette::kWhite, true).maxWidth = 446.0f;
     Button& options = b.UiButton("Options", top, {430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "OpenOp");
     options.icon = "icon_gear";
     options.color = palette::kWhite;
@@ -753,25 +761,25 @@ struct OptionIcons {
 
 // The options panel: a row a setting, the no-ads control and the vibration switch.
 OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* top, Engine& engine) {
-    // Nine rows a little more than a control's least height apart.
-    GameObject& op = Card(b, "OptionsPanel", top, 1760.0f);
+    // Ten rows a little more than a control's least height apart.
+    GameObject& op = Card(b, "OptionsPanel", top, 1900.0f);
     Transform* opT = &op.GetTransform();
     constexpr float kRowStep = 140.0f;
-    const auto row = [](int k) { return 580.0f - kRowStep * static_cast<float>(k); };
-    Translated(b, parts, "OptionsTitle", opT, {0.0f, 750.0f}, Word::Options, 64.0f, palette::kInk, true);
+    const auto row = [](int k) { return 650.0f - kRowStep * static_cast<float>(k); };
+    Translated(b, parts, "OptionsTitle", opT, {0.0f, 820.0f}, Word::Options, 64.0f, palette::kInk, true);
     Image* sfxIcon = nullptr;
     Image* musicIcon = nullptr;
     Image* playersIcon = nullptr;
     // The values sit on their rows, at the right.
     Button& language = OptionRow(b, parts, "LanguageButton", opT, row(0), Word::LanguageLabel, "icon_language", "Lang");
-    Translated(b, parts, "LanguageValue", &language.Object().GetTransform(), {300.0f, 0.0f}, Word::LanguageValue, 46.0f,
+    Translated(b, parts, "LanguageValue", &language.Object().GetTransform(), {340.0f, 0.0f}, Word::LanguageValue, 46.0f,
                palette::kBoardDeep, true, AlignX::Right);
     Button& speed = OptionRow(b, parts, "SpeedButton", opT, row(1), Word::Speed, "icon_speed", "CheckSpd");
-    menu.spdtxt = &b.UiText("SpeedValue", &speed.Object().GetTransform(), {300.0f, 0.0f},
+    menu.spdtxt = &b.UiText("SpeedValue", &speed.Object().GetTransform(), {340.0f, 0.0f},
                             Say(Language::English, Word::SpeedNormal), 46.0f, palette::kBoardDeep, true, AlignX::Right);
     // The switches, all alike: the icon tinted by the setting, its state in words at the right.
     auto switchState = [&](Button& control, SwitchState::Setting setting) {
-        Text& value = b.UiText(control.Object().Name() + ".State", &control.Object().GetTransform(), {300.0f, 0.0f}, "", 46.0f,
+        Text& value = b.UiText(control.Object().Name() + ".State", &control.Object().GetTransform(), {340.0f, 0.0f}, "", 46.0f,
                                palette::kBoardDeep, true, AlignX::Right);
         SwitchState& state = value.Object().AddComponent<SwitchState>();
         state.menu = &menu;
@@ -804,15 +812,18 @@ OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu
     switchState(*menu.vibB, SwitchState::Setting::Vibration);
     // Reduced motion: the shake stills and the zoom out of a level is a fade; it says On or Off.
     Button& motion = OptionRow(b, parts, "ReduceMotionButton", opT, row(8), Word::ReduceMotion, "icon_speed", "MotionOnf");
-    menu.motionOn = &Translated(b, parts, "ReduceMotionOn", &motion.Object().GetTransform(), {300.0f, 0.0f}, Word::SwitchOn,
+    menu.motionOn = &Translated(b, parts, "ReduceMotionOn", &motion.Object().GetTransform(), {340.0f, 0.0f}, Word::SwitchOn,
                                 46.0f, palette::kBoardDeep, true, AlignX::Right).Object();
-    menu.motionOff = &Translated(b, parts, "ReduceMotionOff", &motion.Object().GetTransform(), {300.0f, 0.0f},
+    menu.motionOff = &Translated(b, parts, "ReduceMotionOff", &motion.Object().GetTransform(), {340.0f, 0.0f},
                                  Word::SwitchOff, 46.0f, palette::kBoardDeep, true, AlignX::Right).Object();
-    Text& supp = b.UiText("Supp", opT, {0.0f, -650.0f}, Say(Language::English, Word::OtherLanguageHint), 38.0f,
+    // Larger text: every text a quarter larger, at once.
+    switchState(OptionRow(b, parts, "LargerTextButton", opT, row(9), Word::LargerText, "icon_text", "TextOnf"),
+                SwitchState::Setting::LargerText);
+    Text& supp = b.UiText("Supp", opT, {0.0f, -715.0f}, Say(Language::English, Word::OtherLanguageHint), 38.0f,
                           kMuted);
     menu.supp = &supp.Object();
     supp.Object().SetActive(false);
-    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -765.0f}, {420.0f, kMinTarget}, &menu, "OpenOp");
+    Button& close = b.UiButton("CloseOptions", opT, {0.0f, -835.0f}, {420.0f, kMinTarget}, &menu, "OpenOp");
     close.color = palette::kBoard;
     close.labelColor = palette::kWhite;
     Translated(b, parts, "CloseOptions.Label", &close.Object().GetTransform(), {}, Word::Close, 46.0f, palette::kWhite, true);

@@ -61,6 +61,7 @@ MLvls::MLvls() {
     RegisterOperation("MultiCheck", [this] { MultiCheck(); });
     RegisterOperation("VibOnf", [this] { VibOnf(); });
     RegisterOperation("MotionOnf", [this] { MotionOnf(); });
+    RegisterOperation("TextOnf", [this] { TextOnf(); });
     RegisterOperationWithArgument("Soon", [this](std::string_view str) { Soon(str); });
     RegisterOperationWithArgument("Locked", [this](std::string_view number) { Locked(number); });
     RegisterOperation("AchUI", [this] { AchUI(); });
@@ -254,6 +255,11 @@ void MLvls::MotionOnf() {
     ShowMotion(reduce);
 }
 
+void MLvls::TextOnf() {
+    PrefStore& prefs = GetEngine().Prefs();
+    prefs.SetInt(kLargerTextKey, prefs.GetInt(kLargerTextKey) != 0 ? 0 : 1);
+}
+
 void MLvls::ShowMotion(bool reduce) {
     if (motionOn != nullptr) motionOn->SetActive(reduce);
     if (motionOff != nullptr) motionOff->SetActive(!reduce);
@@ -308,6 +314,7 @@ void MLvls::ShowMessage(const std::string& text) {
     CancelInvoke("ClearT");
     if (bottomTxt != nullptr) bottomTxt->text = text;
     Show(BText, true);
+    GetEngine().Announce(text);
     Invoke("ClearT", kMessageTime);
 }
 

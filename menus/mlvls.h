@@ -71,6 +71,7 @@ public:
     // Vibration on a placed dot and a refused tap, on and off; only where the device vibrates.
     void VibOnf();
     void MotionOnf();
+    void TextOnf();  // the larger text switch
     void ShowMotion(bool reduce);
     void Soon(std::string_view str);
     void OpenOnAPlayablePage();

@@ -47,6 +47,7 @@ void AnimationPlayer::OnEnable() {
 
 void AnimationPlayer::Play() {
     playing_ = true;
+    still_ = GetEngine().SwitchOn(kReduceMotionKey);
     time_ = 0.0f;
     Apply(0.0f);
 }
@@ -69,8 +70,10 @@ void AnimationPlayer::Update() {
 
 void AnimationPlayer::Apply(float t) {
     Transform& tr = GetTransform();
+    const float rest = clip.loop ? 0.0f : clip.length;
     for (const AnimationTrack& track : clip.tracks) {
-        const float v = Evaluate(track, t);
+        const bool moves = track.property != AnimatedProperty::Alpha;
+        const float v = Evaluate(track, still_ && moves ? rest : t);
         switch (track.property) {
             case AnimatedProperty::Scale:
                 tr.localScale = {baseScale_.x * v, baseScale_.y * v, baseScale_.z};

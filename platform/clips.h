@@ -39,6 +39,11 @@ struct AnimationClip {
     std::vector<AnimationTrack> tracks;
 };
 
+// The stored switch of reduced motion: 1 on. A clip played while it is on moves nothing: what
+// it scales, moves, turns or sweeps stands at once where the clip leaves it (a looping clip,
+// where it begins), and only its fades play, so a pulse is a fade and a shake is still.
+inline constexpr const char* kReduceMotionKey = "ReduceMotion";
+
 class AnimationPlayer : public Component {
 public:
     AnimationClip clip;
@@ -48,6 +53,8 @@ public:
     void Play();   // from the start
     void Stop();   // holds the current pose
     bool IsPlaying() const { return playing_; }
+    // Played with reduced motion: only the fades move.
+    bool Still() const { return still_; }
     float PlayTime() const { return time_; }
 
 protected:
@@ -59,6 +66,7 @@ private:
     void Apply(float t);
 
     bool playing_ = false;
+    bool still_ = false;
     float time_ = 0.0f;
     Vec3 basePosition_;
     Vec3 baseScale_;

@@ -38,6 +38,8 @@ public:
     virtual ~Component();
 
     GameObject& Object() const { return *object_; }
+    // On an object (a component made on its own, to measure with, is not).
+    bool Attached() const { return object_ != nullptr; }
     Transform& GetTransform() const;
     Engine& GetEngine() const;
 

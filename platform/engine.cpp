@@ -93,6 +93,14 @@ Engine::~Engine() {
 
 PrefStore& Engine::Prefs() const { return *prefs_; }
 
+bool Engine::SwitchOn(std::string_view key) const { return prefs_ != nullptr && prefs_->GetInt(key) != 0; }
+
+void Engine::Announce(std::string text) {
+    if (text.empty()) return;
+    announced_ = std::move(text);
+    ++announcements_;
+}
+
 // --- frame -------------------------------------------------------------------------------
 
 void Engine::Step(float dt) {

@@ -126,6 +126,15 @@ public:
     // --- services ---
     Random& GetRandom() { return random_; }
     PrefStore& Prefs() const;
+    bool HasPrefs() const { return prefs_ != nullptr; }
+    // A stored switch (1 on) of the player's, read where the engine has a store: off where not.
+    bool SwitchOn(std::string_view key) const;
+    // What the game says aloud for a screen reader (whose turn it is, a result, a message, the
+    // control the keys reached): the web page's live region reads the newest out. Each saying
+    // is counted, so the same words said again are read again.
+    void Announce(std::string text);
+    const std::string& Announced() const { return announced_; }
+    uint64_t Announcements() const { return announcements_; }
     Mixer* GetMixer() const { return mixer_; }
     void SetMixer(Mixer* mixer) {
         mixer_ = mixer;
@@ -252,6 +261,8 @@ private:
     void ApplyFit();
     Random random_;
     PrefStore* prefs_;
+    std::string announced_;
+    uint64_t announcements_ = 0;
     Mixer* mixer_;
     Silence silence_;
     Device device_;
@@ -300,5 +311,20 @@ private:
     std::vector<TraceEvent> trace_;
     size_t traceLimit_ = 0;
 };
+
+// Every object active in the hierarchy, each loaded scene's in scene order and then the kept
+// scene's, each parent before its children: what the screen can show and the keys can reach.
+template <class F>
+void ForEachLiveObject(const Engine& engine, F&& f) {
+    auto visit = [&](auto&& self, const Transform& t) -> void {
+        if (!t.Object().ActiveInHierarchy()) return;
+        f(t.Object());
+        for (const Transform* child : t.Children()) self(self, *child);
+    };
+    for (int i = 0; i < engine.SceneCount(); ++i) {
+        for (const GameObject* root : engine.SceneAt(i).RootObjects()) visit(visit, root->GetTransform());
+    }
+    for (const GameObject* root : engine.KeepAliveScene().RootObjects()) visit(visit, root->GetTransform());
+}
 
 }  // namespace lt

@@ -12,17 +12,20 @@ namespace lt {
 
 namespace {
 
-template <class F>
-void ForEachLive(const Engine& engine, F&& f) {
+// A control's words: its own label, then every text shown on it ("Reduce motion, Off").
+std::string Spoken(const Button& b) {
+    std::string said = b.label;
     auto visit = [&](auto&& self, const Transform& t) -> void {
-        if (!t.Object().ActiveInHierarchy()) return;
-        f(t.Object());
-        for (const Transform* child : t.Children()) self(self, *child);
+        for (const Transform* child : t.Children()) {
+            if (!child->Object().ActiveInHierarchy()) continue;
+            if (const Text* text = child->Object().GetComponent<Text>(); text != nullptr && !text->text.empty()) {
+                said += (said.empty() ? "" : ", ") + text->text;
+            }
+            self(self, *child);
+        }
     };
-    for (int i = 0; i < engine.SceneCount(); ++i) {
-        for (const GameObject* root : engine.SceneAt(i).RootObjects()) visit(visit, root->GetTransform());
-    }
-    for (const GameObject* root : engine.KeepAliveScene().RootObjects()) visit(visit, root->GetTransform());
+    visit(visit, b.GetTransform());
+    return said.empty() ? b.Object().Name() : said;
 }
 
 bool OnScreen(Vec2 p, Vec2 screen) { return p.x >= 0.0f && p.y >= 0.0f && p.x <= screen.x && p.y <= screen.y; }
@@ -33,7 +36,7 @@ std::vector<FocusItem> FocusItems(const Engine& engine) {
     std::vector<FocusItem> items;
     const Vec2 screen = engine.ScreenSize();
     const Camera* camera = engine.MainCamera();
-    ForEachLive(engine, [&](const GameObject& o) {
+    ForEachLiveObject(engine, [&](const GameObject& o) {
         for (const auto& c : o.Components()) {
             if (!c->IsLive()) continue;
             if (const auto* b = dynamic_cast<const Button*>(c.get())) {
@@ -41,14 +44,14 @@ std::vector<FocusItem> FocusItems(const Engine& engine) {
                 const ScreenRect r = ScreenRectOf(o.GetTransform(), b->size, screen);
                 // Only what a tap at its centre would press: nothing over it, inside its list.
                 if (!OnScreen(r.center, screen) || TapRouter::ButtonAt(engine, r.center) != b) continue;
-                items.push_back({o.Id(), o.Name(), r.center, r.halfSize, false});
+                items.push_back({o.Id(), o.Name(), r.center, r.halfSize, false, Spoken(*b)});
             } else if (const auto* k = dynamic_cast<const KeyTarget*>(c.get())) {
                 if (camera == nullptr || (k->reachable && !k->reachable())) continue;
                 const Vec3 p = o.GetTransform().Position();
                 const Vec2 at = camera->WorldToScreen({p.x, p.y});
                 if (!OnScreen(at, screen) || TapRouter::OverInterface(engine, at)) continue;
                 const float r = k->radius / std::max(1e-6f, camera->WorldPerPixel());
-                items.push_back({o.Id(), o.Name(), at, {r, r}, true});
+                items.push_back({o.Id(), o.Name(), at, {r, r}, true, o.Name()});
             }
         }
     });
@@ -96,6 +99,7 @@ void KeyFocus::Step(Engine& engine) {
         index = ((index % n) + n) % n;
         focused_ = items[static_cast<size_t>(index)];
         shown_ = true;
+        engine.Announce(focused_.spoken);
         // Keys typed quickly can land in one frame: Tab then Enter presses what Tab reached.
         if (!input.activate) return;
     } else if (!had) {

@@ -35,6 +35,7 @@ struct FocusItem {
     Vec2 center;
     Vec2 half;
     bool round = false;  // a world target: the ring is a circle
+    std::string spoken;  // what a screen reader says of it: its label and the texts on it
 };
 std::vector<FocusItem> FocusItems(const Engine& engine);
 

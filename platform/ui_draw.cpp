@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/picture_registry.h"
+#include "platform/prefs.h"
 #include "platform/scroll_view.h"
 #include "platform/trail.h"
 #include "platform/widgets.h"
@@ -162,9 +163,20 @@ void Image::Draw(Canvas& canvas, const DrawContext& context) const {
     if (clipped) canvas.PopClip();
 }
 
+float TextScale(const Engine& engine) { return engine.SwitchOn(kLargerTextKey) ? kLargerTextScale : 1.0f; }
+
+float Text::DrawnSize(Canvas* canvas) const {
+    const float scale = Attached() && !keepsSize ? TextScale(GetEngine()) : 1.0f;
+    const float pixels = fontSize * scale;
+    if (scale <= 1.0f || maxWidth <= 0.0f || canvas == nullptr) return pixels;
+    const float width = canvas->MeasureText(text, pixels, bold ? FontWeight::Bold : FontWeight::Regular).x;
+    return width > maxWidth ? std::max(fontSize, pixels * maxWidth / width) : pixels;
+}
+
 std::string Text::Lines(Canvas& canvas) const {
     const FontWeight weight = bold ? FontWeight::Bold : FontWeight::Regular;
-    if (wrapWidth <= 0.0f || canvas.MeasureText(text, fontSize, weight).x <= wrapWidth) return text;
+    const float pixels = DrawnSize(&canvas);
+    if (wrapWidth <= 0.0f || canvas.MeasureText(text, pixels, weight).x <= wrapWidth) return text;
     // Word by word: a line takes the next word while it still fits; a word wider than the
     // whole line stands on a line of its own.
     std::string out;
@@ -177,7 +189,7 @@ std::string Text::Lines(Canvas& canvas) const {
         at = end + 1;
         if (word.empty()) continue;
         const std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && canvas.MeasureText(longer, fontSize, weight).x > wrapWidth) {
+        if (!line.empty() && canvas.MeasureText(longer, pixels, weight).x > wrapWidth) {
             out += line + "\n";
             line = word;
         } else {
@@ -192,11 +204,12 @@ void Text::Draw(Canvas& canvas, const DrawContext& context) const {
     if (text.empty() || tint.a <= 0.0f) return;
     const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
     const FontWeight weight = bold ? FontWeight::Bold : FontWeight::Regular;
+    const float pixels = DrawnSize(&canvas);
     // Only a wrapping text needs its lines worked out; the others are drawn as they are.
     if (wrapWidth > 0.0f) {
-        canvas.Text(Lines(canvas), {}, fontSize, {align, AlignY::Middle}, tint, weight);
+        canvas.Text(Lines(canvas), {}, pixels, {align, AlignY::Middle}, tint, weight);
     } else {
-        canvas.Text(text, {}, fontSize, {align, AlignY::Middle}, tint, weight);
+        canvas.Text(text, {}, pixels, {align, AlignY::Middle}, tint, weight);
     }
 }
 
@@ -220,6 +233,10 @@ void Slider::Draw(Canvas& canvas, const DrawContext& context) const {
     if (v > 0.0f) canvas.FillRoundedRect({back.x, back.y, back.w * v, back.h}, size.y * 0.5f, fillColor);
 }
 
+float Button::LabelPixels() const {
+    return (labelSize > 0.0f ? labelSize : size.y * 0.36f) * (Attached() ? TextScale(GetEngine()) : 1.0f);
+}
+
 void Button::Draw(Canvas& canvas, const DrawContext& context) const {
     const ScopedTransform place(canvas, context.ObjectToScreen(GetTransform(), space));
     const Rect r = Centered(size);
@@ -228,17 +245,14 @@ void Button::Draw(Canvas& canvas, const DrawContext& context) const {
     const Color ink = labelColor.WithAlpha(labelColor.a * faded);
     const float radius = cornerRadius < 0.0f ? size.y * 0.5f : cornerRadius;
     if (fill.a > 0.0f) canvas.FillRoundedRect(r, radius, fill);
-    const bool hasIcon = !icon.empty();
-    if (hasIcon) {
-        const float s = size.y * 0.5f;
-        canvas.PushTransform(Affine2::Translation({label.empty() ? 0.0f : -size.x * 0.5f + size.y * 0.55f, 0.0f}));
+    if (!icon.empty()) {
+        const float s = IconSize();
+        canvas.PushTransform(Affine2::Translation({IconX(), 0.0f}));
         Pictures::Draw(icon, canvas, {s, s}, ink);
         canvas.PopTransform();
     }
     if (!label.empty()) {
-        const float x = hasIcon ? size.y * 0.25f : 0.0f;
-        const float pixels = labelSize > 0.0f ? labelSize : size.y * 0.36f;
-        canvas.Text(label, {x, 0.0f}, pixels, {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
+        canvas.Text(label, {LabelX(), 0.0f}, LabelPixels(), {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
     }
     // Under a finger: a shade over the whole control, its label and what lies on it.
     if (pressed_ && interactable) canvas.FillRoundedRect(r, radius, Color{0.05f, 0.07f, 0.1f, 0.18f});

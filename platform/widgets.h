@@ -16,6 +16,7 @@
 
 namespace lt {
 
+class Engine;
 class Scene;
 
 // Along: an outline picture draws each of its lines from its first point for the fill's
@@ -76,6 +77,13 @@ public:
     void Draw(Canvas& canvas, const DrawContext& context) const override;
 };
 
+// The stored switch of larger text: 1 on. Every text and every button's label is drawn
+// this many times its size while it is on (a wrapping text keeps its width and takes more lines).
+inline constexpr const char* kLargerTextKey = "LargerText";
+inline constexpr float kLargerTextScale = 1.25f;
+// 1, or kLargerTextScale while the player's larger text is on.
+float TextScale(const Engine& engine);
+
 class Text : public Graphic {
 public:
     std::string text;
@@ -88,6 +96,15 @@ public:
 
     // The text as drawn: broken into lines when it is wider than wrapWidth.
     std::string Lines(Canvas& canvas) const;
+    // Above 0: as wide as the text may grow with the player's larger text; a text that would
+    // be wider is drawn at the largest size that keeps it this wide, never below fontSize.
+    float maxWidth = 0.0f;
+    // A wordmark, drawn at its own size whatever the player's text size.
+    bool keepsSize = false;
+
+    // The size it is drawn at: fontSize, larger with the player's larger text (measured with
+    // `canvas` against maxWidth; without one, the full larger size).
+    float DrawnSize(Canvas* canvas = nullptr) const;
 
     const char* KindName() const override { return "Text"; }
     void Draw(Canvas& canvas, const DrawContext& context) const override;
@@ -165,6 +182,12 @@ public:
     bool Pressed() const { return pressed_; }
     void SetPressed(bool pressed) { pressed_ = pressed; }
     void Draw(Canvas& canvas, const DrawContext& context) const override;
+    // Where its icon and its label are drawn, in its own pixels from its centre, and the
+    // label's size (larger with the player's larger text).
+    float IconX() const { return label.empty() ? 0.0f : -size.x * 0.5f + size.y * 0.55f; }
+    float IconSize() const { return size.y * 0.5f; }
+    float LabelX() const { return icon.empty() ? 0.0f : size.y * 0.25f; }
+    float LabelPixels() const;
 
 private:
     bool pressed_ = false;

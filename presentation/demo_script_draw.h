@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clips.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/random.h"
@@ -20,9 +21,6 @@ class GameObject;
 class Image;
 class SpriteRenderer;
 class Transform;
-
-// The stored switch of reduced motion: 1 on.
-inline constexpr const char* kReduceMotionKey = "ReduceMotion";
 
 class DemoScriptDraw : public Component {
 public:

@@ -43,6 +43,8 @@ inline const Color kFocusInk = kInk;  // its inner band, for the light grounds
 // The level tiles' marks: a lock, a tick, the next level's pointer.
 inline const Color kTileLocked = kMuted;
 inline const Color kTileDone = kBoard;
-inline const Color kTileNext = kSpot;
+// The next level's pointer is a deep amber: the spots' own amber is 1.4 : 1 on the white
+// tile, this one 3.8 : 1.
+inline const Color kTileNext = Color::FromBytes(176, 112, 0);
 
 }  // namespace lt::palette

@@ -54,6 +54,8 @@ struct WordBox {
     X(Players, 600, 46, false, 1, false)                                                        \
     X(Vibration, 600, 46, false, 1, false)  /* the phone's vibration switch */                  \
     X(ReduceMotion, 440, 46, false, 1, false)  /* the switch that stills the game's motion */   \
+    X(LargerText, 440, 46, false, 1, false)  /* the switch that draws every text larger */      \
+    X(ResultSaid, 1000, 46, false, 1, false)  /* a result said aloud: "You win, 62 %" */        \
     X(PlayersValue, 600, 46, false, 1, false)                                                   \
     X(OtherLanguageHint, 860, 38, false, 1, false)                                              \
     X(HowToPlay, 800, 64, true, 1, false)                                                       \

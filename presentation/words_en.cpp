@@ -29,6 +29,8 @@ const WordText kEnglish[] = {
     {Word::Players, "Players"},
     {Word::Vibration, "Vibration"},
     {Word::ReduceMotion, "Reduce motion"},
+    {Word::LargerText, "Larger text"},
+    {Word::ResultSaid, "{result}, {share} %"},
     {Word::PlayersValue, "Two players"},
     // Said in Turkish to a player who has English: where the other language is.
     {Word::OtherLanguageHint, "Türkçe için dile dokun"},

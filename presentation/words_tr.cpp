@@ -29,6 +29,8 @@ const WordText kTurkish[] = {
     {Word::Players, "Oyuncular"},
     {Word::Vibration, "Titreşim"},
     {Word::ReduceMotion, "Hareketi azalt"},
+    {Word::LargerText, "Büyük yazı"},
+    {Word::ResultSaid, "{result}, %{share}"},
     {Word::PlayersValue, "İki oyuncu"},
     // Shown only to a player who has English; the same words here.
     {Word::OtherLanguageHint, "Türkçe için dile dokun"},

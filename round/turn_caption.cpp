@@ -51,6 +51,7 @@ void TurnCaption::LateUpdate() {
     // The language is chosen in the level menu, never during a level: it is read only when
     // the caption changes.
     text->text = CaptionOf(says, LanguageOfState(GetEngine().Prefs().GetInt("LangState")));
+    GetEngine().Announce(text->text);
 }
 
 }  // namespace lt

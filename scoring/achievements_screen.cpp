@@ -205,6 +205,7 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
         row.description =
             &make.UiText(name + ".Description", root, {-405.0f, y - 22.0f}, "", 29.0f, palette::kPanelText, false,
                    AlignX::Left);
+        row.description->maxWidth = 900.0f;  // to the screen's edge, with larger text
         row.state = &make.UiText(name + ".State", root, {500.0f, y + 21.0f}, "", 30.0f, kLocked, true, AlignX::Right);
         s.rows.push_back(row);
     }

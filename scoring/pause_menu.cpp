@@ -115,18 +115,19 @@ void AddPauseMenu(Scene& boot) {
     Image& shade = make.UiImage("PausePanel.Shade", root, {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.6f));
     shade.blocksTaps = true;
     AnchorTo(shade.Object(), ScreenEdge::Fill);
-    make.UiImage("PausePanel.Card", root, {0.0f, 0.0f}, {760.0f, 640.0f}, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect)
+    make.UiImage("PausePanel.Card", root, {0.0f, 0.0f}, {760.0f, 700.0f}, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect)
         .cornerRadius = 48.0f;
-    menu.title = &make.UiText("PausePanel.Title", root, {0.0f, 215.0f}, "", 64.0f, palette::kPanelText, true);
+    menu.title = &make.UiText("PausePanel.Title", root, {0.0f, 240.0f}, "", 64.0f, palette::kPanelText, true);
     auto control = [&](const char* name, float y, const char* operation, const char* icon, Color color, Color ink) {
-        Button& b = make.UiButton(name, root, {0.0f, y}, {560.0f, 120.0f}, &menu, operation);
+        // As tall as the least a finger needs (44 CSS px on a phone 360 wide).
+        Button& b = make.UiButton(name, root, {0.0f, y}, {640.0f, 136.0f}, &menu, operation);
         b.icon = icon;
         b.color = color;
         b.labelColor = ink;
         return &b;
     };
-    menu.resume = control("Resume", 70.0f, "Resume", "icon_next", palette::kWhite, palette::kInk);
-    menu.restart = control("RestartLevel", -75.0f, "Restart", "icon_restart", palette::kButtonQuiet, palette::kPanelText);
+    menu.resume = control("Resume", 80.0f, "Resume", "icon_next", palette::kWhite, palette::kInk);
+    menu.restart = control("RestartLevel", -70.0f, "Restart", "icon_restart", palette::kButtonQuiet, palette::kPanelText);
     menu.levels = control("PauseLevels", -220.0f, "Levels", "icon_menu", palette::kButtonQuiet, palette::kPanelText);
     menu.panel = &panel;
     panel.SetActive(false);

@@ -1,5 +1,7 @@
 #include "scoring/round_panel.h"
 
+#include <cmath>
+
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/widgets.h"
@@ -66,6 +68,14 @@ void RoundPanel::Refresh() {
         }
     }
     if (playOn != nullptr) playOn->label = Say(l, completion ? Word::PlayAgainNarrow : over ? Word::PlayAgain : Word::NextRound);
+    // Said aloud as it shows: the result, white's share and where the run stands.
+    if (o.winner != Winner::None && headline != nullptr) {
+        const Image* white = sm->ims.size() > 2 ? sm->ims[2] : nullptr;
+        const int share = white != nullptr ? static_cast<int>(std::lround(white->fillAmount * 100.0f)) : 0;
+        std::string said = Fill(Say(l, Word::ResultSaid), {{"result", headline->text}, {"share", std::to_string(share)}});
+        if (status != nullptr && status->text != headline->text) said += ". " + status->text;
+        GetEngine().Announce(said);
+    }
 }
 
 void ResultCaption::LateUpdate() {

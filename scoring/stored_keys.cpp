@@ -7,7 +7,7 @@ namespace lt {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, PrefMerge>, 19> kFixedKeys{{
+constexpr std::array<std::pair<std::string_view, PrefMerge>, 20> kFixedKeys{{
     {"LangState", PrefMerge::LastWriter},
     {"SpeedState", PrefMerge::LastWriter},
     {"Multi", PrefMerge::LastWriter},
@@ -25,6 +25,7 @@ constexpr std::array<std::pair<std::string_view, PrefMerge>, 19> kFixedKeys{{
     {"tutos", PrefMerge::Maximum},
     {"tutot", PrefMerge::Maximum},
     {"ReduceMotion", PrefMerge::LastWriter},
+    {"LargerText", PrefMerge::LastWriter},
     {"vib", PrefMerge::LastWriter},    // the vibration switch
     {"AdTip", PrefMerge::LastWriter},  // the house card's tip shown last: any number, not a level's
 }};

@@ -1,5 +1,6 @@
 // The accessibility checks find what they are for: a planted low-contrast text, a control too
-// small to tap, two controls on top of each other and a fast flash each fail their check,
+// small to tap, two controls on top of each other, a text cut off or over another and a fast
+// flash each fail their check,
 // while the same frame with them mended passes.
 #include <gtest/gtest.h>
 
@@ -144,6 +145,62 @@ TEST(AccessibilityChecks, ASmallTargetAndOverlappingControlsFail) {
     EXPECT_EQ(after.misses[0].element, "Small");
     EXPECT_NEAR(after.misses[0].value, 40.0, 1e-9);
     EXPECT_EQ(after.misses[1].element, "Wide / OnTop");
+}
+
+// Texts that do not fit: one cut by the screen's edge, a label out of its control, a text over
+// another and one over a control it does not label; what fits, and what lies behind a card, passes.
+TEST(AccessibilityChecks, TextCutOffOrOverAnotherFails) {
+    PlantedShot planted;
+    nlohmann::json label = Text("Wide.Label", {150, 1040, 500, 70}, {240, 240, 240});
+    label["of"] = "Wide";
+    planted.shot["texts"].push_back(label);
+    nlohmann::json behind = Text("Behind", {200, 210, 400, 60}, {240, 240, 240});
+    behind["inactive"] = true;  // under a card, over "Readable": not shown now
+    planted.shot["texts"].push_back(behind);
+    CheckResult before;
+    CheckTextFit("planted", planted.shot, before);
+    EXPECT_TRUE(before.misses.empty()) << before.misses.front().element << " " << before.misses.front().detail;
+
+    const struct {
+        const char* name;
+        nlohmann::json text;
+        const char* element;
+    } cases[] = {
+        {"cut by the screen's right edge", Text("Long", {800, 500, 300, 60}, {240, 240, 240}), "Long \"Long\""},
+        {"a label out of its control", [] {
+             nlohmann::json t = Text("Out", {80, 1020, 700, 70}, {240, 240, 240});
+             t["of"] = "Wide";
+             return t;
+         }(), "Out \"Out\""},
+        {"over another text", Text("Over", {500, 230, 300, 60}, {240, 240, 240}), "Readable \"Readable\" / Over \"Over\""},
+        {"over a control it does not label", Text("Stray", {300, 1100, 200, 60}, {240, 240, 240}),
+         "Stray \"Stray\" / Wide"},
+    };
+    for (const auto& c : cases) {
+        PlantedShot shot;
+        shot.shot["texts"].push_back(c.text);
+        CheckResult after;
+        CheckTextFit("planted", shot.shot, after);
+        ASSERT_EQ(after.misses.size(), 1u) << c.name;
+        EXPECT_EQ(after.misses[0].element, c.element) << c.name;
+        EXPECT_EQ(after.screensPassed, 0) << c.name;
+    }
+    // A control's own label: clear of its icon passes, over it fails.
+    PlantedShot labelled;
+    nlohmann::json restart = Button("Restart", {100, 1300, 600, 136});
+    restart["label"] = "Restart";
+    restart["iconRect"] = {150, 1334, 68, 68};
+    restart["labelRect"] = {240, 1332, 400, 72};
+    labelled.shot["buttons"].push_back(restart);
+    CheckResult clear;
+    CheckTextFit("planted", labelled.shot, clear);
+    EXPECT_TRUE(clear.misses.empty());
+    labelled.shot["buttons"].back()["labelRect"] = {200, 1332, 400, 72};
+    CheckResult overIcon;
+    CheckTextFit("planted", labelled.shot, overIcon);
+    ASSERT_EQ(overIcon.misses.size(), 1u);
+    EXPECT_EQ(overIcon.misses[0].element, "Restart \"Restart\"");
+    EXPECT_NE(overIcon.misses[0].detail.find("over its icon"), std::string::npos);
 }
 
 struct FlashCase {

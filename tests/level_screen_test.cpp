@@ -17,6 +17,7 @@
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/level_view.h"
+#include "platform/clips.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/tap_router.h"
@@ -147,6 +148,11 @@ TEST_F(LevelScreen, TheRoundOverPanelSaysWhatHappenedAndWhatPlaysOn) {
         EXPECT_EQ(TextOf("RoundOverHeadline"), c.headline) << c.what;
         EXPECT_EQ(TextOf("RoundOverStatus"), c.status) << c.what;
         EXPECT_EQ(LabelOf("RoundOver", "Again"), c.playOn) << c.what;
+        // Said aloud for a screen reader: the result, white's share, where the run stands.
+        const std::string said = engine->Announced();
+        EXPECT_EQ(said.rfind(std::string(c.headline) + ", ", 0), 0u) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.lang == 1 ? "%" : " %"), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.status), std::string::npos) << c.what << ": " << said;
         const bool draw = c.im == c.imr;
         EXPECT_EQ(TextOf("DrawCaption"), draw ? (c.lang == 1 ? "Berabere" : "Draw") : "") << c.what;
     }
@@ -432,6 +438,39 @@ TEST_F(LevelScreen, TheNextLevelTransitionIsAnimatedOverTheCover) {
     EXPECT_LT(lines[1], lines[2]);
     EXPECT_GT(Length(heads[1] - heads[0]), 50.0f);
     EXPECT_GT(Length(heads[2] - heads[1]), 50.0f);
+}
+
+// With reduced motion the result panel fades in where it stands, and the way on to the next
+// level shows its two lines already met: nothing rises, turns or runs round.
+TEST_F(LevelScreen, WithReducedMotionThePanelAndTheWayOnOnlyFade) {
+    Load("lvl12.json", 2);
+    prefs->SetInt(kReduceMotionKey, 1);
+    Frames(60);
+    ScoreManager& sm = *ScoreManager::sm;
+    sm.StartCheck(2);
+    sm.im = 0.6f;
+    sm.imr = 0.4f;
+    sm.EndCheck();
+    Frames(1);
+    const GameObject& panel = *Find("RoundOver");
+    ASSERT_TRUE(panel.ActiveInHierarchy());
+    const Vec3 place = panel.GetTransform().localPosition;
+    const float faintest = panel.GetComponent<Panel>()->alpha;
+    for (int frame = 0; frame < 30; ++frame) {
+        Frames(1);
+        EXPECT_EQ(panel.GetTransform().localPosition, place) << "frame " << frame;
+    }
+    EXPECT_GT(panel.GetComponent<Panel>()->alpha, faintest) << "it fades in";
+
+    sm.LoadNext("Lvl13");
+    Frames(1);
+    ASSERT_TRUE(Find("NextLevel")->ActiveInHierarchy());
+    const Vec2 head = Find("NextWhiteHead")->GetTransform().Position().Xy();
+    for (int frame = 0; frame < 40; ++frame) {
+        Frames(1);
+        EXPECT_EQ(Find("NextWhiteHead")->GetTransform().Position().Xy(), head) << "frame " << frame;
+        EXPECT_EQ(Find("NextWhiteLine")->GetComponent<Image>()->fillAmount, 0.5f) << "frame " << frame;
+    }
 }
 
 // The way on says where it leads, in the player's language: the next level by its name, or,

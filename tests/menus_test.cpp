@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -286,7 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"SpeedBackTo1x", "SpeedButton", "SpeedState", 1, 0},
                       SettingCase{"SoundEffectsOff", "SoundButton", "sfx", 0, -80},
                       SettingCase{"SoundEffectsOn", "SoundButton", "sfx", -80, 0},
-                      SettingCase{"TwoPlayers", "PlayersButton", "Multi", 0, 1}),
+                      SettingCase{"TwoPlayers", "PlayersButton", "Multi", 0, 1},
+                      SettingCase{"ReduceMotionOn", "ReduceMotionButton", "ReduceMotion", 0, 1},
+                      SettingCase{"LargerTextOn", "LargerTextButton", "LargerText", 0, 1},
+                      SettingCase{"LargerTextOff", "LargerTextButton", "LargerText", 1, 0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(GameRig, SoundEffectsSwitchTheMixerAtOnce) {
@@ -358,6 +363,31 @@ TEST_F(GameRig, BackDuringTheWaitCancelsTheChosenLevel) {
     EXPECT_EQ(E().ActiveScene()->Name(), "MenuLvls");
     EXPECT_EQ(Level("Music"), -9.0f);
     EXPECT_FALSE(E().Find("LeavingCover") != nullptr) << "the cover is gone again";
+}
+
+// With reduced motion the cover's two lines stand still, half way up, for the whole wait.
+TEST_F(GameRig, WithReducedMotionTheCoversLinesStandStill) {
+    prefs.SetInt(kReduceMotionKey, 1);
+    Boot();
+    ToLevelMenu();
+    Run(0.5);
+    Back();
+    const GameObject* title = E().Find("LeavingCover.Title");
+    ASSERT_NE(title, nullptr);
+    const CoverLines* lines = title->GetComponent<CoverLines>();
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->lines.size(), 2u);
+    const Transform& head = lines->lines[0].head->GetTransform();
+    const float y = head.localPosition.y;
+    EXPECT_NEAR(y, 0.0f, 1.0f) << "half way up";
+    int steps = 0;
+    while (E().ActiveScene()->Name() == "MenuLvls" && steps < 200) {
+        Run(0.25);
+        ++steps;
+        if (E().ActiveScene()->Name() != "MenuLvls") break;
+        EXPECT_EQ(head.localPosition.y, y);
+    }
+    EXPECT_GE(steps, 8);
 }
 
 // The way back to the main menu shows what is coming: the main menu's board and title, and
@@ -682,6 +712,7 @@ TEST_P(LockedTile, ShakesAndNamesTheLevelToCompleteFirst) {
     ASSERT_NE(menu->bottomTxt, nullptr);
     EXPECT_TRUE(menu->BText->ActiveSelf());
     EXPECT_EQ(menu->bottomTxt->text, GetParam().says);
+    EXPECT_EQ(E().Announced(), GetParam().says) << "said aloud as it shows";
     const AnimationPlayer* shake = FindButton("Level5")->Object().GetComponent<AnimationPlayer>();
     ASSERT_NE(shake, nullptr);
     EXPECT_TRUE(shake->IsPlaying());
@@ -751,6 +782,12 @@ TEST_F(PausePanel, HoldsTheRoundStillAndSilentAndTheBackKeyClosesIt) {
     Press("PauseLevels");
     EXPECT_FALSE(PanelUp());
     EXPECT_GT(RunUntilActive("MenuLvls"), -1.0);
+}
+
+TEST_F(PausePanel, WhoseTurnItIsIsSaidAloud) {
+    IntoALevel();
+    Run(2.5);  // the spots are shown and white is to place
+    EXPECT_EQ(E().Announced(), "Your turn");
 }
 
 // Closed, the panel fades away with the close motion; while it does, it takes no taps, so the
@@ -859,8 +896,24 @@ INSTANTIATE_TEST_SUITE_P(Rows, OptionSwitches,
                          ::testing::Values(SwitchCase{"SoundEffects", "SoundButton", "On", "Off"},
                                            SwitchCase{"Music", "MusicButton", "On", "Off"},
                                            SwitchCase{"TwoPlayers", "PlayersButton", "Off", "On"},
-                                           SwitchCase{"NoAds", "NoAdsButton", "Off", "On"}),
+                                           SwitchCase{"NoAds", "NoAdsButton", "Off", "On"},
+                                           SwitchCase{"LargerText", "LargerTextButton", "Off", "On"}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Larger text: every text a quarter larger as soon as the switch is pressed, and back.
+TEST_F(GameRig, LargerTextDrawsEveryTextAQuarterLargerAtOnce) {
+    Boot();
+    ToLevelMenu();
+    Press("Options");
+    Run(0.3);
+    const Text* title = E().Find("OptionsTitle")->GetComponent<Text>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_FLOAT_EQ(title->DrawnSize(), 64.0f);
+    Press("LargerTextButton");
+    EXPECT_FLOAT_EQ(title->DrawnSize(), 80.0f);
+    Press("LargerTextButton");
+    EXPECT_FLOAT_EQ(title->DrawnSize(), 64.0f);
+}
 
 TEST_F(GameRig, TheOtherLanguageHintGoesOnceTheGameIsTurkish) {
     prefs.SetInt("LangState", 2);
@@ -1025,6 +1078,84 @@ INSTANTIATE_TEST_SUITE_P(MenuOrder, MenuOrderFaults,
                                            OrderFault{"Empty", "# nothing\n\n", "lists no level"},
                                            OrderFault{"TwoOnALine", "Lvl11 Lvl12\n", ":1: one level key per line"}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace lt
+
+namespace lt {
+namespace {
+
+// Reduced motion, over the menus and the start of a level: while the switch is on, no clip
+// that plays moves what it plays on (a locked tile's shake, the next level's mark, the intro,
+// the mechanic card, the panels, the hint's pulse): only fades play; with it off the same walk
+// sees them move.
+class ReducedMotion : public GameRig, public ::testing::WithParamInterface<bool> {
+protected:
+    struct Pose {
+        Vec3 position, scale;
+        float rotation = 0.0f, fill = 1.0f;
+        bool operator==(const Pose&) const = default;
+    };
+    static Pose PoseOf(const GameObject& o) {
+        const Transform& t = o.GetTransform();
+        const Image* image = o.GetComponent<Image>();
+        return {t.localPosition, t.localScale, t.localRotation, image != nullptr ? image->fillAmount : 1.0f};
+    }
+    // Steps frame by frame; an object whose clip plays through two frames and whose pose
+    // changed between them moved.
+    void Watch(double seconds) {
+        const double until = E().GetTime().time + seconds;
+        while (E().GetTime().time + 1e-9 < until) {
+            std::map<uint64_t, Pose> before;
+            ForEachLiveObject(E(), [&](const GameObject& o) {
+                const AnimationPlayer* clip = o.GetComponent<AnimationPlayer>();
+                if (clip != nullptr && clip->IsPlaying()) before[o.Id()] = PoseOf(o);
+            });
+            E().Step(1.0f / static_cast<float>(E().GetTime().targetFrameRate));
+            ForEachLiveObject(E(), [&](const GameObject& o) {
+                const AnimationPlayer* clip = o.GetComponent<AnimationPlayer>();
+                const auto was = before.find(o.Id());
+                if (clip == nullptr || !clip->IsPlaying() || was == before.end()) return;
+                if (!(PoseOf(o) == was->second)) moved.insert(o.Name());
+            });
+        }
+    }
+    std::set<std::string> moved;
+};
+
+TEST_P(ReducedMotion, NoClipMovesAnythingWhileTheSwitchIsOn) {
+    const bool reduce = GetParam();
+    prefs.SetInt(kReduceMotionKey, reduce ? 1 : 0);
+    prefs.SetInt("Lvl11", 3);  // the second level next, the fifth locked
+    prefs.SetInt("tutos", 1);
+    prefs.SetInt("tutot", 1);
+    Boot();
+    UntilLogoGone();
+    Press("Start");
+    ASSERT_GT(RunUntilActive("MenuLvls"), -1.0);
+    Watch(1.0);
+    Press("Level5");  // locked: it shakes
+    Watch(1.0);
+    Press("Options");
+    Watch(0.5);
+    Press("CloseOptions");
+    Watch(0.5);
+    Press("Level2");
+    ASSERT_GT(RunUntilActive("Lvl12"), -1.0);
+    Watch(3.0);  // the intro and the junction's card
+    Press("MechanicCard.Close");
+    Watch(1.5);
+    Press("Hint");  // the hint's ring round the spot to take
+    Watch(2.5);
+    if (reduce) {
+        EXPECT_TRUE(moved.empty()) << "moved: " << ::testing::PrintToString(moved);
+    } else {
+        for (const char* name : {"Level5", "Level2.Next", "Intro", "HintMarkWave"}) EXPECT_TRUE(moved.count(name) != 0) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, ReducedMotion, ::testing::Bool(),
+                         [](const auto& param) { return std::string(param.param ? "On" : "Off"); });
 
 }  // namespace
 }  // namespace lt

@@ -58,6 +58,8 @@ public:
     void EndFrame() override { canvas_.EndFrame(); }
 
 private:
+    const Engine* saidBy_ = nullptr;
+    uint64_t said_ = 0;
     bool StepDue(double now, const Engine& engine);
 
     PageApp& app_;
@@ -94,6 +96,13 @@ void Page::Frame(double milliseconds) {
     const double elapsed = last_ < 0.0 ? FrameDriver::kFixedStep : (milliseconds - last_) / 1000.0;
     last_ = milliseconds;
     driver_.Frame(app_, elapsed, *this);
+    // What the game said this frame goes to the page's live region, for a screen reader.
+    const Engine& now = app_.CurrentEngine();
+    if (&now != saidBy_ || now.Announcements() != said_) {
+        saidBy_ = &now;
+        said_ = now.Announcements();
+        if (said_ != 0) lt_web_say(now.Announced().c_str());
+    }
 }
 
 // kind: 0 down, 1 move, 2 up, 3 cancelled.

@@ -663,6 +663,11 @@ var LibraryLooptrail = {
     return standalone && touch;
   },
 
+  lt_web_say: function(text) {
+    var region = document.getElementById('say');
+    if (region) region.textContent = UTF8ToString(text);
+  },
+
   lt_web_prefers_reduced_motion: function() {
     return window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0;
   },

@@ -66,6 +66,8 @@ void lt_web_clipboard_write(const char* utf8);
 void lt_web_clipboard_read(const char* ask);
 int lt_web_can_share();
 void lt_web_share(const char* utf8);
+// Puts what the game says into the page's live region (a screen reader reads it out).
+void lt_web_say(const char* utf8);
 // The test hook's answers are read by the page from this text.
 void lt_web_test_answer(const char* utf8);
 

@@ -181,6 +181,12 @@ describe('the web game on a phone', () => {
     assert.ok(Math.abs(shares.white + shares.black - 1) < 0.01, `shares ${JSON.stringify(shares)}`);
     await sleep(2500);  // the result rings and the panel
     await page.screenshot({path: path.join(shots, 'result.png')});
+    // A screen reader follows the round: the live region says the result with white's share,
+    // and the canvas has a name.
+    const said = await page.evaluate(() => document.getElementById('say').textContent);
+    assert.match(said, /^(You win|Black wins|Draw|Level complete), \d+ %/, `the live region says "${said}" after the round`);
+    assert.equal(await page.evaluate(() => document.getElementById('say').getAttribute('aria-live')), 'polite');
+    assert.ok(await page.evaluate(() => document.getElementById('game').getAttribute('aria-label')), 'the canvas has no name');
 
     state = await call(page, {op: 'state'});
     assert.ok(state.prefs.RoundT >= 1, `the round is not counted in the store: ${JSON.stringify(state.prefs)}`);
@@ -446,6 +452,8 @@ describe('the web game on a phone', () => {
     await waitFor(page, 'the level menu', (s) => s.scene === 'MenuLvls' &&
                   s.screen.buttons.some((b) => b.name === 'Level1' && b.interactable));
     await tabTo('Level1');
+    assert.match(await page.evaluate(() => document.getElementById('say').textContent), /^1\b/,
+                 'the live region names the control the keys reached');
     await waitFor(page, 'the first level', (s) => s.scene === 'Lvl11');
     await page.evaluate(() => localStorage.clear());
     await page.close();

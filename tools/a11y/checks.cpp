@@ -220,6 +220,82 @@ void CheckTargets(const std::string& screen, const nlohmann::json& shot, CheckRe
     if (passed) ++result.screensPassed;
 }
 
+void CheckTextFit(const std::string& screen, const nlohmann::json& shot, CheckResult& result) {
+    ++result.screens;
+    bool passed = true;
+    const double width = shot.at("screen").at(0).get<double>();
+    const double height = shot.at("screen").at(1).get<double>();
+    const auto miss = [&](const std::string& element, const std::string& detail, double value) {
+        passed = false;
+        result.misses.push_back({screen, element, detail, value});
+    };
+    struct Shown {
+        std::string name;
+        std::string says;
+        std::string of;  // the control it labels
+        Box box;
+    };
+    std::vector<Shown> texts;
+    for (const nlohmann::json& text : shot.at("texts")) {
+        if (text.value("inactive", false)) continue;
+        texts.push_back({text.at("name").get<std::string>(), text.at("text").get<std::string>(), text.value("of", ""),
+                         BoxOf(text.at("rect"))});
+    }
+    // How far `a` runs out of `outer` (0 when it lies inside), and how far two boxes overlap.
+    const auto over = [](const Box& a, const Box& outer) {
+        return std::max({outer.x - a.x, a.x + a.w - outer.x - outer.w, outer.y - a.y, a.y + a.h - outer.y - outer.h, 0.0});
+    };
+    const auto overlap = [](const Box& a, const Box& b) {
+        const double w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+        const double h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+        return std::min(w, h);
+    };
+    std::vector<std::pair<std::string, Box>> controls;
+    for (const nlohmann::json& button : shot.at("buttons")) {
+        if (!button.value("visible", true) || button.value("inactive", false)) continue;
+        const std::string name = button.at("name").get<std::string>();
+        controls.emplace_back(name, BoxOf(button.at("rect")));
+        // A control's own label: on it, and clear of its icon.
+        if (!button.contains("labelRect")) continue;
+        const Box label = BoxOf(button.at("labelRect"));
+        const std::string quoted = name + " \"" + button.value("label", "") + "\"";
+        if (const double out = over(label, controls.back().second); out > kTextSlack) {
+            miss(quoted, "runs " + Figure(out) + " logical px out of its control", out);
+        }
+        if (button.contains("iconRect")) {
+            if (const double o = overlap(label, BoxOf(button.at("iconRect"))); o > 0.5) {
+                miss(quoted, "lies " + Figure(o) + " logical px over its icon", o);
+            }
+        }
+    }
+    double closest = 1e9;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const Shown& t = texts[i];
+        const std::string quoted = t.name + " \"" + t.says + "\"";
+        if (const double out = over(t.box, {0.0, 0.0, width, height}); out > 0.5) {
+            miss(quoted, "cut " + Figure(out) + " logical px by the screen's edge", out);
+        }
+        for (const auto& [name, box] : controls) {
+            if (name == t.of) {
+                if (const double out = over(t.box, box); out > kTextSlack) {
+                    miss(quoted, "runs " + Figure(out) + " logical px out of its control", out);
+                }
+            } else if (const double o = overlap(t.box, box); o > kTextSlack) {
+                miss(quoted + " / " + name, "lies " + Figure(o) + " logical px over the control", o);
+            }
+        }
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const double o = overlap(t.box, texts[j].box);
+            closest = std::min(closest, -o);
+            if (o > kTextSlack) {
+                miss(quoted + " / " + texts[j].name + " \"" + texts[j].says + "\"", "overlap " + Figure(o) + " logical px", o);
+            }
+        }
+    }
+    if (closest < 1e9) result.worst.Keep(closest, screen + ": texts " + Figure(closest) + " logical px apart at the closest");
+    if (passed) ++result.screensPassed;
+}
+
 int MostFlashesInASecond(const std::vector<double>& times, const std::vector<double>& luminance) {
     // A transition is a change of at least 0.1 in relative luminance from the last extreme,
     // the darker side below 0.8; a flash is a pair of opposing transitions.

@@ -8,6 +8,8 @@
 //   wide, no two live controls overlapping; a level's spots far enough apart to tap.
 // - Colour never the only cue: pairs of marks that must be told apart, under simulated
 //   protanopia, deuteranopia, tritanopia and greyscale.
+// - Text fits: every text whole on the screen, inside the control it labels, and clear of
+//   every other text and of every control it does not label.
 // - Flashing: no part of the screen flashes more than three times in any one second.
 #pragma once
 
@@ -92,6 +94,10 @@ constexpr double kMinTargetCss = 44.0;
 // The checks of one shot of the report against its frame; each adds to its result.
 void CheckTexts(const std::string& screen, const nlohmann::json& shot, const Picture& frame, CheckResult& result);
 void CheckTargets(const std::string& screen, const nlohmann::json& shot, CheckResult& result);
+// A text's box is the line it is drawn on, the font's space above and below included; two
+// boxes closer than this to touching are not an overlap.
+constexpr double kTextSlack = 6.0;
+void CheckTextFit(const std::string& screen, const nlohmann::json& shot, CheckResult& result);
 
 // A run of frames (their times in seconds): the most flashes any ninth of the screen makes
 // in any one second; more than three is a miss.

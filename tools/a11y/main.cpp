@@ -3,10 +3,11 @@
 // flashing; then prints a table of the checks (screens passed, worst case) and every miss.
 //
 //   looptrail-a11y LOOPTRAIL [--levels DIR] [--keep DIR] [--vision DIR] [--quick] [--strict-levels]
+//                  [--text normal|larger|both]
 //   looptrail-a11y --check REPORT.json
 //
 // The tour runs LOOPTRAIL (the game's program) offscreen in English and Turkish, at 412x915
-// and 1080x1920: the main menu, each page of the level menu, the options and the info panel,
+// and 1080x1920, with the player's larger text off and on (--text picks one): the main menu, each page of the level menu, the options and the info panel,
 // the achievements, the first level's tutorial, a round at placement and running, its result,
 // a round paused, the house card. --quick walks one language at one size. --check reads one
 // offscreen report and its frames instead of the tour. The level files' spots (tap areas and
@@ -78,16 +79,21 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The screen point of a world point in a level (its camera: the board's height is twice the
-// camera's size, centred on the 1080 x 1920 screen).
-std::string ScreenPoint(Vec3 world, double cameraSize) {
+// The screen point of a world point in a level (its camera: the design column's height of
+// 1920 is twice the camera's size, and the board is centred on the screen, 1080 logical pixels
+// wide and as tall as the output's shape makes it).
+std::string ScreenPoint(Vec3 world, double cameraSize, const std::string& size) {
+    int w = 1080, h = 1920;
+    if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0) w = 1080, h = 1920;
+    const double middle = std::round(1080.0 * h / w) * 0.5;
     const double k = 960.0 / cameraSize;
-    return Number(540.0 + world.x * k) + "," + Number(960.0 - world.y * k);
+    return Number(540.0 + world.x * k) + "," + Number(middle - world.y * k);
 }
 
-std::vector<Run> Tour(const std::string& lang, const std::string& size, const LevelData* round) {
+std::vector<Run> Tour(const std::string& lang, const std::string& size, bool larger, const LevelData* round) {
     std::vector<Run> runs;
-    const std::vector<std::string> common = {"--size", size, "--lang", lang, "--seed", "3"};
+    std::vector<std::string> common = {"--size", size, "--lang", lang, "--seed", "3"};
+    if (larger) common.insert(common.end(), {"--set", "LargerText=1"});
     // The menus: main menu, every page, options, info, achievements, the first level's
     // tutorial and the house card when the menu is left for a round.
     {
@@ -125,17 +131,19 @@ std::vector<Run> Tour(const std::string& lang, const std::string& size, const Le
         r.name = "round";
         r.args = common;
         r.args.insert(r.args.end(), {"--set", "Lvl11=3", "--set", "tutos=1", "--set", "tutot=1", "--set", "Ads=1"});
-        r.args.insert(r.args.end(), {"--press", "3.5:Start", "--press", "8.5:Level2"});
+        // The second level introduces junctions: its card first, closed, then the round.
+        r.args.insert(r.args.end(), {"--press", "3.5:Start", "--press", "8.5:Level2", "--press", "11.8:MechanicCard.Close"});
         // Every spot in turn: the first free one takes white's dot, the rest are taps on
         // taken spots or a round already running.
         double t = 14.0;
         for (const LevelSpot& s : round->spots) {
             r.args.push_back("--tap");
-            r.args.push_back(Number(t) + ":" + ScreenPoint(s.position, round->cameraSize));
+            r.args.push_back(Number(t) + ":" + ScreenPoint(s.position, round->cameraSize, size));
             t += 0.2;
         }
-        r.shots = {{12.2, "round intro"}, {13.5, "round at placement"}, {15.8, "round running"}, {21.0, "round result"}};
-        r.args.insert(r.args.end(), {"--until", "22"});
+        r.shots = {{11.5, "mechanic card"}, {12.2, "round intro"}, {12.9, "round paused"}, {13.5, "round at placement"},
+                   {15.8, "round running"}, {21.0, "round result"}};
+        r.args.insert(r.args.end(), {"--press", "12.6:Pause", "--press", "13.1:Resume", "--until", "22"});
         r.flashWindows = {{9.0, 22.0}};
         runs.push_back(std::move(r));
     }
@@ -151,6 +159,7 @@ CheckResult Named(const char* name) {
 struct Checks {
     CheckResult contrast = Named("text contrast");
     CheckResult targets = Named("target size");
+    CheckResult fit = Named("text fits");
     CheckResult flashes = Named("flashing (3 a second)");
     CheckResult marks = Named("marks against the board");
     CheckResult vision = Named("colour not the only cue");
@@ -273,6 +282,7 @@ bool CheckReport(const fs::path& reportFile, const std::map<std::string, std::st
         }
         CheckTexts(screen, shot, frame, checks.contrast);
         CheckTargets(screen, shot, checks.targets);
+        CheckTextFit(screen, shot, checks.fit);
     }
     if (!flashFrames.empty()) {
         std::vector<TimedFrame> frames;
@@ -308,6 +318,8 @@ void CheckPalette(Checks& checks) {
     const Mark locked{"locked tile", FromColor(palette::kTileLocked), 1.0, "lock"};
     const Mark done{"completed tile", FromColor(palette::kTileDone), 1.0, "done"};
     const Mark next{"next tile", FromColor(palette::kTileNext), 1.0, "next_mark"};
+    // The level tiles' marks on the tile they are drawn on: which level is next, done or locked.
+    CheckMarks({locked, done, next}, {FromColor(palette::kWhite)}, checks.marks);
     CheckColourVision({{spot, upper, board},
                        {spot, blocked, board},
                        {upper, blocked, board},
@@ -341,10 +353,17 @@ int Main(int argc, char** argv) {
     std::string checkReport;
     bool quick = false;
     bool strictLevels = false;
+    std::string text = "both";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if ((a == "--keep" || a == "--levels" || a == "--check" || a == "--vision") && i + 1 < argc) {
             (a == "--keep" ? keep : a == "--levels" ? levels : a == "--vision" ? visionShots : checkReport) = argv[++i];
+        } else if (a == "--text" && i + 1 < argc) {
+            text = argv[++i];
+            if (text != "normal" && text != "larger" && text != "both") {
+                std::fprintf(stderr, "looptrail-a11y: --text takes normal, larger or both, not %s\n", text.c_str());
+                return 2;
+            }
         } else if (a == "--quick") {
             quick = true;
         } else if (a == "--strict-levels") {
@@ -378,11 +397,12 @@ int Main(int argc, char** argv) {
             const std::string screen = fs::path(shot.at("file").get<std::string>()).filename().string();
             CheckTexts(screen, shot, frame, checks.contrast);
             CheckTargets(screen, shot, checks.targets);
+            CheckTextFit(screen, shot, checks.fit);
             frames.push_back(std::move(frame));
             timed.push_back({shot.at("time").get<double>(), &frames.back()});
         }
         CheckFlashes("recorded frames", timed, checks.flashes);
-        const std::vector<CheckResult> all = {checks.contrast, checks.targets, checks.flashes};
+        const std::vector<CheckResult> all = {checks.contrast, checks.targets, checks.fit, checks.flashes};
         std::fputs(Table(all).c_str(), stdout);
         for (const CheckResult& r : all) {
             if (!r.misses.empty()) return 1;
@@ -412,11 +432,15 @@ int Main(int argc, char** argv) {
     const std::vector<std::string> langs = quick ? std::vector<std::string>{"tr"} : std::vector<std::string>{"en", "tr"};
     const std::vector<std::string> sizes =
         quick ? std::vector<std::string>{"412x915"} : std::vector<std::string>{"412x915", "1080x1920"};
+    std::vector<bool> textSizes;
+    if (text != "larger") textSizes.push_back(false);
+    if (text != "normal") textSizes.push_back(true);
     bool ok = true;
+    for (const bool larger : textSizes) {
     for (const std::string& lang : langs) {
         for (const std::string& size : sizes) {
-            for (Run& run : Tour(lang, size, round ? &*round : nullptr)) {
-                const std::string stem = lang + "-" + size + "-" + run.name;
+            for (Run& run : Tour(lang, size, larger, round ? &*round : nullptr)) {
+                const std::string stem = lang + "-" + size + (larger ? "-larger" : "") + "-" + run.name;
                 std::map<std::string, std::string> names;
                 int n = 0;
                 auto shoot = [&](double t, const std::string& name) {
@@ -426,8 +450,9 @@ int Main(int argc, char** argv) {
                     run.args.push_back(Number(t) + ":" + (dir / file).string());
                 };
                 for (const auto& [t, name] : run.shots) shoot(t, name);
-                // Flashing does not depend on the frame's size: the frames of the phone's size alone.
-                if (size != sizes.front()) run.flashWindows.clear();
+                // Flashing does not depend on the frame's size or the text's: the frames of the
+                // phone's size alone, with the text as it comes.
+                if (size != sizes.front() || (larger && textSizes.size() > 1)) run.flashWindows.clear();
                 for (const auto& [from, to] : run.flashWindows) {
                     for (double t = from; t < to; t += 1.0 / 15.0) shoot(t, "");
                 }
@@ -441,7 +466,7 @@ int Main(int argc, char** argv) {
                                  (dir / (stem + ".stderr")).c_str());
                     return 2;
                 }
-                ok = CheckReport(report, names, lang + " " + size + " ", checks) && ok;
+                ok = CheckReport(report, names, lang + " " + size + (larger ? " larger text " : " "), checks) && ok;
                 // The frames are many; only a kept folder keeps them.
                 if (keep.empty()) {
                     for (const auto& [file, name] : names) fs::remove(dir / file, ec);
@@ -449,11 +474,12 @@ int Main(int argc, char** argv) {
             }
         }
     }
+    }
     if (keep.empty()) fs::remove_all(dir, ec);
     if (!ok) return 2;
     CheckPalette(checks);
     CheckLevelSpots(levels, checks);
-    const std::vector<CheckResult> all = {checks.contrast, checks.targets, checks.marks, checks.vision, checks.flashes,
+    const std::vector<CheckResult> all = {checks.contrast, checks.targets, checks.fit, checks.marks, checks.vision, checks.flashes,
                                           checks.spots};
     std::fputs(Table(all).c_str(), stdout);
     bool missed = false;

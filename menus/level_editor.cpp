@@ -279,6 +279,10 @@ constexpr float kBoardScale = 112.0f;      // design pixels a world unit
 constexpr Vec2 kBoardAt{0.0f, 250.0f};     // the board's centre on the design column
 constexpr float kGrab = 0.42f;             // how near a finger takes a point, in world units
 constexpr size_t kCodeLine = 40;           // letters of a code a line
+// The check's share of a frame where it runs on the game's own thread (the page): a page on a
+// loaded machine takes about twice its slice for the frame, and keeps its frames under 50 ms.
+constexpr double kCheckSlice = 0.012;
+constexpr float kCopiedTime = 2.0f;        // how long Copy says "Copied"
 
 class LevelEditorScreen : public Drawable {
 public:
@@ -307,6 +311,8 @@ public:
     GameObject* sharePanel = nullptr;
     Text* shareCode = nullptr;
     Text* shareSays = nullptr;
+    Button* shareCopy = nullptr;
+    Button* shareSend = nullptr;
     GameObject* titlePanel = nullptr;
     Text* titleTyped = nullptr;
 
@@ -334,6 +340,11 @@ public:
         RegisterOperation("CloseCheck", [this] { CloseCheck(); });
         RegisterOperation("Share", [this] { Share(); });
         RegisterOperation("CloseShare", [this] { menu::Show(sharePanel, false); });
+        RegisterOperation("CopyCode", [this] { CopyCode(); });
+        RegisterOperation("SendCode", [this] { SendCode(); });
+        RegisterOperation("ClearCopied", [this] {
+            if (shareCopy != nullptr) shareCopy->label = Say(language, Word::Copy);
+        });
         RegisterOperation("Title", [this] { typed_ = Editor().Draft().title; menu::Show(titlePanel, true); Refresh(); });
         RegisterOperationWithArgument("Key", [this](std::string_view k) { Type(std::string(k)); });
         RegisterOperation("Backspace", [this] {
@@ -356,7 +367,8 @@ public:
     void Update() override {
         Engine& engine = GetEngine();
         if (check_ && !checkDone_) {
-            checkDone_ = check_->Step(0.008);
+            checkDone_ = check_->Step(kCheckSlice);
+            if (checkDone_) LogCheck(check_->Report());
             ShowCheck();
         }
         if (engine.GetInput().backDown) {
@@ -788,7 +800,10 @@ private:
             return;
         }
         failed_.clear();
-        check_ = std::make_unique<DraftCheck>(*load.load.level);
+        std::vector<const LevelData*> shipped;
+        for (const LevelData& l : session->shipped) shipped.push_back(&l);
+        check_ = std::make_unique<DraftCheck>(*load.load.level, language, std::move(shipped),
+                                              GetEngine().ScriptedClock() ? DraftCheckPace::Steps : kDraftCheckPace);
         checkDone_ = false;
         ShowCheck();
     }
@@ -800,34 +815,50 @@ private:
         menu::Show(checkClose, !running);
         if (checkText == nullptr) return;
         if (running) {
-            checkText->text = Say(language, Word::CheckRunning);
+            checkText->text = Fill(Say(language, Word::FairChecking),
+                                   {{"n", std::to_string(static_cast<int>(std::lround(check_->Progress() * 100.0f)))}});
             return;
         }
         std::string says;
         if (!failed_.empty()) {
-            says = failed_;
+            says = Say(language, Word::FairProblems) + "\n" + failed_ + "\n";
         } else if (check_) {
             const DraftCheckReport& r = check_->Report();
-            for (const std::string& p : r.problems) says += p + "\n";
-            if (r.problems.empty()) says += Say(language, Word::CheckPassed) + "\n";
-            if (r.measured) {
-                says += Fill(Say(language, Word::CheckRates), {{"s", std::to_string(static_cast<int>(std::lround(r.strongWin * 100)))},
-                                                               {"r", std::to_string(static_cast<int>(std::lround(r.randomWin * 100)))}}) +
-                        "\n";
-                for (const std::string& b : r.barsMissed) says += b + "\n";
-                for (const std::string& a : r.advice) says += a + "\n";
-            } else {
-                says += Say(language, Word::CheckNotMeasured);
-            }
             if (shareAfterCheck_ && SharingAllowed(r)) {
                 shareAfterCheck_ = false;
                 menu::Show(checkPanel, false);
                 ShowCode();
                 return;
             }
+            // As a finished round's card reads: the verdict, the figures, then what to mend.
+            if (r.cancelled) {
+                says = Say(language, Word::FairCancelled) + "\n";
+            } else if (!r.problems.empty()) {
+                says = Say(language, Word::FairProblems) + "\n";
+                for (const std::string& p : r.problems) says += p + "\n";
+            } else {
+                says = Say(language, SharingAllowed(r) ? Word::FairShareable : Word::FairNotShareable) + "\n\n";
+                for (const std::string& line : r.rates) says += line + "\n";
+                if (!r.barsMissed.empty() || !r.advice.empty()) says += "\n";
+                for (const std::string& b : r.barsMissed) says += b + "\n";
+                for (const std::string& a : r.advice) says += a + "\n";
+            }
         }
         if (shareAfterCheck_) says += "\n" + Say(language, Word::ShareRefused);
         checkText->text = says;
+    }
+
+    // The verdict in the log, in English whatever the player reads, for the runs that look.
+    static void LogCheck(const DraftCheckReport& r) {
+        std::string line = r.cancelled ? "cancelled" : SharingAllowed(r) ? "shareable" : "not shareable";
+        for (const std::string& p : r.problems) line += "; " + p;
+        if (r.measured) {
+            line += "; strong white wins " + std::to_string(std::lround(r.strongWin * 100)) + " %, draws " +
+                    std::to_string(std::lround(r.strongDraw * 100)) + " %; random white wins " +
+                    std::to_string(std::lround(r.randomWin * 100)) + " %";
+        }
+        for (const std::string& b : r.barsMissed) line += "; " + b;
+        Log::Info("Level check: " + line);
     }
 
     void CloseCheck() {
@@ -837,11 +868,36 @@ private:
 
     // Sharing waits for a check of the level as it is now, and goes only when it passes.
     void Share() {
-        if (check_ && checkDone_ && checkRevision_ == Editor().Revision() && SharingAllowed(check_->Report())) {
+        const bool current = check_ && checkRevision_ == Editor().Revision() && !check_->Cancelled();
+        if (current && checkDone_ && SharingAllowed(check_->Report())) {
             ShowCode();
             return;
         }
+        // A check of this very level under way: the code follows once it passes.
+        if (current && !checkDone_) {
+            shareAfterCheck_ = true;
+            menu::Show(checkPanel, true);
+            ShowCheck();
+            return;
+        }
         StartCheck(true);
+    }
+
+    void CopyCode() {
+        if (code_.empty()) return;
+        const bool done = GetEngine().GetClipboard().Write(code_);
+        GetEngine().Trace("clipboard", done ? "copied" : "refused");
+        if (shareCopy != nullptr && done) {
+            shareCopy->label = Say(language, Word::Copied);
+            CancelInvoke("ClearCopied");
+            Invoke("ClearCopied", kCopiedTime);
+        }
+    }
+
+    void SendCode() {
+        if (code_.empty()) return;
+        GetEngine().GetClipboard().Share(code_);
+        GetEngine().Trace("clipboard", "shared");
     }
 
     void ShowCode() {
@@ -855,7 +911,15 @@ private:
         std::string lines;
         for (size_t i = 0; i < made.code.size(); i += kCodeLine) lines += (i > 0 ? "\n" : "") + made.code.substr(i, kCodeLine);
         if (shareCode != nullptr) shareCode->text = lines;
+        code_ = made.code;
         Log::Info("Level code: " + made.code);
+        // Copy stands alone where there is no share sheet.
+        const bool canShare = GetEngine().GetClipboard().CanShare();
+        if (shareSend != nullptr) shareSend->Object().SetActive(canShare);
+        if (shareCopy != nullptr) {
+            shareCopy->label = Say(language, Word::Copy);
+            shareCopy->GetTransform().localPosition.x = canShare ? -230.0f : 0.0f;
+        }
         menu::Show(sharePanel, true);
     }
 
@@ -890,6 +954,7 @@ private:
     bool shareAfterCheck_ = false;
     uint64_t checkRevision_ = 0;
     std::string failed_;
+    std::string code_;  // the level code last shown
 };
 
 // --- building the screens -----------------------------------------------------------------
@@ -1080,6 +1145,10 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     shareHint.wrapWidth = 820.0f;
     Text& code = b.UiText("SharePanel.Code", &share.GetTransform(), {0.0f, 20.0f}, "", 30.0f, palette::kInk);
     screen.shareCode = &code;
+    screen.shareCopy = &b.Control("SharePanel.Copy", &share.GetTransform(), {0.0f, -360.0f}, {420.0f, kMinTarget}, &screen, "CopyCode",
+                                  "", Word::Copy, 46.0f);
+    screen.shareSend = &b.Control("SharePanel.Share", &share.GetTransform(), {230.0f, -360.0f}, {420.0f, kMinTarget}, &screen,
+                                  "SendCode", "", Word::Share, 46.0f);
     b.Control("CloseShare", &share.GetTransform(), {0.0f, -540.0f}, {420.0f, kMinTarget}, &screen, "CloseShare", "", Word::Close,
               46.0f, palette::kBoard, palette::kWhite);
     screen.sharePanel = &share;

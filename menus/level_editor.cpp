@@ -305,6 +305,7 @@ public:
     Button* redo = nullptr;
     GameObject* checkPanel = nullptr;
     Slider* checkBar = nullptr;
+    Text* checkVerdict = nullptr;
     Text* checkText = nullptr;
     GameObject* checkCancel = nullptr;
     GameObject* checkClose = nullptr;
@@ -813,15 +814,17 @@ private:
         if (checkBar != nullptr) checkBar->value = check_ ? check_->Progress() : 1.0f;
         menu::Show(checkCancel, running);
         menu::Show(checkClose, !running);
-        if (checkText == nullptr) return;
+        if (checkText == nullptr || checkVerdict == nullptr) return;
         if (running) {
-            checkText->text = Fill(Say(language, Word::FairChecking),
-                                   {{"n", std::to_string(static_cast<int>(std::lround(check_->Progress() * 100.0f)))}});
+            checkVerdict->text = Fill(Say(language, Word::FairChecking),
+                                      {{"n", std::to_string(static_cast<int>(std::lround(check_->Progress() * 100.0f)))}});
+            checkText->text.clear();
             return;
         }
-        std::string says;
+        std::string verdict, says;
         if (!failed_.empty()) {
-            says = Say(language, Word::FairProblems) + "\n" + failed_ + "\n";
+            verdict = Say(language, Word::FairProblems);
+            says = failed_ + "\n";
         } else if (check_) {
             const DraftCheckReport& r = check_->Report();
             if (shareAfterCheck_ && SharingAllowed(r)) {
@@ -832,20 +835,39 @@ private:
             }
             // As a finished round's card reads: the verdict, the figures, then what to mend.
             if (r.cancelled) {
-                says = Say(language, Word::FairCancelled) + "\n";
+                verdict = Say(language, Word::FairCancelled);
             } else if (!r.problems.empty()) {
-                says = Say(language, Word::FairProblems) + "\n";
+                verdict = Say(language, Word::FairProblems);
                 for (const std::string& p : r.problems) says += p + "\n";
             } else {
-                says = Say(language, SharingAllowed(r) ? Word::FairShareable : Word::FairNotShareable) + "\n\n";
+                verdict = Say(language, SharingAllowed(r) ? Word::FairShareable : Word::FairNotShareable);
                 for (const std::string& line : r.rates) says += line + "\n";
                 if (!r.barsMissed.empty() || !r.advice.empty()) says += "\n";
                 for (const std::string& b : r.barsMissed) says += b + "\n";
+                if (!r.barsMissed.empty() && !r.advice.empty()) says += "\n";
                 for (const std::string& a : r.advice) says += a + "\n";
             }
         }
         if (shareAfterCheck_) says += "\n" + Say(language, Word::ShareRefused);
-        checkText->text = says;
+        checkVerdict->text = verdict;
+        checkText->text = TopOfReport(says);
+    }
+
+    // The report's text is set centred on its place: filled out with empty lines to the most
+    // a report takes, a short one starts under the verdict as a long one does.
+    static std::string TopOfReport(std::string says) {
+        constexpr int kReportLines = 19;
+        constexpr size_t kLettersALine = 44;  // about, at the report's size and width
+        int lines = 0;
+        size_t from = 0;
+        while (from < says.size()) {
+            size_t end = says.find('\n', from);
+            if (end == std::string::npos) end = says.size();
+            lines += 1 + static_cast<int>((end - from) / kLettersALine);
+            from = end + 1;
+        }
+        for (; lines < kReportLines; ++lines) says += "\n ";
+        return says;
     }
 
     // The verdict in the log, in English whatever the player reads, for the runs that look.
@@ -1117,22 +1139,26 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     screen.share = &b.Control("Share", bottom, {345.0f, -810.0f}, {320.0f, kMinTarget}, &screen, "Share", "", Word::ShareLevel, 42.0f);
 
     // The check's panel: a bar while it runs, then its report.
-    GameObject& check = b.Card("CheckPanel", top, 900.0f);
-    b.UiText("CheckPanel.Title", &check.GetTransform(), {0.0f, 360.0f}, Say(language, Word::CheckTitle), 60.0f, palette::kInk, true);
-    GameObject& bar = b.Ui("CheckPanel.Bar", &check.GetTransform(), {0.0f, 260.0f});
+    // Tall enough for a report that misses every bar and says what to do about each.
+    GameObject& check = b.Card("CheckPanel", top, 1640.0f);
+    b.UiText("CheckPanel.Title", &check.GetTransform(), {0.0f, 700.0f}, Say(language, Word::CheckTitle), 60.0f, palette::kInk, true);
+    GameObject& bar = b.Ui("CheckPanel.Bar", &check.GetTransform(), {0.0f, 600.0f});
     Slider& slider = bar.AddComponent<Slider>();
     slider.look = SliderLook::Bar;
     slider.size = {760.0f, 24.0f};
     slider.fillColor = palette::kBoard;
     slider.backColor = palette::kMuted.WithAlpha(0.25f);
     screen.checkBar = &slider;
-    Text& report = b.UiText("CheckPanel.Report", &check.GetTransform(), {0.0f, 40.0f}, "", 36.0f, palette::kInk);
-    report.wrapWidth = 820.0f;
+    Text& verdict = b.UiText("CheckPanel.Verdict", &check.GetTransform(), {0.0f, 510.0f}, "", 44.0f, palette::kInk, true);
+    verdict.wrapWidth = 820.0f;
+    screen.checkVerdict = &verdict;
+    Text& report = b.UiText("CheckPanel.Report", &check.GetTransform(), {0.0f, 40.0f}, "", 33.0f, palette::kInk);
+    report.wrapWidth = 840.0f;
     screen.checkText = &report;
-    screen.checkCancel = &b.Control("CancelCheck", &check.GetTransform(), {0.0f, -340.0f}, {420.0f, kMinTarget}, &screen,
+    screen.checkCancel = &b.Control("CancelCheck", &check.GetTransform(), {0.0f, -690.0f}, {420.0f, kMinTarget}, &screen,
                                     "CancelCheck", "", Word::CheckCancel, 46.0f)
                               .Object();
-    screen.checkClose = &b.Control("CloseCheck", &check.GetTransform(), {0.0f, -340.0f}, {420.0f, kMinTarget}, &screen,
+    screen.checkClose = &b.Control("CloseCheck", &check.GetTransform(), {0.0f, -690.0f}, {420.0f, kMinTarget}, &screen,
                                    "CloseCheck", "", Word::Close, 46.0f, palette::kBoard, palette::kWhite)
                              .Object();
     screen.checkPanel = &check;

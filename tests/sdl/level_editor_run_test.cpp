@@ -89,6 +89,7 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
     s.Press("Check", 6.0);
     s.Press("CloseCheck");
     s.Press("Share", 0.8);
+    s.Press("SharePanel.Copy");
 
     const fs::path save = dir / "save.json";
     const fs::path report = dir / "report.json";
@@ -119,6 +120,8 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
         if (text.find("Level check: ") != std::string::npos) verdict = text;
     }
     EXPECT_NE(verdict.find("Level check: shareable; strong white wins"), std::string::npos) << verdict;
+    // Copy puts that very code on the clipboard.
+    EXPECT_EQ(r["clipboard"].get<std::string>(), code);
 
     // The level the editor kept in its work file, beside the save.
     const MyLevels mine(MyLevels::PathBeside(save.string()));

@@ -712,6 +712,7 @@ OffscreenResult RunOffscreen(const OffscreenOptions& options, FrameSink* sink) {
     // Laid out for the picture's shape, whether or not pictures are drawn.
     engine.SetScreenSize(LogicalScreenFor({static_cast<float>(options.width), static_cast<float>(options.height)}));
     engine.SetSafeArea(options.safeArea);
+    engine.SetScriptedClock(true);
     Recorder recorder(engine, mixer);
     game->Boot();
     recorder.Poll();

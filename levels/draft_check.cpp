@@ -1,32 +1,116 @@
 #include "levels/draft_check.h"
 
+#include <chrono>
+#include <cmath>
+#include <algorithm>
+#include <optional>
+
+#include "levels/level_check.h"
+#include "levels/level_fairness.h"
+
 namespace lt {
 
-DraftCheck::DraftCheck(const LevelData& level) : level_(level) {}
+namespace {
+
+FairnessOptions OptionsFor(std::vector<const LevelData*> shipped) {
+    FairnessOptions options;
+    options.shipped = std::move(shipped);
+    // A player's level has the one title its maker typed, and no table of answers of its own.
+    options.bothTitles = false;
+    options.shippedTable = false;
+    return options;
+}
+
+std::string Whole(double rate) { return std::to_string(std::lround(rate * 100.0)); }
+
+}  // namespace
+
+DraftCheck::DraftCheck(const LevelData& level, Language language, std::vector<const LevelData*> shipped, DraftCheckPace pace)
+    : language_(language), pace_(pace) {
+#ifndef __EMSCRIPTEN__
+    if (pace_ == DraftCheckPace::Worker) {
+        worker_ = std::make_unique<FairnessWorker>();
+        worker_->Start(level, OptionsFor(std::move(shipped)));
+        return;
+    }
+#else
+    if (pace_ == DraftCheckPace::Worker) pace_ = DraftCheckPace::Slices;
+#endif
+    check_ = std::make_unique<FairnessCheck>(level, OptionsFor(std::move(shipped)));
+}
+
 DraftCheck::~DraftCheck() = default;
 
-bool DraftCheck::Step(double /*budgetSeconds*/) {
-    if (done_ || cancelled_) return true;
-    // A level reaches the check only once the loader has taken it: nothing more to find yet.
-    report_.measured = false;
-    report_.shareable = report_.problems.empty();
+bool DraftCheck::Step(double budgetSeconds) {
+    if (done_) return true;
+    if (check_) {
+        bool finished = false;
+        if (pace_ == DraftCheckPace::Steps) {
+            // A budget of nothing is a single step.
+            for (int i = 0; i < kDraftCheckStepsAFrame && !finished; ++i) finished = check_->Step(std::chrono::microseconds(0));
+        } else {
+            finished = check_->Step(std::chrono::microseconds(static_cast<int64_t>(std::max(0.0, budgetSeconds) * 1e6)));
+        }
+        if (!finished) return false;
+        Take(check_->Report());
+        check_.reset();
+    } else {
+#ifndef __EMSCRIPTEN__
+        std::optional<FairnessReport> report = worker_->Poll();
+        if (!report) return false;
+        Take(*report);
+        worker_.reset();
+#endif
+    }
     done_ = true;
     return true;
 }
 
-float DraftCheck::Progress() const { return done_ ? 1.0f : 0.0f; }
-
-void DraftCheck::Cancel() { cancelled_ = true; }
-
-bool SharingAllowed(const DraftCheckReport& report) {
-    // Until the fairness check measures a level, a level the loader takes may be shared.
-    return report.problems.empty() && (report.shareable || !report.measured);
+void DraftCheck::Take(const FairnessReport& r) {
+    DraftCheckReport& out = report_;
+    for (const FairnessProblem& p : r.problems) out.problems.push_back(p.Line());
+    out.cancelled = r.cancelled || cancelled_;
+    out.measured = !out.cancelled && r.problems.empty() && r.strong.rounds > 0;
+    out.strongWin = static_cast<float>(r.strong.win);
+    out.strongDraw = static_cast<float>(r.strong.draw);
+    out.randomWin = static_cast<float>(r.random.win);
+    out.randomDraw = static_cast<float>(r.random.draw);
+    if (out.measured) {
+        const double margin = std::max(r.strong.winMargin, r.strong.drawMargin);
+        out.rates.push_back(FairnessText{Word::FairStrong, {{"won", Whole(r.strong.win)}, {"n", Whole(r.strong.draw)}, {"of", Whole(margin)}}}
+                                .Say(language_));
+        out.rates.push_back(FairnessText{Word::FairRandom, {{"won", Whole(r.random.win)}, {"n", Whole(r.random.draw)}}}.Say(language_));
+    }
+    for (const FairnessMiss& m : r.misses) out.barsMissed.push_back(m.text.Say(language_));
+    for (const FairnessText& a : r.advice) out.advice.push_back(a.Say(language_));
+    out.nearCopy = r.nearCopy;
+    out.nearestTitle = r.nearestTitle;
+    out.shareable = r.shareable && !out.cancelled;
 }
 
-}  // namespace lt
+float DraftCheck::Progress() const {
+    if (done_) return 1.0f;
+    if (check_) return check_->Progress();
+#ifndef __EMSCRIPTEN__
+    if (worker_) return worker_->Progress();
+#endif
+    return 0.0f;
+}
 
-namespace lt {
+void DraftCheck::Cancel() {
+    cancelled_ = true;
+    if (check_) check_->Cancel();
+#ifndef __EMSCRIPTEN__
+    if (worker_) worker_->Cancel();
+#endif
+}
 
-std::vector<LevelError> SightProblems(const LevelData& /*level*/) { return {}; }
+bool SharingAllowed(const DraftCheckReport& report) { return report.problems.empty() && report.shareable; }
+
+std::vector<LevelError> SightProblems(const LevelData& level) {
+    std::vector<LevelError> out;
+    for (const CheckProblem& p : CheckBoard(level, /*titles=*/false)) out.push_back({p.file, p.field, p.message});
+    return out;
+}
 
 }  // namespace lt

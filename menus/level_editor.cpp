@@ -279,6 +279,10 @@ constexpr float kBoardScale = 112.0f;      // design pixels a world unit
 constexpr Vec2 kBoardAt{0.0f, 250.0f};     // the board's centre on the design column
 constexpr float kGrab = 0.42f;             // how near a finger takes a point, in world units
 constexpr size_t kCodeLine = 40;           // letters of a code a line
+// The check's share of a frame where it runs on the game's own thread (the page): a page on a
+// loaded machine takes about twice its slice for the frame, and keeps its frames under 50 ms.
+constexpr double kCheckSlice = 0.012;
+constexpr float kCopiedTime = 2.0f;        // how long Copy says "Copied"
 
 class LevelEditorScreen : public Drawable {
 public:
@@ -301,12 +305,15 @@ public:
     Button* redo = nullptr;
     GameObject* checkPanel = nullptr;
     Slider* checkBar = nullptr;
+    Text* checkVerdict = nullptr;
     Text* checkText = nullptr;
     GameObject* checkCancel = nullptr;
     GameObject* checkClose = nullptr;
     GameObject* sharePanel = nullptr;
     Text* shareCode = nullptr;
     Text* shareSays = nullptr;
+    Button* shareCopy = nullptr;
+    Button* shareSend = nullptr;
     GameObject* titlePanel = nullptr;
     Text* titleTyped = nullptr;
 
@@ -334,6 +341,11 @@ public:
         RegisterOperation("CloseCheck", [this] { CloseCheck(); });
         RegisterOperation("Share", [this] { Share(); });
         RegisterOperation("CloseShare", [this] { menu::Show(sharePanel, false); });
+        RegisterOperation("CopyCode", [this] { CopyCode(); });
+        RegisterOperation("SendCode", [this] { SendCode(); });
+        RegisterOperation("ClearCopied", [this] {
+            if (shareCopy != nullptr) shareCopy->label = Say(language, Word::Copy);
+        });
         RegisterOperation("Title", [this] { typed_ = Editor().Draft().title; menu::Show(titlePanel, true); Refresh(); });
         RegisterOperationWithArgument("Key", [this](std::string_view k) { Type(std::string(k)); });
         RegisterOperation("Backspace", [this] {
@@ -356,7 +368,8 @@ public:
     void Update() override {
         Engine& engine = GetEngine();
         if (check_ && !checkDone_) {
-            checkDone_ = check_->Step(0.008);
+            checkDone_ = check_->Step(kCheckSlice);
+            if (checkDone_) LogCheck(check_->Report());
             ShowCheck();
         }
         if (engine.GetInput().backDown) {
@@ -788,7 +801,10 @@ private:
             return;
         }
         failed_.clear();
-        check_ = std::make_unique<DraftCheck>(*load.load.level);
+        std::vector<const LevelData*> shipped;
+        for (const LevelData& l : session->shipped) shipped.push_back(&l);
+        check_ = std::make_unique<DraftCheck>(*load.load.level, language, std::move(shipped),
+                                              GetEngine().ScriptedClock() ? DraftCheckPace::Steps : kDraftCheckPace);
         checkDone_ = false;
         ShowCheck();
     }
@@ -798,36 +814,73 @@ private:
         if (checkBar != nullptr) checkBar->value = check_ ? check_->Progress() : 1.0f;
         menu::Show(checkCancel, running);
         menu::Show(checkClose, !running);
-        if (checkText == nullptr) return;
+        if (checkText == nullptr || checkVerdict == nullptr) return;
         if (running) {
-            checkText->text = Say(language, Word::CheckRunning);
+            checkVerdict->text = Fill(Say(language, Word::FairChecking),
+                                      {{"n", std::to_string(static_cast<int>(std::lround(check_->Progress() * 100.0f)))}});
+            checkText->text.clear();
             return;
         }
-        std::string says;
+        std::string verdict, says;
         if (!failed_.empty()) {
-            says = failed_;
+            verdict = Say(language, Word::FairProblems);
+            says = failed_ + "\n";
         } else if (check_) {
             const DraftCheckReport& r = check_->Report();
-            for (const std::string& p : r.problems) says += p + "\n";
-            if (r.problems.empty()) says += Say(language, Word::CheckPassed) + "\n";
-            if (r.measured) {
-                says += Fill(Say(language, Word::CheckRates), {{"s", std::to_string(static_cast<int>(std::lround(r.strongWin * 100)))},
-                                                               {"r", std::to_string(static_cast<int>(std::lround(r.randomWin * 100)))}}) +
-                        "\n";
-                for (const std::string& b : r.barsMissed) says += b + "\n";
-                for (const std::string& a : r.advice) says += a + "\n";
-            } else {
-                says += Say(language, Word::CheckNotMeasured);
-            }
             if (shareAfterCheck_ && SharingAllowed(r)) {
                 shareAfterCheck_ = false;
                 menu::Show(checkPanel, false);
                 ShowCode();
                 return;
             }
+            // As a finished round's card reads: the verdict, the figures, then what to mend.
+            if (r.cancelled) {
+                verdict = Say(language, Word::FairCancelled);
+            } else if (!r.problems.empty()) {
+                verdict = Say(language, Word::FairProblems);
+                for (const std::string& p : r.problems) says += p + "\n";
+            } else {
+                verdict = Say(language, SharingAllowed(r) ? Word::FairShareable : Word::FairNotShareable);
+                for (const std::string& line : r.rates) says += line + "\n";
+                if (!r.barsMissed.empty() || !r.advice.empty()) says += "\n";
+                for (const std::string& b : r.barsMissed) says += b + "\n";
+                if (!r.barsMissed.empty() && !r.advice.empty()) says += "\n";
+                for (const std::string& a : r.advice) says += a + "\n";
+            }
         }
         if (shareAfterCheck_) says += "\n" + Say(language, Word::ShareRefused);
-        checkText->text = says;
+        checkVerdict->text = verdict;
+        checkText->text = TopOfReport(says);
+    }
+
+    // The report's text is set centred on its place: filled out with empty lines to the most
+    // a report takes, a short one starts under the verdict as a long one does.
+    static std::string TopOfReport(std::string says) {
+        constexpr int kReportLines = 19;
+        constexpr size_t kLettersALine = 44;  // about, at the report's size and width
+        int lines = 0;
+        size_t from = 0;
+        while (from < says.size()) {
+            size_t end = says.find('\n', from);
+            if (end == std::string::npos) end = says.size();
+            lines += 1 + static_cast<int>((end - from) / kLettersALine);
+            from = end + 1;
+        }
+        for (; lines < kReportLines; ++lines) says += "\n ";
+        return says;
+    }
+
+    // The verdict in the log, in English whatever the player reads, for the runs that look.
+    static void LogCheck(const DraftCheckReport& r) {
+        std::string line = r.cancelled ? "cancelled" : SharingAllowed(r) ? "shareable" : "not shareable";
+        for (const std::string& p : r.problems) line += "; " + p;
+        if (r.measured) {
+            line += "; strong white wins " + std::to_string(std::lround(r.strongWin * 100)) + " %, draws " +
+                    std::to_string(std::lround(r.strongDraw * 100)) + " %; random white wins " +
+                    std::to_string(std::lround(r.randomWin * 100)) + " %";
+        }
+        for (const std::string& b : r.barsMissed) line += "; " + b;
+        Log::Info("Level check: " + line);
     }
 
     void CloseCheck() {
@@ -837,11 +890,36 @@ private:
 
     // Sharing waits for a check of the level as it is now, and goes only when it passes.
     void Share() {
-        if (check_ && checkDone_ && checkRevision_ == Editor().Revision() && SharingAllowed(check_->Report())) {
+        const bool current = check_ && checkRevision_ == Editor().Revision() && !check_->Cancelled();
+        if (current && checkDone_ && SharingAllowed(check_->Report())) {
             ShowCode();
             return;
         }
+        // A check of this very level under way: the code follows once it passes.
+        if (current && !checkDone_) {
+            shareAfterCheck_ = true;
+            menu::Show(checkPanel, true);
+            ShowCheck();
+            return;
+        }
         StartCheck(true);
+    }
+
+    void CopyCode() {
+        if (code_.empty()) return;
+        const bool done = GetEngine().GetClipboard().Write(code_);
+        GetEngine().Trace("clipboard", done ? "copied" : "refused");
+        if (shareCopy != nullptr && done) {
+            shareCopy->label = Say(language, Word::Copied);
+            CancelInvoke("ClearCopied");
+            Invoke("ClearCopied", kCopiedTime);
+        }
+    }
+
+    void SendCode() {
+        if (code_.empty()) return;
+        GetEngine().GetClipboard().Share(code_);
+        GetEngine().Trace("clipboard", "shared");
     }
 
     void ShowCode() {
@@ -855,7 +933,15 @@ private:
         std::string lines;
         for (size_t i = 0; i < made.code.size(); i += kCodeLine) lines += (i > 0 ? "\n" : "") + made.code.substr(i, kCodeLine);
         if (shareCode != nullptr) shareCode->text = lines;
+        code_ = made.code;
         Log::Info("Level code: " + made.code);
+        // Copy stands alone where there is no share sheet.
+        const bool canShare = GetEngine().GetClipboard().CanShare();
+        if (shareSend != nullptr) shareSend->Object().SetActive(canShare);
+        if (shareCopy != nullptr) {
+            shareCopy->label = Say(language, Word::Copy);
+            shareCopy->GetTransform().localPosition.x = canShare ? -230.0f : 0.0f;
+        }
         menu::Show(sharePanel, true);
     }
 
@@ -890,6 +976,7 @@ private:
     bool shareAfterCheck_ = false;
     uint64_t checkRevision_ = 0;
     std::string failed_;
+    std::string code_;  // the level code last shown
 };
 
 // --- building the screens -----------------------------------------------------------------
@@ -1052,22 +1139,26 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     screen.share = &b.Control("Share", bottom, {345.0f, -810.0f}, {320.0f, kMinTarget}, &screen, "Share", "", Word::ShareLevel, 42.0f);
 
     // The check's panel: a bar while it runs, then its report.
-    GameObject& check = b.Card("CheckPanel", top, 900.0f);
-    b.UiText("CheckPanel.Title", &check.GetTransform(), {0.0f, 360.0f}, Say(language, Word::CheckTitle), 60.0f, palette::kInk, true);
-    GameObject& bar = b.Ui("CheckPanel.Bar", &check.GetTransform(), {0.0f, 260.0f});
+    // Tall enough for a report that misses every bar and says what to do about each.
+    GameObject& check = b.Card("CheckPanel", top, 1640.0f);
+    b.UiText("CheckPanel.Title", &check.GetTransform(), {0.0f, 700.0f}, Say(language, Word::CheckTitle), 60.0f, palette::kInk, true);
+    GameObject& bar = b.Ui("CheckPanel.Bar", &check.GetTransform(), {0.0f, 600.0f});
     Slider& slider = bar.AddComponent<Slider>();
     slider.look = SliderLook::Bar;
     slider.size = {760.0f, 24.0f};
     slider.fillColor = palette::kBoard;
     slider.backColor = palette::kMuted.WithAlpha(0.25f);
     screen.checkBar = &slider;
-    Text& report = b.UiText("CheckPanel.Report", &check.GetTransform(), {0.0f, 40.0f}, "", 36.0f, palette::kInk);
-    report.wrapWidth = 820.0f;
+    Text& verdict = b.UiText("CheckPanel.Verdict", &check.GetTransform(), {0.0f, 510.0f}, "", 44.0f, palette::kInk, true);
+    verdict.wrapWidth = 820.0f;
+    screen.checkVerdict = &verdict;
+    Text& report = b.UiText("CheckPanel.Report", &check.GetTransform(), {0.0f, 40.0f}, "", 33.0f, palette::kInk);
+    report.wrapWidth = 840.0f;
     screen.checkText = &report;
-    screen.checkCancel = &b.Control("CancelCheck", &check.GetTransform(), {0.0f, -340.0f}, {420.0f, kMinTarget}, &screen,
+    screen.checkCancel = &b.Control("CancelCheck", &check.GetTransform(), {0.0f, -690.0f}, {420.0f, kMinTarget}, &screen,
                                     "CancelCheck", "", Word::CheckCancel, 46.0f)
                               .Object();
-    screen.checkClose = &b.Control("CloseCheck", &check.GetTransform(), {0.0f, -340.0f}, {420.0f, kMinTarget}, &screen,
+    screen.checkClose = &b.Control("CloseCheck", &check.GetTransform(), {0.0f, -690.0f}, {420.0f, kMinTarget}, &screen,
                                    "CloseCheck", "", Word::Close, 46.0f, palette::kBoard, palette::kWhite)
                              .Object();
     screen.checkPanel = &check;
@@ -1080,6 +1171,10 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     shareHint.wrapWidth = 820.0f;
     Text& code = b.UiText("SharePanel.Code", &share.GetTransform(), {0.0f, 20.0f}, "", 30.0f, palette::kInk);
     screen.shareCode = &code;
+    screen.shareCopy = &b.Control("SharePanel.Copy", &share.GetTransform(), {0.0f, -360.0f}, {420.0f, kMinTarget}, &screen, "CopyCode",
+                                  "", Word::Copy, 46.0f);
+    screen.shareSend = &b.Control("SharePanel.Share", &share.GetTransform(), {230.0f, -360.0f}, {420.0f, kMinTarget}, &screen,
+                                  "SendCode", "", Word::Share, 46.0f);
     b.Control("CloseShare", &share.GetTransform(), {0.0f, -540.0f}, {420.0f, kMinTarget}, &screen, "CloseShare", "", Word::Close,
               46.0f, palette::kBoard, palette::kWhite);
     screen.sharePanel = &share;

@@ -104,6 +104,10 @@ public:
     bool BackPressFor(const Scene& scene) const { return input_.backDown && &scene == backScene_; }
     const Time& GetTime() const { return time_; }
     void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+    // A run whose frames follow a script, not the wall clock (offscreen): work in the
+    // background then goes a fixed amount a frame, for the run to come out alike anywhere.
+    void SetScriptedClock(bool scripted) { scriptedClock_ = scripted; }
+    bool ScriptedClock() const { return scriptedClock_; }
     // The application is paused (minimised, hidden) or resumed: holds or releases the
     // silence's pause reason, then tells every live component. Telling it what it already
     // is changes nothing.
@@ -266,6 +270,7 @@ private:
     Mixer* mixer_;
     Silence silence_;
     Device device_;
+    bool scriptedClock_ = false;
     AddressOpener* opener_;
     RepeatedOpenGuard openGuard_;
     std::unique_ptr<Handheld> noHandheld_;

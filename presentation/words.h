@@ -265,11 +265,7 @@ struct WordBox {
     X(HintErase, 1000, 34, false, 1, false)                                                 \
     X(LevelReady, 1000, 34, true, 1, false)                                                 \
     X(CheckTitle, 800, 60, true, 1, false)                                                  \
-    X(CheckRunning, 820, 40, false, 1, true)                                               \
     X(CheckCancel, 360, 46, true, 1, false)                                                 \
-    X(CheckPassed, 820, 40, false, 2, true)                                                \
-    X(CheckNotMeasured, 820, 34, false, 3, true)                                           \
-    X(CheckRates, 820, 38, false, 2, true)                                                 \
     X(ShareTitle, 800, 60, true, 1, false)                                                  \
     X(ShareHint, 820, 34, false, 2, true)                                                  \
     X(ShareRefused, 820, 36, false, 2, true)                                               \

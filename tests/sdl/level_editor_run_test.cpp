@@ -1,6 +1,7 @@
 // A level made in the game with touches alone, as a player makes one: from the level menu's
 // "more" page into the editor, a loop tapped out corner by corner with another loop inside it,
-// six spots, two dots a side, a title, the check, and the code shared. The code, opened in the
+// six spots, two dots a side, a title, the check (the strong and the random white played on it,
+// the bars met), and the code shared. The code, opened in the
 // headless runner, plays the level the editor kept, and the editor's work file holds it.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -69,13 +70,14 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
     // The inner loop, picked as it was drawn last, is the third path.
     s.Press("Tool1");
     s.Press("Role1");
-    // Four spots on the outer loop and two on the inner one.
+    // Four spots on the outer loop and two on the inner one, where the check finds the level
+    // fair: neither a walk-over for strong play nor a level random taps win.
     s.Press("Tool3");
-    for (int deg : {45, 135, 225, 315}) {
+    for (int deg : {0, 45, 180, 225}) {
         const float a = static_cast<float>(deg) * kDegToRad;
         s.Tap(2.3f * std::sin(a), 2.3f * std::cos(a));
     }
-    for (int deg : {90, 270}) {
+    for (int deg : {120, 300}) {
         const float a = static_cast<float>(deg) * kDegToRad;
         s.Tap(0.97f * std::sin(a), 0.97f * std::cos(a));
     }
@@ -83,9 +85,11 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
     s.Press("TitleButton");
     for (const char* key : {"Key.R", "Key.I", "Key.N", "Key.G"}) s.Press(key, 0.2);
     s.Press("TitleDone");
-    s.Press("Check", 0.8);
+    // The check plays its rounds a fixed number of steps a frame on the script's clock.
+    s.Press("Check", 6.0);
     s.Press("CloseCheck");
     s.Press("Share", 0.8);
+    s.Press("SharePanel.Copy");
 
     const fs::path save = dir / "save.json";
     const fs::path report = dir / "report.json";
@@ -109,6 +113,15 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
         if (at != std::string::npos) code = text.substr(at + 12);
     }
     ASSERT_FALSE(code.empty()) << "no code was shared";
+    // The code came after a check that measured the level and passed it.
+    std::string verdict;
+    for (const json& line : r["log"]) {
+        const std::string text = line.get<std::string>();
+        if (text.find("Level check: ") != std::string::npos) verdict = text;
+    }
+    EXPECT_NE(verdict.find("Level check: shareable; strong white wins"), std::string::npos) << verdict;
+    // Copy puts that very code on the clipboard.
+    EXPECT_EQ(r["clipboard"].get<std::string>(), code);
 
     // The level the editor kept in its work file, beside the save.
     const MyLevels mine(MyLevels::PathBeside(save.string()));

@@ -2,16 +2,23 @@
 // a shipped level checked as a player's level would be, without its table of answers worked out
 // ahead, against every shipped board, in steps of 8 ms as a frame would give it. Each row says
 // the whole time, the rounds played and the longest step (how far a step may run past its
-// budget). The target for a level of two dots a side: within 10 s.
+// budget). The target for a level of two dots a side: within 10 s. "Fairness/editor/ring" is
+// the editor's own check (levels/draft_check.h, on its worker thread, looked in on every 16 ms
+// as the window's frames do) of the level its scripted run makes: a ring with a pond inside,
+// six spots, two dots a side.
 //   looptrail-bench --benchmark_filter=Fairness
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <string>
+#include <thread>
 
+#include "levels/draft_check.h"
 #include "levels/level_dir.h"
+#include "levels/level_draft.h"
 #include "levels/level_fairness.h"
 #include "levels/level_loader.h"
 
@@ -49,6 +56,43 @@ void BM_Fairness(benchmark::State& state, const lt::LevelData& shipped) {
     state.counters["random_win"] = report.random.win * 100.0;
 }
 
+// The level of the editor's scripted run, as its touches make it.
+lt::LevelData EditorRing() {
+    using namespace lt;
+    LevelDraft d;
+    d.title = "Ring";
+    d.dots = 2;
+    DraftLoop outer, inner;
+    outer.role = DraftLoopRole::Main;
+    inner.role = DraftLoopRole::ThirdPath;
+    const auto on = [](float r, float degrees) {
+        const float a = degrees * kDegToRad;
+        return Vec2{std::round(1000.0f * r * std::sin(a)) / 1000.0f, std::round(1000.0f * r * std::cos(a)) / 1000.0f};
+    };
+    for (int i = 0; i < 8; ++i) outer.points.push_back(on(2.3f, 45.0f * static_cast<float>(i)));
+    for (int i = 0; i < 6; ++i) inner.points.push_back(on(1.0f, 60.0f * static_cast<float>(i)));
+    d.loops = {outer, inner};
+    for (const float deg : {0.0f, 45.0f, 180.0f, 225.0f}) d.spots.push_back({on(2.3f, deg), DraftSpotKind::Plain});
+    for (const float deg : {120.0f, 300.0f}) d.spots.push_back({on(0.97f, deg), DraftSpotKind::ThirdPath});
+    const DraftLoad load = LoadDraft(d, "MyLevel1", "ring");
+    return load.load.level ? *load.load.level : LevelData{};
+}
+
+void BM_EditorCheck(benchmark::State& state) {
+    const lt::LevelData level = EditorRing();
+    std::vector<const lt::LevelData*> shipped;
+    for (const lt::LevelData& other : Shipped().levels) shipped.push_back(&other);
+    bool shareable = false;
+    for (auto _ : state) {
+        lt::DraftCheck check(level, lt::Language::English, shipped);
+        while (!check.Step(0.012)) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        shareable = lt::SharingAllowed(check.Report());
+        state.counters["strong_win"] = check.Report().strongWin * 100.0;
+        state.counters["random_win"] = check.Report().randomWin * 100.0;
+    }
+    state.counters["shareable"] = shareable ? 1.0 : 0.0;
+}
+
 }  // namespace
 
 namespace lt {
@@ -65,6 +109,7 @@ void RegisterFairnessBenchmarks() {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    benchmark::RegisterBenchmark("Fairness/editor/ring", BM_EditorCheck)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 }  // namespace lt

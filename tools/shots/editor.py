@@ -6,9 +6,11 @@ with touches alone, as a player makes a level:
 
 Each language goes to OUTDIR/LANG-*.png:
   0 the empty editor, 1 corners tapped, 2 the outer loop closed, 3 a loop inside it, 4 its role,
-  5 six spots, 6 the title on the game's keys, 7 ready to test, 8 the check, 9 the code shared;
+  5 six spots, 6 the title on the game's keys, 7 ready to test, 8a the check under way, 8 its
+  report, 9 the code shared with Copy (and Share where the device has a share sheet);
   a the list, b a heart from its template, c a spot off its loop (the loader's words, ringed),
-  d spots and a star, e the loop's corners and size, f its test round against the computer;
+  d spots and a star, e the loop's corners and size, e2 the check's report of a level not yet
+  fair, f its test round against the computer;
   g the list again, h deleting asks first, i a copy of a level completed, j the list with both.
 """
 import math
@@ -80,9 +82,9 @@ def main():
         s.press('Role1')
         s.shot('4-role')
         s.press('Tool3')
-        for deg in (45, 135, 225, 315):
+        for deg in (0, 45, 180, 225):
             s.tap(*on(2.3, deg))
-        for deg in (90, 270):
+        for deg in (120, 300):
             s.tap(*on(0.97, deg))
         s.shot('5-spots')
         s.press('Dots1')
@@ -92,7 +94,10 @@ def main():
         s.shot('6-title')
         s.press('TitleDone')
         s.shot('7-ready')
-        s.press('Check', 0.8)
+        # On the script's clock the check goes a fixed number of its steps a frame.
+        s.press('Check', 0.6)
+        s.shot('8a-checking')
+        s.t += 4.0
         s.shot('8-check')
         s.press('CloseCheck')
         s.press('Share', 0.8)
@@ -116,6 +121,9 @@ def main():
         h.press('Tool1')
         h.press('Smaller')
         h.shot('e-corners')
+        h.press('Check', 5.0)
+        h.shot('e2-check')
+        h.press('CloseCheck')
         h.press('Test', 3.5)
         h.shot('f-test')
         h.run(looptrail, 'MakeLevel')

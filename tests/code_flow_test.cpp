@@ -198,7 +198,7 @@ TEST(CodeFlow, AShakeBetweenTheDotsLeavesTheRoundsChallengeTheSameRound) {
     SimOptions played;
     played.levelFile = DefaultLevelDir() + "/lvl116.json";
     played.seed = 6;
-    played.taps = {{1.3, {0.0f, 2.3f}}, {1.5, {2.3f, 0.0f}}, {3.0, {1.2f, 0.0f}}};  // a crossed spot, then two dots
+    played.taps = {{1.3, {-0.974f, 2.336f}}, {1.5, {-2.445f, -0.174f}}, {3.0, {1.267f, -0.087f}}};  // a crossed spot, then two dots
     const SimResult round = RunSim(played);
     ASSERT_EQ(round.exitCode, 0) << round.error;
     bool shook = false;

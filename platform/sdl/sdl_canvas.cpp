@@ -509,8 +509,11 @@ std::unique_ptr<SdlCanvas> CreateWindowCanvas(SDL_Window* window, Vec2 logicalSi
     RendererPtr renderer = CreateWindowRenderer(window, error);
     if (!renderer) return nullptr;
     const WindowDrawing drawing = WindowDrawingFromEnvironment();
+    if (drawing == WindowDrawing::Renderer) {
+        return std::make_unique<SdlCanvas>(std::move(renderer), logicalSize, FontLibrary::OpenDefault());
+    }
     bool onSurface = IsSoftwareRenderer(renderer.get());
-    if (!onSurface && drawing != WindowDrawing::Renderer) {
+    if (!onSurface) {
         const std::string gl(GlRendererName(renderer.get()));
         if (drawing == WindowDrawing::Surface || IsSoftwareRasteriser(gl)) {
             // SDL would otherwise give the window's surface a GL texture of its own.
@@ -529,7 +532,7 @@ std::unique_ptr<SdlCanvas> CreateWindowCanvas(SDL_Window* window, Vec2 logicalSi
         }
     }
     auto canvas = std::make_unique<SdlCanvas>(std::move(renderer), logicalSize, FontLibrary::OpenDefault());
-    if (onSurface && drawing != WindowDrawing::Renderer) canvas->DrawOnWindowSurface(window);
+    if (onSurface) canvas->DrawOnWindowSurface(window);
     return canvas;
 }
 

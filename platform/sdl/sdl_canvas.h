@@ -214,10 +214,8 @@ private:
 // A renderer for a window: accelerated with vsync when the system offers it, otherwise
 // SDL's software renderer. Null with the reason in `error` when neither works.
 RendererPtr CreateWindowRenderer(SDL_Window* window, std::string* error);
-// A canvas owning a new renderer for the window. Where OpenGL is a software rasteriser (or
-// there is only SDL's software renderer) the canvas draws on the window's surface instead
-// (window_surface.h; LOOPTRAIL_WINDOW_DRAWING chooses otherwise). Null with the reason in
-// `error`.
+// A canvas owning a new renderer for the window; LOOPTRAIL_WINDOW_DRAWING may have it draw on
+// the window's surface instead (window_surface.h). Null with the reason in `error`.
 std::unique_ptr<SdlCanvas> CreateWindowCanvas(SDL_Window* window, Vec2 logicalSize, std::string* error);
 
 }  // namespace lt

@@ -35,10 +35,9 @@ std::string_view GlRendererName(SDL_Renderer* renderer) {
 
 WindowDrawing WindowDrawingFromEnvironment() {
     const char* v = std::getenv("LOOPTRAIL_WINDOW_DRAWING");
-    if (v == nullptr) return WindowDrawing::Auto;
-    if (std::strcmp(v, "gl") == 0) return WindowDrawing::Renderer;
-    if (std::strcmp(v, "surface") == 0) return WindowDrawing::Surface;
-    return WindowDrawing::Auto;
+    if (v != nullptr && std::strcmp(v, "surface") == 0) return WindowDrawing::Surface;
+    if (v != nullptr && std::strcmp(v, "auto") == 0) return WindowDrawing::Auto;
+    return WindowDrawing::Renderer;
 }
 
 const std::vector<SDL_Rect>& ChangedAreas::Find(const void* pixels, int width, int height, int pitch) {

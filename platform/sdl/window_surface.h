@@ -19,10 +19,12 @@ bool IsSoftwareRasteriser(std::string_view glRenderer);
 // The GL_RENDERER string of a renderer on OpenGL (empty for any other renderer).
 std::string_view GlRendererName(SDL_Renderer* renderer);
 
-// How the window is drawn: "auto" (the default) draws on the window's surface when OpenGL is
-// a software rasteriser, "gl" keeps the accelerated renderer, "surface" always draws on the
-// surface. From LOOPTRAIL_WINDOW_DRAWING; anything else counts as "auto".
-enum class WindowDrawing { Auto, Renderer, Surface };
+// How the window is drawn, from LOOPTRAIL_WINDOW_DRAWING: unset (or anything else) keeps the
+// renderer the window gets; "surface" draws on the window's surface; "auto" draws on it where
+// OpenGL is a software rasteriser (or SDL has only its software renderer). Not the default:
+// at one sample a pixel the canvas's whole-pixel shapes have softer, less round edges than
+// GL's (1 to 4 % of the pixels of a screen differ by more than 8 levels).
+enum class WindowDrawing { Renderer, Surface, Auto };
 WindowDrawing WindowDrawingFromEnvironment();
 
 // The parts of a picture that changed since the last time it was shown: the rows that differ,

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -106,9 +107,10 @@ TEST(ChangedAreas, ANewSizeOrAForgottenScreenSendsTheWholePicture) {
     EXPECT_TRUE(Same(resized[0], {0, 0, 20, 20}));
 }
 
-// The dummy driver has no OpenGL: the window gets SDL's software renderer, and the canvas
-// draws on the window's surface.
+// The dummy driver has no OpenGL: the window gets SDL's software renderer, and asked to, the
+// canvas draws on the window's surface.
 TEST(WindowSurface, TheCanvasFillsTheWindowsPixelsAndSendsOnlyWhatChanged) {
+    ASSERT_EQ(setenv("LOOPTRAIL_WINDOW_DRAWING", "auto", 1), 0);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("surface", 0, 0, 200, 200, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -142,6 +144,23 @@ TEST(WindowSurface, TheCanvasFillsTheWindowsPixelsAndSendsOnlyWhatChanged) {
         EXPECT_LE(sent, 80 * 40);
         EXPECT_EQ(at(75, 65), 0xFFFFFFu);
         EXPECT_EQ(at(25, 65), 0u);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("LOOPTRAIL_WINDOW_DRAWING");
+}
+
+TEST(WindowSurface, IsNotTheDefault) {
+    ASSERT_EQ(unsetenv("LOOPTRAIL_WINDOW_DRAWING"), 0);
+    EXPECT_EQ(WindowDrawingFromEnvironment(), WindowDrawing::Renderer);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("renderer", 0, 0, 100, 100, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        std::string error;
+        std::unique_ptr<SdlCanvas> canvas = CreateWindowCanvas(window, {100, 100}, &error);
+        ASSERT_TRUE(canvas) << error;
+        EXPECT_FALSE(canvas->OnWindowSurface());
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

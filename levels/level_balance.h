@@ -79,7 +79,9 @@ struct LevelBalance {
     std::vector<std::string> whiteOnly;  // spots the computer never takes
     std::vector<std::string> blackOnly;  // spots white cannot take
     int64_t endStates = 0;           // rounds played for the exact figures
-    int64_t searchRounds = 0;        // rounds the strong white played to think
+    // Rounds the strong white played to think. A run in pieces of seeds (the balance command's)
+    // thinks afresh in each piece, so it counts more than one player of all the seeds.
+    int64_t searchRounds = 0;
     std::string problem;             // a round without a result, or a level that cannot be read
 
     // How many of the computer's first choices the strong white answers otherwise than with

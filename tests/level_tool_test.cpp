@@ -312,6 +312,46 @@ TEST(Balance, TheStrongWhiteFindsTheLongLoopAndARandomOneMostlyDoesNot) {
     EXPECT_TRUE(b.blackOnly.empty());
 }
 
+// The balance command plays each level's seeds in pieces on several threads, the dearest first;
+// every level's figures come out as one player playing all its seeds in order would have them.
+TEST(Balance, ThePiecesOfARunAddUpToTheWholeRun) {
+    constexpr int kSeeds = 60;  // more than one piece of seeds on a level with a table
+    const std::vector<std::string> files = {std::string(LOOPTRAIL_SOURCE_DIR) + "/levels/data/lvl12.json",
+                                            std::string(LOOPTRAIL_SOURCE_DIR) + "/levels/data/lvl13.json"};
+    std::map<std::string, nlohmann::ordered_json> byJobs;
+    for (const char* jobs : {"1", "4"}) {
+        const std::string json = testing::TempDir() + "/pieces-" + jobs + ".json";
+        std::ostringstream out, err;
+        RunLevelTool({"balance", files[0], files[1], "--seeds", std::to_string(kSeeds), "--jobs", jobs, "--json", json}, out, err,
+                     {});
+        std::ifstream in(json);
+        byJobs[jobs] = nlohmann::ordered_json::parse(in, nullptr, false);
+        ASSERT_TRUE(byJobs[jobs].contains("levels")) << err.str();
+        ASSERT_EQ(byJobs[jobs]["levels"].size(), files.size());
+    }
+    EXPECT_EQ(byJobs["1"]["levels"].dump(1), byJobs["4"]["levels"].dump(1));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const LevelData level = *LoadLevelFile(files[i]).level;
+        LevelBalance whole = BalanceLevel(level, kSeeds);
+        nlohmann::ordered_json expected = BalanceJson(whole);
+        nlohmann::ordered_json got = byJobs["4"]["levels"][i];
+        // Each piece's strong white thinks afresh, so the pieces think at least as long.
+        EXPECT_GE(got["strong"]["searchRounds"].get<int64_t>(), whole.searchRounds) << files[i];
+        // What only a run of several levels has (the nearest other board, the menu's place),
+        // the search's own expectation, which only a single level's run works out, and the
+        // thinking.
+        for (nlohmann::ordered_json* j : {&expected, &got}) {
+            (*j)["strong"].erase("searchRounds");
+            (*j)["board"].erase("nearest");
+            (*j)["board"].erase("nearestKey");
+            (*j)["strong"].erase("expected");
+            j->erase("menuIndex");
+            j->erase("pack");
+        }
+        EXPECT_EQ(got.dump(1), expected.dump(1)) << files[i];
+    }
+}
+
 TEST(Balance, FlagsASpotTheComputerNeverTakes) {
     LevelData level = LoadFixture("longway.json");
     level.candidates = {"In0", "In1", "In2", "In3"};

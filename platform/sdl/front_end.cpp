@@ -186,7 +186,14 @@ public:
         }
         SDL_SetWindowMinimumSize(window_, 180, 320);
         std::string error;
-        if (bare) bareRenderer_ = CreateWindowRenderer(window_, &error);
+        if (bare && WindowDrawingFromEnvironment() == WindowDrawing::Surface) {
+            // The floor of a window drawn on its surface: SDL's software renderer on it.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            bareRenderer_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE));
+            if (!bareRenderer_) error = SDL_GetError();
+        } else if (bare) {
+            bareRenderer_ = CreateWindowRenderer(window_, &error);
+        }
         else canvas_ = CreateWindowCanvas(window_, kLogicalScreen, &error);
         if (canvas_) canvas_->FollowOutput();
         if (!canvas_ && !bareRenderer_) {
@@ -214,7 +221,8 @@ public:
     }
 
     void Present() {
-        SDL_RenderPresent(Renderer());
+        if (canvas_) canvas_->Present();
+        else SDL_RenderPresent(Renderer());
         if (options_.watcher == nullptr) return;
         WindowWatcher::Sent sent;
         if (canvas_) {

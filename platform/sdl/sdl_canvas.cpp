@@ -60,6 +60,7 @@ SdlCanvas::SdlCanvas(RendererPtr renderer, Vec2 logicalSize, std::unique_ptr<Fon
 }
 
 SdlCanvas::~SdlCanvas() {
+    if (surfaceWindow_ != nullptr) SDL_DelEventWatch(&SdlCanvas::WatchWindow, this);
     DropLayer();
     for (auto& [key, entry] : textCache_) {
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
@@ -96,6 +97,11 @@ void SdlCanvas::RefreshOutput() {
     int h = 0;
     if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
     if (w != layerWidth_ || h != layerHeight_) DropLayer();
+    if (surfaceWindow_ != nullptr) {
+        // A resized window has a new surface (the software renderer follows it).
+        SDL_Surface* surface = SDL_GetWindowSurface(surfaceWindow_);
+        direct_ = surface != nullptr && FillsFormat(*surface) ? surface : nullptr;
+    }
     if (followsOutput_ && w > 0 && h > 0) logicalSize_ = LogicalScreenFor({static_cast<float>(w), static_cast<float>(h)});
     FitOutput(logicalSize_, w, h);
 }
@@ -424,6 +430,51 @@ void SdlCanvas::TrimTextCache() {
 
 // ---- Windows ----
 
+void SdlCanvas::DrawOnWindowSurface(SDL_Window* window) {
+    if (surfaceWindow_ != nullptr) SDL_DelEventWatch(&SdlCanvas::WatchWindow, this);
+    surfaceWindow_ = window;
+    showWhole_ = true;
+    if (window != nullptr) SDL_AddEventWatch(&SdlCanvas::WatchWindow, this);
+    RefreshOutput();
+}
+
+int SdlCanvas::WatchWindow(void* canvas, SDL_Event* event) {
+    auto* self = static_cast<SdlCanvas*>(canvas);
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == SDL_GetWindowID(self->surfaceWindow_)) {
+        switch (event->window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: self->showWhole_ = true; break;
+            default: break;
+        }
+    }
+    return 0;
+}
+
+void SdlCanvas::Present() {
+    if (renderer_ == nullptr) return;
+    if (surfaceWindow_ == nullptr) {
+        SDL_RenderPresent(renderer_);
+        return;
+    }
+    Flush();
+    SDL_RenderFlush(renderer_);
+    SDL_Surface* surface = SDL_GetWindowSurface(surfaceWindow_);
+    if (surface == nullptr) return;
+    if (showWhole_) changed_.Forget();
+    showWhole_ = false;
+    const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+    const std::vector<SDL_Rect>& areas = changed_.Find(surface->pixels, surface->w, surface->h, surface->pitch);
+    if (locked) SDL_UnlockSurface(surface);
+    if (areas.empty()) return;
+    for (const SDL_Rect& r : areas) presentedPixels_ += int64_t{r.w} * r.h;
+    if (SDL_UpdateWindowSurfaceRects(surfaceWindow_, areas.data(), static_cast<int>(areas.size())) != 0) {
+        // Whatever the screen got, the next frame sends it all.
+        showWhole_ = true;
+    }
+}
+
 RendererPtr CreateWindowRenderer(SDL_Window* window, std::string* error) {
     if (window == nullptr) {
         if (error != nullptr) *error = "no window to draw in";
@@ -445,10 +496,44 @@ RendererPtr CreateWindowRenderer(SDL_Window* window, std::string* error) {
     return RendererPtr(renderer);
 }
 
+namespace {
+
+bool IsSoftwareRenderer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlCanvas> CreateWindowCanvas(SDL_Window* window, Vec2 logicalSize, std::string* error) {
     RendererPtr renderer = CreateWindowRenderer(window, error);
     if (!renderer) return nullptr;
-    return std::make_unique<SdlCanvas>(std::move(renderer), logicalSize, FontLibrary::OpenDefault());
+    const WindowDrawing drawing = WindowDrawingFromEnvironment();
+    if (drawing == WindowDrawing::Renderer) {
+        return std::make_unique<SdlCanvas>(std::move(renderer), logicalSize, FontLibrary::OpenDefault());
+    }
+    bool onSurface = IsSoftwareRenderer(renderer.get());
+    if (!onSurface) {
+        const std::string gl(GlRendererName(renderer.get()));
+        if (drawing == WindowDrawing::Surface || IsSoftwareRasteriser(gl)) {
+            // SDL would otherwise give the window's surface a GL texture of its own.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            renderer.reset();
+            renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+            if (renderer) {
+                Log::Info("OpenGL draws in software here (" + (gl.empty() ? std::string("unnamed") : gl) +
+                          "); the window is drawn on its own surface");
+                onSurface = true;
+            } else {
+                Log::Warning(std::string("cannot draw on the window's surface: ") + SDL_GetError());
+                renderer = CreateWindowRenderer(window, error);
+                if (!renderer) return nullptr;
+            }
+        }
+    }
+    auto canvas = std::make_unique<SdlCanvas>(std::move(renderer), logicalSize, FontLibrary::OpenDefault());
+    if (onSurface) canvas->DrawOnWindowSurface(window);
+    return canvas;
 }
 
 }  // namespace lt

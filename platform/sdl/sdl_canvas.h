@@ -24,6 +24,7 @@
 #include "platform/draw_geometry.h"
 #include "platform/sdl/font.h"
 #include "platform/sdl/triangle_fill.h"
+#include "platform/sdl/window_surface.h"
 #include "platform/text_layout.h"
 
 namespace lt {
@@ -92,6 +93,15 @@ public:
     Vec2 NormalizedToLogical(Vec2 normalized) const;
 
     SDL_Renderer* Renderer() const { return renderer_; }
+    // The canvas draws on the window's own surface (window_surface.h): the renderer is SDL's
+    // software one on that surface, shapes are filled into it by the canvas and Present sends
+    // only what changed.
+    void DrawOnWindowSurface(SDL_Window* window);
+    bool OnWindowSurface() const { return surfaceWindow_ != nullptr; }
+    // Shows the frame: SDL_RenderPresent, or on the window's surface only its changed areas.
+    void Present();
+    // Pixels sent to the screen by Present on the window's surface, since the canvas was made.
+    int64_t PresentedPixels() const { return presentedPixels_; }
     bool HasFonts() const { return fonts_ != nullptr && fonts_->Ok(); }
     // Why there is no text, when there is none.
     const std::string& FontError() const;
@@ -193,12 +203,19 @@ private:
     int64_t textTexels_ = 0;
     uint64_t frame_ = 0;
     bool reportedGeometryError_ = false;
+    // On the window's surface: the window, what the screen shows, and whether it lost it.
+    SDL_Window* surfaceWindow_ = nullptr;
+    ChangedAreas changed_;
+    bool showWhole_ = true;
+    int64_t presentedPixels_ = 0;
+    static int WatchWindow(void* canvas, SDL_Event* event);
 };
 
 // A renderer for a window: accelerated with vsync when the system offers it, otherwise
 // SDL's software renderer. Null with the reason in `error` when neither works.
 RendererPtr CreateWindowRenderer(SDL_Window* window, std::string* error);
-// A canvas owning a new renderer for the window. Null with the reason in `error`.
+// A canvas owning a new renderer for the window; LOOPTRAIL_WINDOW_DRAWING may have it draw on
+// the window's surface instead (window_surface.h). Null with the reason in `error`.
 std::unique_ptr<SdlCanvas> CreateWindowCanvas(SDL_Window* window, Vec2 logicalSize, std::string* error);
 
 }  // namespace lt

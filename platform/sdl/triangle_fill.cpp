@@ -247,9 +247,15 @@ void FillOne(SDL_Surface& surface, const FillClip& clip, const SDL_Vertex& va, c
 
 }  // namespace
 
+bool FillsFormat(const SDL_Surface& surface) {
+    // A window's surface is often XRGB8888: the same bytes, its alpha unused.
+    return surface.format != nullptr &&
+           (surface.format->format == SDL_PIXELFORMAT_ARGB8888 || surface.format->format == SDL_PIXELFORMAT_RGB888);
+}
+
 void FillTriangles(SDL_Surface& surface, const FillClip& clip, std::span<const SDL_Vertex> vertices,
                    std::span<const int> indices, bool blend) {
-    if (surface.format == nullptr || surface.format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    if (!FillsFormat(surface)) return;
     FillClip within = clip;
     within.x = std::max(0, clip.x);
     within.y = std::max(0, clip.y);

@@ -22,8 +22,12 @@ struct FillClip {
     int h = 0;
 };
 
+// Whether FillTriangles draws on the surface: ARGB8888, or XRGB8888 (RGB888), whose
+// fourth byte it fills but nothing reads.
+bool FillsFormat(const SDL_Surface& surface);
+
 // Draws the triangles (three indices each into `vertices`) onto `surface`, which must be
-// ARGB8888. Colours are straight alpha and interpolated across each triangle. Blended: the
+// ARGB8888 or XRGB8888. Colours are straight alpha and interpolated across each triangle. Blended: the
 // colour over what is there (alpha over alpha); otherwise written as it is. Vertices'
 // texture coordinates are ignored.
 void FillTriangles(SDL_Surface& surface, const FillClip& clip, std::span<const SDL_Vertex> vertices,

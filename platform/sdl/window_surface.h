@@ -1,0 +1,50 @@
+// Drawing a window in software on its own surface, for systems whose OpenGL is itself a
+// software rasteriser: there every frame would be drawn once by our triangle filler's
+// equivalent inside the GL driver and copied again to the screen, while the canvas's own
+// filler (triangle_fill.h) draws straight into the window's pixels and only the parts of the
+// picture that changed since the last frame are sent to the screen.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace lt {
+
+// Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs on the CPU.
+bool IsSoftwareRasteriser(std::string_view glRenderer);
+
+// The GL_RENDERER string of a renderer on OpenGL (empty for any other renderer).
+std::string_view GlRendererName(SDL_Renderer* renderer);
+
+// How the window is drawn, from LOOPTRAIL_WINDOW_DRAWING: unset (or anything else) keeps the
+// renderer the window gets; "surface" draws on the window's surface; "auto" draws on it where
+// OpenGL is a software rasteriser (or SDL has only its software renderer). Not the default:
+// at one sample a pixel the canvas's whole-pixel shapes have softer, less round edges than
+// GL's (1 to 4 % of the pixels of a screen differ by more than 8 levels).
+enum class WindowDrawing { Renderer, Surface, Auto };
+WindowDrawing WindowDrawingFromEnvironment();
+
+// The parts of a picture that changed since the last time it was shown: the rows that differ,
+// grouped into bands as wide as their changed columns. Keeps its own copy of what was shown.
+class ChangedAreas {
+public:
+    // The areas of `pixels` (width × height 32-bit pixels, `pitch` bytes a row) that differ
+    // from the picture last given, which becomes this one. Everything after a change of size
+    // or Forget().
+    const std::vector<SDL_Rect>& Find(const void* pixels, int width, int height, int pitch);
+    // The next Find returns the whole picture (the screen lost what it showed).
+    void Forget() { width_ = 0; }
+    // Rows apart at most this many join one band: fewer, larger updates.
+    static constexpr int kJoinRows = 8;
+
+private:
+    std::vector<uint32_t> shown_;
+    std::vector<SDL_Rect> areas_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace lt

@@ -152,11 +152,10 @@ std::string PrefsSaveText(const std::map<std::string, PrefValue, std::less<>>& v
 
 PrefsText ParsePrefsText(std::string_view text) {
     PrefsText out;
-    json doc;
-    try {
-        doc = ParseJsonTextOrThrow(text);
-    } catch (const json::exception& e) {
-        out.unreadable = e.what();
+    std::string unread;
+    const json doc = ParseJsonText(text, &unread);
+    if (doc.is_discarded()) {
+        out.unreadable = unread;
         return out;
     }
     if (!doc.is_object()) {

@@ -55,6 +55,7 @@
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -407,7 +408,7 @@ ReportJson WebGame::FairnessState() const {
 #endif
 
 std::string WebGame::TestCall(std::string_view text) {
-    const json request = json::parse(text, nullptr, false);
+    const json request = ParseJsonText(text);
     ReportJson answer;
     if (!request.is_object() || !request.contains("op") || !request["op"].is_string()) {
         answer = {{"error", "a test call is a JSON object with an \"op\""}};

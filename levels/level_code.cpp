@@ -1,4 +1,5 @@
 #include "levels/level_code.h"
+#include "platform/json_text.h"
 
 #include <algorithm>
 #include <array>
@@ -342,7 +343,7 @@ LevelCodeMade MakeLevelCode(const std::string& text, const std::string& file) {
         made.error = load.error->Line();
         return made;
     }
-    const json root = json::parse(text, nullptr, false);
+    const json root = ParseJsonText(text);
     const std::optional<Bytes> form = LevelBinaryForm(root);
     if (!form) {
         made.error = file + ": holds a number too large for a level code";

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_text.h"
 #include "platform/text.h"
 
 namespace lt {
@@ -455,7 +456,7 @@ std::string DraftJson(const LevelDraft& d) {
 }
 
 std::optional<LevelDraft> DraftFromJson(const std::string& text, std::string& why) {
-    const json root = json::parse(text, nullptr, false);
+    const json root = ParseJsonText(text);
     auto fail = [&](const std::string& reason) -> std::optional<LevelDraft> {
         why = reason;
         return std::nullopt;

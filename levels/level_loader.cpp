@@ -12,6 +12,7 @@
 #include "levels/level_code.h"
 #include "levels/level_view.h"
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/text.h"
 
 namespace lt {
@@ -692,7 +693,7 @@ std::vector<Vec3> SamplePath(const LevelPath& path) {
 
 LevelLoad ParseLevel(const std::string& text, const std::string& file) {
     LevelLoad load;
-    const json root = json::parse(text, nullptr, false);
+    const json root = ParseJsonText(text);
     if (root.is_discarded()) {
         load.error = LevelError{file, "", "is not valid JSON"};
         return load;

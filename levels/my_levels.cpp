@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_text.h"
 #include "platform/log.h"
 
 namespace lt {
@@ -18,7 +19,7 @@ constexpr size_t kMaxFileSize = 2 * 1024 * 1024;
 constexpr int kMaxId = 1000000;
 
 std::optional<std::string> LevelsDamage(std::string_view text) {
-    const json root = json::parse(text, nullptr, false);
+    const json root = ParseJsonText(text);
     if (root.is_discarded() || !root.is_object()) return std::string("is not a file of levels");
     return std::nullopt;
 }
@@ -74,7 +75,7 @@ std::string MyLevels::PathBeside(const std::string& savePath) {
 std::string MyLevels::KeyOf(int id) { return "Own" + std::to_string(id); }
 
 void MyLevels::ReadText(const std::string& text) {
-    const json root = json::parse(text, nullptr, false);
+    const json root = ParseJsonText(text);
     if (!root.is_object()) return;
     levels_ = LevelsOf(root);
     editing_.reset();
@@ -91,7 +92,7 @@ std::string MyLevels::Text() const {
                         {"fromCode", l.fromCode},
                         {"wins", l.wins},
                         {"completed", l.completed},
-                        {"draft", json::parse(DraftJson(l.draft), nullptr, false)}});
+                        {"draft", ParseJsonText(DraftJson(l.draft))}});
     }
     json root = {{"format", 1}, {"levels", list}};
     if (editing_) root["editing"] = *editing_;
@@ -173,7 +174,7 @@ bool MyLevels::Save() {
             // Another copy's levels join ours: what this copy changed or removed since it last
             // met the file is ours, everything else the file's.
             if (!current.asLeft && current.text) {
-                const json root = json::parse(*current.text, nullptr, false);
+                const json root = ParseJsonText(*current.text);
                 if (root.is_object()) {
                     std::vector<MyLevel> merged = LevelsOf(root);
                     std::erase_if(merged, [&](const MyLevel& l) { return removed_.count(l.id) > 0; });

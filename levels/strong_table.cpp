@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 
 namespace lt {
 
@@ -131,7 +132,7 @@ bool TenThousandths(const nlohmann::json& j, double& out) {
 
 StrongTableLoad ParseStrongTable(const std::string& text, const std::string& file) {
     StrongTableLoad load;
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json j = ParseJsonText(text);
     if (j.is_discarded() || !j.is_object()) return load.error = file + ": not a JSON object", load;
     StrongTable table;
     const auto level = j.find("level");

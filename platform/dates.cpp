@@ -33,10 +33,31 @@ std::string DateOfDay(int64_t z) {
 
 int64_t DayOfTime(int64_t seconds) { return (seconds >= 0 ? seconds : seconds - 86399) / 86400; }
 
+namespace {
+
+// The number written in `count` digits from `at`, or -1 where one is not a digit.
+int Digits(const std::string& text, size_t at, size_t count) {
+    int n = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+// Read by hand rather than with sscanf, which would bring a whole scanner into the web program
+// for this one date. Only the form DateOfDay writes is a date: a four-digit year (a year before
+// 1 as a minus and three digits), the month and the day in two digits each.
 std::optional<int64_t> DayOfDateText(const std::string& text) {
-    int y = 0, m = 0, d = 0;
-    char rest = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &rest) != 3) return std::nullopt;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const bool minus = text[0] == '-';
+    const int year = minus ? Digits(text, 1, 3) : Digits(text, 0, 4);
+    const int m = Digits(text, 5, 2);
+    const int d = Digits(text, 8, 2);
+    if (year < 0) return std::nullopt;
+    const int y = minus ? -year : year;
     if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     const int64_t day = DayOfDate(y, m, d);
     if (DateOfDay(day) != text) return std::nullopt;  // the 30th of February, say

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/json_text.h"
 #include "platform/kept_file.h"
 #include "platform/log.h"
 
@@ -118,7 +119,7 @@ namespace {
 // The unlocks of a file that is one of ours; `skipped` counts the entries that could not be used.
 std::optional<std::map<std::string, LocalGameServices::Unlock, std::less<>>> ReadUnlocks(std::string_view text,
                                                                                          std::vector<std::string>* skipped) {
-    const json doc = json::parse(text, nullptr, false);
+    const json doc = ParseJsonText(text);
     if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
     const auto version = doc.find("version");
     const auto unlocked = doc.find("unlocked");

@@ -1,6 +1,7 @@
 #include "platform/prefs.h"
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 
 #include <pwd.h>
@@ -58,7 +59,7 @@ json FloatToJson(float f) {
         // The program never changes its C locale, so the decimal point is a point.
         char out[32];
         std::snprintf(out, sizeof out, "%.*g", digits, static_cast<double>(f));
-        const json parsed = json::parse(out, nullptr, false);
+        const json parsed = ParseJsonText(out);
         if (!parsed.is_number()) continue;
         const double d = parsed.get<double>();
         if (std::fabs(d) <= FLT_MAX && Bits(static_cast<float>(d)) == Bits(f)) return d;
@@ -151,11 +152,10 @@ std::string PrefsSaveText(const std::map<std::string, PrefValue, std::less<>>& v
 
 PrefsText ParsePrefsText(std::string_view text) {
     PrefsText out;
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        out.unreadable = e.what();
+    std::string unread;
+    const json doc = ParseJsonText(text, &unread);
+    if (doc.is_discarded()) {
+        out.unreadable = unread;
         return out;
     }
     if (!doc.is_object()) {

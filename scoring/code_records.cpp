@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/dates.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "presentation/words.h"
 
@@ -31,7 +32,7 @@ std::optional<DailyOutcome> OutcomeOf(const std::string& word) {
 }
 
 std::optional<std::string> RecordsDamage(std::string_view text) {
-    const json root = json::parse(text, nullptr, false);
+    const json root = ParseJsonText(text);
     if (root.is_discarded() || !root.is_object()) return std::string("is not a records file");
     return std::nullopt;
 }
@@ -56,7 +57,7 @@ std::string CodeRecords::PathBeside(const std::string& savePath) {
 // Entries that are not records (a date that is no date, an unknown result) are left out, one
 // by one; with `onlyNew` the dates this copy has already keep its own result.
 void CodeRecords::ReadText(const std::string& text, bool onlyNew) {
-    const json root = json::parse(text, nullptr, false);
+    const json root = ParseJsonText(text);
     if (!root.is_object()) return;
     if (const auto d = root.find("daily"); d != root.end() && d->is_object()) {
         for (auto it = d->begin(); it != d->end(); ++it) {

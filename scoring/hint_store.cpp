@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -112,7 +113,7 @@ std::string HintStore::Text() const {
 }
 
 bool HintStore::Read(const std::string& text, std::string& why) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json j = ParseJsonText(text);
     if (j.is_discarded() || !j.is_object()) return why = "not a JSON object", false;
     const auto used = j.find("used");
     const auto helped = j.find("helped");

@@ -33,7 +33,11 @@ TEST(DailyDates, DaysAndDatesGoBothWays) {
     }
     EXPECT_EQ(DayOfTime(1798934400), 20821);      // 2027-01-03 00:00 UTC
     EXPECT_EQ(DayOfTime(1798934400 - 1), 20820);  // a second before
-    for (const char* bad : {"2027-02-30", "2027-13-01", "2027-1-03", "27-01-03", "2027-01-03x", ""}) {
+    // Only the form the dates are written in: no sign, space or missing digit that a
+    // scanner of numbers would let by.
+    for (const char* bad : {"2027-02-30", "2027-13-01", "2027-1-03", "27-01-03", "2027-01-03x", "", "2027-01-3x",
+                            " 027-01-03", "+027-01-03", "2027- 1-03", "2027-+1-03", "2027-01--3", "2027/01/03",
+                            "-000-01-01", "202a-01-03"}) {
         EXPECT_FALSE(DayOfDateText(bad)) << bad;
     }
 }

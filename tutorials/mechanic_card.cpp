@@ -8,6 +8,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
@@ -58,7 +59,7 @@ IntroFlags::IntroFlags(std::string path) : path_(std::move(path)) {
         Log::Warning("The introductions seen cannot be read from " + path_ + ": " + read.why);
         return;
     }
-    const nlohmann::json j = nlohmann::json::parse(read.text, nullptr, false);
+    const nlohmann::json j = ParseJsonText(read.text);
     if (!j.is_object() || !j.contains("seen") || !j["seen"].is_array()) {
         Log::Warning("The introductions seen in " + path_ + " are not a list; they will be shown again");
         return;

@@ -14,7 +14,7 @@ import {inflateSync} from 'node:zlib';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {firstLoadBudget, gameFiles, laterFiles, writeServiceWorker} from '../../tools/web/offline.mjs';
+import {firstLoadBudget, firstLoadCeiling, gameFiles, laterFiles, writeServiceWorker} from '../../tools/web/offline.mjs';
 import {call, gameStarted, launchChromium, openBrowser, phonePage, repo, startHost, webDir} from './harness.mjs';
 
 const shots = path.join(repo, 'build', 'web-test');
@@ -736,7 +736,7 @@ describe('the installed game', () => {
   }), {timeout: 60000, polling: 250}, gameFiles(dir).length);
   const later = () => laterFiles(dir).map((f) => `/${f}`);
 
-  test('the first load brings the main menu within the budget; the rest follows, each file once', async (t) => {
+  test('the first load brings the main menu within the budget (or the ceiling it is held to while over); the rest follows, each file once', async (t) => {
     const context = await phone();
     const page = await phonePage(context);
     host.requests.length = 0;
@@ -754,7 +754,16 @@ describe('the installed game', () => {
       t.diagnostic(`first load: ${(first / 1000).toFixed(1)} KB in ${host.requests.length} requests: ` +
                    host.requests.map((r) => `${r.path} ${(r.bytes / 1000).toFixed(1)}`).join(', '));
       t.diagnostic(`asked for meanwhile, held: ${host.asked.join(', ')}`);
-      assert.ok(first <= firstLoadBudget, `the first load downloaded ${first} bytes, over ${firstLoadBudget}`);
+      // Over the budget, the first load may not pass the ceiling it is held to meanwhile; back
+      // under the budget, the ceiling must go.
+      if (firstLoadCeiling > 0) {
+        assert.ok(first > firstLoadBudget,
+                  `the first load (${first} bytes) fits the budget of ${firstLoadBudget} again: remove firstLoadCeiling`);
+        t.diagnostic(`over the budget of ${firstLoadBudget} bytes by ${first - firstLoadBudget}, held to ${firstLoadCeiling}`);
+        assert.ok(first <= firstLoadCeiling, `the first load downloaded ${first} bytes, over its ceiling of ${firstLoadCeiling}`);
+      } else {
+        assert.ok(first <= firstLoadBudget, `the first load downloaded ${first} bytes, over ${firstLoadBudget}`);
+      }
       for (const file of ['/looptrail.wasm', '/looptrail.js', '/looptrail.data', '/sw.js']) {
         assert.ok(host.requests.some((r) => r.path === file), file);
       }

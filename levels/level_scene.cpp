@@ -253,7 +253,8 @@ struct Builder : UiMaker {
     }
 
     // A result panel of the bottom band: a headline, where the run stands, and the control
-    // that plays on ("Next round" or "Play again"). It fades and rises into place.
+    // that plays on ("Next round" or "Play again"; a code's round has no run to tell and is
+    // only played again). It fades and rises into place.
     GameObject& ResultPanel(const std::string& name, Transform* parent, bool completion, ScoreManager& sm) {
         GameObject& panel = Ui(name, parent, {0.0f, kPanelRow});
         panel.AddComponent<Panel>();
@@ -264,6 +265,7 @@ struct Builder : UiMaker {
         UiImage(name + "Back", t, {}, kPanelSize, palette::kPanel, ShapeKind::RoundedRect).cornerRadius = 48.0f;
         RoundPanel& words = panel.AddComponent<RoundPanel>();
         words.completion = completion;
+        words.codeRound = level.codeRound.has_value();
         // The words keep to the panel's left, so its corner on the right is free for Review.
         words.headline = &UiText(name + "Headline", t, {kPanelTextX, 112.0f}, "", 64.0f, palette::kPanelText, true,
                                  AlignX::Left);

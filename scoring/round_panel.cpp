@@ -59,7 +59,9 @@ void RoundPanel::Refresh() {
         }
     }
     if (status != nullptr) {
-        if (o.lost) {
+        if (codeRound) {
+            status->text.clear();
+        } else if (o.lost) {
             status->text = Say(l, Word::RunLost);
         } else if (o.completed && !completion) {
             status->text = Say(l, Word::LevelComplete);
@@ -67,13 +69,13 @@ void RoundPanel::Refresh() {
             status->text = Fill(Say(l, Word::RoundsWon), {{"won", std::to_string(o.whiteRounds)}, {"of", std::to_string(o.rounds)}});
         }
     }
-    if (playOn != nullptr) playOn->label = Say(l, completion ? Word::PlayAgainNarrow : over ? Word::PlayAgain : Word::NextRound);
+    if (playOn != nullptr) playOn->label = Say(l, completion ? Word::PlayAgainNarrow : over || codeRound ? Word::PlayAgain : Word::NextRound);
     // Said aloud as it shows: the result, white's share and where the run stands.
     if (o.winner != Winner::None && headline != nullptr) {
         const Image* white = sm->ims.size() > 2 ? sm->ims[2] : nullptr;
         const int share = white != nullptr ? static_cast<int>(std::lround(white->fillAmount * 100.0f)) : 0;
         std::string said = Fill(Say(l, Word::ResultSaid), {{"result", headline->text}, {"share", std::to_string(share)}});
-        if (status != nullptr && status->text != headline->text) said += ". " + status->text;
+        if (status != nullptr && !status->text.empty() && status->text != headline->text) said += ". " + status->text;
         GetEngine().Announce(said);
     }
 }

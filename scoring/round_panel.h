@@ -16,8 +16,11 @@ class RoundPanel : public Component {
 public:
     Text* headline = nullptr;  // "You win", "Black wins", "Draw", or "Level complete"
     Text* status = nullptr;    // "1 of 2 rounds won", or why the run is over
-    Button* playOn = nullptr;  // "Next round" while the run goes on, "Play again" after it
+    Button* playOn = nullptr;  // "Next round" while the run goes on, "Play again" after it (and always on a code's round)
     bool completion = false;   // the level-complete panel
+    // A round opened from a code (the daily, a level's code, a friend's challenge): it keeps
+    // no run of rounds, so the panel tells no count and its control plays the round again.
+    bool codeRound = false;
 
     const char* KindName() const override { return "RoundPanel"; }
 

@@ -70,7 +70,7 @@ TEST(CodeFlow, TheDailysFirstPlayCountsAndItsReplaysDoNot) {
     std::remove(prefs.c_str());
     std::remove(records.c_str());
 
-    // The first play, then "Next round" plays the day again in the same launch.
+    // The first play, then "Play again" plays the day again in the same launch.
     std::vector<std::string> first = DailyRun(prefs);
     for (const char* a : {"--press", "15.6:Again", "--shot", "19:replay.png"}) first.push_back(a);
     PlayWithKeys(first, 20.0, 3);
@@ -108,6 +108,62 @@ TEST(CodeFlow, TheDailysFirstPlayCountsAndItsReplaysDoNot) {
     std::remove(prefs.c_str());
     std::remove(records.c_str());
 }
+
+// The daily's result panel in each language: a code's round keeps no run of rounds, so the
+// panel tells no count of rounds won, and its control says "Play again" and plays the day again
+// (a replay, kept nowhere).
+struct DailyPanelCase {
+    const char* name;
+    const char* lang;
+    const char* langState;  // the language chosen in the level menu
+    const char* playAgain;
+    const char* roundsWonStart;  // how the count line begins in this language
+};
+
+class DailyPanel : public ::testing::TestWithParam<DailyPanelCase> {};
+
+TEST_P(DailyPanel, TellsNoRoundsWonAndPlaysTheDayAgain) {
+    const DailyPanelCase& c = GetParam();
+    const std::string prefs = ::testing::TempDir() + "code-flow-panel-" + c.name + ".json";
+    const std::string records = ::testing::TempDir() + "code-flow-panel-" + c.name + ".codes.json";
+    std::remove(prefs.c_str());
+    std::remove(records.c_str());
+    std::vector<std::string> args = DailyRun(prefs);
+    for (const char* a : {"--lang", c.lang, "--shot", "15.3:panel.png", "--press", "15.6:Again"}) args.push_back(a);
+    PlayWithKeys(args, 20.0, 3);
+    args.insert(args.end(), {"--until", "32"});
+    OffscreenOptions game = Parse(args);
+    game.sets = {{"LangState", c.langState}};
+    const OffscreenResult r = RunOffscreen(game, nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    ASSERT_GE(r.report["shots"].size(), 1u);
+    const ordered_json& shot = r.report["shots"][0];
+    bool sawAgain = false;
+    for (const auto& button : shot["buttons"]) {
+        if (button["name"] != "Again" || !button["visible"].get<bool>()) continue;
+        sawAgain = true;
+        EXPECT_EQ(button["label"], c.playAgain);
+    }
+    EXPECT_TRUE(sawAgain) << "the panel offers to play the day again";
+    for (const auto& t : shot["texts"]) {
+        const std::string text = t.value("text", "");
+        EXPECT_EQ(text.find(c.roundsWonStart), std::string::npos) << t.value("name", "") << " tells a count: " << text;
+        if (t.value("name", "") == "RoundOverStatus") {
+            EXPECT_EQ(text, "");
+        }
+    }
+    const std::vector<std::string> daily = EventsOf(r.report, "daily");
+    ASSERT_EQ(daily.size(), 2u) << r.report["codeEvents"].dump();
+    EXPECT_EQ(daily[1], "replay 2027-01-03, streak 1") << "Play again plays the day again, as a replay";
+    EXPECT_EQ(r.report["records"]["dailies"].size(), 1u) << "the replay keeps nothing";
+    std::remove(prefs.c_str());
+    std::remove(records.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(CodeFlow, DailyPanel,
+                         ::testing::Values(DailyPanelCase{"English", "en", "0", "Play again", " rounds won"},
+                                           DailyPanelCase{"Turkish", "tr", "1", "Tekrar oyna", "Kazanılan tur"}),
+                         [](const ::testing::TestParamInfo<DailyPanelCase>& param) { return std::string(param.param.name); });
 
 // The second level played from the level menu, its view turned (played before): its result
 // panel's "Challenge a friend", Copy, and the code played in the headless runner.

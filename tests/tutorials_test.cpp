@@ -204,6 +204,8 @@ TEST_P(FirstLevelSteps, ThreeCaptionsThenEverythingIsPutBack) {
     EXPECT_NEAR(ImageOf("WhiteShare")->fillAmount, 0.6f, 0.02f);
     EXPECT_NEAR(ImageOf("BlackShare")->fillAmount, 0.6f, 0.02f);
     EXPECT_EQ(ImageOf("TutoWhiteLine")->fillAmount, ImageOf("WhiteShare")->fillAmount) << "the shape shows the bar's race";
+    EXPECT_EQ(ImageOf("Preview")->Alpha(), 1.0f) << "the loops stay under the spots, a step back";
+    EXPECT_EQ(ImageOf("Preview")->color, Color::FromBytes(121, 121, 121));
     EXPECT_FALSE(Object("TutoLegend")->ActiveSelf()) << "the first step's legend goes when the fill ends";
 
     PressContinue();

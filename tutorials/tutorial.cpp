@@ -125,12 +125,15 @@ Sequence Tutorial::ShowTuto() {
     Fade(At(bimas, 1), 1.0f, 0.5f);
     Fade(At(bimas, 2), 1.0f, 0.5f);
     Fade(At(bimas, 3), 0.0f, 0.5f);
-    SetColor(At(bimas, 3), kPreviewDim);
     Fade(At(bimas, 4), 0.0f, 0.5f);
     Fade(ttext, 0.0f, 0.5f);
     co_await Wait(0.8f);
     SetText(ttext, Caption(2, Langua));
     Fade(ttext, 1.0f, 0.5f);
+    // The shape comes back a step behind the race, dark on the grey: the spots stay in sight
+    // above the backdrop, and without their loops under them they would float.
+    SetColor(At(bimas, 3), kPreviewDim);
+    Fade(At(bimas, 3), 1.0f, 0.5f);
     Show(At(tutos, kContinue));
     // The area race: both fills grow together, and white's, drawn over black's, ends ahead.
     // A press meanwhile starts the third step at once; this still runs to its end.

@@ -136,7 +136,12 @@ float Bounded(const json& v, const std::string& field, Range range) {
 // A list whose length is checked before any of it is read.
 const json& List(const json& v, const std::string& field, size_t min, size_t max, const char* what) {
     if (!v.is_array()) Refuse(field, std::string("must be a list of ") + what);
-    if (v.size() < min) Refuse(field, "must hold at least " + std::to_string(min) + " " + what);
+    if (v.size() < min) {
+        // "at least 1 paths" reads wrong: one of a kind is said in the singular.
+        const std::string kind = what;
+        const std::string one = kind.ends_with('s') ? kind.substr(0, kind.size() - 1) : kind;
+        Refuse(field, min == 1 ? "must hold at least one " + one : "must hold at least " + std::to_string(min) + " " + kind);
+    }
     if (v.size() > max) {
         Refuse(field, "holds " + std::to_string(v.size()) + " " + what + ", more than the " + std::to_string(max) +
                           " a level may have");

@@ -219,6 +219,16 @@ TEST(LevelLoader, NamesFromTheFileAreEscapedAndCutInItsLines) {
     fs::remove_all(dir);
 }
 
+// The editor shows these lines to a player as they build: a level with no path yet says so
+// in words that read right.
+TEST(LevelLoader, AMissingPathIsSaidInTheSingular) {
+    json j = ValidLevel();
+    j["paths"] = json::array();
+    const LevelLoad load = ParseLevel(j.dump(), "t.json");
+    ASSERT_TRUE(load.error);
+    EXPECT_EQ(load.error->Line(), "t.json: paths: must hold at least one path");
+}
+
 // A plain spot may lie on any path its heads are given; the file's head overrides count.
 TEST(LevelLoader, APlainSpotMayLieOnAnyPathItsHeadsRun) {
     json j = ValidLevel();

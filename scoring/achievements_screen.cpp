@@ -21,8 +21,12 @@ namespace lt {
 
 namespace {
 
-constexpr float kTopRow = 660.0f;
-constexpr float kRowStep = 94.0f;
+// The list hangs from the header (it follows it down a tall phone), each row a name over its
+// line: sixteen rows end clear of Back on a screen only as tall as the design's.
+constexpr float kTopRow = 636.0f;
+constexpr float kRowStep = 90.0f;
+constexpr float kNameAbove = 21.0f;   // the name over the row's middle, the line under it,
+constexpr float kLineBelow = 22.0f;   // both further apart with larger text
 constexpr float kFadeIn = kOpenTime;
 
 const Color kLocked = palette::kLocked;
@@ -63,7 +67,7 @@ void AchievementsScreen::Update() {
     // Unlocks reported while the screen is up (the pack check) show as they arrive.
     const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
     if (services_.Unlocked().size() != shownUnlocks_ || services_.IsSignedIn() != shownSignedIn_ ||
-        turkish != shownTurkish_) {
+        turkish != shownTurkish_ || TextScale(GetEngine()) != shownScale_) {
         Fill();
     }
 }
@@ -115,6 +119,11 @@ void AchievementsScreen::Fill() {
         const bool open = found != services_.Unlocked().end();
         unlocked += open;
         Row& row = rows[i];
+        // With larger text the name and its line move apart, so that they keep clear of each other.
+        const float spread = (TextScale(GetEngine()) - 1.0f) * 0.5f + 1.0f;
+        if (row.name != nullptr) row.name->GetTransform().localPosition.y = row.y + kNameAbove * spread;
+        if (row.state != nullptr) row.state->GetTransform().localPosition.y = row.y + kNameAbove * spread;
+        if (row.description != nullptr) row.description->GetTransform().localPosition.y = row.y - kLineBelow * spread;
         if (row.name != nullptr) {
             row.name->text = Say(l, a.name);
             row.name->color = open ? palette::kWhite : kLocked;
@@ -142,6 +151,7 @@ void AchievementsScreen::Fill() {
     shownUnlocks_ = services_.Unlocked().size();
     shownSignedIn_ = services_.IsSignedIn();
     shownTurkish_ = turkish;
+    shownScale_ = TextScale(GetEngine());
 }
 
 AchievementBanner::AchievementBanner(LocalGameServices& services) : services_(services) {}
@@ -186,27 +196,28 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     AnchorTo(back.Object(), ScreenEdge::Fill);
     s.screen = &screen;
     Transform* head = make.Band("Achievements.Head", root, ScreenEdge::Top);
-    s.title = &make.UiText("Achievements.Title", head, {0.0f, 870.0f}, "", 76.0f, palette::kWhite, true);
-    s.summary = &make.UiText("Achievements.Summary", head, {0.0f, 790.0f}, "", 40.0f, palette::kSpot, true);
+    s.title = &make.UiText("Achievements.Title", head, {0.0f, 875.0f}, "", 76.0f, palette::kWhite, true);
+    s.summary = &make.UiText("Achievements.Summary", head, {0.0f, 792.0f}, "", 40.0f, palette::kSpot, true);
     s.profile = &make.UiText("Achievements.Profile", head, {0.0f, 735.0f}, "", 32.0f, palette::kPanelText, false);
 
     for (size_t i = 0; i < AchievementTable().size(); ++i) {
         const std::string name = "Achievement" + std::to_string(i + 1);
         const float y = kTopRow - kRowStep * static_cast<float>(i);
         if (i % 2 == 0) {
-            make.UiImage(name + ".Band", root, {0.0f, y}, {1040.0f, kRowStep}, palette::kBoard.WithAlpha(0.35f),
+            make.UiImage(name + ".Band", head, {0.0f, y}, {1040.0f, kRowStep}, palette::kBoard.WithAlpha(0.35f),
                          ShapeKind::RoundedRect)
                 .cornerRadius = 20.0f;
         }
         AchievementsScreen::Row row;
-        row.icon = &make.Ui(name + ".Icon", root, {-460.0f, y}).AddComponent<Image>();
+        row.y = y;
+        row.icon = &make.Ui(name + ".Icon", head, {-460.0f, y}).AddComponent<Image>();
         row.icon->size = {60.0f, 60.0f};
-        row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 21.0f}, "", 38.0f, palette::kWhite, true, AlignX::Left);
+        row.name = &make.UiText(name + ".Name", head, {-405.0f, y + kNameAbove}, "", 38.0f, palette::kWhite, true, AlignX::Left);
         row.description =
-            &make.UiText(name + ".Description", root, {-405.0f, y - 22.0f}, "", 29.0f, palette::kPanelText, false,
+            &make.UiText(name + ".Description", head, {-405.0f, y - kLineBelow}, "", 29.0f, palette::kPanelText, false,
                    AlignX::Left);
         row.description->maxWidth = 900.0f;  // to the screen's edge, with larger text
-        row.state = &make.UiText(name + ".State", root, {500.0f, y + 21.0f}, "", 30.0f, kLocked, true, AlignX::Right);
+        row.state = &make.UiText(name + ".State", head, {500.0f, y + kNameAbove}, "", 30.0f, kLocked, true, AlignX::Right);
         s.rows.push_back(row);
     }
 

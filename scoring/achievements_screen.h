@@ -29,6 +29,7 @@ public:
         Text* name = nullptr;
         Text* description = nullptr;
         Text* state = nullptr;  // the date of the unlock, or "Locked"
+        float y = 0.0f;         // the row's middle
     };
 
     // Made by AddAchievementsScreen.
@@ -56,6 +57,7 @@ private:
     size_t shownUnlocks_ = 0;
     bool shownSignedIn_ = false;
     bool shownTurkish_ = false;
+    float shownScale_ = 1.0f;
 };
 
 // A short banner at the top of the screen when an achievement unlocks in play

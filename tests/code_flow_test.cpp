@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Pasted{"AChallenge", kChallenge, "Code Lvl12", "Beat 63 %"},
                       Pasted{"ALinkWithTheCode", std::string("see https://looptrail.example/#c=") + kChallenge + "\n", "Code Lvl12", "Beat 63 %"},
                       Pasted{"NothingCopied", "  \n", "", "Copy a code first, then tap Enter a code"},
-                      Pasted{"NotACode", "hello there", "", "this code cannot be opened"}),
+                      Pasted{"NotACode", "hello there", "", "This is not a code of the game. Copy the whole code and try again."}),
     [](const ::testing::TestParamInfo<Pasted>& param) { return std::string(param.param.name); });
 
 // A friend's challenge played with the same taps: the shares side by side, neither beaten.

@@ -955,7 +955,7 @@ TEST_F(GameRig, CountedAchievementsShowTheirProgressAndAnUnlockShowsABanner) {
     Run(0.5);
     GameObject* banner = E().Find("AchievementBanner");
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(text("AchievementBanner.Text"), "Achievement unlocked: First Pack");
+    EXPECT_EQ(text("AchievementBanner.Text"), "Achievement unlocked: First pack");
     Run(3.0);
     EXPECT_FALSE(banner->ActiveSelf()) << "it goes by itself";
 }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr float kCopiedTime = 2.0f;  // how long Copy says "Copied"
 constexpr size_t kShownCode = 40;    // a longer code is shown cut
-constexpr size_t kCodeLine = 22;     // a longer code is shown on two lines
+constexpr size_t kCodeLine = 24;     // a longer code is shown on two lines (with larger text too)
 
 using Winner = ScoreManager::Outcome::Winner;
 

@@ -313,19 +313,19 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
         enter.color = palette::kButtonQuiet;
         enter.labelColor = palette::kPanelText;
         enter.labelSize = 44.0f;
-        // Today's round played: a check on Daily, and over it the days in a row won.
+        // Today's round played: on Daily, under its name, a check and the days in a row won.
         CodeHost& host = *assets.codes;
         if (host.Records().DailyOf(DateOfDay(host.Today())) != nullptr) {
-            daily.icon = "done";
+            Transform* d = &daily.Object().GetTransform();
+            daily.label.clear();
+            b.UiText("Daily.Label", d, {0.0f, 22.0f}, b.Say(Word::DailyButton), 44.0f, palette::kInk, true).maxWidth = 400.0f;
             const int streak = host.Records().Streak(host.Today());
-            GameObject& done = b.Ui("DailyDone", &hints.GetTransform(), {-235.0f, -582.0f});
-            b.UiImage("DailyDone.Back", &done.GetTransform(), {}, {360.0f, 60.0f}, palette::kStar, "", ShapeKind::RoundedRect)
-                .cornerRadius = 30.0f;
-            Text& says = b.UiText("DailyDone.Text", &done.GetTransform(), {},
-                                  streak > 0 ? Fill(b.Say(Word::DailyDoneStreak), {{"n", std::to_string(streak)}})
-                                             : b.Say(Word::DailyDone),
-                                  30.0f, palette::kInk, true);
-            says.maxWidth = 330.0f;
+            GameObject& done = b.Ui("DailyDone", d, {0.0f, -34.0f});
+            b.UiImage("DailyDone.Check", &done.GetTransform(), {-170.0f, 0.0f}, {40.0f, 40.0f}, palette::kInk, "done");
+            b.UiText("DailyDone.Text", &done.GetTransform(), {-138.0f, 0.0f},
+                     streak > 0 ? Fill(b.Say(Word::DailyDoneStreak), {{"n", std::to_string(streak)}}) : b.Say(Word::DailyDone),
+                     28.0f, palette::kInk, true, AlignX::Left)
+                .maxWidth = 330.0f;
         }
         // Why a code did not open, beside the control, in place of the hint under it.
         Text& note = b.UiText("CodeNote", &hints.GetTransform(), {0.0f, -815.0f}, "", 36.0f, palette::kWhite);

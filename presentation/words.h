@@ -45,8 +45,8 @@ struct WordBox {
     X(CodeUnknownLevel, 900, 36, false, 2, true)                                                \
     X(CodeOtherLevel, 900, 36, false, 2, true)                                                  \
     X(CodeBrokenLevel, 900, 36, false, 2, true)                                                 \
-    X(DailyDone, 400, 30, true, 1, false)       /* under Daily once today's round is played */  \
-    X(DailyDoneStreak, 400, 30, true, 1, false) /* the same with the days in a row, "{n}" */    \
+    X(DailyDone, 330, 28, true, 1, false)       /* on Daily once today's round is played */     \
+    X(DailyDoneStreak, 330, 28, true, 1, false) /* the same with the days in a row, "{n}" */    \
     X(DailyButton, 400, 44, true, 1, false)                                                     \
     X(EnterCode, 400, 44, true, 1, false)                                                       \
     X(ClipboardEmpty, 900, 36, false, 2, true)                                                 \

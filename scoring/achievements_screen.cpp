@@ -26,8 +26,8 @@ namespace {
 // its line. Sixteen rows fit it on a screen as tall as the design's; with larger text the rows
 // grow taller and the list scrolls where they do not all fit.
 constexpr float kListTop = 686.0f;
-constexpr float kListBottom = -778.0f;
-constexpr float kRowStep = 90.0f;
+constexpr float kListBottom = -730.0f;  // a row cut by the list's edge stays clear of Back
+constexpr float kRowStep = 88.0f;
 constexpr float kLargerRowStep = 104.0f;
 constexpr float kNameAbove = 21.0f;   // the name over the row's middle, the line under it,
 constexpr float kLineBelow = 22.0f;   // both further apart with larger text

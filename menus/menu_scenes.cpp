@@ -910,7 +910,7 @@ OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu
     switchState(*menu.vibB, SwitchState::Setting::Vibration);
     // Where it is dead, a line under its label says so.
     Transform* vibT = &menu.vibB->Object().GetTransform();
-    Text& reason = Translated(b, parts, "VibrationButton.Reason", vibT, {kOptionLabelX, -34.0f}, Word::NotOnThisDevice, 30.0f,
+    Text& reason = Translated(b, parts, "VibrationButton.Reason", vibT, {kOptionLabelX, -34.0f}, Word::NotOnThisDevice, 32.0f,
                               kMuted, false, AlignX::Left);
     reason.maxWidth = kOptionValueX - ValueRoom(kOnOff) - kOptionGap - kOptionLabelX;
     reason.Object().SetActive(false);

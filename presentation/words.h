@@ -65,7 +65,7 @@ struct WordBox {
     X(Vibration, 600, 46, false, 1, false)  /* the phone's vibration switch */                  \
     X(ReduceMotion, 440, 46, false, 1, false)  /* the switch that stills the game's motion */   \
     X(LargerText, 440, 46, false, 1, false)  /* the switch that draws every text larger */      \
-    X(NotOnThisDevice, 440, 30, false, 1, false)  /* under a switch the device cannot use */     \
+    X(NotOnThisDevice, 440, 32, false, 1, false)  /* under a switch the device cannot use */     \
     X(MainMenuButton, 340, 46.8f, true, 1, false)  /* a code round's way back to the main menu */ \
     X(ResultSaid, 1000, 46, false, 1, false)  /* a result said aloud: "You win, 62 %" */        \
     X(PlayersValue, 600, 46, false, 1, false)                                                   \

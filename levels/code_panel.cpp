@@ -85,14 +85,14 @@ void CodePanel::Start() {
     } else if (level->codeRound && !level->codeRound->dailyDate.empty()) {
         dailyReplay_ = host->Records().DailyOf(level->codeRound->dailyDate) != nullptr;
         tagged = Fill(Say(l, dailyReplay_ ? Word::DailyReplayTag : Word::DailyTag), {{"date", level->codeRound->dailyDate}});
-        // The daily is played from the main menu, and its panels go back there: the level
-        // menu may not have its level open yet.
-        std::vector<Button*> back;
-        for (GameObject* p : panels) {
-            if (p != nullptr) ButtonsNamed(p->GetTransform(), "Levels", back);
-        }
-        for (Button* b : back) {
-            if (level->menuScene == "Main") b->label = Say(l, Word::MainMenuButton);
+        // The daily is played from the main menu, and its panels' way back goes there (the
+        // level menu may not have its level open yet): they say so.
+        if (level->menuScene == "Main") {
+            std::vector<Button*> back;
+            for (GameObject* p : panels) {
+                if (p != nullptr) ButtonsNamed(p->GetTransform(), "Levels", back);
+            }
+            for (Button* b : back) b->label = Say(l, Word::MainMenuButton);
         }
     }
     if (tag != nullptr) tag->SetActive(!tagged.empty());

@@ -57,7 +57,7 @@ public:
     const char* KindName() const override { return "CodePanel"; }
 
     // The middle of the card's box of the code, from the card's middle.
-    static constexpr float kCodeBoxY = 35.0f;
+    static constexpr float kCodeBoxY = 10.0f;
     // A code as the card shows it: one line while it is short, otherwise broken into two
     // halves (the clipboard takes it whole); one with a level inside shows its start and end.
     static std::string ShownCode(const std::string& code);

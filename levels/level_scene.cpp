@@ -651,7 +651,7 @@ void BuildCodeCard(Builder& b, CodePanel& codes) {
     b.UiImage("CodeCardBack", t, {}, {980.0f, 960.0f}, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect).cornerRadius = 48.0f;
     codes.cardTitle = &b.UiText("CodeCardTitle", t, {0.0f, 400.0f}, "", 56.0f, palette::kStar, true);
     codes.cardTitle->maxWidth = 900.0f;
-    Text& body = b.UiText("CodeCardBody", t, {0.0f, 256.0f}, "", 38.0f, palette::kPanelMuted);
+    Text& body = b.UiText("CodeCardBody", t, {0.0f, 262.0f}, "", 38.0f, palette::kPanelMuted);
     body.wrapWidth = 860.0f;
     codes.cardBody = &body;
     b.UiImage("CodeCardCodeBack", t, {0.0f, CodePanel::kCodeBoxY}, {900.0f, 290.0f}, palette::kBoardDeep, ShapeKind::RoundedRect).cornerRadius = 28.0f;
@@ -669,11 +669,11 @@ void BuildCodeCard(Builder& b, CodePanel& codes) {
         codes.squares.push_back(&square);
     }
     codes.squareRow = &squares;
-    codes.copy = &b.UiButton("CodeCopy", t, {-230.0f, -200.0f}, {420.0f, 136.0f}, &codes, "Copy", "", b.Says(Word::Copy), "",
+    codes.copy = &b.UiButton("CodeCopy", t, {-230.0f, -216.0f}, {420.0f, 136.0f}, &codes, "Copy", "", b.Says(Word::Copy), "",
                              palette::kWhite, palette::kInk);
-    codes.share = &b.UiButton("CodeShare", t, {230.0f, -200.0f}, {420.0f, 136.0f}, &codes, "Share", "", b.Says(Word::Share), "",
+    codes.share = &b.UiButton("CodeShare", t, {230.0f, -216.0f}, {420.0f, 136.0f}, &codes, "Share", "", b.Says(Word::Share), "",
                               palette::kStar, palette::kInk);
-    codes.close = &b.UiButton("CodeClose", t, {0.0f, -370.0f}, {420.0f, 136.0f}, &codes, "CloseCard", "", b.Says(Word::Close), "",
+    codes.close = &b.UiButton("CodeClose", t, {0.0f, -382.0f}, {420.0f, 136.0f}, &codes, "CloseCard", "", b.Says(Word::Close), "",
                               palette::kButtonQuiet, palette::kPanelText);
     codes.card = &card;
     card.SetActive(false);

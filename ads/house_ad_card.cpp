@@ -160,7 +160,10 @@ void AddAdObjects(Scene& boot, HouseAds* house) {
     c.header = &make.UiText("Header", root, {0.0f, 620.0f}, "", 40.0f, palette::kSpot, true);
     c.picture = &make.UiImage("Picture", root, {0.0f, 250.0f}, {380.0f, 380.0f}, palette::kSpot);
     c.title = &make.UiText("Title", root, {0.0f, -110.0f}, "", 78.0f, palette::kWhite, true);
+    c.title->maxWidth = 880.0f;  // set smaller only where larger text would not fit the card
+    // Broken at the card's width, however large the text: up to four lines.
     c.body = &make.UiText("Body", root, {0.0f, -330.0f}, "", 42.0f, palette::kWhite.WithAlpha(0.92f), false);
+    c.body->wrapWidth = 860.0f;
     c.hint = &make.UiText("Hint", root, {0.0f, -585.0f}, "", 34.0f, palette::kWhite.WithAlpha(0.7f), false);
 
     Button& close = make.UiButton("Close", root, {380.0f, 610.0f}, {130.0f, 130.0f}, &c, "Close");

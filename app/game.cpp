@@ -179,8 +179,9 @@ bool Game::OpenCode(const std::string& code, std::string& error) {
     const CodeOpened opened = lt::OpenCode(code, levels_);
     if (!opened.level) {
         error = opened.error;
-        // The player reads one line on the menu; the reason goes to the caller (stderr, the log).
-        TellMenu(*engine_, Word::CodeRefused);
+        // The player reads why in one line beside Enter a code; the full reason goes to the
+        // caller (stderr, the log).
+        TellMenu(*engine_, RefusalOf(opened.problem));
         return false;
     }
     LevelData level = *opened.level;
@@ -221,6 +222,8 @@ bool Game::OpenDaily(std::string& error) {
     round.seed = daily->seed;
     round.dailyDate = daily->date;
     level.codeRound = round;
+    // Played from the main menu, where Daily is: its panels go back there.
+    level.menuScene = "Main";
     if (!OpenRound(std::move(level), daily->seed, error)) return false;
     opened_ = CodeRound{daily->seed, std::nullopt, std::string()};
     return true;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr float kCopiedTime = 2.0f;  // how long Copy says "Copied"
 constexpr size_t kShownCode = 40;    // a longer code is shown cut
+constexpr size_t kCodeLine = 24;     // a longer code is shown on two lines (with larger text too)
 
 using Winner = ScoreManager::Outcome::Winner;
 
@@ -34,6 +35,16 @@ std::string WhiteSpotOf(const TraceEvent& e) {
     if (on == std::string::npos || e.text.find(" not placed ") != std::string::npos) return {};
     const size_t at = e.text.find(" at ", on + 4);
     return e.text.substr(on + 4, at == std::string::npos ? std::string::npos : at - on - 4);
+}
+
+// The buttons of this name under `t`, at any depth.
+void ButtonsNamed(Transform& t, const std::string& name, std::vector<Button*>& found) {
+    for (Transform* child : t.Children()) {
+        if (child->Object().Name() == name) {
+            if (Button* button = child->Object().GetComponent<Button>()) found.push_back(button);
+        }
+        ButtonsNamed(*child, name, found);
+    }
 }
 
 }  // namespace
@@ -74,6 +85,15 @@ void CodePanel::Start() {
     } else if (level->codeRound && !level->codeRound->dailyDate.empty()) {
         dailyReplay_ = host->Records().DailyOf(level->codeRound->dailyDate) != nullptr;
         tagged = Fill(Say(l, dailyReplay_ ? Word::DailyReplayTag : Word::DailyTag), {{"date", level->codeRound->dailyDate}});
+        // The daily is played from the main menu, and its panels' way back goes there (the
+        // level menu may not have its level open yet): they say so.
+        if (level->menuScene == "Main") {
+            std::vector<Button*> back;
+            for (GameObject* p : panels) {
+                if (p != nullptr) ButtonsNamed(p->GetTransform(), "Levels", back);
+            }
+            for (Button* b : back) b->label = Say(l, Word::MainMenuButton);
+        }
     }
     if (tag != nullptr) tag->SetActive(!tagged.empty());
     if (tagText != nullptr) tagText->text = tagged;
@@ -204,11 +224,18 @@ void CodePanel::ShowChallenge() {
     if (code_.empty()) return;
     const Language l = LanguageOf(*this);
     const bool ownLevel = level->codeRound && !level->codeRound->levelCode.empty();
-    // A code with a level inside is too long to read whole: its start and its end stand for it.
-    const std::string shown = code_.size() <= kShownCode ? code_ : code_.substr(0, 20) + "\u2026" + code_.substr(code_.size() - 8);
     ShowCard(Say(l, Word::ChallengeTitle),
-             Fill(Say(l, ownLevel ? Word::ChallengeBodyLong : Word::ChallengeBody), {{"p", Percent(whiteShare_)}}), shown, "", -1,
-             code_);
+             Fill(Say(l, ownLevel ? Word::ChallengeBodyLong : Word::ChallengeBody), {{"p", Percent(whiteShare_)}}),
+             ShownCode(code_), "", -1, code_);
+}
+
+std::string CodePanel::ShownCode(const std::string& code) {
+    // A code with a level inside is too long to read whole: its start and its end stand for it.
+    if (code.size() > kShownCode) return code.substr(0, 20) + "\n\u2026" + code.substr(code.size() - 8);
+    if (code.size() <= kCodeLine) return code;
+    // Two halves, the first the longer: the code's letters have no spaces to break at.
+    const size_t half = (code.size() + 1) / 2;
+    return code.substr(0, half) + "\n" + code.substr(half);
 }
 
 void CodePanel::ShowCard(const std::string& title, const std::string& body, const std::string& line, const std::string& subline,
@@ -218,8 +245,8 @@ void CodePanel::ShowCard(const std::string& title, const std::string& body, cons
     if (cardBody != nullptr) cardBody->text = body;
     if (cardCode != nullptr) {
         cardCode->text = line;
-        // A code alone sits in the middle of its box.
-        cardCode->GetTransform().localPosition.y = subline.empty() ? 60.0f : 135.0f;
+        // A code alone sits in the middle of its box; the daily's share text above its squares.
+        cardCode->GetTransform().localPosition.y = subline.empty() ? kCodeBoxY : kCodeBoxY + 88.0f;
         cardCode->fontSize = subline.empty() ? 38.0f : 32.0f;
         // The share text keeps to one line above its squares in both languages.
         cardCode->bold = subline.empty();

@@ -56,6 +56,12 @@ public:
 
     const char* KindName() const override { return "CodePanel"; }
 
+    // The middle of the card's box of the code, from the card's middle.
+    static constexpr float kCodeBoxY = 10.0f;
+    // A code as the card shows it: one line while it is short, otherwise broken into two
+    // halves (the clipboard takes it whole); one with a level inside shows its start and end.
+    static std::string ShownCode(const std::string& code);
+
     // The round as a challenge: its code, empty until the round is decided or where it cannot
     // be one (two players, no white dot).
     const std::string& Code() const { return code_; }

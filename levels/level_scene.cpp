@@ -79,6 +79,11 @@ constexpr Vec2 kPanelSize{1000.0f, 350.0f};
 constexpr float kPanelTextX = -440.0f;
 constexpr Vec2 kReviewAt{375.0f, 99.0f};  // the result panel's Review control
 constexpr Vec2 kReviewSize{220.0f, 136.0f};
+// A challenge's end: the friend's chip and the player's (centre, width) and the room kept
+// inside each round its text.
+constexpr Vec2 kFriendChip{-260.0f, 400.0f};
+constexpr Vec2 kYouChip{105.0f, 290.0f};
+constexpr float kChipPadding = 36.0f;
 constexpr float kReviewLeft = kReviewAt.x - kReviewSize.x * 0.5f;
 constexpr Vec2 kButtonSize{480.0f, 136.0f};  // 44 CSS px tall on a phone 360 CSS px wide, and a margin
 constexpr float kButtonX = 245.0f;
@@ -588,9 +593,10 @@ void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transfor
     codes.panels = {panels.roundOver, panels.complete};
     codes.review = b.scene.FindObject("Review");
     // On the panel's upper edge, clear of Review and of as much of the board as it can be.
-    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {-170.0f, kPanelRow + kPanelSize.y * 0.5f + 56.0f}, {640.0f, 136.0f},
+    // Wide enough for its label with larger text in either language, short of the panel's edge.
+    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {-140.0f, kPanelRow + kPanelSize.y * 0.5f + 56.0f}, {700.0f, 136.0f},
                                    &codes, "Challenge", "", b.Says(Word::ChallengeFriend), "", palette::kStar, palette::kInk);
-    challenge.labelSize = 38.0f;
+    challenge.labelSize = 36.0f;
     codes.challenge = &challenge;
 
     const bool isChallenge = b.level.codeRound && b.level.codeRound->challenge;
@@ -615,14 +621,17 @@ void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transfor
             CodePanel::Versus v;
             v.root = &b.Ui(name + ".Versus", t, {});
             Transform* vt = &v.root->GetTransform();
-            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {-290.0f, 36.0f}, {320.0f, 76.0f}, palette::kButtonQuiet,
-                                      ShapeKind::RoundedRect);
+            // Each chip holds "Arkadaşın %100" or "You 100 %" with larger text, clear of Review.
+            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {kFriendChip.x, 36.0f}, {kFriendChip.y, 76.0f},
+                                      palette::kButtonQuiet, ShapeKind::RoundedRect);
             v.friendBack->cornerRadius = 38.0f;
-            v.friendText = &b.UiText(name + ".Friend", vt, {-290.0f, 36.0f}, "", 32.0f, palette::kPanelText, true);
-            v.youBack = &b.UiImage(name + ".YouBack", vt, {40.0f, 36.0f}, {300.0f, 76.0f}, palette::kButtonQuiet,
+            v.friendText = &b.UiText(name + ".Friend", vt, {kFriendChip.x, 36.0f}, "", 32.0f, palette::kPanelText, true);
+            v.friendText->maxWidth = kFriendChip.y - kChipPadding;
+            v.youBack = &b.UiImage(name + ".YouBack", vt, {kYouChip.x, 36.0f}, {kYouChip.y, 76.0f}, palette::kButtonQuiet,
                                    ShapeKind::RoundedRect);
             v.youBack->cornerRadius = 38.0f;
-            v.youText = &b.UiText(name + ".You", vt, {40.0f, 36.0f}, "", 32.0f, palette::kPanelText, true);
+            v.youText = &b.UiText(name + ".You", vt, {kYouChip.x, 36.0f}, "", 32.0f, palette::kPanelText, true);
+            v.youText->maxWidth = kYouChip.y - kChipPadding;
             codes.versus.push_back(v);
         }
     }
@@ -637,18 +646,22 @@ void BuildCodeCard(Builder& b, CodePanel& codes) {
     Image& dim = b.UiImage("CodeCardDim", t, {}, {1080.0f, 1920.0f}, palette::kInk.WithAlpha(0.6f));
     dim.blocksTaps = true;
     AnchorTo(dim.Object(), ScreenEdge::Fill);
-    b.UiImage("CodeCardBack", t, {}, {980.0f, 860.0f}, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect).cornerRadius = 48.0f;
-    codes.cardTitle = &b.UiText("CodeCardTitle", t, {0.0f, 350.0f}, "", 56.0f, palette::kStar, true);
-    Text& body = b.UiText("CodeCardBody", t, {0.0f, 250.0f}, "", 38.0f, palette::kPanelMuted);
+    // From the top: the title, up to three lines of what it says (with larger text), the box of
+    // the code, Copy and Share, Close; each with room for its larger text.
+    b.UiImage("CodeCardBack", t, {}, {980.0f, 960.0f}, palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect).cornerRadius = 48.0f;
+    codes.cardTitle = &b.UiText("CodeCardTitle", t, {0.0f, 400.0f}, "", 56.0f, palette::kStar, true);
+    codes.cardTitle->maxWidth = 900.0f;
+    Text& body = b.UiText("CodeCardBody", t, {0.0f, 262.0f}, "", 38.0f, palette::kPanelMuted);
     body.wrapWidth = 860.0f;
     codes.cardBody = &body;
-    b.UiImage("CodeCardCodeBack", t, {0.0f, 60.0f}, {900.0f, 250.0f}, palette::kBoardDeep, ShapeKind::RoundedRect).cornerRadius = 28.0f;
-    Text& line = b.UiText("CodeCardLine", t, {0.0f, 135.0f}, "", 40.0f, palette::kWhite, true);
+    b.UiImage("CodeCardCodeBack", t, {0.0f, CodePanel::kCodeBoxY}, {900.0f, 290.0f}, palette::kBoardDeep, ShapeKind::RoundedRect).cornerRadius = 28.0f;
+    Text& line = b.UiText("CodeCardLine", t, {0.0f, CodePanel::kCodeBoxY}, "", 40.0f, palette::kWhite, true);
     line.wrapWidth = 860.0f;
     codes.cardCode = &line;
-    codes.cardSubline = &b.UiText("CodeCardSubline", t, {0.0f, -20.0f}, "", 34.0f, palette::kPanelText);
+    codes.cardSubline = &b.UiText("CodeCardSubline", t, {0.0f, CodePanel::kCodeBoxY - 88.0f}, "", 34.0f, palette::kPanelText);
+    codes.cardSubline->maxWidth = 820.0f;
     // The daily's squares, a tenth of the board each: drawn, as the game's font has no such letters.
-    GameObject& squares = b.Ui("CodeCardSquares", t, {0.0f, 58.0f});
+    GameObject& squares = b.Ui("CodeCardSquares", t, {0.0f, CodePanel::kCodeBoxY - 8.0f});
     for (int i = 0; i < 10; ++i) {
         Image& square = b.UiImage("CodeCardSquare" + std::to_string(i), &squares.GetTransform(), {-351.0f + 78.0f * static_cast<float>(i), 0.0f},
                                   {62.0f, 62.0f}, palette::kWhite, ShapeKind::RoundedRect);
@@ -656,11 +669,11 @@ void BuildCodeCard(Builder& b, CodePanel& codes) {
         codes.squares.push_back(&square);
     }
     codes.squareRow = &squares;
-    codes.copy = &b.UiButton("CodeCopy", t, {-230.0f, -200.0f}, {420.0f, 136.0f}, &codes, "Copy", "", b.Says(Word::Copy), "",
+    codes.copy = &b.UiButton("CodeCopy", t, {-230.0f, -216.0f}, {420.0f, 136.0f}, &codes, "Copy", "", b.Says(Word::Copy), "",
                              palette::kWhite, palette::kInk);
-    codes.share = &b.UiButton("CodeShare", t, {230.0f, -200.0f}, {420.0f, 136.0f}, &codes, "Share", "", b.Says(Word::Share), "",
+    codes.share = &b.UiButton("CodeShare", t, {230.0f, -216.0f}, {420.0f, 136.0f}, &codes, "Share", "", b.Says(Word::Share), "",
                               palette::kStar, palette::kInk);
-    codes.close = &b.UiButton("CodeClose", t, {0.0f, -350.0f}, {420.0f, 120.0f}, &codes, "CloseCard", "", b.Says(Word::Close), "",
+    codes.close = &b.UiButton("CodeClose", t, {0.0f, -382.0f}, {420.0f, 136.0f}, &codes, "CloseCard", "", b.Says(Word::Close), "",
                               palette::kButtonQuiet, palette::kPanelText);
     codes.card = &card;
     card.SetActive(false);

@@ -44,6 +44,7 @@ MainScript::MainScript() {
     RegisterOperation("StartGame", [this] { StartGame(); });
     RegisterOperation("DotsA", [this] { DotsA(); });
     RegisterOperation("ClearT", [this] { ClearT(); });
+    RegisterOperation("ClearNote", [this] { ClearNote(); });
     RegisterOperation("Daily", [this] { Daily(); });
     RegisterOperation("EnterCode", [this] { EnterCode(); });
 }
@@ -140,10 +141,46 @@ void MainScript::CheckExit() {
     }
 }
 
+Word RefusalOf(CodeProblem problem) {
+    switch (problem) {
+        case CodeProblem::NotACode: return Word::CodeNotACode;
+        case CodeProblem::CutShort: return Word::CodeCutShort;
+        case CodeProblem::Mistyped: return Word::CodeMistyped;
+        case CodeProblem::OtherGameVersion: return Word::CodeOtherGame;
+        case CodeProblem::UnknownLevel: return Word::CodeUnknownLevel;
+        case CodeProblem::OtherLevelVersion: return Word::CodeOtherLevel;
+        case CodeProblem::LevelRefused:
+        case CodeProblem::BadTaps: return Word::CodeBrokenLevel;
+        case CodeProblem::None: break;
+    }
+    return Word::CodeRefused;
+}
+
 void MainScript::ShowRefusal(Word why) {
-    Show(BText, true);
-    if (bottomTxt != nullptr) bottomTxt->text = Say(lang == 1 ? Language::Turkish : Language::English, why);
-    Invoke("ClearT", kRefusalTime);
+    const std::string& says = Say(lang == 1 ? Language::Turkish : Language::English, why);
+    if (codeNote == nullptr) {
+        // A menu without the code controls: the line at the bottom.
+        Show(BText, true);
+        if (bottomTxt != nullptr) bottomTxt->text = says;
+    } else {
+        codeNote->text = says;
+        Show(&codeNote->Object(), true);
+        Show(tapHint, false);
+    }
+    CancelInvoke("ClearNote");
+    Invoke("ClearNote", kRefusalTime);
+}
+
+void MainScript::ClearNote() {
+    if (codeNote != nullptr) {
+        codeNote->text.clear();
+        Show(&codeNote->Object(), false);
+        Show(tapHint, true);
+    }
+    if (bottomTxt != nullptr && count <= 0.0f) {
+        bottomTxt->text.clear();
+        Show(BText, false);
+    }
 }
 
 void MainScript::Daily() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "levels/challenge_code.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "presentation/words.h"
@@ -20,6 +21,9 @@ class Image;
 class Mixer;
 class Text;
 
+// The line a refused code is answered with, by what is wrong with it.
+Word RefusalOf(CodeProblem problem);
+
 class MainScript : public Component {
 public:
     MainScript();
@@ -30,6 +34,8 @@ public:
     std::vector<Text*> drk;           // [0] blends towards bluec, [2] towards blacc
     GameObject* BText = nullptr;
     Text* bottomTxt = nullptr;
+    Text* codeNote = nullptr;         // the line under Daily and Enter a code
+    GameObject* tapHint = nullptr;    // gives way to it
     bool prsd[2] = {false, false};    // [0] the start control was pressed; [1] the colour blend runs
     Mixer* mmaster = nullptr;
     AudioSource* bgmu = nullptr;
@@ -41,7 +47,8 @@ public:
     const char* KindName() const override { return "MainScript"; }
 
     void StartGame();
-    // One line at the bottom of the menu for a few seconds: a code that could not be opened.
+    // A few seconds under Daily and Enter a code, in place of the hint there: why a code
+    // could not be opened, or that there is none to open.
     void ShowRefusal(Word why);
     // Today's daily round, from the main menu.
     void Daily();
@@ -63,6 +70,7 @@ private:
     void DotsA();
     void CheckExit();
     void ClearT();
+    void ClearNote();
     void SetMixer(const char* name, float dB);
     void OpenPasted(const std::string& text);
 

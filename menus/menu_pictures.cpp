@@ -172,6 +172,19 @@ void Speed(Canvas& c, Vec2 size, Color tint) {
     }
 }
 
+// Reduce motion: a ball at rest after its run, the lines of its motion fading behind it.
+void Motion(Canvas& c, Vec2 size, Color tint) {
+    const float r = Half(size) * 0.85f;
+    c.FillCircle({r * 0.5f, 0.0f}, r * 0.4f, tint);
+    const float thick = r * 0.17f;
+    const struct {
+        float y, from, alpha;
+    } streaks[] = {{-r * 0.45f, -r * 0.6f, 0.7f}, {0.0f, -r * 1.0f, 1.0f}, {r * 0.45f, -r * 0.6f, 0.7f}};
+    for (const auto& s : streaks) {
+        c.FillRoundedRect({s.from, s.y - thick * 0.5f, -r * 0.15f - s.from, thick}, thick * 0.5f, tint.WithAlpha(tint.a * s.alpha));
+    }
+}
+
 // Larger text: a small letter and a large one.
 void TextSize(Canvas& c, Vec2 size, Color tint) {
     const float r = Half(size) * 0.85f;
@@ -272,6 +285,7 @@ void RegisterMenuPictures() {
     Pictures::Register("icon_language", Language);
     Pictures::Register("icon_speed", Speed);
     Pictures::Register("icon_text", TextSize);
+    Pictures::Register("icon_motion", Motion);
     Pictures::Register("icon_forward", Forward);
     Pictures::Register("icon_mail", Mail);
     Pictures::Register("icon_follow", Follow);

@@ -20,9 +20,11 @@
 #include "platform/audio_source.h"
 #include "platform/camera.h"
 #include "platform/clips.h"
+#include "platform/dates.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/recording_canvas.h"
 #include "platform/scroll_view.h"
 #include "platform/synth.h"
 #include "platform/tap_router.h"
@@ -34,6 +36,7 @@
 #include "presentation/palette.h"
 #include "presentation/words.h"
 #include "scoring/achievements_screen.h"
+#include "scoring/code_host.h"
 #include "scoring/hint_store.h"
 #include "scoring/pause_menu.h"
 
@@ -294,8 +297,9 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
     // What to do, gone once the opening starts.
     GameObject& hints = b.Ui("StartHints", top, {});
     b.UiText("PlayLabel", &hints.GetTransform(), {0.0f, -485.0f}, b.Say(Word::Play), 64.0f, palette::kWhite, true);
-    b.UiText("TapHint", &hints.GetTransform(), {0.0f, -810.0f}, b.Say(Word::TapToStart), 44.0f,
-             palette::kPanelText);
+    Text& tapHint = b.UiText("TapHint", &hints.GetTransform(), {0.0f, -810.0f}, b.Say(Word::TapToStart), 44.0f,
+                             palette::kPanelText);
+    tapHint.maxWidth = 1000.0f;
     // Today's daily round, and a code from the clipboard: gone with the hints once the opening starts.
     menu.codes = assets.codes;
     if (assets.codes != nullptr) {
@@ -309,6 +313,26 @@ void BuildMain(Scene& scene, const GameAssets& assets) {
         enter.color = palette::kButtonQuiet;
         enter.labelColor = palette::kPanelText;
         enter.labelSize = 44.0f;
+        // Today's round played: on Daily, under its name, a check and the days in a row won.
+        CodeHost& host = *assets.codes;
+        if (host.Records().DailyOf(DateOfDay(host.Today())) != nullptr) {
+            Transform* d = &daily.Object().GetTransform();
+            daily.label.clear();
+            b.UiText("Daily.Label", d, {0.0f, 22.0f}, b.Say(Word::DailyButton), 44.0f, palette::kInk, true).maxWidth = 400.0f;
+            const int streak = host.Records().Streak(host.Today());
+            GameObject& done = b.Ui("DailyDone", d, {0.0f, -34.0f});
+            b.UiImage("DailyDone.Check", &done.GetTransform(), {-170.0f, 0.0f}, {40.0f, 40.0f}, palette::kInk, "done");
+            b.UiText("DailyDone.Text", &done.GetTransform(), {-138.0f, 0.0f},
+                     streak > 0 ? Fill(b.Say(Word::DailyDoneStreak), {{"n", std::to_string(streak)}}) : b.Say(Word::DailyDone),
+                     28.0f, palette::kInk, true, AlignX::Left)
+                .maxWidth = 330.0f;
+        }
+        // Why a code did not open, beside the control, in place of the hint under it.
+        Text& note = b.UiText("CodeNote", &hints.GetTransform(), {0.0f, -815.0f}, "", 36.0f, palette::kWhite);
+        note.wrapWidth = 940.0f;
+        note.Object().SetActive(false);
+        menu.codeNote = &note;
+        menu.tapHint = &tapHint.Object();
     }
     menu.txts = {&title1.Object(), &title2.Object(), &tagline.Object(), &play.Object(), &sides, &footer.Object(), &hints};
     for (GameObject* t : menu.txts) t->SetActive(false);
@@ -536,65 +560,94 @@ void BuildPackPage(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, ScrollSna
     }
 }
 
+// The "more" page's rows: all of one height and one width, a pair of half tiles exactly as
+// wide as a full row, one gap between every two.
+constexpr float kMoreWidth = 900.0f;
+constexpr float kMoreGap = 12.0f;
+constexpr float kMoreHeight = kMinTarget;
+constexpr float kMoreStep = kMoreHeight + kMoreGap;
+constexpr float kMoreHalf = (kMoreWidth - kMoreGap) * 0.5f;
+constexpr float kMoreHalfX = (kMoreHalf + kMoreGap) * 0.5f;
+constexpr float kMoreIconX = 78.0f;   // from a row's left edge, on every row and tile
+constexpr float kMoreTextX = 146.0f;  // where a title starts, from that edge
+constexpr float kMoreMargin = 24.0f;  // kept at a row's right
+
 // A wide row of the "more" page: an icon, a title and an optional line under it.
-Button& MoreRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* page, Vec2 at, Vec2 size,
+Button& MoreRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* page, float y,
                 const std::string& icon, Word title, std::optional<Word> hint, const std::string& operation) {
-    Button& row = b.UiButton(name, page, at, size, parts.menu, operation);
+    Button& row = b.UiButton(name, page, {0.0f, y}, {kMoreWidth, kMoreHeight}, parts.menu, operation);
     row.color = palette::kWhite;
     row.cornerRadius = 36.0f;
     Transform* r = &row.Object().GetTransform();
-    const float left = -size.x * 0.5f;
-    b.UiImage(name + ".Icon", r, {left + 90.0f, 0.0f}, {84.0f, 84.0f}, palette::kBoard, icon);
-    const float textX = left + 170.0f;
-    Translated(b, parts, name + ".Title", r, {textX, hint ? 24.0f : 0.0f}, title, 50.0f, palette::kInk, true, AlignX::Left);
-    if (hint) Translated(b, parts, name + ".Hint", r, {textX, -34.0f}, *hint, 36.0f, kMuted, false, AlignX::Left);
+    const float left = -kMoreWidth * 0.5f;
+    b.UiImage(name + ".Icon", r, {left + kMoreIconX, 0.0f}, {80.0f, 80.0f}, palette::kBoard, icon);
+    const float textX = left + kMoreTextX;
+    const float room = kMoreWidth - kMoreTextX - kMoreMargin;
+    Translated(b, parts, name + ".Title", r, {textX, hint ? 24.0f : 0.0f}, title, 44.0f, palette::kInk, true,
+               AlignX::Left)
+        .maxWidth = room;
+    if (hint) Translated(b, parts, name + ".Hint", r, {textX, -34.0f}, *hint, 34.0f, kMuted, false, AlignX::Left).maxWidth = room;
     return row;
 }
 
+// A half tile of the "more" page: an icon and a title, at the left (`side` -1) or the right.
+Button& MoreTile(MenuBuilder& b, const std::string& name, Transform* page, int side, float y, Component* target,
+                 const std::string& operation, const std::string& argument) {
+    Button& tile = b.UiButton(name, page, {kMoreHalfX * static_cast<float>(side), y}, {kMoreHalf, kMoreHeight}, target,
+                              operation, argument);
+    tile.color = palette::kWhite;
+    tile.cornerRadius = 36.0f;
+    return tile;
+}
+
 // The "more" page: the player's own levels, a mail to us, our pages, our other games and the
-// credits.
+// credits, from the top of the page down.
 void BuildMorePage(MenuBuilder& b, LevelMenuParts& parts, Transform* page) {
+    const float left = -kMoreHalf * 0.5f;
+    const float room = kMoreHalf - kMoreTextX - kMoreMargin;
+    float y = kPagesHeight * 0.5f - 20.0f - kMoreHeight * 0.5f;
     Component& go = AddSceneGo(b.Ui("OwnLevels", page, {}));
     const std::pair<const char*, Word> own[2] = {{"MakeLevel", Word::MakeLevel}, {"MyLevels", Word::MyLevels}};
     for (int i = 0; i < 2; ++i) {
-        Button& tile = b.UiButton(own[i].first, page, {i == 0 ? -227.5f : 227.5f, 500.0f}, {435.0f, 140.0f}, &go, "Go",
-                                  i == 0 ? "Editor" : "MyLevels");
-        tile.color = palette::kWhite;
-        tile.cornerRadius = 36.0f;
+        Button& tile = MoreTile(b, own[i].first, page, i == 0 ? -1 : 1, y, &go, "Go", i == 0 ? "Editor" : "MyLevels");
         Transform* t = &tile.Object().GetTransform();
-        b.UiImage(std::string(own[i].first) + ".Icon", t, {-160.0f, 0.0f}, {72.0f, 72.0f}, palette::kBoard,
+        b.UiImage(std::string(own[i].first) + ".Icon", t, {left + kMoreIconX, 0.0f}, {72.0f, 72.0f}, palette::kBoard,
                   i == 0 ? "icon_edit" : "icon_menu");
         // With larger text it grows only as far as the tile's right edge allows.
-        Translated(b, parts, std::string(own[i].first) + ".Title", t, {-108.0f, 0.0f}, own[i].second, 38.0f, palette::kInk, true,
-                   AlignX::Left)
-            .maxWidth = 300.0f;
+        Translated(b, parts, std::string(own[i].first) + ".Title", t, {left + kMoreTextX, 0.0f}, own[i].second, 38.0f,
+                   palette::kInk, true, AlignX::Left)
+            .maxWidth = room;
     }
-    MoreRow(b, parts, "EmailUs", page, {0.0f, 345.0f}, {900.0f, 150.0f}, "icon_mail", Word::WriteToUs,
-            Word::WriteToUsHint, "EmailUs");
-    MoreRow(b, parts, "FollowUs", page, {0.0f, 195.0f}, {900.0f, kMinTarget}, "icon_follow", Word::FollowUs, std::nullopt,
-            "Rate");
-    MoreRow(b, parts, "OurNews", page, {0.0f, 55.0f}, {900.0f, kMinTarget}, "icon_news", Word::OurNews, std::nullopt, "Tw");
-    Translated(b, parts, "OtherGames", page, {0.0f, -45.0f}, Word::OtherGames, 44.0f, kMuted, true);
+    y -= kMoreStep;
+    MoreRow(b, parts, "EmailUs", page, y, "icon_mail", Word::WriteToUs, Word::WriteToUsHint, "EmailUs");
+    y -= kMoreStep;
+    MoreRow(b, parts, "FollowUs", page, y, "icon_follow", Word::FollowUs, std::nullopt, "Rate");
+    y -= kMoreStep;
+    MoreRow(b, parts, "OurNews", page, y, "icon_news", Word::OurNews, std::nullopt, "Tw");
+    // The heading of our games, in a band of its own between the rows.
+    constexpr float kHeadingBand = 96.0f;
+    y -= kMoreHeight * 0.5f + kHeadingBand * 0.5f;
+    Translated(b, parts, "OtherGames", page, {0.0f, y}, Word::OtherGames, 42.0f, kMuted, true).maxWidth = kMoreWidth;
+    y -= kHeadingBand * 0.5f + kMoreHeight * 0.5f;
     const char* operations[4] = {"PromoA", "PromoB", "PromoC", "PromoD"};
     const Color tiles[4] = {palette::kBoard, Color::FromBytes(214, 120, 92), Color::FromBytes(120, 170, 96),
                             Color::FromBytes(132, 112, 176)};
     for (int i = 0; i < 4; ++i) {
-        const Vec2 at{i % 2 == 0 ? -227.5f : 227.5f, i < 2 ? -145.0f : -295.0f};
-        Button& tile = b.UiButton(operations[i], page, at, {435.0f, 138.0f}, parts.menu, operations[i]);
-        tile.color = palette::kWhite;
-        tile.cornerRadius = 36.0f;
+        const float rowY = i < 2 ? y : y - kMoreStep;
+        Button& tile = MoreTile(b, operations[i], page, i % 2 == 0 ? -1 : 1, rowY, parts.menu, operations[i], "");
         Transform* t = &tile.Object().GetTransform();
-        b.UiImage(std::string(operations[i]) + ".Icon", t, {-160.0f, 0.0f}, {84.0f, 84.0f}, tiles[i], "game_tile");
+        b.UiImage(std::string(operations[i]) + ".Icon", t, {left + kMoreIconX, 0.0f}, {80.0f, 80.0f}, tiles[i], "game_tile");
         // A long name is set smaller so that it stays on its tile.
         const std::string title = Links::kStoreTitles[i];
         const size_t letters = CodePointCount(title);
-        const float fit = 310.0f / (0.6f * static_cast<float>(std::max<size_t>(1, letters)));
-        b.UiText(std::string(operations[i]) + ".Title", t, {-100.0f, 0.0f}, title, std::min(40.0f, fit), palette::kInk, true,
-                 AlignX::Left);
+        const float fit = room / (0.62f * static_cast<float>(std::max<size_t>(1, letters)));
+        b.UiText(std::string(operations[i]) + ".Title", t, {left + kMoreTextX, 0.0f}, title, std::min(38.0f, fit), palette::kInk,
+                 true, AlignX::Left)
+            .maxWidth = room;
     }
-    MoreRow(b, parts, "Credits", page, {0.0f, -445.0f}, {900.0f, kMinTarget}, "icon_music", Word::CreditsLabel,
-            Word::CreditsHint, "Credits");
-    b.UiText("Version", page, {0.0f, -575.0f}, "looptrail 0.1", 32.0f, kMuted);
+    y -= 2.0f * kMoreStep;
+    MoreRow(b, parts, "Credits", page, y, "icon_music", Word::CreditsLabel, Word::CreditsHint, "Credits");
+    b.UiText("Version", page, {0.0f, y - kMoreHeight * 0.5f - 48.0f}, "looptrail 0.1", 32.0f, kMuted);
 }
 
 // The pages side by side in a view that snaps, the pack tabs over them, the page dots and
@@ -691,21 +744,61 @@ void BuildPages(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transform* t
     pager.nextButton = &next;
 }
 
-// A row of the options panel: a wide button with an icon (tinted by the setting) and a label.
+// An option row: its label from the left, its value right-aligned at the right, both at 46.
+constexpr float kOptionLabelX = -290.0f;
+constexpr float kOptionValueX = 380.0f;
+constexpr float kOptionText = 46.0f;
+constexpr float kOptionGap = 28.0f;  // kept between the label and the value
+
+// The widest a row's values may be drawn, in either language, with larger text (as the
+// game's font sets bold letters at most).
+float ValueRoom(std::initializer_list<Word> values) {
+    float widest = 0.0f;
+    for (const Word w : values) {
+        for (const Language l : {Language::English, Language::Turkish}) {
+            widest = std::max(widest, EstimateTextSize(Say(l, w), kOptionText * kLargerTextScale, FontWeight::Bold).x);
+        }
+    }
+    return widest;
+}
+
+// A row of the options panel: a wide button with an icon (tinted by the setting), a label and
+// the room its values take at the right.
 Button& OptionRow(MenuBuilder& b, LevelMenuParts& parts, const std::string& name, Transform* panel, float y, Word label,
-                  const std::string& icon, const std::string& operation, Image** iconOut = nullptr) {
+                  const std::string& icon, const std::string& operation, std::initializer_list<Word> values,
+                  Image** iconOut = nullptr) {
     Button& row = b.UiButton(name, panel, {0.0f, y}, {860.0f, kMinTarget}, parts.menu, operation);
     row.color = kMenuLight;
     row.cornerRadius = 30.0f;
     Image& image = b.UiImage(name + ".Icon", &row.Object().GetTransform(), {-360.0f, 0.0f}, {76.0f, 76.0f},
                              Color{0.55f, 0.55f, 0.55f, 1.0f}, icon);
     if (iconOut != nullptr) *iconOut = &image;
-    // With larger text the label keeps clear of the value at the row's right.
-    Translated(b, parts, name + ".Label", &row.Object().GetTransform(), {-290.0f, 0.0f}, label, 46.0f, palette::kInk, false,
-               AlignX::Left)
-        .maxWidth = 420.0f;
+    // With larger text the label keeps clear of the value at the row's right (and of the
+    // row's edge where it has none); only a label too long for that is set smaller.
+    const float right = values.size() == 0 ? 400.0f : kOptionValueX - ValueRoom(values) - kOptionGap;
+    Translated(b, parts, name + ".Label", &row.Object().GetTransform(), {kOptionLabelX, 0.0f}, label, kOptionText,
+               palette::kInk, false, AlignX::Left)
+        .maxWidth = right - kOptionLabelX;
     return row;
 }
+
+// A switch the device cannot use: greyed, and a short line under its label says why.
+class UnusableReason : public Component {
+public:
+    const Button* button = nullptr;
+    Transform* label = nullptr;
+    GameObject* reason = nullptr;
+    const char* KindName() const override { return "UnusableReason"; }
+
+protected:
+    void LateUpdate() override {
+        if (button == nullptr || label == nullptr || reason == nullptr) return;
+        const bool unusable = !button->interactable;
+        if (reason->ActiveSelf() != unusable) reason->SetActive(unusable);
+        // The label rises to make room for the line under it.
+        label->localPosition.y = unusable ? 20.0f * TextScale(GetEngine()) : 0.0f;
+    }
+};
 
 GameObject& Card(MenuBuilder& b, const std::string& name, Transform* parent, float height) {
     GameObject& panel = b.Ui(name, parent, {});
@@ -738,9 +831,11 @@ void BuildMenuHeader(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu, Transfo
     back.icon = "icon_back";
     back.color = palette::kWhite;
     back.labelColor = palette::kInk;
-    // A little left of the middle: the achievements cup stands between it and the options.
-    // With larger text it grows only as far as keeps it clear of the achievements control.
-    Translated(b, parts, "Title", top, {-30.0f, 850.0f}, Word::Levels, 74.0f, palette::kWhite, true).maxWidth = 446.0f;
+    // Midway between Back and the achievements cup (which stands between it and the options),
+    // with a margin each side that larger text keeps: only a title too wide for that is set smaller.
+    constexpr float kBackRight = -430.0f + 70.0f, kCupLeft = 275.0f - 70.0f, kTitleMargin = 40.0f;
+    Translated(b, parts, "Title", top, {(kBackRight + kCupLeft) * 0.5f, 850.0f}, Word::Levels, 74.0f, palette::kWhite, true)
+        .maxWidth = kCupLeft - kBackRight - 2.0f * kTitleMargin;
     Button& options = b.UiButton("Options", top, {430.0f, 850.0f}, {140.0f, 140.0f}, &menu, "OpenOp");
     options.icon = "icon_gear";
     options.color = palette::kWhite;
@@ -770,16 +865,19 @@ OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu
     Image* sfxIcon = nullptr;
     Image* musicIcon = nullptr;
     Image* playersIcon = nullptr;
+    const std::initializer_list<Word> kOnOff{Word::SwitchOn, Word::SwitchOff};
     // The values sit on their rows, at the right.
-    Button& language = OptionRow(b, parts, "LanguageButton", opT, row(0), Word::LanguageLabel, "icon_language", "Lang");
-    Translated(b, parts, "LanguageValue", &language.Object().GetTransform(), {340.0f, 0.0f}, Word::LanguageValue, 46.0f,
+    Button& language = OptionRow(b, parts, "LanguageButton", opT, row(0), Word::LanguageLabel, "icon_language", "Lang",
+                                 {Word::LanguageValue});
+    Translated(b, parts, "LanguageValue", &language.Object().GetTransform(), {kOptionValueX, 0.0f}, Word::LanguageValue, 46.0f,
                palette::kBoardDeep, true, AlignX::Right);
-    Button& speed = OptionRow(b, parts, "SpeedButton", opT, row(1), Word::Speed, "icon_speed", "CheckSpd");
-    menu.spdtxt = &b.UiText("SpeedValue", &speed.Object().GetTransform(), {340.0f, 0.0f},
+    Button& speed = OptionRow(b, parts, "SpeedButton", opT, row(1), Word::Speed, "icon_speed", "CheckSpd",
+                              {Word::SpeedNormal, Word::SpeedDouble});
+    menu.spdtxt = &b.UiText("SpeedValue", &speed.Object().GetTransform(), {kOptionValueX, 0.0f},
                             Say(Language::English, Word::SpeedNormal), 46.0f, palette::kBoardDeep, true, AlignX::Right);
     // The switches, all alike: the icon tinted by the setting, its state in words at the right.
     auto switchState = [&](Button& control, SwitchState::Setting setting) {
-        Text& value = b.UiText(control.Object().Name() + ".State", &control.Object().GetTransform(), {340.0f, 0.0f}, "", 46.0f,
+        Text& value = b.UiText(control.Object().Name() + ".State", &control.Object().GetTransform(), {kOptionValueX, 0.0f}, "", 46.0f,
                                palette::kBoardDeep, true, AlignX::Right);
         SwitchState& state = value.Object().AddComponent<SwitchState>();
         state.menu = &menu;
@@ -787,17 +885,17 @@ OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu
         state.setting = setting;
         state.text = &value;
     };
-    switchState(OptionRow(b, parts, "SoundButton", opT, row(2), Word::SoundEffects, "icon_sound", "SfxOnf", &sfxIcon),
+    switchState(OptionRow(b, parts, "SoundButton", opT, row(2), Word::SoundEffects, "icon_sound", "SfxOnf", kOnOff, &sfxIcon),
                 SwitchState::Setting::SoundEffects);
-    switchState(OptionRow(b, parts, "MusicButton", opT, row(3), Word::Music, "icon_music", "MusicOnf", &musicIcon),
+    switchState(OptionRow(b, parts, "MusicButton", opT, row(3), Word::Music, "icon_music", "MusicOnf", kOnOff, &musicIcon),
                 SwitchState::Setting::Music);
-    switchState(OptionRow(b, parts, "PlayersButton", opT, row(4), Word::PlayersValue, "icon_players", "MultiCheck",
+    switchState(OptionRow(b, parts, "PlayersButton", opT, row(4), Word::PlayersValue, "icon_players", "MultiCheck", kOnOff,
                           &playersIcon),
                 SwitchState::Setting::TwoPlayers);
-    OptionRow(b, parts, "InfoButton", opT, row(5), Word::HowToPlay, "icon_info", "OpenInfo");
+    OptionRow(b, parts, "InfoButton", opT, row(5), Word::HowToPlay, "icon_info", "OpenInfo", {});
     // No ads for the rest of this run: a control bound to the boot scene's ad manager.
     AdMngr* ads = FindAdMngr(engine);
-    Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, row(6), Word::NoAds, "icon_noads", "");
+    Button& noAds = OptionRow(b, parts, "NoAdsButton", opT, row(6), Word::NoAds, "icon_noads", "", kOnOff);
     noAds.target = ads;
     noAds.operation = "Noads";
     // Once pressed it says "On" for the rest of the run, like the switches, and takes no more taps.
@@ -807,17 +905,28 @@ OptionIcons BuildOptionsPanel(MenuBuilder& b, LevelMenuParts& parts, MLvls& menu
     mark.button = &noAds;
     // A phone's vibration under the finger; dead where the device has none.
     Image* vibIcon = nullptr;
-    menu.vibB = &OptionRow(b, parts, "VibrationButton", opT, row(7), Word::Vibration, "icon_vibration", "VibOnf",
+    menu.vibB = &OptionRow(b, parts, "VibrationButton", opT, row(7), Word::Vibration, "icon_vibration", "VibOnf", kOnOff,
                            &vibIcon);
     switchState(*menu.vibB, SwitchState::Setting::Vibration);
+    // Where it is dead, a line under its label says so.
+    Transform* vibT = &menu.vibB->Object().GetTransform();
+    Text& reason = Translated(b, parts, "VibrationButton.Reason", vibT, {kOptionLabelX, -34.0f}, Word::NotOnThisDevice, 32.0f,
+                              kMuted, false, AlignX::Left);
+    reason.maxWidth = kOptionValueX - ValueRoom(kOnOff) - kOptionGap - kOptionLabelX;
+    reason.Object().SetActive(false);
+    UnusableReason& why = menu.vibB->Object().AddComponent<UnusableReason>();
+    why.button = menu.vibB;
+    why.label = &b.scene.FindObject("VibrationButton.Label")->GetTransform();
+    why.reason = &reason.Object();
     // Reduced motion: the shake stills and the zoom out of a level is a fade; it says On or Off.
-    Button& motion = OptionRow(b, parts, "ReduceMotionButton", opT, row(8), Word::ReduceMotion, "icon_speed", "MotionOnf");
-    menu.motionOn = &Translated(b, parts, "ReduceMotionOn", &motion.Object().GetTransform(), {340.0f, 0.0f}, Word::SwitchOn,
+    Button& motion = OptionRow(b, parts, "ReduceMotionButton", opT, row(8), Word::ReduceMotion, "icon_motion", "MotionOnf",
+                              kOnOff);
+    menu.motionOn = &Translated(b, parts, "ReduceMotionOn", &motion.Object().GetTransform(), {kOptionValueX, 0.0f}, Word::SwitchOn,
                                 46.0f, palette::kBoardDeep, true, AlignX::Right).Object();
-    menu.motionOff = &Translated(b, parts, "ReduceMotionOff", &motion.Object().GetTransform(), {340.0f, 0.0f},
+    menu.motionOff = &Translated(b, parts, "ReduceMotionOff", &motion.Object().GetTransform(), {kOptionValueX, 0.0f},
                                  Word::SwitchOff, 46.0f, palette::kBoardDeep, true, AlignX::Right).Object();
     // Larger text: every text a quarter larger, at once.
-    switchState(OptionRow(b, parts, "LargerTextButton", opT, row(9), Word::LargerText, "icon_text", "TextOnf"),
+    switchState(OptionRow(b, parts, "LargerTextButton", opT, row(9), Word::LargerText, "icon_text", "TextOnf", kOnOff),
                 SwitchState::Setting::LargerText);
     Text& supp = b.UiText("Supp", opT, {0.0f, -715.0f}, Say(Language::English, Word::OtherLanguageHint), 38.0f,
                           kMuted);

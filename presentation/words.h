@@ -37,9 +37,19 @@ struct WordBox {
     X(TapToStart, 1000, 44, false, 1, false)                                                    \
     X(PressAgainToQuit, 1000, 48, false, 1, false)                                              \
     X(CodeRefused, 1000, 48, false, 1, false)  /* a level or challenge code that cannot open */ \
+    /* why a code did not open, next to Enter a code */                                         \
+    X(CodeNotACode, 900, 36, false, 2, true)                                                    \
+    X(CodeCutShort, 900, 36, false, 2, true)                                                    \
+    X(CodeMistyped, 900, 36, false, 2, true)                                                    \
+    X(CodeOtherGame, 900, 36, false, 2, true)                                                   \
+    X(CodeUnknownLevel, 900, 36, false, 2, true)                                                \
+    X(CodeOtherLevel, 900, 36, false, 2, true)                                                  \
+    X(CodeBrokenLevel, 900, 36, false, 2, true)                                                 \
+    X(DailyDone, 330, 28, true, 1, false)       /* on Daily once today's round is played */     \
+    X(DailyDoneStreak, 330, 28, true, 1, false) /* the same with the days in a row, "{n}" */    \
     X(DailyButton, 400, 44, true, 1, false)                                                     \
     X(EnterCode, 400, 44, true, 1, false)                                                       \
-    X(ClipboardEmpty, 1000, 40, false, 2, true)                                                 \
+    X(ClipboardEmpty, 900, 36, false, 2, true)                                                 \
     X(PasteCode, 1000, 40, false, 2, true)     /* the browser's field when it cannot read the clipboard */ \
     /* the level menu and its panels */                                                         \
     X(Levels, 500, 74, true, 1, false)                                                          \
@@ -55,6 +65,8 @@ struct WordBox {
     X(Vibration, 600, 46, false, 1, false)  /* the phone's vibration switch */                  \
     X(ReduceMotion, 440, 46, false, 1, false)  /* the switch that stills the game's motion */   \
     X(LargerText, 440, 46, false, 1, false)  /* the switch that draws every text larger */      \
+    X(NotOnThisDevice, 440, 32, false, 1, false)  /* under a switch the device cannot use */     \
+    X(MainMenuButton, 340, 46.8f, true, 1, false)  /* a code round's way back to the main menu */ \
     X(ResultSaid, 1000, 46, false, 1, false)  /* a result said aloud: "You win, 62 %" */        \
     X(PlayersValue, 600, 46, false, 1, false)                                                   \
     X(OtherLanguageHint, 860, 38, false, 1, false)                                              \
@@ -177,17 +189,17 @@ struct WordBox {
     X(CloseIn, 900, 34, false, 1, false)       /* "{n}": the seconds left */                    \
     X(CloseNow, 900, 34, false, 2, false)                                                       \
     X(TipLoopTitle, 900, 78, true, 1, false)                                                    \
-    X(TipLoopBody, 900, 42, false, 4, false)                                                    \
+    X(TipLoopBody, 900, 42, false, 4, true)                                                     \
     X(TipJunctionTitle, 900, 78, true, 1, false)                                                \
-    X(TipJunctionBody, 900, 42, false, 4, false)                                                \
+    X(TipJunctionBody, 900, 42, false, 4, true)                                                 \
     X(TipRingsTitle, 900, 78, true, 1, false)                                                   \
-    X(TipRingsBody, 900, 42, false, 4, false)                                                   \
+    X(TipRingsBody, 900, 42, false, 4, true)                                                    \
     X(TipPackTitle, 900, 78, true, 1, false)                                                    \
-    X(TipPackBody, 900, 42, false, 4, false)                                                    \
+    X(TipPackBody, 900, 42, false, 4, true)                                                     \
     X(TipFriendTitle, 900, 78, true, 1, false)                                                  \
-    X(TipFriendBody, 900, 42, false, 4, false)                                                  \
+    X(TipFriendBody, 900, 42, false, 4, true)                                                   \
     X(TipStreakTitle, 900, 78, true, 1, false)                                                  \
-    X(TipStreakBody, 900, 42, false, 4, false)                                                  \
+    X(TipStreakBody, 900, 42, false, 4, true)                                                   \
     /* the achievements screen */                                                               \
     X(AchievementsTitle, 1000, 76, true, 1, false)                                              \
     X(AchievementsSummary, 1000, 40, true, 1, false) /* "{n}" of "{all}" */                     \

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/game_services.h"
 #include "platform/prefs.h"
+#include "platform/scroll_view.h"
 #include "platform/tap_router.h"
 #include "platform/widgets.h"
 #include "platform/world_sprites.h"
@@ -21,8 +22,17 @@ namespace lt {
 
 namespace {
 
-constexpr float kTopRow = 660.0f;
-constexpr float kRowStep = 94.0f;
+// The list lies between the header and Back, and grows with the screen; each row a name over
+// its line. Sixteen rows fit it on a screen as tall as the design's; with larger text the rows
+// grow taller and the list scrolls where they do not all fit.
+constexpr float kListTop = 686.0f;
+constexpr float kListBottom = -730.0f;  // a row cut by the list's edge stays clear of Back
+constexpr float kRowStep = 88.0f;
+constexpr float kLargerRowStep = 104.0f;
+constexpr float kNameAbove = 21.0f;   // the name over the row's middle, the line under it,
+constexpr float kLineBelow = 22.0f;   // both further apart with larger text
+constexpr float kLargerNameAbove = 26.0f;
+constexpr float kLargerLineBelow = 27.0f;
 constexpr float kFadeIn = kOpenTime;
 
 const Color kLocked = palette::kLocked;
@@ -63,7 +73,7 @@ void AchievementsScreen::Update() {
     // Unlocks reported while the screen is up (the pack check) show as they arrive.
     const bool turkish = GetEngine().Prefs().GetInt("LangState") == 1;
     if (services_.Unlocked().size() != shownUnlocks_ || services_.IsSignedIn() != shownSignedIn_ ||
-        turkish != shownTurkish_) {
+        turkish != shownTurkish_ || TextScale(GetEngine()) != shownScale_) {
         Fill();
     }
 }
@@ -71,6 +81,7 @@ void AchievementsScreen::Update() {
 void AchievementsScreen::Open() {
     open_ = true;
     Fill();
+    Lay();  // from the top of the list each time
     if (screen != nullptr) {
         screen->SetActive(true);
         if (auto* fade = screen->GetComponent<AnimationPlayer>()) fade->Play();
@@ -142,6 +153,28 @@ void AchievementsScreen::Fill() {
     shownUnlocks_ = services_.Unlocked().size();
     shownSignedIn_ = services_.IsSignedIn();
     shownTurkish_ = turkish;
+    if (TextScale(GetEngine()) != shownScale_) Lay();
+}
+
+// The rows one under another, further apart with larger text, and the list at its top.
+void AchievementsScreen::Lay() {
+    shownScale_ = TextScale(GetEngine());
+    const bool larger = shownScale_ > 1.0f;
+    const float step = larger ? kLargerRowStep : kRowStep;
+    const float height = step * static_cast<float>(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& row = rows[i];
+        if (row.place != nullptr) row.place->localPosition.y = height * 0.5f - step * (static_cast<float>(i) + 0.5f);
+        if (row.name != nullptr) row.name->GetTransform().localPosition.y = larger ? kLargerNameAbove : kNameAbove;
+        if (row.state != nullptr) row.state->GetTransform().localPosition.y = larger ? kLargerNameAbove : kNameAbove;
+        if (row.description != nullptr) row.description->GetTransform().localPosition.y = -(larger ? kLargerLineBelow : kLineBelow);
+        if (row.band != nullptr) row.band->size.y = step;
+    }
+    if (list != nullptr) {
+        list->contentSize = {1080.0f, height};
+        list->StopMovement();
+        list->SetContentPosition({0.0f, list->MinPosition().y});
+    }
 }
 
 AchievementBanner::AchievementBanner(LocalGameServices& services) : services_(services) {}
@@ -186,29 +219,42 @@ void AddAchievementsScreen(Scene& boot, LocalGameServices& services) {
     AnchorTo(back.Object(), ScreenEdge::Fill);
     s.screen = &screen;
     Transform* head = make.Band("Achievements.Head", root, ScreenEdge::Top);
-    s.title = &make.UiText("Achievements.Title", head, {0.0f, 870.0f}, "", 76.0f, palette::kWhite, true);
-    s.summary = &make.UiText("Achievements.Summary", head, {0.0f, 790.0f}, "", 40.0f, palette::kSpot, true);
+    s.title = &make.UiText("Achievements.Title", head, {0.0f, 875.0f}, "", 76.0f, palette::kWhite, true);
+    s.summary = &make.UiText("Achievements.Summary", head, {0.0f, 792.0f}, "", 40.0f, palette::kSpot, true);
     s.profile = &make.UiText("Achievements.Profile", head, {0.0f, 735.0f}, "", 32.0f, palette::kPanelText, false);
 
+    GameObject& listObject = make.Ui("Achievements.List", root, {0.0f, (kListTop + kListBottom) * 0.5f});
+    ScrollView& list = listObject.AddComponent<ScrollView>();
+    list.size = {1080.0f, kListTop - kListBottom};
+    list.horizontal = false;
+    list.vertical = true;
+    GameObject& content = make.Ui("Achievements.Rows", &listObject.GetTransform(), {});
+    list.content = &content.GetTransform();
+    list.contentSize = {1080.0f, kRowStep * static_cast<float>(AchievementTable().size())};
+    Transform* rowsT = &content.GetTransform();
     for (size_t i = 0; i < AchievementTable().size(); ++i) {
         const std::string name = "Achievement" + std::to_string(i + 1);
-        const float y = kTopRow - kRowStep * static_cast<float>(i);
-        if (i % 2 == 0) {
-            make.UiImage(name + ".Band", root, {0.0f, y}, {1040.0f, kRowStep}, palette::kBoard.WithAlpha(0.35f),
-                         ShapeKind::RoundedRect)
-                .cornerRadius = 20.0f;
-        }
         AchievementsScreen::Row row;
-        row.icon = &make.Ui(name + ".Icon", root, {-460.0f, y}).AddComponent<Image>();
+        row.place = &make.Ui(name, rowsT, {}).GetTransform();
+        if (i % 2 == 0) {
+            row.band = &make.UiImage(name + ".Band", row.place, {}, {1040.0f, kRowStep}, palette::kBoard.WithAlpha(0.35f),
+                                     ShapeKind::RoundedRect);
+            row.band->cornerRadius = 20.0f;
+        }
+        row.icon = &make.Ui(name + ".Icon", row.place, {-460.0f, 0.0f}).AddComponent<Image>();
         row.icon->size = {60.0f, 60.0f};
-        row.name = &make.UiText(name + ".Name", root, {-405.0f, y + 21.0f}, "", 38.0f, palette::kWhite, true, AlignX::Left);
+        row.name = &make.UiText(name + ".Name", row.place, {-405.0f, kNameAbove}, "", 38.0f, palette::kWhite, true, AlignX::Left);
         row.description =
-            &make.UiText(name + ".Description", root, {-405.0f, y - 22.0f}, "", 29.0f, palette::kPanelText, false,
-                   AlignX::Left);
+            &make.UiText(name + ".Description", row.place, {-405.0f, -kLineBelow}, "", 29.0f, palette::kPanelText, false,
+                         AlignX::Left);
         row.description->maxWidth = 900.0f;  // to the screen's edge, with larger text
-        row.state = &make.UiText(name + ".State", root, {500.0f, y + 21.0f}, "", 30.0f, kLocked, true, AlignX::Right);
+        row.state = &make.UiText(name + ".State", row.place, {500.0f, kNameAbove}, "", 30.0f, kLocked, true, AlignX::Right);
         s.rows.push_back(row);
     }
+    // Between the header and Back however tall the screen, the first row showing first.
+    AnchorTo(listObject, ScreenEdge::Stretch);
+    s.list = &list;
+    s.Lay();
 
     Button& close = make.UiButton("AchievementsBack", make.Band("Achievements.Foot", root, ScreenEdge::Bottom), {0.0f, -860.0f}, {420.0f, 136.0f}, &s, "Close");
     close.icon = "icon_back";

@@ -18,7 +18,9 @@ class GameObject;
 class Image;
 class LocalGameServices;
 class Scene;
+class ScrollView;
 class Text;
+class Transform;
 
 class AchievementsScreen : public Component {
 public:
@@ -29,6 +31,8 @@ public:
         Text* name = nullptr;
         Text* description = nullptr;
         Text* state = nullptr;  // the date of the unlock, or "Locked"
+        Transform* place = nullptr;  // the row, in the list
+        Image* band = nullptr;       // every other row's shade
     };
 
     // Made by AddAchievementsScreen.
@@ -37,11 +41,14 @@ public:
     Text* summary = nullptr;
     Text* profile = nullptr;
     std::vector<Row> rows;  // in the order of the achievement table
+    ScrollView* list = nullptr;  // between the header and Back: it scrolls where they do not all fit
     Button* backButton = nullptr;
 
     const char* KindName() const override { return "AchievementsScreen"; }
 
     bool IsOpen() const { return open_; }
+    // Places the rows for the text size now, the list at its top.
+    void Lay();
     void Close();
 
 protected:
@@ -56,10 +63,11 @@ private:
     size_t shownUnlocks_ = 0;
     bool shownSignedIn_ = false;
     bool shownTurkish_ = false;
+    float shownScale_ = 1.0f;
 };
 
 // A short banner at the top of the screen when an achievement unlocks in play
-// ("Achievement unlocked: First Pack"), one at a time; it takes no taps.
+// ("Achievement unlocked: First pack"), one at a time; it takes no taps.
 class AchievementBanner : public Component {
 public:
     static constexpr float kShown = 2.6f;  // seconds, its ease in and out included

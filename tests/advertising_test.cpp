@@ -476,7 +476,7 @@ protected:
 TEST_F(HouseCardTest, TheCloseControlAppearsAfterAMomentAndClosesTheCard) {
     ShowCard();
     EXPECT_FALSE(card->closeButton->Object().ActiveInHierarchy());
-    EXPECT_EQ(card->hint->text, "You can close this in 2");
+    EXPECT_EQ(card->hint->text, "You can close this in 2 s");
     Seconds(card->closeDelay);
     ASSERT_TRUE(card->closeButton->Object().ActiveInHierarchy());
     Tap(ScreenCentre(card->closeButton->Object(), card->closeButton->size));

@@ -252,8 +252,8 @@ TEST(ChallengeCode, ABadCodeOpensNothingInTheGameAndSaysWhy) {
     EXPECT_EQ(r.report["code"]["error"], "the code has a mistyped or missing character");
     EXPECT_EQ(r.report["scenes"].back()["scene"], "Main");
     // The player reads one line on the menu, in their language, and the menu goes on.
-    for (const auto& [language, state, line] : {std::tuple{"en", "0", "this code cannot be opened"},
-                                                std::tuple{"tr", "1", "bu kod açılamıyor"}}) {
+    for (const auto& [language, state, line] : {std::tuple{"en", "0", "A character of this code is wrong or missing. Copy it again."},
+                                                std::tuple{"tr", "1", "Bu kodda bir karakter yanlış ya da eksik. Yeniden kopyala."}}) {
         OffscreenOptions shown = game;
         shown.language = language;
         shown.sets = {{"LangState", state}};

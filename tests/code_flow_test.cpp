@@ -12,6 +12,7 @@
 #include "app/looptrail_args.h"
 #include "app/offscreen.h"
 #include "app/sim.h"
+#include "levels/code_panel.h"
 #include "levels/level_dir.h"
 
 namespace lt {
@@ -109,6 +110,56 @@ TEST(CodeFlow, TheDailysFirstPlayCountsAndItsReplaysDoNot) {
     std::remove(records.c_str());
 }
 
+// The daily is played from the main menu: its panel's way back goes there (the level menu may
+// not have the day's level open), and the main menu then marks the day done with its streak.
+TEST(CodeFlow, TheDailysPanelGoesBackToTheMainMenuWhichMarksTheDayDone) {
+    const std::string prefs = ::testing::TempDir() + "code-flow-back.json";
+    const std::string records = ::testing::TempDir() + "code-flow-back.codes.json";
+    std::remove(prefs.c_str());
+    std::remove(records.c_str());
+    std::vector<std::string> args = DailyRun(prefs);
+    for (const char* a : {"--shot", "15.3:panel.png", "--press", "15.6:Levels", "--shot", "22:main.png", "--until", "22"}) args.push_back(a);
+    const OffscreenResult r = RunOffscreen(Parse(args), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    ASSERT_EQ(r.report["shots"].size(), 2u);
+    bool labelled = false;
+    for (const auto& button : r.report["shots"][0]["buttons"]) {
+        if (button["name"] == "Levels" && button["visible"].get<bool>()) labelled = button["label"] == "Menu";
+    }
+    EXPECT_TRUE(labelled) << r.report["shots"][0]["buttons"].dump();
+    EXPECT_EQ(r.report["scenes"].back()["scene"], "Main") << r.report["scenes"].dump();
+    bool levelMenu = false;
+    for (const auto& e : r.report["scenes"]) levelMenu = levelMenu || e["scene"] == "MenuLvls";
+    EXPECT_FALSE(levelMenu) << "not the level menu";
+    EXPECT_TRUE(ShotSays(r.report, 1, "Done, streak 1")) << r.report["shots"][1]["texts"].dump();
+    std::remove(prefs.c_str());
+    std::remove(records.c_str());
+}
+
+// Before the day is played the main menu marks nothing.
+TEST(CodeFlow, TheMainMenuMarksNoDailyBeforeItIsPlayed) {
+    const OffscreenResult r =
+        RunOffscreen(Parse({"--offscreen", "--today", "2027-01-03", "--shot", "3:main.png", "--until", "3"}), nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    for (const auto& t : r.report["shots"][0]["texts"]) EXPECT_NE(t["name"], "DailyDone.Text");
+}
+
+// The card shows a code whole on one line while it is short, and otherwise on two, never
+// wider than the card lets it be; the clipboard takes the code itself.
+TEST(CodeFlow, TheCardShowsALongCodeOnTwoLines) {
+    const std::string own = std::string(50, 'A') + "12345678";  // a code with a level inside
+    const struct {
+        std::string code;
+        std::string shown;
+    } cases[] = {
+        {"IQAMV0Nleg_HEMUUAQ0s5QFc", "IQAMV0Nleg_HEMUUAQ0s5QFc"},
+        {"IQAMV0Nleg_HEMUUAQ0s5QFcA", "IQAMV0Nleg_HE\nMUUAQ0s5QFcA"},
+        {"IQB4aTvZZdROo0UYAKsEAHgcAHglvpe", "IQB4aTvZZdROo0UY\nAKsEAHgcAHglvpe"},
+        {own, std::string(20, 'A') + "\n\u2026" + "12345678"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CodePanel::ShownCode(c.code), c.shown) << c.code;
+}
+
 // The daily's result panel in each language: a code's round keeps no run of rounds, so the
 // panel tells no count of rounds won, and its control says "Play again" and plays the day again
 // (a replay, kept nowhere).
@@ -179,7 +230,7 @@ TEST(CodeFlow, AChallengeOfARoundJustPlayedPlaysTheSameRoundInTheSim) {
     const std::string code = r.report["clipboard"].get<std::string>();
     EXPECT_EQ(code, made[0]) << "Copy put the code on the clipboard";
     EXPECT_LE(code.size(), 32u);
-    EXPECT_TRUE(ShotSays(r.report, 0, code)) << "the card shows the code";
+    EXPECT_TRUE(ShotSays(r.report, 0, CodePanel::ShownCode(code))) << "the card shows the code";
 
     SimOptions sim;
     sim.code = code;
@@ -215,6 +266,19 @@ TEST_P(EnterACode, OpensWhatTheClipboardHolds) {
     for (const auto& e : r.report["scenes"]) opened = opened || (e["event"] == "active" && e["scene"] == p.opens);
     EXPECT_EQ(opened, *p.opens != '\0') << r.report["scenes"].dump();
     EXPECT_TRUE(ShotSays(r.report, 0, p.says)) << r.report["shots"][0]["texts"].dump();
+    if (*p.opens != '\0') return;
+    // A refusal is told beside the control, under it, in place of the hint there.
+    const ordered_json& shot = r.report["shots"][0];
+    double controlBottom = -1.0, said = -1.0;
+    for (const auto& b : shot["buttons"]) {
+        if (b["name"] == "EnterCode") controlBottom = b["rect"][1].get<double>() + b["rect"][3].get<double>();
+    }
+    for (const auto& t : shot["texts"]) {
+        if (t["text"] == p.says) said = t["rect"][1].get<double>();
+        EXPECT_NE(t["name"], "TapHint") << "the hint gives way to the refusal";
+    }
+    EXPECT_GE(said, controlBottom);
+    EXPECT_LT(said - controlBottom, 60.0) << "right under Enter a code";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,7 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Pasted{"AChallenge", kChallenge, "Code Lvl12", "Beat 63 %"},
                       Pasted{"ALinkWithTheCode", std::string("see https://looptrail.example/#c=") + kChallenge + "\n", "Code Lvl12", "Beat 63 %"},
                       Pasted{"NothingCopied", "  \n", "", "Copy a code first, then tap Enter a code"},
-                      Pasted{"NotACode", "hello there", "", "this code cannot be opened"}),
+                      Pasted{"NotACode", "hello there", "", "This is not a code of the game. Copy the whole code and try again."},
+                      Pasted{"Mistyped", "IQAMV0Nleg_HEMUUAQ0s5QFd", "", "A character of this code is wrong or missing. Copy it again."},
+                      Pasted{"ForAnotherGame", "_QAMV0Nleg_HEMUUAQ0s5QFc", "", "This code is from another version of the game."}),
     [](const ::testing::TestParamInfo<Pasted>& param) { return std::string(param.param.name); });
 
 // A friend's challenge played with the same taps: the shares side by side, neither beaten.

@@ -189,6 +189,9 @@ protected:
 TEST_F(VibrationSwitch, SwitchesOffAndOnAgainAndIsFeltWhenOn) {
     Boot(true);
     ASSERT_TRUE(Find("VibrationButton")->interactable);
+    const GameObject* reason = E().ActiveScene()->FindObject("VibrationButton.Reason");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_FALSE(reason->ActiveInHierarchy()) << "a switch that works needs no reason";
     Press("VibrationButton");
     EXPECT_EQ(prefs.GetInt(kVibrationKey), 1);
     EXPECT_TRUE(handheld->vibrations.empty());
@@ -197,9 +200,16 @@ TEST_F(VibrationSwitch, SwitchesOffAndOnAgainAndIsFeltWhenOn) {
     EXPECT_EQ(handheld->vibrations, std::vector<int>{kPlaced});
 }
 
-TEST_F(VibrationSwitch, IsDeadAndOffWhereTheDeviceDoesNotVibrate) {
+TEST_F(VibrationSwitch, IsDeadAndOffWhereTheDeviceDoesNotVibrateAndSaysSo) {
     Boot(false);
     EXPECT_FALSE(Find("VibrationButton")->interactable);
+    // Greyed, with a line under its label that says why.
+    const GameObject* reason = E().ActiveScene()->FindObject("VibrationButton.Reason");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->ActiveInHierarchy());
+    EXPECT_EQ(reason->GetComponent<Text>()->text, "Not on this device");
+    EXPECT_GT(E().Find("VibrationButton.Label")->GetTransform().localPosition.y,
+              reason->GetTransform().localPosition.y) << "the label over its reason";
     Press("VibrationButton");
     EXPECT_EQ(prefs.GetInt(kVibrationKey), 0);
     EXPECT_TRUE(handheld->vibrations.empty());

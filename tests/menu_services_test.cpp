@@ -148,7 +148,7 @@ TEST_F(MenuServicesRig, TheAchievementsControlOpensTheScreenWhichTakesTapsAndThe
     ASSERT_TRUE(screen->IsOpen());
     Run(0.5);  // the sign-in the control started, then the pack report
     ASSERT_EQ(screen->rows.size(), 16u);
-    EXPECT_EQ(screen->rows[13].name->text, "First Pack");
+    EXPECT_EQ(screen->rows[13].name->text, "First pack");
     EXPECT_NE(screen->rows[13].state->text, "Locked") << "unlocked while the screen is up";
     EXPECT_EQ(screen->rows[0].state->text, "0 / 100 rounds") << "a counted one says how far it has come";
     EXPECT_EQ(screen->summary->text, "1 of 16 unlocked");

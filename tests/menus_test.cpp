@@ -955,7 +955,7 @@ TEST_F(GameRig, CountedAchievementsShowTheirProgressAndAnUnlockShowsABanner) {
     Run(0.5);
     GameObject* banner = E().Find("AchievementBanner");
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(text("AchievementBanner.Text"), "Achievement unlocked: First Pack");
+    EXPECT_EQ(text("AchievementBanner.Text"), "Achievement unlocked: First pack");
     Run(3.0);
     EXPECT_FALSE(banner->ActiveSelf()) << "it goes by itself";
 }
@@ -1156,6 +1156,91 @@ TEST_P(ReducedMotion, NoClipMovesAnythingWhileTheSwitchIsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Switch, ReducedMotion, ::testing::Bool(),
                          [](const auto& param) { return std::string(param.param ? "On" : "Off"); });
+
+}  // namespace
+}  // namespace lt
+
+namespace lt {
+namespace {
+
+// The "more" page's controls are of one height, and a pair of half tiles is exactly as wide as
+// a full row, their outer edges on its edges, one gap between every two rows.
+TEST_F(GameRig, TheMorePagesRowsLineUp) {
+    Boot();
+    ToLevelMenu();
+    const GameObject* page = E().Find("PageMore");
+    ASSERT_NE(page, nullptr);
+    struct Placed {
+        std::string name;
+        float left, right, bottom, top;
+    };
+    std::vector<Placed> rows;
+    for (const Transform* child : page->GetTransform().Children()) {
+        const Button* b = child->Object().GetComponent<Button>();
+        if (b == nullptr) continue;
+        const Vec3 at = child->localPosition;
+        rows.push_back({child->Object().Name(), at.x - b->size.x * 0.5f, at.x + b->size.x * 0.5f, at.y - b->size.y * 0.5f,
+                        at.y + b->size.y * 0.5f});
+    }
+    ASSERT_EQ(rows.size(), 10u) << "two own-level tiles, three rows, four games, the credits";
+    const Placed& full = rows[2];  // "Write to us"
+    ASSERT_EQ(full.name, "EmailUs");
+    std::set<float> tops;
+    for (const Placed& r : rows) {
+        EXPECT_FLOAT_EQ(r.top - r.bottom, full.top - full.bottom) << r.name << " is of another height";
+        const bool leftEdge = std::fabs(r.left - full.left) < 0.01f, rightEdge = std::fabs(r.right - full.right) < 0.01f;
+        EXPECT_TRUE(leftEdge || rightEdge) << r.name << " stands off the rows' edges";
+        tops.insert(r.top);
+    }
+    // A pair shares its row, with the same gap between its tiles as between two rows.
+    const float gap = rows[0].bottom - rows[2].top;
+    EXPECT_GT(gap, 0.0f);
+    EXPECT_FLOAT_EQ(rows[1].left - rows[0].right, gap);
+    EXPECT_FLOAT_EQ(rows[3].bottom - rows[4].top, gap) << "Follow us and Our news";
+    EXPECT_EQ(tops.size(), 7u) << "seven rows";
+}
+
+// The achievements lie between the header and Back: all sixteen in view with the usual text
+// on a screen as tall as the design, and with larger text taller rows in a list that scrolls.
+struct AchievementListCase {
+    const char* name;
+    int largerText;
+    bool scrolls;
+};
+
+class AchievementList : public GameRig, public ::testing::WithParamInterface<AchievementListCase> {};
+
+TEST_P(AchievementList, LiesBetweenTheHeaderAndBack) {
+    prefs.SetInt("LargerText", GetParam().largerText);
+    Boot();
+    ToLevelMenu();
+    Run(2.0);  // signed in
+    Press("Achievements");
+    Run(0.5);
+    const ScrollView* list = E().Find("Achievements.List")->GetComponent<ScrollView>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ScrollsVertically(), GetParam().scrolls);
+    const ScreenRect view = list->ViewRect();
+    const Button* back = FindButton("AchievementsBack");
+    const ScreenRect backRect = ScreenRectOf(back->GetTransform(), back->size, E().ScreenSize());
+    const Text* profile = E().Find("Achievements.Profile")->GetComponent<Text>();
+    const ScreenRect profileAt = ScreenRectOf(profile->GetTransform(), {}, E().ScreenSize());
+    // Screen y grows downwards.
+    EXPECT_LT(view.center.y + view.halfSize.y, backRect.center.y - backRect.halfSize.y) << "clear of Back";
+    EXPECT_GT(view.center.y - view.halfSize.y, profileAt.center.y + profile->DrawnSize() * 0.6f) << "clear of the header";
+    // A row's name and its line keep apart, and a line keeps clear of the next row's name.
+    const float name = E().Find("Achievement1.Name")->GetComponent<Text>()->DrawnSize() * 1.17f;
+    const float line = E().Find("Achievement1.Description")->GetComponent<Text>()->DrawnSize() * 1.17f;
+    const float nameY = E().Find("Achievement1.Name")->GetTransform().localPosition.y;
+    const float lineY = E().Find("Achievement1.Description")->GetTransform().localPosition.y;
+    const float step = E().Find("Achievement1")->GetTransform().localPosition.y - E().Find("Achievement2")->GetTransform().localPosition.y;
+    EXPECT_GE(nameY - lineY + 6.0f, (name + line) * 0.5f);
+    EXPECT_GE(step - (nameY - lineY) + 6.0f, (name + line) * 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, AchievementList,
+                         ::testing::Values(AchievementListCase{"UsualText", 0, false}, AchievementListCase{"LargerText", 1, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace lt

@@ -17,6 +17,7 @@
 #   the result panel, 24 the challenge's code, 25 a friend's challenge with the share to beat,
 #   26 both shares at its end.
 # A Turkish player is shown as one who chose the language ("LangState" 1).
+# SHOTS_SET="KEY=VALUE ..." sets those saved values in every run (LargerText=1: the larger text).
 set -euo pipefail
 if [ $# -lt 2 ]; then
   echo "usage: $0 LOOPTRAIL OUTDIR [SIZE...]" >&2
@@ -46,7 +47,9 @@ for size in "${sizes[@]}"; do
   for lang in en tr; do
     d="$out/$size-$lang"
     mkdir -p "$d"
-    common=(--offscreen --size "$size" --lang "$lang" --seed 3)
+    extra=()
+    for kv in ${SHOTS_SET:-}; do extra+=(--set "$kv"); done
+    common=(--offscreen --size "$size" --lang "$lang" --seed 3 "${extra[@]}")
     [ "$lang" = tr ] && common+=(--set LangState=1)
     (
       "$game" "${common[@]}" --until 26 \
@@ -78,14 +81,14 @@ for size in "${sizes[@]}"; do
       [ "$lang" = tr ] && state=1 || state=2
       keys=()
       for t in 6 8 10; do keys+=(--key "$t:tab" --key "$t.2:tab" --key "$t.4:enter"); done
-      "$game" --offscreen --size "$size" --lang "$lang" --set LangState="$state" --seed 3 --today 2027-01-03 --until 17 \
+      "$game" --offscreen --size "$size" --lang "$lang" "${extra[@]}" --set LangState="$state" --seed 3 --today 2027-01-03 --until 17 \
         --press 3.5:Daily --shot 5:"$d/21-daily-round.png" "${keys[@]}" --shot 14.5:"$d/22-daily-share.png" \
         --press 14.8:CodeClose --shot 15.4:"$d/23-challenge-control.png" --press 15.6:ChallengeFriend \
         --shot 16.2:"$d/24-challenge-code.png" >/dev/null
       # That round as a friend's challenge, pasted into "Enter a code", played the same way.
       code="$("$(dirname "$game")/looptrail-sim" --daily 2027-01-03 --auto-white best |
         python3 -c 'import json, sys; print(json.load(sys.stdin)["challenge"])')"
-      "$game" --offscreen --size "$size" --lang "$lang" --set LangState="$state" --seed 3 --clipboard "$code" --until 15 \
+      "$game" --offscreen --size "$size" --lang "$lang" "${extra[@]}" --set LangState="$state" --seed 3 --clipboard "$code" --until 15 \
         --press 3.5:EnterCode --shot 5:"$d/25-challenge-beat.png" "${keys[@]}" --shot 14.5:"$d/26-challenge-end.png" >/dev/null
     ) &
     pids+=($!)

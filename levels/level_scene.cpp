@@ -63,6 +63,8 @@ constexpr float kCoverFade = 0.3f;
 // into the play area between them (levels/level_view.h), where the shape is.
 constexpr float kShareRow = 872.0f;
 constexpr float kMeterRow = 856.0f;
+constexpr float kMeterX = 420.0f;
+constexpr float kMeterSize = 150.0f;
 constexpr float kStarRow = 800.0f;
 constexpr float kResultRow = 665.0f;   // rings of 170, 200 at the top of their blink
 constexpr float kResultX = 225.0f;
@@ -70,24 +72,40 @@ constexpr float kResultFace = 112.0f;  // the disc under a ring's number, inside
 constexpr float kTitleRow = 700.0f;
 constexpr float kTurnRow = -625.0f;
 constexpr float kDotsRow = -800.0f;
-constexpr float kPanelRow = -765.0f;
 constexpr float kHintSize = 136.0f;    // the bulb, between the remaining dots (44 CSS px and a margin)
 constexpr float kHintRow = -700.0f;    // what it says
-constexpr float kReviewRow = -518.0f;  // the review's figures, between the board and the panel
-constexpr Vec2 kPanelSize{1000.0f, 350.0f};
-// Where a result panel's headline and status begin, from the panel's centre.
-constexpr float kPanelTextX = -440.0f;
-constexpr Vec2 kReviewAt{375.0f, 99.0f};  // the result panel's Review control
-constexpr Vec2 kReviewSize{220.0f, 136.0f};
+// A result panel: a margin all round inside it; the headline and the status at the left of
+// its upper half and Review at the right, the controls in a row across its lower half.
+constexpr Vec2 kPanelSize{1000.0f, 372.0f};
+constexpr float kPanelMargin = 30.0f;
+constexpr float kPanelRow = -960.0f + kPanelMargin + kPanelSize.y * 0.5f;  // as far from the screen's foot
+constexpr float kPanelTop = kPanelSize.y * 0.5f;
+constexpr float kControlHeight = 136.0f;  // 44 CSS px on a phone 360 CSS px wide, and a margin
+constexpr float kUpperRow = kPanelTop - kPanelMargin - kControlHeight * 0.5f;
+constexpr float kButtonRow = -kUpperRow;
+constexpr Vec2 kReviewSize{200.0f, kControlHeight};
+constexpr Vec2 kReviewAt{kPanelSize.x * 0.5f - kPanelMargin - kReviewSize.x * 0.5f, kUpperRow};
 constexpr float kReviewLeft = kReviewAt.x - kReviewSize.x * 0.5f;
-constexpr Vec2 kButtonSize{480.0f, 136.0f};  // 44 CSS px tall on a phone 360 CSS px wide, and a margin
-constexpr float kButtonX = 245.0f;
-constexpr float kButtonRow = -85.0f;   // within a panel
-// Three controls share the row of a panel: narrower, a gap of 20 between them, their words
-// smaller and without icons, so that the longest ("Tekrar oyna") keeps clear of the ends.
-constexpr Vec2 kNarrowButtonSize{306.0f, 136.0f};
-constexpr float kNarrowButtonStep = 326.0f;
+constexpr float kPanelTextX = -kPanelSize.x * 0.5f + kPanelMargin;  // where the headline and status begin
+constexpr float kHeadlineRow = kUpperRow + 38.0f;
+constexpr float kStatusRow = kUpperRow - 40.0f;
+constexpr float kPanelTextWidth = kReviewLeft - 24.0f - kPanelTextX;
+constexpr float kVersusRow = kStatusRow - 6.0f;  // a challenge's two shares, in the status's place
+// The row of controls: two of them, or three on the level's panel, a gap of 20 between.
+constexpr float kButtonGap = 20.0f;
+constexpr float kRowWidth = kPanelSize.x - 2.0f * kPanelMargin;
+constexpr Vec2 kButtonSize{(kRowWidth - kButtonGap) * 0.5f, kControlHeight};
+constexpr float kButtonX = (kButtonSize.x + kButtonGap) * 0.5f;
+constexpr Vec2 kNarrowButtonSize{(kRowWidth - 2.0f * kButtonGap) / 3.0f, kControlHeight};
+constexpr float kNarrowButtonStep = kNarrowButtonSize.x + kButtonGap;
+constexpr float kButtonLabelSize = 44.0f;
 constexpr float kNarrowLabelSize = 34.0f;
+constexpr float kButtonLabelInset = 40.0f;  // the least room at either end of a control's words
+constexpr float kNarrowLabelInset = 30.0f;
+// Above the panel, a gap away: "Challenge a friend".
+constexpr float kAbovePanel = kPanelRow + kPanelTop + 24.0f;
+// The review's figures: the upper edge of their card, under the collected stars.
+constexpr float kReviewTop = kStarRow - 50.0f;
 
 // Panels ease in as every panel of the game does: they fade and rise into place.
 constexpr float kPanelEase = kOpenTime;
@@ -146,6 +164,17 @@ struct Builder : UiMaker {
         b.icon = icon;
         b.color = color;
         b.labelColor = labelColor;
+        return b;
+    }
+
+    // A control of a result panel: its words alone, the way on in white and the others quiet,
+    // as wide as half the panel's row; larger words shrink back to keep a margin at its ends.
+    Button& PanelButton(const std::string& name, Transform* parent, Vec2 at, Component* target, const std::string& operation,
+                        const std::string& argument, const std::string& label, bool wayOn) {
+        Button& b = UiButton(name, parent, at, kButtonSize, target, operation, argument, label, "",
+                             wayOn ? palette::kWhite : palette::kButtonQuiet, wayOn ? palette::kInk : palette::kPanelText);
+        b.labelSize = kButtonLabelSize;
+        b.labelMaxWidth = kButtonSize.x - 2.0f * kButtonLabelInset;
         return b;
     }
 
@@ -266,18 +295,17 @@ struct Builder : UiMaker {
         RoundPanel& words = panel.AddComponent<RoundPanel>();
         words.completion = completion;
         words.codeRound = level.codeRound.has_value();
-        // The words keep to the panel's left, so its corner on the right is free for Review.
-        words.headline = &UiText(name + "Headline", t, {kPanelTextX, 112.0f}, "", 64.0f, palette::kPanelText, true,
+        // The words keep to the panel's left, so its corner on the right is free for Review;
+        // larger text stops short of it.
+        words.headline = &UiText(name + "Headline", t, {kPanelTextX, kHeadlineRow}, "", 64.0f, palette::kPanelText, true,
                                  AlignX::Left);
-        words.status = &UiText(name + "Status", t, {kPanelTextX, 40.0f}, "", 38.0f, palette::kPanelMuted, false,
+        words.status = &UiText(name + "Status", t, {kPanelTextX, kStatusRow}, "", 38.0f, palette::kPanelMuted, false,
                                AlignX::Left);
-        // Larger text stops short of the Review control in the corner.
-        words.headline->maxWidth = words.status->maxWidth = kReviewLeft - 20.0f - kPanelTextX;
+        words.headline->maxWidth = words.status->maxWidth = kPanelTextWidth;
         // On the round-over panel playing on comes first; once the level is complete, the
         // next level does.
-        words.playOn = &UiButton("Again", t, {-kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "RestartLvl",
-                                 Says(Word::PlayAgain), "icon_restart", completion ? palette::kButtonQuiet : palette::kWhite,
-                                 completion ? palette::kPanelText : palette::kInk);
+        words.playOn = &PanelButton("Again", t, {-kButtonX, kButtonRow}, &sm, "LoadScene", "RestartLvl", Says(Word::PlayAgain),
+                                    !completion);
         return panel;
     }
 
@@ -377,7 +405,7 @@ ShareBars BuildShareBars(Builder& b, Transform* top) {
 void BuildMeters(Builder& b, Transform* top, ScoreManager& sm, int rounds) {
     auto meter = [&](const char* name, float x, Color fill) -> Slider& {
         Slider& s = b.Ui(name, top, {x, kMeterRow}).AddComponent<Slider>();
-        s.size = {150.0f, 150.0f};
+        s.size = {kMeterSize, kMeterSize};
         s.thickness = 20.0f;
         s.maxValue = static_cast<float>(rounds);
         s.ticks = rounds;
@@ -385,8 +413,8 @@ void BuildMeters(Builder& b, Transform* top, ScoreManager& sm, int rounds) {
         s.backColor = palette::kInk.WithAlpha(0.3f);
         return s;
     };
-    sm.procesSli = &meter("WhiteMeter", -420.0f, palette::kWhite);
-    sm.blackSli = &meter("BlackMeter", 420.0f, palette::kBlack);
+    sm.procesSli = &meter("WhiteMeter", -kMeterX, palette::kWhite);
+    sm.blackSli = &meter("BlackMeter", kMeterX, palette::kBlack);
 }
 
 // Whose turn, while dots are placed.
@@ -461,15 +489,18 @@ void BuildHint(Builder& b, Transform* top, TurnBasedPlace* turnRound, WayClone* 
     hint.mark = &hintMark;
 }
 
-    // The level-end flash: a ring that sweeps outward from around the shape, under the result
-    // rings, so that it never crosses their numbers.
+// The level-end flash: a gold ring that bursts from the middle of the board and widens
+// over it, fading, to just inside the play area, so that the whole of it is seen on every
+// screen; it is drawn under the result rings.
 AnimationPlayer& BuildLevelEndFlash(Builder& b, Transform* top) {
-    Image& flash = b.UiImage("LevelEnd", top, {}, {1160.0f, 1160.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
-    flash.thickness = 24.0f;
+    const float widest = 2.0f * kPlayHalfWidth - 40.0f;
+    Image& flash = b.UiImage("LevelEnd", top, {}, {widest, widest}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
+    flash.thickness = 18.0f;
+    flash.GetTransform().localScale = {0.25f, 0.25f, 1.0f};
     AnimationPlayer& endBlink = flash.Object().AddComponent<AnimationPlayer>();
-    endBlink.clip = Builder::Clip("levelend", 1.4f,
-                                  {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.4f, 1.45f}}},
-                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 0.9f}, {1.4f, 0.0f}}}});
+    endBlink.clip = Builder::Clip("levelend", 1.1f,
+                                  {{AnimatedProperty::Scale, {{0.0f, 0.25f}, {1.1f, 1.0f, Curve::EaseOut}}},
+                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.08f, 0.95f}, {1.1f, 0.0f, Curve::EaseIn}}}});
     return endBlink;
 }
 
@@ -518,9 +549,10 @@ struct ResultPanels {
 
 ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
     const bool hasNext = !b.level.nextScene.empty();
+    const std::string menu = b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene;
     GameObject& roundOver = b.ResultPanel("RoundOver", top, false, sm);
-    b.UiButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene,
-               b.Says(Word::LevelsButton), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
+    b.PanelButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, &sm, "LoadScene", menu, b.Says(Word::LevelsButton),
+                  false);
     roundOver.SetActive(false);
 
     // Once the level is complete: play it again, back to the level menu, or on. When nothing
@@ -529,26 +561,22 @@ ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
     Transform* completeRow = &complete.GetTransform();
     if (b.level.nextPack >= 0 || hasNext) {
         Button& again = *complete.GetComponent<RoundPanel>()->playOn;
-        Button& levels = b.UiButton("Levels", completeRow, {}, kNarrowButtonSize, &sm, "LoadScene", b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene,
-                                    b.Says(Word::LevelsNarrow), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
+        Button& levels = b.PanelButton("Levels", completeRow, {}, &sm, "LoadScene", menu, b.Says(Word::LevelsNarrow), false);
         // The last level of a pack leads to the level menu's page of the next pack.
         Button& next = b.level.nextPack >= 0
-                           ? b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNextPack",
-                                        std::to_string(std::min(b.level.nextPack, 3)), b.Says(Word::NextNarrow), "icon_next",
-                                        palette::kWhite, palette::kInk)
-                           : b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNext", b.level.nextScene,
-                                        b.Says(Word::NextNarrow), "icon_next", palette::kWhite, palette::kInk);
+                           ? b.PanelButton("Next", completeRow, {}, &sm, "LoadNextPack", std::to_string(std::min(b.level.nextPack, 3)),
+                                           b.Says(Word::NextNarrow), true)
+                           : b.PanelButton("Next", completeRow, {}, &sm, "LoadNext", b.level.nextScene, b.Says(Word::NextNarrow), true);
         float x = -kNarrowButtonStep;
         for (Button* control : {&again, &levels, &next}) {
             control->size = kNarrowButtonSize;
             control->labelSize = kNarrowLabelSize;
-            control->icon.clear();
+            control->labelMaxWidth = kNarrowButtonSize.x - 2.0f * kNarrowLabelInset;
             control->GetTransform().localPosition = {x, kButtonRow, 0.0f};
             x += kNarrowButtonStep;
         }
     } else {
-        b.UiButton("Levels", completeRow, {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene,
-                   b.Says(Word::LevelsButton), "icon_menu", palette::kWhite, palette::kInk);
+        b.PanelButton("Levels", completeRow, {kButtonX, kButtonRow}, &sm, "LoadScene", menu, b.Says(Word::LevelsButton), true);
     }
     complete.SetActive(false);
     return {&roundOver, &complete};
@@ -556,26 +584,40 @@ ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
 
     // The review: "Review" on both result panels; the numbered dots, the strong white's
     // choices and a line of figures per white dot over the finished board.
-void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
-    GameObject& reviews = b.Ui("Reviews", top, {});
+void BuildReview(Builder& b, Transform* band, Transform* upperBand, Transform* root, ResultPanels panels) {
+    GameObject& reviews = b.Ui("Reviews", band, {});
     ReviewControl& review = reviews.AddComponent<ReviewControl>();
     review.level = &b.level;
-    GameObject& reviewOverlay = b.Ui("Review", &reviews.GetTransform(), {});
+    GameObject& reviewOverlay = b.Ui("Review", upperBand, {});
     reviewOverlay.AddComponent<Panel>();  // one alpha for its card and its lines
     AnimationPlayer& reviewIn = reviewOverlay.AddComponent<AnimationPlayer>();
     reviewIn.playOnEnable = true;
     reviewIn.clip = Builder::Clip("review_in", kOpenTime, OpenTracks(kOpenTime, 40.0f));
-    Image& reviewBack = b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, {1000.0f, 148.0f},
-                                  palette::kPanel, ShapeKind::RoundedRect);
-    reviewBack.cornerRadius = 40.0f;
-    review.lines = &b.UiText("ReviewLines", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, "", 34.0f,
+    // In the top band, in the result rings' place (the share bar above still tells the
+    // shares), growing downward to hold its lines: it never lies over the board's spots.
+    review.stripTop = kReviewTop;
+    review.back = &b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewTop}, {kPanelSize.x, 120.0f},
+                             palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect);
+    review.back->cornerRadius = 40.0f;
+    review.lines = &b.UiText("ReviewLines", &reviewOverlay.GetTransform(), {0.0f, kReviewTop}, "", 34.0f,
                              palette::kPanelText, true);
+    review.lines->maxWidth = kRowWidth;
     reviewOverlay.SetActive(false);
     review.overlay = &reviewOverlay;
+    // The marks go on the board where it is drawn: on the interface's root, which no band
+    // moves; they fade in and out with the figures, and do not rise.
+    GameObject& marks = b.Ui("ReviewMarks", root, {});
+    marks.AddComponent<Panel>();
+    AnimationPlayer& marksIn = marks.AddComponent<AnimationPlayer>();
+    marksIn.playOnEnable = true;
+    marksIn.clip = Builder::Clip("review_in", kOpenTime, OpenTracks(kOpenTime, 0.0f));
+    marks.SetActive(false);
+    review.marks = &marks;
     for (GameObject* panel : {panels.roundOver, panels.complete}) {
         Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), kReviewAt, kReviewSize, &review,
                                      "Review", "", b.Says(Word::Review), "", palette::kButtonQuiet, palette::kPanelText);
-        control.labelSize = 32.0f;
+        control.labelSize = 34.0f;
+        control.labelMaxWidth = kReviewSize.x - 2.0f * 28.0f;
         control.Object().SetActive(false);
         review.controls.push_back(&control);
     }
@@ -587,10 +629,12 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
 void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transform* lowerBand, ResultPanels panels) {
     codes.panels = {panels.roundOver, panels.complete};
     codes.review = b.scene.FindObject("Review");
-    // On the panel's upper edge, clear of Review and of as much of the board as it can be.
-    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {-170.0f, kPanelRow + kPanelSize.y * 0.5f + 56.0f}, {640.0f, 136.0f},
+    // Centred above the panel, a gap away, where the review's figures come when asked for.
+    const Vec2 challengeSize{640.0f, kControlHeight};
+    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {0.0f, kAbovePanel + challengeSize.y * 0.5f}, challengeSize,
                                    &codes, "Challenge", "", b.Says(Word::ChallengeFriend), "", palette::kStar, palette::kInk);
     challenge.labelSize = 38.0f;
+    challenge.labelMaxWidth = challengeSize.x - 2.0f * kButtonLabelInset;
     codes.challenge = &challenge;
 
     const bool isChallenge = b.level.codeRound && b.level.codeRound->challenge;
@@ -615,14 +659,14 @@ void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transfor
             CodePanel::Versus v;
             v.root = &b.Ui(name + ".Versus", t, {});
             Transform* vt = &v.root->GetTransform();
-            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {-290.0f, 36.0f}, {320.0f, 76.0f}, palette::kButtonQuiet,
+            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {-290.0f, kVersusRow}, {320.0f, 76.0f}, palette::kButtonQuiet,
                                       ShapeKind::RoundedRect);
             v.friendBack->cornerRadius = 38.0f;
-            v.friendText = &b.UiText(name + ".Friend", vt, {-290.0f, 36.0f}, "", 32.0f, palette::kPanelText, true);
-            v.youBack = &b.UiImage(name + ".YouBack", vt, {40.0f, 36.0f}, {300.0f, 76.0f}, palette::kButtonQuiet,
+            v.friendText = &b.UiText(name + ".Friend", vt, {-290.0f, kVersusRow}, "", 32.0f, palette::kPanelText, true);
+            v.youBack = &b.UiImage(name + ".YouBack", vt, {40.0f, kVersusRow}, {300.0f, 76.0f}, palette::kButtonQuiet,
                                    ShapeKind::RoundedRect);
             v.youBack->cornerRadius = 38.0f;
-            v.youText = &b.UiText(name + ".You", vt, {40.0f, 36.0f}, "", 32.0f, palette::kPanelText, true);
+            v.youText = &b.UiText(name + ".You", vt, {40.0f, kVersusRow}, "", 32.0f, palette::kPanelText, true);
             codes.versus.push_back(v);
         }
     }
@@ -714,7 +758,10 @@ void BuildPauseControl(Builder& b, Transform* top) {
     PauseMenu* pause = pauseObject != nullptr ? pauseObject->GetComponent<PauseMenu>() : nullptr;
     if (pause == nullptr) return;
     Transform* band = b.Band("PauseBand", top, ScreenEdge::Top);
-    Button& control = b.UiButton("Pause", band, {-462.0f, kTitleRow + 10.0f}, {136.0f, 136.0f}, pause, "Pause", "", "",
+    // Under white's meter, in line with it and a gap below it, clear of the screen's edge.
+    const float size = kControlHeight;
+    const Vec2 at{-kMeterX, kMeterRow - kMeterSize * 0.5f - 24.0f - size * 0.5f};
+    Button& control = b.UiButton("Pause", band, at, {size, size}, pause, "Pause", "", "",
                                  "icon_pause", palette::kInk.WithAlpha(0.35f), palette::kWhite);
     band->Object().AddComponent<PauseControl>().control = &control.Object();
 }
@@ -1035,8 +1082,11 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     AnimationPlayer& endBlink = BuildLevelEndFlash(b, top);
     BuildResults(b, upper("ResultBand"), sm, shares, endBlink);
     const ResultPanels panels = BuildResultPanels(b, lower("PanelBand"), sm);
-    BuildReview(b, lower("ReviewBand"), panels);
+    BuildReview(b, lower("ReviewBand"), upper("ReviewFiguresBand"), top, panels);
     BuildCodeParts(b, codes, upper("CodeTagBand"), lower("ChallengeBand"), panels);
+    ReviewControl& review = *scene.FindObject("Reviews")->GetComponent<ReviewControl>();
+    review.covered = {scene.FindObject("WhiteResult"), scene.FindObject("BlackResult"), scene.FindObject("DrawCaption"),
+                      scene.FindObject("CodeTag")};
     BuildPauseControl(b, top);
     GameObject& intro = BuildIntro(b, upper("TitleBand"), lang);
 

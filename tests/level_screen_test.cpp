@@ -163,7 +163,7 @@ TEST_F(LevelScreen, AfterARunIsOverTheControlPlaysAgain) {
     Load("lvl12.json", 2, false, 1.0f);
     Finish(2, 0.3f, 0.7f);
     EXPECT_EQ(TextOf("RoundOverHeadline"), "Black wins");
-    EXPECT_EQ(TextOf("RoundOverStatus"), "Black filled its ring: the run starts over");
+    EXPECT_EQ(TextOf("RoundOverStatus"), "Black filled its ring: run starts over");
     EXPECT_EQ(LabelOf("RoundOver", "Again"), "Play again");
 
     // One dot a side: a white win completes the level.

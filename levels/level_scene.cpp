@@ -76,7 +76,7 @@ constexpr float kHintSize = 136.0f;    // the bulb, between the remaining dots (
 constexpr float kHintRow = -700.0f;    // what it says
 // A result panel: a margin all round inside it; the headline and the status at the left of
 // its upper half and Review at the right, the controls in a row across its lower half.
-constexpr Vec2 kPanelSize{1000.0f, 372.0f};
+constexpr Vec2 kPanelSize{1000.0f, 368.0f};  // its upper edge just clear of the play area
 constexpr float kPanelMargin = 30.0f;
 constexpr float kPanelRow = -960.0f + kPanelMargin + kPanelSize.y * 0.5f;  // as far from the screen's foot
 constexpr float kPanelTop = kPanelSize.y * 0.5f;
@@ -101,11 +101,13 @@ constexpr float kNarrowButtonStep = kNarrowButtonSize.x + kButtonGap;
 constexpr float kButtonLabelSize = 44.0f;
 constexpr float kNarrowLabelSize = 34.0f;
 constexpr float kButtonLabelInset = 40.0f;  // the least room at either end of a control's words
-constexpr float kNarrowLabelInset = 30.0f;
+constexpr float kNarrowLabelInset = kControlHeight * 0.25f;  // clear of the round ends
 // Above the panel, a gap away: "Challenge a friend".
 constexpr float kAbovePanel = kPanelRow + kPanelTop + 24.0f;
 // The review's figures: the upper edge of their card, under the collected stars.
 constexpr float kReviewTop = kStarRow - 50.0f;
+
+constexpr float kLevelEndFrame = 14.0f;  // the level-end flash's width along the screen's edges
 
 // Panels ease in as every panel of the game does: they fade and rise into place.
 constexpr float kPanelEase = kOpenTime;
@@ -489,18 +491,25 @@ void BuildHint(Builder& b, Transform* top, TurnBasedPlace* turnRound, WayClone* 
     hint.mark = &hintMark;
 }
 
-// The level-end flash: a gold ring that bursts from the middle of the board and widens
-// over it, fading, to just inside the play area, so that the whole of it is seen on every
-// screen; it is drawn under the result rings.
+// The level-end flash: a gold frame round the game's column (the whole screen on a phone),
+// inside the phone's insets, that lights up and fades as the level is won. It keeps to the
+// screen's edges, clear of the play area, so it never crosses the shape nor is cut by an edge.
 AnimationPlayer& BuildLevelEndFlash(Builder& b, Transform* top) {
-    const float widest = 2.0f * kPlayHalfWidth - 40.0f;
-    Image& flash = b.UiImage("LevelEnd", top, {}, {widest, widest}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
-    flash.thickness = 18.0f;
-    flash.GetTransform().localScale = {0.25f, 0.25f, 1.0f};
-    AnimationPlayer& endBlink = flash.Object().AddComponent<AnimationPlayer>();
-    endBlink.clip = Builder::Clip("levelend", 1.1f,
-                                  {{AnimatedProperty::Scale, {{0.0f, 0.25f}, {1.1f, 1.0f, Curve::EaseOut}}},
-                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.08f, 0.95f}, {1.1f, 0.0f, Curve::EaseIn}}}});
+    GameObject& frame = b.Ui("LevelEnd", top, {});
+    frame.AddComponent<Panel>().alpha = 0.0f;
+    const float t = kLevelEndFrame;
+    const Vec2 half = kDesignScreen * 0.5f;
+    auto bar = [&](const char* name, Vec2 at, Vec2 size, ScreenEdge edge) {
+        Image& img = b.UiImage(name, &frame.GetTransform(), at, size, palette::kStar);
+        AnchorTo(img.Object(), edge);
+    };
+    bar("LevelEndTop", {0.0f, half.y - t * 0.5f}, {kDesignScreen.x, t}, ScreenEdge::Top);
+    bar("LevelEndBottom", {0.0f, -half.y + t * 0.5f}, {kDesignScreen.x, t}, ScreenEdge::Bottom);
+    bar("LevelEndLeft", {-half.x + t * 0.5f, 0.0f}, {t, kDesignScreen.y}, ScreenEdge::Stretch);
+    bar("LevelEndRight", {half.x - t * 0.5f, 0.0f}, {t, kDesignScreen.y}, ScreenEdge::Stretch);
+    AnimationPlayer& endBlink = frame.AddComponent<AnimationPlayer>();
+    endBlink.clip = Builder::Clip("levelend", 1.3f,
+                                  {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.15f, 0.9f, Curve::EaseOut}, {1.3f, 0.0f, Curve::EaseIn}}}});
     return endBlink;
 }
 
@@ -616,8 +625,8 @@ void BuildReview(Builder& b, Transform* band, Transform* upperBand, Transform* r
     for (GameObject* panel : {panels.roundOver, panels.complete}) {
         Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), kReviewAt, kReviewSize, &review,
                                      "Review", "", b.Says(Word::Review), "", palette::kButtonQuiet, palette::kPanelText);
-        control.labelSize = 34.0f;
-        control.labelMaxWidth = kReviewSize.x - 2.0f * 28.0f;
+        control.labelSize = 32.0f;
+        control.labelMaxWidth = kReviewSize.x - kReviewSize.y * 0.5f;  // clear of its round ends
         control.Object().SetActive(false);
         review.controls.push_back(&control);
     }

@@ -109,9 +109,9 @@ struct WordBox {
     X(NextRound, 380, 44, true, 1, false)                                                    \
     X(PlayAgain, 380, 44, true, 1, false)                                                    \
     X(LevelsButton, 380, 44, true, 1, false)                                                 \
-    X(PlayAgainNarrow, 240, 34, true, 1, false)                                                 \
-    X(LevelsNarrow, 240, 34, true, 1, false)                                                    \
-    X(NextNarrow, 240, 34, true, 1, false)                                                      \
+    X(PlayAgainNarrow, 232, 34, true, 1, false)                                                 \
+    X(LevelsNarrow, 232, 34, true, 1, false)                                                    \
+    X(NextNarrow, 232, 34, true, 1, false)                                                      \
     X(NextLevel, 1000, 44, false, 1, false)                                                     \
     X(NextPackCaption, 1000, 44, false, 1, false)                                               \
     X(PackName, 1000, 80, true, 1, false)      /* "{n}": the pack's number */                   \
@@ -136,7 +136,7 @@ struct WordBox {
     /* review of a round: its control, a line a white dot ("{y}", "{b}": whole percents) */     \
     X(HintAnswer, 1000, 42, true, 1, true)                                                    \
     X(HintsSpent, 1000, 42, true, 2, true)                                                    \
-    X(Review, 144, 34, true, 1, false)                                                          \
+    X(Review, 132, 32, true, 1, false)                                                          \
     X(ReviewLine, 900, 34, true, 1, false)                                                     \
     X(ReviewThinking, 940, 34, true, 1, false)                                                 \
     /* the daily round's share text, "{date}" the day and "{p}" white's whole percent (ten */   \

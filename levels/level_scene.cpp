@@ -668,14 +668,16 @@ void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transfor
             CodePanel::Versus v;
             v.root = &b.Ui(name + ".Versus", t, {});
             Transform* vt = &v.root->GetTransform();
-            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {-290.0f, kVersusRow}, {320.0f, 76.0f}, palette::kButtonQuiet,
+            // From the headline's left edge, a gap between the two.
+            const float friendX = kPanelTextX + 160.0f, youX = friendX + 160.0f + 20.0f + 150.0f;
+            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {friendX, kVersusRow}, {320.0f, 76.0f}, palette::kButtonQuiet,
                                       ShapeKind::RoundedRect);
             v.friendBack->cornerRadius = 38.0f;
-            v.friendText = &b.UiText(name + ".Friend", vt, {-290.0f, kVersusRow}, "", 32.0f, palette::kPanelText, true);
-            v.youBack = &b.UiImage(name + ".YouBack", vt, {40.0f, kVersusRow}, {300.0f, 76.0f}, palette::kButtonQuiet,
+            v.friendText = &b.UiText(name + ".Friend", vt, {friendX, kVersusRow}, "", 32.0f, palette::kPanelText, true);
+            v.youBack = &b.UiImage(name + ".YouBack", vt, {youX, kVersusRow}, {300.0f, 76.0f}, palette::kButtonQuiet,
                                    ShapeKind::RoundedRect);
             v.youBack->cornerRadius = 38.0f;
-            v.youText = &b.UiText(name + ".You", vt, {40.0f, kVersusRow}, "", 32.0f, palette::kPanelText, true);
+            v.youText = &b.UiText(name + ".You", vt, {youX, kVersusRow}, "", 32.0f, palette::kPanelText, true);
             codes.versus.push_back(v);
         }
     }

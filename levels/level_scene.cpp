@@ -560,8 +560,10 @@ ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
     const bool hasNext = !b.level.nextScene.empty();
     const std::string menu = b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene;
     GameObject& roundOver = b.ResultPanel("RoundOver", top, false, sm);
-    b.PanelButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, &sm, "LoadScene", menu, b.Says(Word::LevelsButton),
-                  false);
+    Button& roundLevels = b.PanelButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, &sm, "LoadScene", menu,
+                                        b.Says(Word::LevelsButton), false);
+    Button& roundOn = *roundOver.GetComponent<RoundPanel>()->playOn;
+    roundOn.labelRow = roundLevels.labelRow = {&roundOn, &roundLevels};
     roundOver.SetActive(false);
 
     // Once the level is complete: play it again, back to the level menu, or on. When nothing
@@ -577,6 +579,8 @@ ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
                                            b.Says(Word::NextNarrow), true)
                            : b.PanelButton("Next", completeRow, {}, &sm, "LoadNext", b.level.nextScene, b.Says(Word::NextNarrow), true);
         float x = -kNarrowButtonStep;
+        // The three labels match in size, the longest's size with larger text.
+        again.labelRow = levels.labelRow = next.labelRow = {&again, &levels, &next};
         for (Button* control : {&again, &levels, &next}) {
             control->size = kNarrowButtonSize;
             control->labelSize = kNarrowLabelSize;
@@ -585,7 +589,9 @@ ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
             x += kNarrowButtonStep;
         }
     } else {
-        b.PanelButton("Levels", completeRow, {kButtonX, kButtonRow}, &sm, "LoadScene", menu, b.Says(Word::LevelsButton), true);
+        Button& levels = b.PanelButton("Levels", completeRow, {kButtonX, kButtonRow}, &sm, "LoadScene", menu, b.Says(Word::LevelsButton), true);
+        Button& again = *complete.GetComponent<RoundPanel>()->playOn;
+        again.labelRow = levels.labelRow = {&again, &levels};
     }
     complete.SetActive(false);
     return {&roundOver, &complete};

@@ -234,6 +234,14 @@ void Slider::Draw(Canvas& canvas, const DrawContext& context) const {
 }
 
 float Button::LabelPixels(Canvas* measure) const {
+    float pixels = OwnLabelPixels(measure);
+    for (const Button* other : labelRow) {
+        if (other != nullptr && other != this) pixels = std::min(pixels, other->OwnLabelPixels(measure));
+    }
+    return pixels;
+}
+
+float Button::OwnLabelPixels(Canvas* measure) const {
     const float normal = labelSize > 0.0f ? labelSize : size.y * 0.36f;
     const float pixels = normal * (Attached() ? TextScale(GetEngine()) : 1.0f);
     if (pixels <= normal || labelMaxWidth <= 0.0f || measure == nullptr) return pixels;

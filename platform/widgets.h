@@ -167,6 +167,9 @@ public:
     // Above 0: as wide as the label may grow with the player's larger text; a label that would
     // be wider is drawn at the largest size that keeps it this wide, never below labelSize.
     float labelMaxWidth = 0.0f;
+    // The other controls of its row (alive as long as it is): its label is drawn at the
+    // smallest size any of theirs takes, so that a row's words match.
+    std::vector<const Button*> labelRow;
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     Color labelColor{0.1f, 0.1f, 0.12f, 1.0f};
     // A button that is not interactable still takes the taps on it but does nothing, and
@@ -194,6 +197,7 @@ public:
     float LabelPixels(Canvas* measure = nullptr) const;
 
 private:
+    float OwnLabelPixels(Canvas* measure) const;
     bool pressed_ = false;
 };
 

@@ -342,7 +342,7 @@ ReportJson ScreenContents(const Engine& engine, Canvas* measure) {
                 if (b->size.x > 0.0f && b->size.y > 0.0f) {
                     const float f = r.halfSize.x * 2.0f / b->size.x;  // its pixels to logical ones
                     if (!b->label.empty() && measure != nullptr) {
-                        const Vec2 m = measure->MeasureText(b->label, b->LabelPixels(), FontWeight::Bold);
+                        const Vec2 m = measure->MeasureText(b->label, b->LabelPixels(measure), FontWeight::Bold);
                         buttons.back()["labelRect"] = RectJson({r.center.x + b->LabelX() * f, r.center.y}, m * (0.5f * f));
                     }
                     if (!b->icon.empty()) {

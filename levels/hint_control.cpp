@@ -55,6 +55,8 @@ bool HintControl::Offered() const {
     return board_.black.size() == 3 && board_.white.size() < 2;
 }
 
+void HintControl::Awake() { traceRead_ = GetEngine().TraceCount(); }
+
 void HintControl::Start() { Refresh(); }
 
 // A round played from a code keeps its hints to itself: the level's count in the hints file
@@ -70,8 +72,8 @@ void HintControl::KeepHints(const HintStore& store) {
 // What the board shows: the dots placed, in the order of their slots, and the open spots.
 void HintControl::ReadTrace() {
     const auto& trace = GetEngine().TraceEvents();
-    for (; traceSeen_ < trace.size(); ++traceSeen_) {
-        const TraceEvent& e = trace[traceSeen_];
+    for (size_t i = GetEngine().TraceFrom(traceRead_); i < trace.size(); ++i) {
+        const TraceEvent& e = trace[i];
         if (e.kind == "place") {
             // "White 1 on S3 at (...)"; a dot "not placed on" a spot changes nothing.
             const size_t on = e.text.find(" on ");

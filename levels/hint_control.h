@@ -11,6 +11,8 @@
 // (a table of another version of the level) gets no hint.
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,7 @@ public:
     bool Offered() const;
 
 protected:
+    void Awake() override;
     void Start() override;
     void LateUpdate() override;
 
@@ -67,7 +70,7 @@ private:
 
     WhiteTurn board_;
     HintStore roundHints_ = HintStore::Unkept();
-    size_t traceSeen_ = 0;
+    uint64_t traceRead_ = 0;  // this round's events only: the trace holds the rounds before it too
     bool tableLoaded_ = false;
     bool tableAwaited_ = false;  // asked before the table arrived: thinking until it is here
     std::optional<StrongTable> table_;

@@ -63,6 +63,8 @@ constexpr float kCoverFade = 0.3f;
 // into the play area between them (levels/level_view.h), where the shape is.
 constexpr float kShareRow = 872.0f;
 constexpr float kMeterRow = 856.0f;
+constexpr float kMeterX = 420.0f;
+constexpr float kMeterSize = 150.0f;
 constexpr float kStarRow = 800.0f;
 constexpr float kResultRow = 665.0f;   // rings of 170, 200 at the top of their blink
 constexpr float kResultX = 225.0f;
@@ -70,29 +72,44 @@ constexpr float kResultFace = 112.0f;  // the disc under a ring's number, inside
 constexpr float kTitleRow = 700.0f;
 constexpr float kTurnRow = -625.0f;
 constexpr float kDotsRow = -800.0f;
-constexpr float kPanelRow = -765.0f;
 constexpr float kHintSize = 136.0f;    // the bulb, between the remaining dots (44 CSS px and a margin)
 constexpr float kHintRow = -700.0f;    // what it says
-constexpr float kReviewRow = -518.0f;  // the review's figures, between the board and the panel
-constexpr Vec2 kPanelSize{1000.0f, 350.0f};
-// Where a result panel's headline and status begin, from the panel's centre.
-constexpr float kPanelTextX = -440.0f;
-constexpr Vec2 kReviewAt{375.0f, 99.0f};  // the result panel's Review control
-constexpr Vec2 kReviewSize{220.0f, 136.0f};
-// A challenge's end: the friend's chip and the player's (centre, width) and the room kept
-// inside each round its text.
-constexpr Vec2 kFriendChip{-260.0f, 400.0f};
-constexpr Vec2 kYouChip{105.0f, 290.0f};
+// A result panel: a margin all round inside it; the headline and the status at the left of
+// its upper half and Review at the right, the controls in a row across its lower half.
+constexpr Vec2 kPanelSize{1000.0f, 368.0f};  // its upper edge just clear of the play area
+constexpr float kPanelMargin = 30.0f;
+constexpr float kPanelRow = -960.0f + kPanelMargin + kPanelSize.y * 0.5f;  // as far from the screen's foot
+constexpr float kPanelTop = kPanelSize.y * 0.5f;
+constexpr float kControlHeight = 136.0f;  // 44 CSS px on a phone 360 CSS px wide, and a margin
+constexpr float kUpperRow = kPanelTop - kPanelMargin - kControlHeight * 0.5f;
+constexpr float kButtonRow = -kUpperRow;
+constexpr Vec2 kReviewSize{200.0f, kControlHeight};
+constexpr Vec2 kReviewAt{kPanelSize.x * 0.5f - kPanelMargin - kReviewSize.x * 0.5f, kUpperRow};
+// The room kept inside each of a challenge's chips round its text.
 constexpr float kChipPadding = 36.0f;
 constexpr float kReviewLeft = kReviewAt.x - kReviewSize.x * 0.5f;
-constexpr Vec2 kButtonSize{480.0f, 136.0f};  // 44 CSS px tall on a phone 360 CSS px wide, and a margin
-constexpr float kButtonX = 245.0f;
-constexpr float kButtonRow = -85.0f;   // within a panel
-// Three controls share the row of a panel: narrower, a gap of 20 between them, their words
-// smaller and without icons, so that the longest ("Tekrar oyna") keeps clear of the ends.
-constexpr Vec2 kNarrowButtonSize{306.0f, 136.0f};
-constexpr float kNarrowButtonStep = 326.0f;
+constexpr float kPanelTextX = -kPanelSize.x * 0.5f + kPanelMargin;  // where the headline and status begin
+constexpr float kHeadlineRow = kUpperRow + 38.0f;
+constexpr float kStatusRow = kUpperRow - 40.0f;
+constexpr float kPanelTextWidth = kReviewLeft - 24.0f - kPanelTextX;
+constexpr float kVersusRow = kStatusRow - 6.0f;  // a challenge's two shares, in the status's place
+// The row of controls: two of them, or three on the level's panel, a gap of 20 between.
+constexpr float kButtonGap = 20.0f;
+constexpr float kRowWidth = kPanelSize.x - 2.0f * kPanelMargin;
+constexpr Vec2 kButtonSize{(kRowWidth - kButtonGap) * 0.5f, kControlHeight};
+constexpr float kButtonX = (kButtonSize.x + kButtonGap) * 0.5f;
+constexpr Vec2 kNarrowButtonSize{(kRowWidth - 2.0f * kButtonGap) / 3.0f, kControlHeight};
+constexpr float kNarrowButtonStep = kNarrowButtonSize.x + kButtonGap;
+constexpr float kButtonLabelSize = 44.0f;
 constexpr float kNarrowLabelSize = 34.0f;
+constexpr float kButtonLabelInset = 40.0f;  // the least room at either end of a control's words
+constexpr float kNarrowLabelInset = kControlHeight * 0.25f;  // clear of the round ends
+// Above the panel, a gap away: "Challenge a friend".
+constexpr float kAbovePanel = kPanelRow + kPanelTop + 24.0f;
+// The review's figures: the upper edge of their card, under the collected stars.
+constexpr float kReviewTop = kStarRow - 50.0f;
+
+constexpr float kLevelEndFrame = 14.0f;  // the level-end flash's width along the screen's edges
 
 // Panels ease in as every panel of the game does: they fade and rise into place.
 constexpr float kPanelEase = kOpenTime;
@@ -151,6 +168,17 @@ struct Builder : UiMaker {
         b.icon = icon;
         b.color = color;
         b.labelColor = labelColor;
+        return b;
+    }
+
+    // A control of a result panel: its words alone, the way on in white and the others quiet,
+    // as wide as half the panel's row; larger words shrink back to keep a margin at its ends.
+    Button& PanelButton(const std::string& name, Transform* parent, Vec2 at, Component* target, const std::string& operation,
+                        const std::string& argument, const std::string& label, bool wayOn) {
+        Button& b = UiButton(name, parent, at, kButtonSize, target, operation, argument, label, "",
+                             wayOn ? palette::kWhite : palette::kButtonQuiet, wayOn ? palette::kInk : palette::kPanelText);
+        b.labelSize = kButtonLabelSize;
+        b.labelMaxWidth = kButtonSize.x - 2.0f * kButtonLabelInset;
         return b;
     }
 
@@ -271,18 +299,17 @@ struct Builder : UiMaker {
         RoundPanel& words = panel.AddComponent<RoundPanel>();
         words.completion = completion;
         words.codeRound = level.codeRound.has_value();
-        // The words keep to the panel's left, so its corner on the right is free for Review.
-        words.headline = &UiText(name + "Headline", t, {kPanelTextX, 112.0f}, "", 64.0f, palette::kPanelText, true,
+        // The words keep to the panel's left, so its corner on the right is free for Review;
+        // larger text stops short of it.
+        words.headline = &UiText(name + "Headline", t, {kPanelTextX, kHeadlineRow}, "", 64.0f, palette::kPanelText, true,
                                  AlignX::Left);
-        words.status = &UiText(name + "Status", t, {kPanelTextX, 40.0f}, "", 38.0f, palette::kPanelMuted, false,
+        words.status = &UiText(name + "Status", t, {kPanelTextX, kStatusRow}, "", 38.0f, palette::kPanelMuted, false,
                                AlignX::Left);
-        // Larger text stops short of the Review control in the corner.
-        words.headline->maxWidth = words.status->maxWidth = kReviewLeft - 20.0f - kPanelTextX;
+        words.headline->maxWidth = words.status->maxWidth = kPanelTextWidth;
         // On the round-over panel playing on comes first; once the level is complete, the
         // next level does.
-        words.playOn = &UiButton("Again", t, {-kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", "RestartLvl",
-                                 Says(Word::PlayAgain), "icon_restart", completion ? palette::kButtonQuiet : palette::kWhite,
-                                 completion ? palette::kPanelText : palette::kInk);
+        words.playOn = &PanelButton("Again", t, {-kButtonX, kButtonRow}, &sm, "LoadScene", "RestartLvl", Says(Word::PlayAgain),
+                                    !completion);
         return panel;
     }
 
@@ -382,7 +409,7 @@ ShareBars BuildShareBars(Builder& b, Transform* top) {
 void BuildMeters(Builder& b, Transform* top, ScoreManager& sm, int rounds) {
     auto meter = [&](const char* name, float x, Color fill) -> Slider& {
         Slider& s = b.Ui(name, top, {x, kMeterRow}).AddComponent<Slider>();
-        s.size = {150.0f, 150.0f};
+        s.size = {kMeterSize, kMeterSize};
         s.thickness = 20.0f;
         s.maxValue = static_cast<float>(rounds);
         s.ticks = rounds;
@@ -390,8 +417,8 @@ void BuildMeters(Builder& b, Transform* top, ScoreManager& sm, int rounds) {
         s.backColor = palette::kInk.WithAlpha(0.3f);
         return s;
     };
-    sm.procesSli = &meter("WhiteMeter", -420.0f, palette::kWhite);
-    sm.blackSli = &meter("BlackMeter", 420.0f, palette::kBlack);
+    sm.procesSli = &meter("WhiteMeter", -kMeterX, palette::kWhite);
+    sm.blackSli = &meter("BlackMeter", kMeterX, palette::kBlack);
 }
 
 // Whose turn, while dots are placed.
@@ -466,15 +493,25 @@ void BuildHint(Builder& b, Transform* top, TurnBasedPlace* turnRound, WayClone* 
     hint.mark = &hintMark;
 }
 
-    // The level-end flash: a ring that sweeps outward from around the shape, under the result
-    // rings, so that it never crosses their numbers.
+// The level-end flash: a gold frame round the game's column (the whole screen on a phone),
+// inside the phone's insets, that lights up and fades as the level is won. It keeps to the
+// screen's edges, clear of the play area, so it never crosses the shape nor is cut by an edge.
 AnimationPlayer& BuildLevelEndFlash(Builder& b, Transform* top) {
-    Image& flash = b.UiImage("LevelEnd", top, {}, {1160.0f, 1160.0f}, palette::kStar.WithAlpha(0.0f), ShapeKind::Ring);
-    flash.thickness = 24.0f;
-    AnimationPlayer& endBlink = flash.Object().AddComponent<AnimationPlayer>();
-    endBlink.clip = Builder::Clip("levelend", 1.4f,
-                                  {{AnimatedProperty::Scale, {{0.0f, 1.0f}, {1.4f, 1.45f}}},
-                                   {AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.1f, 0.9f}, {1.4f, 0.0f}}}});
+    GameObject& frame = b.Ui("LevelEnd", top, {});
+    frame.AddComponent<Panel>().alpha = 0.0f;
+    const float t = kLevelEndFrame;
+    const Vec2 half = kDesignScreen * 0.5f;
+    auto bar = [&](const char* name, Vec2 at, Vec2 size, ScreenEdge edge) {
+        Image& img = b.UiImage(name, &frame.GetTransform(), at, size, palette::kStar);
+        AnchorTo(img.Object(), edge);
+    };
+    bar("LevelEndTop", {0.0f, half.y - t * 0.5f}, {kDesignScreen.x, t}, ScreenEdge::Top);
+    bar("LevelEndBottom", {0.0f, -half.y + t * 0.5f}, {kDesignScreen.x, t}, ScreenEdge::Bottom);
+    bar("LevelEndLeft", {-half.x + t * 0.5f, 0.0f}, {t, kDesignScreen.y}, ScreenEdge::Stretch);
+    bar("LevelEndRight", {half.x - t * 0.5f, 0.0f}, {t, kDesignScreen.y}, ScreenEdge::Stretch);
+    AnimationPlayer& endBlink = frame.AddComponent<AnimationPlayer>();
+    endBlink.clip = Builder::Clip("levelend", 1.3f,
+                                  {{AnimatedProperty::Alpha, {{0.0f, 0.0f}, {0.15f, 0.9f, Curve::EaseOut}, {1.3f, 0.0f, Curve::EaseIn}}}});
     return endBlink;
 }
 
@@ -523,9 +560,12 @@ struct ResultPanels {
 
 ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
     const bool hasNext = !b.level.nextScene.empty();
+    const std::string menu = b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene;
     GameObject& roundOver = b.ResultPanel("RoundOver", top, false, sm);
-    b.UiButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene,
-               b.Says(Word::LevelsButton), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
+    Button& roundLevels = b.PanelButton("Levels", &roundOver.GetTransform(), {kButtonX, kButtonRow}, &sm, "LoadScene", menu,
+                                        b.Says(Word::LevelsButton), false);
+    Button& roundOn = *roundOver.GetComponent<RoundPanel>()->playOn;
+    roundOn.labelRow = roundLevels.labelRow = {&roundOn, &roundLevels};
     roundOver.SetActive(false);
 
     // Once the level is complete: play it again, back to the level menu, or on. When nothing
@@ -534,26 +574,26 @@ ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
     Transform* completeRow = &complete.GetTransform();
     if (b.level.nextPack >= 0 || hasNext) {
         Button& again = *complete.GetComponent<RoundPanel>()->playOn;
-        Button& levels = b.UiButton("Levels", completeRow, {}, kNarrowButtonSize, &sm, "LoadScene", b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene,
-                                    b.Says(Word::LevelsNarrow), "icon_menu", palette::kButtonQuiet, palette::kPanelText);
+        Button& levels = b.PanelButton("Levels", completeRow, {}, &sm, "LoadScene", menu, b.Says(Word::LevelsNarrow), false);
         // The last level of a pack leads to the level menu's page of the next pack.
         Button& next = b.level.nextPack >= 0
-                           ? b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNextPack",
-                                        std::to_string(std::min(b.level.nextPack, 3)), b.Says(Word::NextNarrow), "icon_next",
-                                        palette::kWhite, palette::kInk)
-                           : b.UiButton("Next", completeRow, {}, kNarrowButtonSize, &sm, "LoadNext", b.level.nextScene,
-                                        b.Says(Word::NextNarrow), "icon_next", palette::kWhite, palette::kInk);
+                           ? b.PanelButton("Next", completeRow, {}, &sm, "LoadNextPack", std::to_string(std::min(b.level.nextPack, 3)),
+                                           b.Says(Word::NextNarrow), true)
+                           : b.PanelButton("Next", completeRow, {}, &sm, "LoadNext", b.level.nextScene, b.Says(Word::NextNarrow), true);
         float x = -kNarrowButtonStep;
+        // The three labels match in size, the longest's size with larger text.
+        again.labelRow = levels.labelRow = next.labelRow = {&again, &levels, &next};
         for (Button* control : {&again, &levels, &next}) {
             control->size = kNarrowButtonSize;
             control->labelSize = kNarrowLabelSize;
-            control->icon.clear();
+            control->labelMaxWidth = kNarrowButtonSize.x - 2.0f * kNarrowLabelInset;
             control->GetTransform().localPosition = {x, kButtonRow, 0.0f};
             x += kNarrowButtonStep;
         }
     } else {
-        b.UiButton("Levels", completeRow, {kButtonX, kButtonRow}, kButtonSize, &sm, "LoadScene", b.level.menuScene.empty() ? std::string("MenuLvls") : b.level.menuScene,
-                   b.Says(Word::LevelsButton), "icon_menu", palette::kWhite, palette::kInk);
+        Button& levels = b.PanelButton("Levels", completeRow, {kButtonX, kButtonRow}, &sm, "LoadScene", menu, b.Says(Word::LevelsButton), true);
+        Button& again = *complete.GetComponent<RoundPanel>()->playOn;
+        again.labelRow = levels.labelRow = {&again, &levels};
     }
     complete.SetActive(false);
     return {&roundOver, &complete};
@@ -561,26 +601,40 @@ ResultPanels BuildResultPanels(Builder& b, Transform* top, ScoreManager& sm) {
 
     // The review: "Review" on both result panels; the numbered dots, the strong white's
     // choices and a line of figures per white dot over the finished board.
-void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
-    GameObject& reviews = b.Ui("Reviews", top, {});
+void BuildReview(Builder& b, Transform* band, Transform* upperBand, Transform* root, ResultPanels panels) {
+    GameObject& reviews = b.Ui("Reviews", band, {});
     ReviewControl& review = reviews.AddComponent<ReviewControl>();
     review.level = &b.level;
-    GameObject& reviewOverlay = b.Ui("Review", &reviews.GetTransform(), {});
+    GameObject& reviewOverlay = b.Ui("Review", upperBand, {});
     reviewOverlay.AddComponent<Panel>();  // one alpha for its card and its lines
     AnimationPlayer& reviewIn = reviewOverlay.AddComponent<AnimationPlayer>();
     reviewIn.playOnEnable = true;
     reviewIn.clip = Builder::Clip("review_in", kOpenTime, OpenTracks(kOpenTime, 40.0f));
-    Image& reviewBack = b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, {1000.0f, 148.0f},
-                                  palette::kPanel, ShapeKind::RoundedRect);
-    reviewBack.cornerRadius = 40.0f;
-    review.lines = &b.UiText("ReviewLines", &reviewOverlay.GetTransform(), {0.0f, kReviewRow}, "", 34.0f,
+    // In the top band, in the result rings' place (the share bar above still tells the
+    // shares), growing downward to hold its lines: it never lies over the board's spots.
+    review.stripTop = kReviewTop;
+    review.back = &b.UiImage("ReviewBack", &reviewOverlay.GetTransform(), {0.0f, kReviewTop}, {kPanelSize.x, 120.0f},
+                             palette::kPanel.WithAlpha(1.0f), ShapeKind::RoundedRect);
+    review.back->cornerRadius = 40.0f;
+    review.lines = &b.UiText("ReviewLines", &reviewOverlay.GetTransform(), {0.0f, kReviewTop}, "", 34.0f,
                              palette::kPanelText, true);
+    review.lines->maxWidth = kRowWidth;
     reviewOverlay.SetActive(false);
     review.overlay = &reviewOverlay;
+    // The marks go on the board where it is drawn: on the interface's root, which no band
+    // moves; they fade in and out with the figures, and do not rise.
+    GameObject& marks = b.Ui("ReviewMarks", root, {});
+    marks.AddComponent<Panel>();
+    AnimationPlayer& marksIn = marks.AddComponent<AnimationPlayer>();
+    marksIn.playOnEnable = true;
+    marksIn.clip = Builder::Clip("review_in", kOpenTime, OpenTracks(kOpenTime, 0.0f));
+    marks.SetActive(false);
+    review.marks = &marks;
     for (GameObject* panel : {panels.roundOver, panels.complete}) {
         Button& control = b.UiButton("ReviewButton", &panel->GetTransform(), kReviewAt, kReviewSize, &review,
                                      "Review", "", b.Says(Word::Review), "", palette::kButtonQuiet, palette::kPanelText);
         control.labelSize = 32.0f;
+        control.labelMaxWidth = kReviewSize.x - kReviewSize.y * 0.5f;  // clear of its round ends
         control.Object().SetActive(false);
         review.controls.push_back(&control);
     }
@@ -592,11 +646,12 @@ void BuildReview(Builder& b, Transform* top, ResultPanels panels) {
 void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transform* lowerBand, ResultPanels panels) {
     codes.panels = {panels.roundOver, panels.complete};
     codes.review = b.scene.FindObject("Review");
-    // On the panel's upper edge, clear of Review and of as much of the board as it can be.
-    // Wide enough for its label with larger text in either language, short of the panel's edge.
-    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {-140.0f, kPanelRow + kPanelSize.y * 0.5f + 56.0f}, {700.0f, 136.0f},
+    // Centred above the panel, a gap away, where the review's figures come when asked for.
+    const Vec2 challengeSize{640.0f, kControlHeight};
+    Button& challenge = b.UiButton("ChallengeFriend", lowerBand, {0.0f, kAbovePanel + challengeSize.y * 0.5f}, challengeSize,
                                    &codes, "Challenge", "", b.Says(Word::ChallengeFriend), "", palette::kStar, palette::kInk);
-    challenge.labelSize = 36.0f;
+    challenge.labelSize = 38.0f;
+    challenge.labelMaxWidth = challengeSize.x - 2.0f * kButtonLabelInset;
     codes.challenge = &challenge;
 
     const bool isChallenge = b.level.codeRound && b.level.codeRound->challenge;
@@ -621,17 +676,19 @@ void BuildCodeParts(Builder& b, CodePanel& codes, Transform* upperBand, Transfor
             CodePanel::Versus v;
             v.root = &b.Ui(name + ".Versus", t, {});
             Transform* vt = &v.root->GetTransform();
-            // Each chip holds "Arkadaşın %100" or "You 100 %" with larger text, clear of Review.
-            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {kFriendChip.x, 36.0f}, {kFriendChip.y, 76.0f},
+            // From the headline's left edge, a gap between the two; each holds "Arkadaşın %100"
+            // or "You 100 %" with larger text, clear of Review.
+            const Vec2 friendChip{kPanelTextX + 200.0f, 400.0f}, youChip{friendChip.x + 200.0f + 20.0f + 150.0f, 300.0f};
+            v.friendBack = &b.UiImage(name + ".FriendBack", vt, {friendChip.x, kVersusRow}, {friendChip.y, 76.0f},
                                       palette::kButtonQuiet, ShapeKind::RoundedRect);
             v.friendBack->cornerRadius = 38.0f;
-            v.friendText = &b.UiText(name + ".Friend", vt, {kFriendChip.x, 36.0f}, "", 32.0f, palette::kPanelText, true);
-            v.friendText->maxWidth = kFriendChip.y - kChipPadding;
-            v.youBack = &b.UiImage(name + ".YouBack", vt, {kYouChip.x, 36.0f}, {kYouChip.y, 76.0f}, palette::kButtonQuiet,
+            v.friendText = &b.UiText(name + ".Friend", vt, {friendChip.x, kVersusRow}, "", 32.0f, palette::kPanelText, true);
+            v.friendText->maxWidth = friendChip.y - kChipPadding;
+            v.youBack = &b.UiImage(name + ".YouBack", vt, {youChip.x, kVersusRow}, {youChip.y, 76.0f}, palette::kButtonQuiet,
                                    ShapeKind::RoundedRect);
             v.youBack->cornerRadius = 38.0f;
-            v.youText = &b.UiText(name + ".You", vt, {kYouChip.x, 36.0f}, "", 32.0f, palette::kPanelText, true);
-            v.youText->maxWidth = kYouChip.y - kChipPadding;
+            v.youText = &b.UiText(name + ".You", vt, {youChip.x, kVersusRow}, "", 32.0f, palette::kPanelText, true);
+            v.youText->maxWidth = youChip.y - kChipPadding;
             codes.versus.push_back(v);
         }
     }
@@ -727,7 +784,10 @@ void BuildPauseControl(Builder& b, Transform* top) {
     PauseMenu* pause = pauseObject != nullptr ? pauseObject->GetComponent<PauseMenu>() : nullptr;
     if (pause == nullptr) return;
     Transform* band = b.Band("PauseBand", top, ScreenEdge::Top);
-    Button& control = b.UiButton("Pause", band, {-462.0f, kTitleRow + 10.0f}, {136.0f, 136.0f}, pause, "Pause", "", "",
+    // Under white's meter, in line with it and a gap below it, clear of the screen's edge.
+    const float size = kControlHeight;
+    const Vec2 at{-kMeterX, kMeterRow - kMeterSize * 0.5f - 24.0f - size * 0.5f};
+    Button& control = b.UiButton("Pause", band, at, {size, size}, pause, "Pause", "", "",
                                  "icon_pause", palette::kInk.WithAlpha(0.35f), palette::kWhite);
     band->Object().AddComponent<PauseControl>().control = &control.Object();
 }
@@ -1048,8 +1108,11 @@ void BuildLevel(Scene& scene, const LevelData& level, const GameAssets& assets) 
     AnimationPlayer& endBlink = BuildLevelEndFlash(b, top);
     BuildResults(b, upper("ResultBand"), sm, shares, endBlink);
     const ResultPanels panels = BuildResultPanels(b, lower("PanelBand"), sm);
-    BuildReview(b, lower("ReviewBand"), panels);
+    BuildReview(b, lower("ReviewBand"), upper("ReviewFiguresBand"), top, panels);
     BuildCodeParts(b, codes, upper("CodeTagBand"), lower("ChallengeBand"), panels);
+    ReviewControl& review = *scene.FindObject("Reviews")->GetComponent<ReviewControl>();
+    review.covered = {scene.FindObject("WhiteResult"), scene.FindObject("BlackResult"), scene.FindObject("DrawCaption"),
+                      scene.FindObject("CodeTag")};
     BuildPauseControl(b, top);
     GameObject& intro = BuildIntro(b, upper("TitleBand"), lang);
 

@@ -1,5 +1,6 @@
 #include "levels/review_control.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "levels/white_search.h"
@@ -7,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/screen_fit.h"
 #include "platform/ui.h"
 #include "presentation/palette.h"
 #include "presentation/words.h"
@@ -18,6 +20,25 @@ namespace {
 
 int Percent(double chance) { return static_cast<int>(std::lround(chance * 100.0)); }
 
+// Sizes of the marks, in interface pixels.
+constexpr float kRing = 104.0f;
+constexpr float kBadge = 48.0f;
+constexpr Vec2 kBeside{46.0f, 46.0f};  // a number's badge from the centre of its dot or ring
+constexpr float kNumberSize = 30.0f;
+// The strip of figures: its lines and the card's margin above and below them.
+constexpr float kLineSize = 34.0f;
+constexpr float kLineSpacing = 1.25f;
+constexpr float kStripMargin = 30.0f;
+constexpr float kStripLeast = 120.0f;
+
+// A point of the board in the interface's pixels from the screen's centre, y up, where the
+// camera draws it on this screen.
+Vec2 InterfacePoint(const Camera& camera, const ScreenFit& fit, Vec2 world) {
+    const Vec2 screen = camera.WorldToScreen(world);
+    const float k = 1.0f / fit.Scale();
+    return {(screen.x - fit.size.x * 0.5f) * k, (fit.size.y * 0.5f - screen.y) * k};
+}
+
 }  // namespace
 
 ReviewControl::ReviewControl() {
@@ -26,10 +47,12 @@ ReviewControl::ReviewControl() {
 
 ReviewControl::~ReviewControl() = default;
 
+void ReviewControl::Awake() { traceRead_ = GetEngine().TraceCount(); }
+
 void ReviewControl::LateUpdate() {
     const auto& trace = GetEngine().TraceEvents();
-    for (; traceSeen_ < trace.size(); ++traceSeen_) {
-        const TraceEvent& e = trace[traceSeen_];
+    for (size_t i = GetEngine().TraceFrom(traceRead_); i < trace.size(); ++i) {
+        const TraceEvent& e = trace[i];
         if (e.kind == "place" && !roundOver_) {
             const size_t on = e.text.find(" on ");
             const size_t at = e.text.rfind(" at ");
@@ -47,6 +70,8 @@ void ReviewControl::LateUpdate() {
     for (Button* b : controls) {
         if (b != nullptr) b->Object().SetActive(roundOver_ && GetEngine().Prefs().GetInt("Multi") == 0 && level != nullptr);
     }
+    // The screen may change its shape, and the camera shakes: the marks follow their spots.
+    if (open_) PlaceMarks();
     // The figures are worked out once the review is asked for: rounds played to think are
     // never spent on a round nobody reviews.
     if (!planned_) return;
@@ -116,25 +141,28 @@ void ReviewControl::Toggle() {
     // moment, the card waits for another time rather than covering the review.
     if (ScoreManager::sm != nullptr) ScoreManager::sm->PassAdMoment();
     open_ = !open_;
-    if (overlay != nullptr) {
+    for (GameObject* shown : {overlay, marks}) {
+        if (shown == nullptr) continue;
         if (open_) {
-            overlay->SetActive(true);
+            shown->SetActive(true);
             // From the start, and so closing no more if it was on its way out.
-            if (auto* in = overlay->GetComponent<AnimationPlayer>()) in->Play();
+            if (auto* in = shown->GetComponent<AnimationPlayer>()) in->Play();
         } else {
-            CloseEased(*overlay);
+            CloseEased(*shown);
         }
     }
+    Cover(open_);
     if (open_) Draw();
 }
 
 void ReviewControl::Draw() {
-    for (GameObject* t : tags_) GetEngine().Destroy(*t);
-    tags_.clear();
+    for (const Mark& m : marks_) GetEngine().Destroy(*m.tag);
+    marks_.clear();
     if (lines == nullptr) return;
     const int lang = GetEngine().Prefs().GetInt("LangState");
     if (!ready_) {
         lines->text = Say(lang, Word::ReviewThinking);
+        FitStrip(1);
         return;
     }
     std::string text;
@@ -154,34 +182,74 @@ void ReviewControl::Draw() {
         text += (text.empty() ? "" : "\n") + n + ". " + Fill(Say(lang, Word::ReviewLine), {{"y", std::to_string(Percent(f.yourWin))}, {"b", std::to_string(Percent(f.bestWin))}});
     }
     lines->text = text;
+    FitStrip(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    PlaceMarks();
 }
 
-// A numbered tag beside a spot of the board: white's and black's dots in their colours, the
-// strong white's choice as a ring in the spots' colour.
-void ReviewControl::Tag(const std::string& spot, const std::string& label, bool white, bool best) {
+// The card grows downward from its upper edge to hold its lines at the text size the player
+// chose, so that no line ever runs over its edge.
+void ReviewControl::FitStrip(size_t lineCount) {
+    const float line = kLineSize * kLineSpacing * TextScale(GetEngine());
+    const float height = std::max(kStripLeast, static_cast<float>(lineCount) * line + 2.0f * kStripMargin);
+    if (back != nullptr) {
+        back->size.y = height;
+        back->GetTransform().localPosition.y = stripTop - height * 0.5f;
+    }
+    if (lines != nullptr) lines->GetTransform().localPosition.y = stripTop - height * 0.5f;
+}
+
+// The strip takes the place of what it lies over (the result rings, a code's tag) while it
+// shows, and gives it back as it was.
+void ReviewControl::Cover(bool covering) {
+    if (covering) {
+        for (GameObject* o : covered) {
+            if (o == nullptr || !o->ActiveSelf()) continue;
+            o->SetActive(false);
+            hidden_.push_back(o);
+        }
+        return;
+    }
+    for (GameObject* o : hidden_) o->SetActive(true);
+    hidden_.clear();
+}
+
+void ReviewControl::PlaceMarks() {
     const Camera* camera = GetEngine().MainCamera();
-    if (camera == nullptr || overlay == nullptr) return;
+    if (camera == nullptr) return;
+    const ScreenFit fit = GetEngine().Fit();
+    for (const Mark& m : marks_) {
+        const Vec2 at = InterfacePoint(*camera, fit, m.world);
+        m.tag->GetTransform().localPosition = {at.x, at.y, 0.0f};
+    }
+}
+
+// A numbered mark on a spot of the board: white's and black's dots get a badge of their
+// colour beside them, the strong white's choice a ring in the spots' colour round it.
+void ReviewControl::Tag(const std::string& spot, const std::string& label, bool white, bool best) {
+    if (marks == nullptr || level == nullptr) return;
     const LevelSpot* s = nullptr;
     for (const LevelSpot& l : level->spots) {
         if (l.name == spot) s = &l;
     }
     if (s == nullptr) return;
-    const Vec2 screen = camera->WorldToScreen(s->position.Xy());
-    const Vec2 half = GetEngine().ScreenSize() * 0.5f;
-    const Vec2 at{screen.x - half.x, half.y - screen.y};
     UiMaker maker{Object().GetScene(), Object().layer};
-    GameObject& tag = maker.Ui("ReviewTag", &overlay->GetTransform(), best ? at : at + Vec2{46.0f, 46.0f});
+    GameObject& tag = maker.Ui(best ? "ReviewBest" + label : (white ? "ReviewWhite" : "ReviewBlack") + label,
+                               &marks->GetTransform(), {});
+    Transform* t = &tag.GetTransform();
+    // A number's badge grows with the player's larger text, so that it still holds it.
+    const float grow = TextScale(GetEngine());
+    const Vec2 beside = kBeside * grow;
+    const Vec2 badge{kBadge * grow, kBadge * grow};
     if (best) {
-        Image& ring = maker.UiImage("ReviewBest", &tag.GetTransform(), {}, {104.0f, 104.0f}, palette::kSpot, ShapeKind::Ring);
+        Image& ring = maker.UiImage("ReviewBestRing", t, {}, {kRing, kRing}, palette::kSpot, ShapeKind::Ring);
         ring.thickness = 10.0f;
-        maker.UiImage("ReviewBestBadge", &tag.GetTransform(), {46.0f, 46.0f}, {48.0f, 48.0f}, palette::kSpot, ShapeKind::Circle);
-        maker.UiText("ReviewBestNumber", &tag.GetTransform(), {46.0f, 46.0f}, label, 30.0f, palette::kInk, true);
+        maker.UiImage("ReviewBestBadge", t, beside, badge, palette::kSpot, ShapeKind::Circle);
+        maker.UiText("ReviewBestNumber", t, beside, label, kNumberSize, palette::kInk, true);
     } else {
-        maker.UiImage("ReviewDotBadge", &tag.GetTransform(), {}, {48.0f, 48.0f}, white ? palette::kWhite : palette::kBlack,
-                      ShapeKind::Circle);
-        maker.UiText("ReviewDotNumber", &tag.GetTransform(), {}, label, 30.0f, white ? palette::kInk : palette::kWhite, true);
+        maker.UiImage("ReviewDotBadge", t, beside, badge, white ? palette::kWhite : palette::kBlack, ShapeKind::Circle);
+        maker.UiText("ReviewDotNumber", t, beside, label, kNumberSize, white ? palette::kInk : palette::kWhite, true);
     }
-    tags_.push_back(&tag);
+    marks_.push_back({spot, s->position.Xy(), white, best, &tag});
 }
 
 }  // namespace lt

@@ -632,9 +632,18 @@ void Engine::OpenAddress(const std::string& address) {
 void Engine::Trace(std::string kind, std::string text) {
     // The older half goes at once, so that trimming costs little per event.
     if (traceLimit_ > 0 && trace_.size() >= traceLimit_) {
-        trace_.erase(trace_.begin(), trace_.begin() + static_cast<std::ptrdiff_t>(trace_.size() - traceLimit_ / 2));
+        const size_t dropped = trace_.size() - traceLimit_ / 2;
+        trace_.erase(trace_.begin(), trace_.begin() + static_cast<std::ptrdiff_t>(dropped));
+        traceDropped_ += dropped;
     }
     trace_.push_back({time_.time, time_.frameCount, std::move(kind), std::move(text)});
+}
+
+size_t Engine::TraceFrom(uint64_t& read) const {
+    const uint64_t total = TraceCount();
+    const uint64_t fresh = read < total ? std::min<uint64_t>(total - read, trace_.size()) : 0;
+    read = total;
+    return trace_.size() - static_cast<size_t>(fresh);
 }
 
 // --- component services ------------------------------------------------------------------

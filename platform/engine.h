@@ -211,6 +211,12 @@ public:
     // window played for hours records a scheduled call or two every frame, and keeps only
     // the recent ones; reports and tests read a run's whole trace.
     void LimitTrace(size_t events) { traceLimit_ = events; }
+    // Every event traced since the start, those the limit dropped included.
+    uint64_t TraceCount() const { return traceDropped_ + trace_.size(); }
+    // Where in TraceEvents() the events after the first `read` of them begin (the oldest kept
+    // one when some of them were dropped), and `read` moved on to every event traced so far:
+    // a reader that keeps its count finds each new event once, however the log was trimmed.
+    size_t TraceFrom(uint64_t& read) const;
     // The fixed steps count from the start of this frame: a round started so has its physics
     // steps at the same moments from its start wherever it is played, whenever it began.
     void RestartFixedSteps() { fixedAccumulator_ = 0.0f; }
@@ -315,6 +321,7 @@ private:
     std::string layerNames_[32];
     std::vector<TraceEvent> trace_;
     size_t traceLimit_ = 0;
+    uint64_t traceDropped_ = 0;
 };
 
 // Every object active in the hierarchy, each loaded scene's in scene order and then the kept

@@ -233,8 +233,20 @@ void Slider::Draw(Canvas& canvas, const DrawContext& context) const {
     if (v > 0.0f) canvas.FillRoundedRect({back.x, back.y, back.w * v, back.h}, size.y * 0.5f, fillColor);
 }
 
-float Button::LabelPixels() const {
-    return (labelSize > 0.0f ? labelSize : size.y * 0.36f) * (Attached() ? TextScale(GetEngine()) : 1.0f);
+float Button::LabelPixels(Canvas* measure) const {
+    float pixels = OwnLabelPixels(measure);
+    for (const Button* other : labelRow) {
+        if (other != nullptr && other != this) pixels = std::min(pixels, other->OwnLabelPixels(measure));
+    }
+    return pixels;
+}
+
+float Button::OwnLabelPixels(Canvas* measure) const {
+    const float normal = labelSize > 0.0f ? labelSize : size.y * 0.36f;
+    const float pixels = normal * (Attached() ? TextScale(GetEngine()) : 1.0f);
+    if (pixels <= normal || labelMaxWidth <= 0.0f || measure == nullptr) return pixels;
+    const float width = measure->MeasureText(label, pixels, FontWeight::Bold).x;
+    return width > labelMaxWidth ? std::max(normal, pixels * labelMaxWidth / width) : pixels;
 }
 
 void Button::Draw(Canvas& canvas, const DrawContext& context) const {
@@ -252,7 +264,7 @@ void Button::Draw(Canvas& canvas, const DrawContext& context) const {
         canvas.PopTransform();
     }
     if (!label.empty()) {
-        canvas.Text(label, {LabelX(), 0.0f}, LabelPixels(), {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
+        canvas.Text(label, {LabelX(), 0.0f}, LabelPixels(&canvas), {AlignX::Center, AlignY::Middle}, ink, FontWeight::Bold);
     }
     // Under a finger: a shade over the whole control, its label and what lies on it.
     if (pressed_ && interactable) canvas.FillRoundedRect(r, radius, Color{0.05f, 0.07f, 0.1f, 0.18f});

@@ -164,6 +164,12 @@ public:
     std::string label;
     std::string icon;                  // a named icon of the game ("restart", "next", "menu")
     float labelSize = 0.0f;            // the label's font size in pixels; 0: 0.36 of the height
+    // Above 0: as wide as the label may grow with the player's larger text; a label that would
+    // be wider is drawn at the largest size that keeps it this wide, never below labelSize.
+    float labelMaxWidth = 0.0f;
+    // The other controls of its row (alive as long as it is): its label is drawn at the
+    // smallest size any of theirs takes, so that a row's words match.
+    std::vector<const Button*> labelRow;
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     Color labelColor{0.1f, 0.1f, 0.12f, 1.0f};
     // A button that is not interactable still takes the taps on it but does nothing, and
@@ -187,9 +193,11 @@ public:
     float IconX() const { return label.empty() ? 0.0f : -size.x * 0.5f + size.y * 0.55f; }
     float IconSize() const { return size.y * 0.5f; }
     float LabelX() const { return icon.empty() ? 0.0f : size.y * 0.25f; }
-    float LabelPixels() const;
+    // (Measured with `measure` against labelMaxWidth; without one, the full larger size.)
+    float LabelPixels(Canvas* measure = nullptr) const;
 
 private:
+    float OwnLabelPixels(Canvas* measure) const;
     bool pressed_ = false;
 };
 

@@ -110,20 +110,20 @@ struct WordBox {
     X(MorePacksTab, 1000, 46, true, 1, false)                                                   \
     X(PackCompleted, 680, 44, true, 1, false)  /* "{n}": the pack's number */                   \
     /* the level screen */                                                                      \
-    X(YouWin, 940, 64, true, 1, false)                                                          \
-    X(WhiteWins, 940, 64, true, 1, false)                                                       \
-    X(BlackWins, 940, 64, true, 1, false)                                                       \
-    X(Draw, 940, 64, true, 1, false)                                                            \
+    X(YouWin, 716, 64, true, 1, false)                                                          \
+    X(WhiteWins, 716, 64, true, 1, false)                                                       \
+    X(BlackWins, 716, 64, true, 1, false)                                                       \
+    X(Draw, 716, 64, true, 1, false)                                                            \
     X(DrawCaption, 440, 38, true, 1, false)                                                     \
-    X(RoundsWon, 940, 38, false, 1, false)     /* "{won}" of "{of}" rounds */                   \
-    X(RunLost, 940, 38, false, 1, false)                                                        \
-    X(LevelComplete, 940, 64, true, 1, false)                                                   \
-    X(NextRound, 340, 46.8f, true, 1, false)                                                    \
-    X(PlayAgain, 340, 46.8f, true, 1, false)                                                    \
-    X(LevelsButton, 340, 46.8f, true, 1, false)                                                 \
-    X(PlayAgainNarrow, 246, 36, true, 1, false)                                                 \
-    X(LevelsNarrow, 246, 36, true, 1, false)                                                    \
-    X(NextNarrow, 246, 36, true, 1, false)                                                      \
+    X(RoundsWon, 716, 38, false, 1, false)     /* "{won}" of "{of}" rounds */                   \
+    X(RunLost, 716, 38, false, 1, false)                                                        \
+    X(LevelComplete, 716, 64, true, 1, false)                                                   \
+    X(NextRound, 380, 44, true, 1, false)                                                    \
+    X(PlayAgain, 380, 44, true, 1, false)                                                    \
+    X(LevelsButton, 380, 44, true, 1, false)                                                 \
+    X(PlayAgainNarrow, 232, 34, true, 1, false)                                                 \
+    X(LevelsNarrow, 232, 34, true, 1, false)                                                    \
+    X(NextNarrow, 232, 34, true, 1, false)                                                      \
     X(NextLevel, 1000, 44, false, 1, false)                                                     \
     X(NextPackCaption, 1000, 44, false, 1, false)                                               \
     X(PackName, 1000, 80, true, 1, false)      /* "{n}": the pack's number */                   \
@@ -148,9 +148,9 @@ struct WordBox {
     /* review of a round: its control, a line a white dot ("{y}", "{b}": whole percents) */     \
     X(HintAnswer, 1000, 42, true, 1, true)                                                    \
     X(HintsSpent, 1000, 42, true, 2, true)                                                    \
-    X(Review, 182, 32, true, 1, false)                                                          \
-    X(ReviewLine, 960, 34, false, 1, false)                                                     \
-    X(ReviewThinking, 960, 34, false, 1, false)                                                 \
+    X(Review, 132, 32, true, 1, false)                                                          \
+    X(ReviewLine, 900, 34, true, 1, false)                                                     \
+    X(ReviewThinking, 940, 34, true, 1, false)                                                 \
     /* the daily round's share text, "{date}" the day and "{p}" white's whole percent (ten */   \
     /* squares follow it, as many white as tenths white had) */                                 \
     X(DailyShareWon, 1000, 36, false, 2, true)                                                  \

@@ -212,6 +212,36 @@ TEST_F(EngineTest, ALimitedTraceKeepsTheNewestEventsAndAnUnlimitedOneKeepsAll) {
     }
 }
 
+// A reader that keeps its count finds every new event once, in order, while the limit trims
+// the log under it; one that starts late finds only what came after it started.
+TEST_F(EngineTest, AReaderOfTheTraceFindsEachNewEventOnceThroughTrimming) {
+    engine.LimitTrace(64);  // trimmed to the newest 32 whenever it reaches 64
+    for (size_t i = 0; i < 10; ++i) engine.Trace("call", Tick(i));
+    uint64_t read = engine.TraceCount();  // starts here: the ten before are not its
+    size_t next = 10;
+    auto batch = [&](size_t n) {
+        std::vector<std::string> seen;
+        for (size_t i = 0; i < n; ++i) engine.Trace("call", Tick(next++));
+        for (size_t i = engine.TraceFrom(read); i < engine.TraceEvents().size(); ++i) seen.push_back(engine.TraceEvents()[i].text);
+        return seen;
+    };
+    // Read between trims, then across them: every event once, in order.
+    for (size_t n : {1u, 7u, 31u, 20u, 5u, 30u, 30u, 30u}) {
+        const size_t first = next;
+        const std::vector<std::string> seen = batch(n);
+        ASSERT_EQ(seen.size(), n) << "a batch of " << n << " from " << first;
+        for (size_t i = 0; i < n; ++i) EXPECT_EQ(seen[i], Tick(first + i));
+    }
+    // More than the log keeps between two reads: the newest that are kept, and on from there.
+    const std::vector<std::string> flood = batch(100);
+    ASSERT_FALSE(flood.empty());
+    EXPECT_LE(flood.size(), 64u);
+    EXPECT_EQ(flood.back(), Tick(next - 1));
+    const std::vector<std::string> after = batch(3);
+    EXPECT_EQ(after, (std::vector<std::string>{Tick(next - 3), Tick(next - 2), Tick(next - 1)}));
+    EXPECT_EQ(engine.TraceFrom(read), engine.TraceEvents().size()) << "nothing new";
+}
+
 TEST_F(EngineTest, ScreenAndWorldConvertBothWaysUnderTurnAndMirror) {
     Camera* cam = nullptr;
     Build([&](Scene& s) {

@@ -355,7 +355,7 @@ TEST_P(HintAnswers, TheReviewWeighsEachWhiteDotAgainstTheStrongWhitesChoice) {
     const GameObject* lines = engine_->ActiveScene()->FindObject("ReviewLines");
     ASSERT_NE(lines, nullptr);
     EXPECT_TRUE(lines->ActiveInHierarchy());
-    EXPECT_NE(lines->GetComponent<Text>()->text.find("Your dot: "), std::string::npos);
+    EXPECT_NE(lines->GetComponent<Text>()->text.find("Your spot: "), std::string::npos);
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_F(LevelScreen, AfterARunIsOverTheControlPlaysAgain) {
     Load("lvl12.json", 2, false, 1.0f);
     Finish(2, 0.3f, 0.7f);
     EXPECT_EQ(TextOf("RoundOverHeadline"), "Black wins");
-    EXPECT_EQ(TextOf("RoundOverStatus"), "Black filled its ring: the run starts over");
+    EXPECT_EQ(TextOf("RoundOverStatus"), "Black filled its ring: run starts over");
     EXPECT_EQ(LabelOf("RoundOver", "Again"), "Play again");
 
     // One dot a side: a white win completes the level.
@@ -546,9 +546,9 @@ TEST_F(LevelScreen, NothingOfTheInterfaceCoversTheShape) {
             for (size_t i : {size_t{1}, size_t{2}, size_t{4}}) sm.CItems[i]->SetActive(true);
             for (size_t i : {size_t{2}, size_t{3}}) sm.ims[i]->fillAmount = 0.5f;
             Frames(30);
-            // The shape's own outline, the covers that hide the whole level as it is left,
-            // and the level-end flash, a ring that sweeps outward from around the shape.
-            const std::set<std::string> whole = {"Preview", "Cover", "NextLevel", "LevelEnd"};
+            // The shape's own outline and the covers that hide the whole level as it is left
+            // (the level-end flash, a frame along the screen's edges, is checked as the rest).
+            const std::set<std::string> whole = {"Preview", "Cover", "NextLevel"};
             const auto visit = [&](auto&& self, const Transform& t) -> void {
                 const GameObject& o = t.Object();
                 if (!o.ActiveInHierarchy() || whole.count(o.Name())) return;
@@ -557,11 +557,6 @@ TEST_F(LevelScreen, NothingOfTheInterfaceCoversTheShape) {
                 for (const Transform* child : t.Children()) self(self, *child);
             };
             visit(visit, Find("Interface")->GetTransform());
-            // The flash starts outside every corner the shape can reach at any turn: the shape
-            // keeps within an octagon whose sides touch the play area's narrower half.
-            const Image& flash = *Find("LevelEnd")->GetComponent<Image>();
-            const float corner = std::min(kPlayHalfWidth, kPlayHalfHeight) / std::cos(22.5f * kDegToRad);
-            EXPECT_GT(flash.size.x * 0.5f - flash.thickness, corner);
         }
     }
 }

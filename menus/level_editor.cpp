@@ -275,8 +275,7 @@ const Word kToolWords[kToolCount] = {Word::ToolDraw, Word::ToolPoints, Word::Too
 const Word kToolHints[kToolCount] = {Word::HintDraw, Word::HintPoints, Word::HintMove, Word::HintSpot,
                                      Word::HintFlower, Word::HintStar, Word::HintErase};
 
-constexpr float kBoardScale = 112.0f;      // design pixels a world unit
-constexpr Vec2 kBoardAt{0.0f, 250.0f};     // the board's centre on the design column
+constexpr float kBoardScale = 112.0f;      // design pixels a world unit the lines are drawn for
 constexpr float kGrab = 0.42f;             // how near a finger takes a point, in world units
 constexpr size_t kCodeLine = 40;           // letters of a code a line
 // The check's share of a frame where it runs on the game's own thread (the page): a page on a
@@ -316,8 +315,34 @@ public:
     Button* shareSend = nullptr;
     GameObject* titlePanel = nullptr;
     Text* titleTyped = nullptr;
+    // What moves with the screen's shape: the rows of controls, and the header's controls.
+    GameObject* controls = nullptr;
+    Transform* backControl = nullptr;
+    Transform* titleControl = nullptr;
 
     const char* KindName() const override { return "LevelEditorScreen"; }
+
+    // Puts the board and the controls where the screen's shape has room for them; again
+    // whenever the window changes shape.
+    void Lay() {
+        const ScreenFit fit = GetEngine().Fit();
+        if (laidFor_ && *laidFor_ == fit) return;
+        laidFor_ = fit;
+        const EditorLayout l = LayOutEditor(fit);
+        boardScale_ = l.scale;
+        GetTransform().localPosition = {l.board.x, l.board.y, 0.0f};
+        // The rows were made at their places under a tool row 330 below the column's centre.
+        if (controls != nullptr) controls->GetTransform().localPosition = {l.tools.x, l.tools.y + 330.0f, 0.0f};
+        if (hint != nullptr) hint->GetTransform().localPosition = {l.hint.x, l.hint.y, 0.0f};
+        if (problemText != nullptr) {
+            problemText->GetTransform().localPosition = {l.problem.x, l.problem.y, 0.0f};
+            problemText->wrapWidth = l.problemWidth;
+        }
+        if (backControl != nullptr) backControl->localPosition.x = l.backX;
+        if (titleControl != nullptr) titleControl->localPosition.x = l.titleX;
+        if (undo != nullptr) undo->GetTransform().localPosition.x = l.undoX;
+        if (redo != nullptr) redo->GetTransform().localPosition.x = l.undoX + 152.0f;
+    }
 
     void Awake() override {
         RegisterOperationWithArgument("Tool", [this](std::string_view a) {
@@ -367,6 +392,7 @@ public:
 
     void Update() override {
         Engine& engine = GetEngine();
+        Lay();
         if (check_ && !checkDone_) {
             checkDone_ = check_->Step(kCheckSlice);
             if (checkDone_) LogCheck(check_->Report());
@@ -438,7 +464,7 @@ private:
 
     BoardView View(const DrawContext& context) const {
         const Affine2 m = context.ObjectToScreen(GetTransform(), DrawSpace::Screen);
-        return {m.Apply({0.0f, 0.0f}), kBoardScale * m.UniformScale()};
+        return {m.Apply({0.0f, 0.0f}), boardScale_ * m.UniformScale()};
     }
     BoardView ViewNow() const {
         const Engine& engine = GetEngine();
@@ -955,6 +981,8 @@ private:
         if (go != nullptr) go->Go(scene);
     }
 
+    std::optional<ScreenFit> laidFor_;
+    float boardScale_ = kBoardScale;
     Tool tool_ = Tool::Draw;
     DraftSpotKind kind_ = DraftSpotKind::Plain;
     int selected_ = -1;
@@ -1068,7 +1096,7 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     }
     store.SetEditing(session->id);
 
-    GameObject& screenObject = b.Ui("Editor", top, kBoardAt);
+    GameObject& screenObject = b.Ui("Editor", top, {});
     LevelEditorScreen& screen = screenObject.AddComponent<LevelEditorScreen>();
     screen.session = session;
     screen.go = go;
@@ -1077,19 +1105,25 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     Text& title = b.Header(top, &screen, "Back", "");
     title.Object().SetActive(false);
     Transform* band = title.Object().GetTransform().Parent();
+    for (Transform* child : band->Children()) {
+        if (child->Object().Name() == "Back") screen.backControl = child;
+    }
     Button& titleButton = b.UiButton("TitleButton", band, {-60.0f, 880.0f}, {560.0f, kMinTarget}, &screen, "Title");
+    screen.titleControl = &titleButton.GetTransform();
     titleButton.color = palette::kWhite.WithAlpha(0.14f);
     titleButton.cornerRadius = 30.0f;
     screen.titleLabel = &b.UiText("TitleButton.Label", &titleButton.Object().GetTransform(), {}, "", 50.0f, palette::kWhite, true);
     screen.undo = &b.Icon("Undo", band, {300.0f, 880.0f}, &screen, "Undo", "icon_undo");
     screen.redo = &b.Icon("Redo", band, {452.0f, 880.0f}, &screen, "Redo", "icon_redo");
 
-    screen.hint = &b.UiText("Hint", band, {0.0f, 745.0f}, "", 34.0f, palette::kMuted);
-    Text& problem = b.UiText("Problem", &screenObject.GetTransform(), {0.0f, -505.0f}, "", 34.0f, palette::kBoardDeep, true);
-    problem.wrapWidth = 1000.0f;
+    // Where these go on the screen is the screen's layout's (LevelEditorScreen::Lay).
+    screen.hint = &b.UiText("Hint", top, {}, "", 34.0f, palette::kMuted);
+    Text& problem = b.UiText("Problem", top, {}, "", 34.0f, palette::kBoardDeep, true);
     screen.problemText = &problem;
 
-    Transform* bottom = b.Band("BottomBand", top, ScreenEdge::Bottom);
+    GameObject& controls = b.Ui("Controls", top, {});
+    screen.controls = &controls;
+    Transform* bottom = &controls.GetTransform();
     for (int i = 0; i < kToolCount; ++i) {
         const float x = -444.0f + 148.0f * static_cast<float>(i);
         screen.tools.push_back(&b.Control("Tool" + std::to_string(i), bottom, {x, -330.0f}, {142.0f, kMinTarget}, &screen,
@@ -1212,6 +1246,7 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     b.Control("TitleDone", &keys.GetTransform(), {0.0f, -510.0f}, {420.0f, kMinTarget}, &screen, "TitleDone", "", Word::TitleDone,
               46.0f, palette::kBoard, palette::kWhite);
     screen.titlePanel = &keys;
+    screen.Lay();
 }
 
 // --- "My levels" ------------------------------------------------------------------------
@@ -1413,6 +1448,70 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
 }  // namespace
 
 Component& AddSceneGo(GameObject& object) { return object.AddComponent<SceneGo>(); }
+
+EditorLayout LayOutEditor(const ScreenFit& fit) {
+    constexpr float kBoardHalf = 3.72f;       // the play area's half width, in units of the board
+    constexpr float kRowsHalf = 68.0f;        // half a row of controls
+    constexpr float kLastRow = 480.0f;        // Test, Check and Share, under the tool row
+    constexpr float kProblemZone = 165.0f;    // three lines of the loader's words, and room round them
+    constexpr float kMargin = 48.0f;
+    constexpr float kSideBySide = 2200.0f;    // design pixels across from which the board has a side to itself
+    constexpr float kRowsWidth = 1080.0f;
+    const Vec2 d = fit.Design();
+    const float up = fit.TopShift();
+    const float down = fit.BottomShift();
+    const float headerBottom = 790.0f + up;
+    EditorLayout l;
+    if (d.x >= kSideBySide) {
+        l.sideBySide = true;
+        const float left = -d.x * 0.5f + kMargin;
+        const float right = d.x * 0.5f - kMargin - kRowsWidth - 2.0f * kMargin;
+        const float top = headerBottom - 30.0f;
+        const float bottom = -kDesignScreen.y * 0.5f - down + kMargin;
+        l.scale = std::min(right - left, top - bottom) / (2.0f * kBoardHalf);
+        // The board and the rows side by side, the two together in the middle of the screen.
+        const float boardWidth = 2.0f * kBoardHalf * l.scale;
+        const float from = std::max(left, -(boardWidth + 2.0f * kMargin + kRowsWidth) * 0.5f);
+        l.board = {from + boardWidth * 0.5f, (top + bottom) * 0.5f};
+        const float rowsX = from + boardWidth + 2.0f * kMargin + kRowsWidth * 0.5f;
+        // The hint over the rows, the loader's words under them, the whole centred beside the board.
+        const float stackTop = 155.0f;
+        const float stackBottom = kLastRow + kRowsHalf + 24.0f + kProblemZone;
+        l.tools = {rowsX, (top + bottom) * 0.5f + (stackBottom - stackTop) * 0.5f};
+        l.hint = {rowsX, l.tools.y + 130.0f};
+        l.problem = {rowsX, l.tools.y - kLastRow - kRowsHalf - 24.0f - kProblemZone * 0.5f};
+        l.problemWidth = kRowsWidth - 80.0f;
+        l.backX = -d.x * 0.5f + 110.0f;
+        l.titleX = l.board.x;
+        l.undoX = rowsX + 300.0f;
+        return l;
+    }
+    // The column: the header and the hint at the top edge, the rows at the bottom edge, the
+    // board between, as large as the room there and the width let it be.
+    l.hint = {0.0f, 745.0f + up};
+    l.tools = {0.0f, -330.0f - down};
+    const float rowsTop = l.tools.y + kRowsHalf;
+    const float top = l.hint.y - 32.0f;
+    const float bottom = rowsTop + kProblemZone;
+    l.scale = std::min(top - bottom, std::min(d.x, 1400.0f) - kMargin) / (2.0f * kBoardHalf);
+    // The board with the words right under it, the two in the middle of the room they have.
+    const float boardHeight = 2.0f * kBoardHalf * l.scale;
+    const float spare = top - rowsTop - boardHeight - kProblemZone;
+    l.board = {0.0f, top - spare * 0.5f - boardHeight * 0.5f};
+    l.problem = {0.0f, l.board.y - boardHeight * 0.5f - kProblemZone * 0.5f};
+    l.problemWidth = 1000.0f;
+    l.backX = -452.0f;
+    l.titleX = -60.0f;
+    l.undoX = 300.0f;
+    return l;
+}
+
+Vec2 EditorBoardPoint(const ScreenFit& fit, Vec2 world) {
+    const EditorLayout l = LayOutEditor(fit);
+    const float k = fit.Scale();
+    const Vec2 design = l.board + world * l.scale;
+    return {fit.size.x * 0.5f + design.x * k, fit.size.y * 0.5f - design.y * k};
+}
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "levels/level_code.h"
 #include "levels/level_draft.h"
 #include "levels/my_levels.h"
+#include "menus/level_editor.h"
 #include "tests/run_program.h"
 
 namespace lt {
@@ -26,19 +27,15 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The board on a phone of 412 × 915: the design column at its full scale, the editor's board
-// 112 design pixels a unit, its centre 250 above the screen's.
-constexpr float kWidth = 1080.0f;
-constexpr float kHeight = 1080.0f * 915.0f / 412.0f;
-
 struct Script {
     std::vector<std::string> args;
     double t = 10.5;
+    ScreenFit fit{LogicalScreenFor({412.0f, 915.0f})};
+    // A point of the editor's board, where the editor lays its board out on this screen.
     void Tap(float x, float y) {
-        const float sx = kWidth * 0.5f + x * 112.0f;
-        const float sy = kHeight * 0.5f - (250.0f + y * 112.0f);
+        const Vec2 at = EditorBoardPoint(fit, {x, y});
         args.push_back("--tap");
-        args.push_back(Num(t) + ":" + Num(sx) + "," + Num(sy));
+        args.push_back(Num(t) + ":" + Num(at.x) + "," + Num(at.y));
         t += 0.25;
     }
     void Press(const std::string& name, double wait = 0.4) {
@@ -53,11 +50,22 @@ struct Script {
     }
 };
 
-TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLevel) {
-    const fs::path dir = fs::temp_directory_path() / ("looptrail-editor-run-" + std::to_string(::getpid()));
+// On a phone held upright, where the board is over the rows of controls, and in a desktop
+// window, where the two stand side by side.
+struct Screen {
+    const char* name;
+    const char* size;
+    Vec2 output;
+};
+class LevelEditorRunOn : public testing::TestWithParam<Screen> {};
+
+TEST_P(LevelEditorRunOn, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLevel) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("looptrail-editor-run-" + std::string(GetParam().name) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     Script s;
+    s.fit = ScreenFit(LogicalScreenFor(GetParam().output));
     // The outer loop, eight corners and a tap on the first to close it; the inner one, six.
     for (int i = 0; i <= 8; ++i) {
         const float a = 2.0f * kPi * static_cast<float>(i % 8) / 8.0f;
@@ -93,7 +101,7 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
 
     const fs::path save = dir / "save.json";
     const fs::path report = dir / "report.json";
-    std::vector<std::string> args = {"--offscreen", "--until", Script::Num(s.t + 0.5), "--size", "412x915", "--prefs",
+    std::vector<std::string> args = {"--offscreen", "--until", Script::Num(s.t + 0.5), "--size", GetParam().size, "--prefs",
                                      save.string(), "--set", "s=3", "--set", "LangState=2", "--press", "3:Start",
                                      "--press", "9:MakeLevel", "--report", report.string()};
     args.insert(args.end(), s.args.begin(), s.args.end());
@@ -178,6 +186,11 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
     EXPECT_EQ(theirs.Levels().front().draft, made.draft);
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, LevelEditorRunOn,
+                         testing::Values(Screen{"Phone", "412x915", {412.0f, 915.0f}},
+                                         Screen{"DesktopWindow", "1920x1080", {1920.0f, 1080.0f}}),
+                         [](const testing::TestParamInfo<Screen>& shown) { return std::string(shown.param.name); });
 
 }  // namespace
 }  // namespace lt

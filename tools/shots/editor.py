@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Shoots the level editor and the player's own levels at a phone's size, in both languages,
-with touches alone, as a player makes a level:
+"""Shoots the level editor and the player's own levels in both languages, with touches alone,
+as a player makes a level, at a phone's size or any other:
 
-    python3 tools/shots/editor.py ./build/tests/looptrail OUTDIR
+    python3 tools/shots/editor.py ./build/tests/looptrail OUTDIR [WIDTHxHEIGHT]
 
-Each language goes to OUTDIR/LANG-*.png:
+The size defaults to a phone's, 412x915; 1920x1080 shows the desktop window's side-by-side
+layout. Each language goes to OUTDIR/LANG-*.png:
   0 the empty editor, 1 corners tapped, 2 the outer loop closed, 3 a loop inside it, 4 its role,
   5 six spots, 6 the title on the game's keys, 7 ready to test, 8a the check under way, 8 its
   report, 9 the code shared with Copy (and Share where the device has a share sheet);
@@ -19,12 +20,36 @@ import subprocess
 import sys
 
 W, H = 412, 915
-LOGICAL_H = 1080.0 * H / W
+
+
+def logical(w, h):
+    """The logical screen of an output of this size (platform/screen_fit.h)."""
+    if h >= w:
+        return 1080.0, round(1080.0 * min(h / w, 22 / 9))
+    return round(1080.0 * min(w / h, 16 / 9)), 1080.0
 
 
 def board(x, y):
-    """A world point of the editor's board on the logical screen (112 design pixels a unit)."""
-    return 540 + x * 112, LOGICAL_H / 2 - (250 + y * 112)
+    """A world point of the editor's board on the logical screen, as LayOutEditor
+    (menus/level_editor.cpp) places the board on a screen of this size with no insets."""
+    lw, lh = logical(W, H)
+    k = min(lw / 1080.0, lh / 1920.0, 1.0)
+    dx, dy = lw / k, lh / k
+    up = down = max(0.0, dy / 2 - 960.0)
+    half, margin = 3.72, 48.0
+    if dx >= 2200.0:
+        left, right = -dx / 2 + margin, dx / 2 - margin - 1080.0 - 2 * margin
+        top, bottom = 790.0 + up - 30.0, -960.0 - down + margin
+        scale = min(right - left, top - bottom) / (2 * half)
+        width = 2 * half * scale
+        cx, cy = max(left, -(width + 2 * margin + 1080.0) / 2) + width / 2, (top + bottom) / 2
+    else:
+        top = 745.0 + up - 32.0
+        bottom = -330.0 - down + 68.0 + 165.0
+        scale = min(top - bottom, min(dx, 1400.0) - margin) / (2 * half)
+        spare = top - (bottom - 165.0) - 2 * half * scale - 165.0
+        cx, cy = 0.0, top - spare / 2 - half * scale
+    return lw / 2 + (cx + x * scale) * k, lh / 2 - (cy + y * scale) * k
 
 
 class Script:
@@ -60,9 +85,12 @@ def on(r, deg):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(f'usage: {sys.argv[0]} LOOPTRAIL OUTDIR')
+    global W, H
+    if len(sys.argv) not in (3, 4):
+        sys.exit(f'usage: {sys.argv[0]} LOOPTRAIL OUTDIR [WIDTHxHEIGHT]')
     looptrail, out = sys.argv[1], sys.argv[2]
+    if len(sys.argv) == 4:
+        W, H = (int(v) for v in sys.argv[3].split('x'))
     os.makedirs(out, exist_ok=True)
     for lang in ('en', 'tr'):
         for f in os.listdir(out):

@@ -132,15 +132,19 @@ void CodePanel::NoteTaps() {
 }
 
 void CodePanel::Decided() {
-    // Two people on one device play no challenge: the second player's taps are not in it.
-    if (!multi_ && !taps_.empty()) {
+    // Two people on one device play no challenge: the second player's taps are not in it. Nor
+    // does a level of the player's own before it may be shared.
+    const bool own = !level->codeRound && !level->menuScene.empty();
+    if (!multi_ && !taps_.empty() && (!own || !level->ownLevelCode.empty())) {
         Challenge c;
         c.key = level->key;
         c.contentHash = level->contentHash;
         c.seed = seed_;
         c.taps = taps_;
-        // A round of a level code carries the level code; a shipped level's carries none.
+        // A round of a level code, or of the player's own level, carries the level code; a
+        // shipped level's carries none.
         if (level->codeRound) c.levelCode = level->codeRound->levelCode;
+        if (own) c.levelCode = level->ownLevelCode;
         const ChallengeCodeMade made = MakeChallengeCode(c);
         code_ = made.code;
         if (code_.empty()) Log::Warning("Challenge: " + made.error);
@@ -203,7 +207,7 @@ void CodePanel::ShowDaily() {
 void CodePanel::ShowChallenge() {
     if (code_.empty()) return;
     const Language l = LanguageOf(*this);
-    const bool ownLevel = level->codeRound && !level->codeRound->levelCode.empty();
+    const bool ownLevel = (level->codeRound && !level->codeRound->levelCode.empty()) || !level->ownLevelCode.empty();
     // A code with a level inside is too long to read whole: its start and its end stand for it.
     const std::string shown = code_.size() <= kShownCode ? code_ : code_.substr(0, 20) + "\u2026" + code_.substr(code_.size() - 8);
     ShowCard(Say(l, Word::ChallengeTitle),

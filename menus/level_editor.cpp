@@ -4,10 +4,13 @@
 #include <chrono>
 #include <map>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "levels/challenge_code.h"
+#include "levels/code_panel.h"
 #include "levels/draft_check.h"
 #include "levels/level_code.h"
 #include "levels/level_draft.h"
@@ -40,6 +43,15 @@ const Color kLoopLine = palette::kWhite;
 const Color kLoopFaint = palette::kWhite.WithAlpha(0.45f);
 const Color kGuideLine = palette::kWhite.WithAlpha(0.16f);
 
+// A round played on a level of the player's own, as a challenge can be made of it: the level
+// as it was played (its level code), the round's seed, white's taps and white's share.
+struct OwnRound {
+    std::string levelCode;
+    uint32_t seed = 0;
+    std::vector<ChallengeTap> taps;
+    double share = 0.0;
+};
+
 // What lasts between the screens: the player's levels, the one being edited with its steps.
 struct EditorSession {
     std::vector<LevelData> shipped;
@@ -48,6 +60,10 @@ struct EditorSession {
     std::optional<DraftEditor> editor;
     int id = 0;
     bool shareOnOpen = false;
+    // By level: the level code of the level as the check last cleared it to be shared, and the
+    // last round played on it that a challenge can be made of.
+    std::map<int, std::string> cleared;
+    std::map<int, OwnRound> rounds;
 
     MyLevels& Store(const Engine& engine) {
         if (!store) {
@@ -68,6 +84,13 @@ struct EditorSession {
 
 Language LanguageOf(const Engine& engine) { return LanguageOfState(engine.Prefs().GetInt("LangState")); }
 
+// The level code of a draft, empty for a draft the loader refuses.
+std::string CodeOfDraft(const LevelDraft& draft, int id) {
+    const DraftLoad load = LoadDraft(draft, MyLevels::KeyOf(id), "my level");
+    if (!load.load.level) return {};
+    return MakeLevelCode(load.text, "my level").code;
+}
+
 std::string TitleOf(const MyLevel& level, Language language) {
     return level.draft.title.empty() ? Fill(Say(language, Word::UntitledLevel), {{"n", std::to_string(level.id)}})
                                      : level.draft.title;
@@ -75,11 +98,13 @@ std::string TitleOf(const MyLevel& level, Language language) {
 
 // Counts the rounds won on a level of the player's own into its own progress (the save and
 // the 72 levels' achievements never hear of them), for as long as its rounds are played.
+// Keeps the round as a challenge can be made of it, too.
 class OwnRoundWatch : public Component {
 public:
     std::shared_ptr<EditorSession> session;
     int id = 0;
     std::string key;
+    std::string levelCode;  // of the level as played
     const char* KindName() const override { return "OwnRoundWatch"; }
 
 protected:
@@ -89,17 +114,35 @@ protected:
             // Its rounds are over once another screen has come.
             if (seen_ && ++away_ > 2) GetEngine().Destroy(Object());
             counted_ = nullptr;
+            kept_ = nullptr;
             return;
         }
         seen_ = true;
         away_ = 0;
-        if (sm == counted_ || sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::None) return;
-        counted_ = sm;
-        if (sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::White) session->Store(GetEngine()).NoteWin(id);
+        if (sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::None) return;
+        if (sm != counted_) {
+            counted_ = sm;
+            if (sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::White) session->Store(GetEngine()).NoteWin(id);
+        }
+        // Once the shares are in: the round's seed and white's taps, as the level screen noted
+        // them for its own challenge; two players on one device make none.
+        if (sm == kept_ || sm->started) return;
+        kept_ = sm;
+        const GameObject* codes = GetEngine().Find("Codes");
+        const CodePanel* panel = codes != nullptr ? codes->GetComponent<CodePanel>() : nullptr;
+        if (panel != nullptr && !panel->Taps().empty() && !sm->multi && !levelCode.empty()) {
+            OwnRound round;
+            round.levelCode = levelCode;
+            round.seed = panel->RoundSeed();
+            round.taps = panel->Taps();
+            round.share = sm->ims.empty() || sm->ims[0] == nullptr ? 0.0 : sm->ims[0]->fillAmount;
+            session->rounds[id] = round;
+        }
     }
 
 private:
     const ScoreManager* counted_ = nullptr;
+    const ScoreManager* kept_ = nullptr;
     bool seen_ = false;
     int away_ = 0;
 };
@@ -113,6 +156,10 @@ bool PlayDraft(Engine& engine, std::shared_ptr<EditorSession> session, const Lev
     level.recordless = true;
     level.scene = "Own level";
     level.menuScene = back;
+    const std::string code = MakeLevelCode(load.text, "my level").code;
+    // Cleared to be shared as it stands: the round's own "Challenge a friend" carries it.
+    const auto cleared = session->cleared.find(session->id);
+    if (cleared != session->cleared.end() && !code.empty() && cleared->second == code) level.ownLevelCode = code;
     GameAssets alone = session->assets;
     alone.intros = nullptr;
     RegisterLevelScene(engine, level, alone);
@@ -120,6 +167,7 @@ bool PlayDraft(Engine& engine, std::shared_ptr<EditorSession> session, const Lev
     watch.session = session;
     watch.id = session->id;
     watch.key = level.key;
+    watch.levelCode = code;
     return true;
 }
 
@@ -302,6 +350,7 @@ public:
     Button* share = nullptr;
     Button* undo = nullptr;
     Button* redo = nullptr;
+    Button* titleButton = nullptr;
     GameObject* checkPanel = nullptr;
     Slider* checkBar = nullptr;
     Text* checkVerdict = nullptr;
@@ -310,7 +359,11 @@ public:
     GameObject* checkClose = nullptr;
     GameObject* sharePanel = nullptr;
     Text* shareCode = nullptr;
+    Text* shareTitle = nullptr;
     Text* shareSays = nullptr;
+    Text* shareNeedsRound = nullptr;
+    Button* shareChallenge = nullptr;   // the level's last round as a challenge
+    Button* shareLevelCode = nullptr;   // and back to the level code
     Button* shareCopy = nullptr;
     Button* shareSend = nullptr;
     GameObject* titlePanel = nullptr;
@@ -367,6 +420,8 @@ public:
         RegisterOperation("Share", [this] { Share(); });
         RegisterOperation("CloseShare", [this] { menu::Show(sharePanel, false); });
         RegisterOperation("CopyCode", [this] { CopyCode(); });
+        RegisterOperation("ShowChallenge", [this] { ShowCode(true); });
+        RegisterOperation("ShowLevelCode", [this] { ShowCode(false); });
         RegisterOperation("SendCode", [this] { SendCode(); });
         RegisterOperation("ClearCopied", [this] {
             if (shareCopy != nullptr) shareCopy->label = Say(language, Word::Copy);
@@ -395,7 +450,14 @@ public:
         Lay();
         if (check_ && !checkDone_) {
             checkDone_ = check_->Step(kCheckSlice);
-            if (checkDone_) LogCheck(check_->Report());
+            if (checkDone_) {
+                LogCheck(check_->Report());
+                // Cleared as it stands: its code and its challenges may go out, from here or
+                // from a round of it, until the next step changes it.
+                if (SharingAllowed(check_->Report()) && checkRevision_ == Editor().Revision()) {
+                    session->cleared[session->id] = CodeOfDraft(Editor().Draft(), session->id);
+                }
+            }
             ShowCheck();
         }
         if (engine.GetInput().backDown) {
@@ -776,6 +838,7 @@ private:
         if (titleLabel != nullptr) {
             const MyLevel* mine = session->Store(GetEngine()).Find(session->id);
             titleLabel->text = mine != nullptr ? TitleOf(MyLevel{session->id, d, false, 0, false}, language) : d.title;
+            if (titleButton != nullptr) titleButton->spoken = Fill(Say(language, Word::SpokenTitle), {{"name", titleLabel->text}});
         }
         if (titleTyped != nullptr) titleTyped->text = typed_ + "|";
     }
@@ -916,6 +979,13 @@ private:
 
     // Sharing waits for a check of the level as it is now, and goes only when it passes.
     void Share() {
+        // Cleared by a check of the level as it stands, before a round of it was tested.
+        const auto cleared = session->cleared.find(session->id);
+        if (cleared != session->cleared.end() && !cleared->second.empty() &&
+            cleared->second == CodeOfDraft(Editor().Draft(), session->id)) {
+            ShowCode();
+            return;
+        }
         const bool current = check_ && checkRevision_ == Editor().Revision() && !check_->Cancelled();
         if (current && checkDone_ && SharingAllowed(check_->Report())) {
             ShowCode();
@@ -948,19 +1018,60 @@ private:
         GetEngine().Trace("clipboard", "shared");
     }
 
-    void ShowCode() {
+    // The card of the level's code, or of a challenge of its last round: the same level, the
+    // same check before either goes out.
+    void ShowCode(bool asChallenge = false) {
         const DraftLoad load = LoadDraft(Editor().Draft(), MyLevels::KeyOf(session->id), "my level");
         const LevelCodeMade made = MakeLevelCode(load.text, "my level");
-        if (!made.error.empty()) {
-            Log::Warning("Editor: " + made.error);
+        if (!made.error.empty() || !load.load.level) {
+            Log::Warning("Editor: " + (made.error.empty() ? load.message : made.error));
             return;
         }
+        // A round of the level as it stands, not of an earlier form of it.
+        const auto played = session->rounds.find(session->id);
+        const OwnRound* round = played != session->rounds.end() && played->second.levelCode == made.code ? &played->second : nullptr;
+        std::string shown = made.code;
+        std::string title = Say(language, Word::ShareTitle);
+        std::string says = Say(language, Word::ShareHint);
+        if (asChallenge && round != nullptr) {
+            Challenge c;
+            c.key = load.load.level->key;
+            c.contentHash = load.load.level->contentHash;
+            c.seed = round->seed;
+            c.taps = round->taps;
+            c.levelCode = made.code;
+            const ChallengeCodeMade challenge = MakeChallengeCode(c);
+            if (challenge.code.empty()) {
+                Log::Warning("Editor: " + challenge.error);
+                asChallenge = false;
+            } else {
+                shown = challenge.code;
+                title = Say(language, Word::ChallengeTitle);
+                says = Fill(Say(language, Word::ChallengeBodyLong),
+                            {{"p", std::to_string(static_cast<int>(std::lround(round->share * 100.0)))}});
+                Log::Info("Challenge code: " + shown);
+                char figure[32];
+                std::snprintf(figure, sizeof figure, "%.6f", round->share);
+                Log::Info(std::string("Challenge share: ") + figure);
+            }
+        } else {
+            asChallenge = false;
+        }
+        if (!asChallenge) Log::Info("Level code: " + made.code);
         // A code has no spaces to break at: it is set in lines of its own.
         std::string lines;
-        for (size_t i = 0; i < made.code.size(); i += kCodeLine) lines += (i > 0 ? "\n" : "") + made.code.substr(i, kCodeLine);
+        for (size_t i = 0; i < shown.size(); i += kCodeLine) lines += (i > 0 ? "\n" : "") + shown.substr(i, kCodeLine);
         if (shareCode != nullptr) shareCode->text = lines;
-        code_ = made.code;
-        Log::Info("Level code: " + made.code);
+        if (shareTitle != nullptr) shareTitle->text = title;
+        if (shareSays != nullptr) shareSays->text = says;
+        code_ = shown;
+        // From the level's code to its challenge and back; a level not played yet says how to make one.
+        if (shareChallenge != nullptr) {
+            shareChallenge->Object().SetActive(!asChallenge);
+            shareChallenge->interactable = round != nullptr;
+        }
+        if (shareLevelCode != nullptr) shareLevelCode->Object().SetActive(asChallenge);
+        if (shareNeedsRound != nullptr) shareNeedsRound->Object().SetActive(!asChallenge && round == nullptr);
         // Copy stands alone where there is no share sheet.
         const bool canShare = GetEngine().GetClipboard().CanShare();
         if (shareSend != nullptr) shareSend->Object().SetActive(canShare);
@@ -1055,7 +1166,7 @@ struct ScreenBuilder : UiMaker {
         AnchorTo(header.Object(), ScreenEdge::Top).widen = true;
         Image& sky = UiImage("Header.Sky", band, {0.0f, 960.0f + 600.0f}, {1080.0f, 1200.0f}, palette::kBoardDeep);
         AnchorTo(sky.Object(), ScreenEdge::Top).widen = true;
-        Icon("Back", band, {-452.0f, 880.0f}, target, backOperation, "icon_back");
+        Icon("Back", band, {-452.0f, 880.0f}, target, backOperation, "icon_back").spoken = Say(language, Word::SpokenBack);
         return UiText("Title", band, {0.0f, 880.0f}, title, 64.0f, palette::kWhite, true);
     }
     GameObject& Card(const std::string& name, Transform* parent, float height) {
@@ -1113,8 +1224,11 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     titleButton.color = palette::kWhite.WithAlpha(0.14f);
     titleButton.cornerRadius = 30.0f;
     screen.titleLabel = &b.UiText("TitleButton.Label", &titleButton.Object().GetTransform(), {}, "", 50.0f, palette::kWhite, true);
+    screen.titleButton = &titleButton;
     screen.undo = &b.Icon("Undo", band, {300.0f, 880.0f}, &screen, "Undo", "icon_undo");
+    screen.undo->spoken = Say(language, Word::SpokenUndo);
     screen.redo = &b.Icon("Redo", band, {452.0f, 880.0f}, &screen, "Redo", "icon_redo");
+    screen.redo->spoken = Say(language, Word::SpokenRedo);
 
     // Where these go on the screen is the screen's layout's (LevelEditorScreen::Lay).
     screen.hint = &b.UiText("Hint", top, {}, "", 34.0f, palette::kMuted);
@@ -1147,12 +1261,14 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
                                  i < 4 ? "Role" : "Upper", i < 4 ? std::to_string(i) : "", roleWords[i], 27.0f);
         screen.roles.push_back(&role);
     }
-    b.Control("Smaller", &loopRow.GetTransform(), {285.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "down",
-              Word::KindPlain, 44.0f)
-        .label = "\u2212";
-    b.Control("Larger", &loopRow.GetTransform(), {429.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "up",
-              Word::KindPlain, 44.0f)
-        .label = "+";
+    Button& smaller = b.Control("Smaller", &loopRow.GetTransform(), {285.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale",
+                                "down", Word::KindPlain, 44.0f);
+    smaller.label = "\u2212";
+    smaller.spoken = Say(language, Word::SpokenSmaller);
+    Button& larger = b.Control("Larger", &loopRow.GetTransform(), {429.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "up",
+                               Word::KindPlain, 44.0f);
+    larger.label = "+";
+    larger.spoken = Say(language, Word::SpokenLarger);
     screen.loopRow = &loopRow;
 
     // Dots a side, or single placement.
@@ -1161,7 +1277,11 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
         Button& d = b.Control("Dots" + std::to_string(i), bottom, {-70.0f + 158.0f * static_cast<float>(i), -640.0f},
                               {i < 3 ? 150.0f : 190.0f, kMinTarget}, &screen, "Dots", std::to_string(i < 3 ? i + 1 : 0),
                               Word::DotsSingle, 30.0f);
-        if (i < 3) d.label = std::to_string(i + 1);
+        if (i < 3) {
+            d.label = std::to_string(i + 1);
+            d.spoken = i == 0 ? Say(language, Word::LevelRowInfoOne)
+                              : Fill(Say(language, Word::LevelRowInfo), {{"n", std::to_string(i + 1)}});
+        }
         if (i == 3) d.GetTransform().localPosition.x += 20.0f;
         screen.dots.push_back(&d);
     }
@@ -1197,19 +1317,30 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
                              .Object();
     screen.checkPanel = &check;
 
-    // The code to share.
-    GameObject& share = b.Card("SharePanel", top, 1300.0f);
-    b.UiText("SharePanel.Title", &share.GetTransform(), {0.0f, 560.0f}, Say(language, Word::ShareTitle), 60.0f, palette::kInk, true);
-    Text& shareHint = b.UiText("SharePanel.Hint", &share.GetTransform(), {0.0f, 460.0f}, Say(language, Word::ShareHint), 34.0f,
+    // The code to share: the level's, or its last round's as a challenge.
+    GameObject& share = b.Card("SharePanel", top, 1600.0f);
+    screen.shareTitle =
+        &b.UiText("SharePanel.Title", &share.GetTransform(), {0.0f, 700.0f}, Say(language, Word::ShareTitle), 60.0f, palette::kInk, true);
+    Text& shareHint = b.UiText("SharePanel.Hint", &share.GetTransform(), {0.0f, 600.0f}, Say(language, Word::ShareHint), 34.0f,
                                palette::kMuted);
     shareHint.wrapWidth = 820.0f;
-    Text& code = b.UiText("SharePanel.Code", &share.GetTransform(), {0.0f, 20.0f}, "", 30.0f, palette::kInk);
+    screen.shareSays = &shareHint;
+    Text& code = b.UiText("SharePanel.Code", &share.GetTransform(), {0.0f, 170.0f}, "", 30.0f, palette::kInk);
     screen.shareCode = &code;
-    screen.shareCopy = &b.Control("SharePanel.Copy", &share.GetTransform(), {0.0f, -360.0f}, {420.0f, kMinTarget}, &screen, "CopyCode",
+    Text& needsRound = b.UiText("SharePanel.NeedsRound", &share.GetTransform(), {0.0f, -250.0f}, Say(language, Word::ChallengeNeedsRound),
+                                34.0f, palette::kMuted);
+    needsRound.wrapWidth = 820.0f;
+    screen.shareNeedsRound = &needsRound;
+    screen.shareCopy = &b.Control("SharePanel.Copy", &share.GetTransform(), {0.0f, -400.0f}, {420.0f, kMinTarget}, &screen, "CopyCode",
                                   "", Word::Copy, 46.0f);
-    screen.shareSend = &b.Control("SharePanel.Share", &share.GetTransform(), {230.0f, -360.0f}, {420.0f, kMinTarget}, &screen,
+    screen.shareSend = &b.Control("SharePanel.Share", &share.GetTransform(), {230.0f, -400.0f}, {420.0f, kMinTarget}, &screen,
                                   "SendCode", "", Word::Share, 46.0f);
-    b.Control("CloseShare", &share.GetTransform(), {0.0f, -540.0f}, {420.0f, kMinTarget}, &screen, "CloseShare", "", Word::Close,
+    screen.shareChallenge = &b.Control("SharePanel.Challenge", &share.GetTransform(), {0.0f, -565.0f}, {640.0f, kMinTarget}, &screen,
+                                       "ShowChallenge", "", Word::ChallengeShare, 40.0f, palette::kMenuLight);
+    screen.shareLevelCode = &b.Control("SharePanel.LevelCode", &share.GetTransform(), {0.0f, -565.0f}, {640.0f, kMinTarget}, &screen,
+                                       "ShowLevelCode", "", Word::ShowLevelCode, 40.0f, palette::kMenuLight);
+    screen.shareLevelCode->Object().SetActive(false);
+    b.Control("CloseShare", &share.GetTransform(), {0.0f, -720.0f}, {420.0f, kMinTarget}, &screen, "CloseShare", "", Word::Close,
               46.0f, palette::kBoard, palette::kWhite);
     screen.sharePanel = &share;
 
@@ -1237,9 +1368,11 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     }
     Button& space = b.UiButton("Key.Space", &keys.GetTransform(), {-150.0f, -370.0f}, {420.0f, kMinTarget}, &screen, "Key", " ");
     space.color = palette::kMenuLight;
+    space.spoken = Say(language, Word::SpokenSpace);
     space.cornerRadius = 16.0f;
     Button& erase = b.UiButton("Key.Backspace", &keys.GetTransform(), {210.0f, -370.0f}, {220.0f, kMinTarget}, &screen, "Backspace");
     erase.icon = "icon_back";
+    erase.spoken = Say(language, Word::SpokenBackspace);
     erase.color = palette::kMenuLight;
     erase.labelColor = palette::kInk;
     erase.cornerRadius = 16.0f;
@@ -1360,6 +1493,7 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
                                   std::to_string(t));
         tile.color = palette::kWhite;
         tile.cornerRadius = 36.0f;
+        tile.spoken = Fill(Say(language, Word::SpokenNewLevel), {{"name", Say(language, templateWords[t])}});
         GameObject& thumbObject = b.Ui("Template" + std::to_string(t) + ".Shape", &tile.Object().GetTransform(), {0.0f, 22.0f});
         DraftThumb& thumb = thumbObject.AddComponent<DraftThumb>();
         thumb.Show(DraftFromTemplate(static_cast<DraftTemplate>(t)));
@@ -1382,6 +1516,7 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
         Button& copy = b.UiButton("Copy" + completed[i]->key, band, {-420.0f + 140.0f * static_cast<float>(i), 320.0f},
                                   {kMinTarget, kMinTarget}, &screen, "Copy", completed[i]->key);
         copy.label = std::to_string(number);
+        copy.spoken = Fill(Say(language, Word::SpokenCopyLevel), {{"n", std::to_string(number)}});
         copy.color = palette::kWhite;
         copy.labelColor = palette::kInk;
         copy.cornerRadius = 36.0f;
@@ -1423,9 +1558,11 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
         const char* operations[4] = {"Play", "Edit", "Share", "Delete"};
         const Word words[4] = {Word::RowPlay, Word::RowEdit, Word::RowShare, Word::RowDelete};
         for (int k = 0; k < 4; ++k) {
+            // Which level's: "Play: Ring".
             b.Control("Row" + id + "." + operations[k], r, {-190.0f + 176.0f * static_cast<float>(k), -62.0f}, {168.0f, kMinTarget},
                       &screen, operations[k], id, words[k], 32.0f, k == 0 ? palette::kBoard : palette::kMenuLight,
-                      k == 0 ? palette::kWhite : palette::kInk);
+                      k == 0 ? palette::kWhite : palette::kInk)
+                .spoken = Fill(Say(language, Word::SpokenRowAction), {{"action", Say(language, words[k])}, {"name", TitleOf(l, language)}});
         }
     }
     list.content = &content.GetTransform();

@@ -14,6 +14,7 @@ namespace {
 
 // A control's words: its own label, then every text shown on it ("Reduce motion, Off").
 std::string Spoken(const Button& b) {
+    if (!b.spoken.empty()) return b.spoken;
     std::string said = b.label;
     auto visit = [&](auto&& self, const Transform& t) -> void {
         for (const Transform* child : t.Children()) {

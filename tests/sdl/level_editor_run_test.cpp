@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/sim.h"
+#include "levels/challenge_code.h"
 #include "levels/level_code.h"
 #include "levels/level_draft.h"
 #include "levels/my_levels.h"
@@ -27,6 +28,18 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// A point of a level's round on the logical screen: the design column's height is twice the
+// camera's size, the board in the middle of the screen (a level played the first time is not
+// turned).
+struct LevelView {
+    ScreenFit fit;
+    float cameraSize = 5.0f;
+    Vec2 ToScreen(Vec2 world) const {
+        const float k = 960.0f * fit.Scale() / cameraSize;
+        return {fit.size.x * 0.5f + world.x * k, fit.size.y * 0.5f - world.y * k};
+    }
+};
+
 struct Script {
     std::vector<std::string> args;
     double t = 10.5;
@@ -37,6 +50,11 @@ struct Script {
         args.push_back("--tap");
         args.push_back(Num(t) + ":" + Num(at.x) + "," + Num(at.y));
         t += 0.25;
+    }
+    void TapAt(Vec2 at) {
+        args.push_back("--tap");
+        args.push_back(Num(t) + ":" + Num(at.x) + "," + Num(at.y));
+        t += 0.3;
     }
     void Press(const std::string& name, double wait = 0.4) {
         args.push_back("--press");
@@ -98,6 +116,23 @@ TEST_P(LevelEditorRunOn, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSam
     s.Press("CloseCheck");
     s.Press("Share", 0.8);
     s.Press("SharePanel.Copy");
+    // The level played once against the computer: white's dots on whichever spots are free
+    // when white's turn comes, then back to the editor, and the round shared as a challenge.
+    s.Press("CloseShare");
+    s.Press("Test", 3.0);
+    const double roundStart = s.t;
+    const LevelView view{s.fit};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const Vec2 spot : {Vec2{0.0f, 2.3f}, Vec2{1.626f, 1.626f}, Vec2{0.0f, -2.3f}, Vec2{-1.626f, -1.626f},
+                                Vec2{0.84f, -0.485f}, Vec2{-0.84f, 0.485f}}) {
+            s.TapAt(view.ToScreen(spot));
+        }
+    }
+    s.t = roundStart + 20.0;
+    s.Press("Levels", 2.0);
+    s.Press("Share", 0.8);
+    s.Press("SharePanel.Challenge");
+    s.Press("SharePanel.Copy");
 
     const fs::path save = dir / "save.json";
     const fs::path report = dir / "report.json";
@@ -115,12 +150,17 @@ TEST_P(LevelEditorRunOn, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSam
     const json r = json::parse(ReadWholeFile(report));
     for (const json& p : r["presses"]) EXPECT_TRUE(p["found"].get<bool>()) << p.dump();
     std::string code;
+    std::string challenge;
+    double challengeShare = -1.0;
     for (const json& line : r["log"]) {
         const std::string text = line.get<std::string>();
         const size_t at = text.find("Level code: ");
         if (at != std::string::npos) code = text.substr(at + 12);
+        if (const size_t c = text.find("Challenge code: "); c != std::string::npos) challenge = text.substr(c + 16);
+        if (const size_t c = text.find("Challenge share: "); c != std::string::npos) challengeShare = std::stod(text.substr(c + 17));
     }
     ASSERT_FALSE(code.empty()) << "no code was shared";
+    ASSERT_FALSE(challenge.empty()) << "no challenge was shared";
     // The code came after a check that measured the level and passed it.
     std::string verdict;
     for (const json& line : r["log"]) {
@@ -128,8 +168,8 @@ TEST_P(LevelEditorRunOn, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSam
         if (text.find("Level check: ") != std::string::npos) verdict = text;
     }
     EXPECT_NE(verdict.find("Level check: shareable; strong white wins"), std::string::npos) << verdict;
-    // Copy puts that very code on the clipboard.
-    EXPECT_EQ(r["clipboard"].get<std::string>(), code);
+    // Copy put the challenge on the clipboard last.
+    EXPECT_EQ(r["clipboard"].get<std::string>(), challenge);
 
     // The level the editor kept in its work file, beside the save.
     const MyLevels mine(MyLevels::PathBeside(save.string()));
@@ -173,13 +213,31 @@ TEST_P(LevelEditorRunOn, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSam
         EXPECT_EQ(play({"--code", code}), play({file.string()})) << "seed " << seed;
     }
 
+    // The challenge opens the same level, the round's seed and white's taps, and the headless
+    // runner, answering those taps as the computer did, comes to the share the challenge asks
+    // to beat, and makes the same challenge of its round.
+    const CodeOpened opened = OpenCode(challenge, {});
+    ASSERT_TRUE(opened.level && opened.challenge) << opened.error;
+    EXPECT_EQ(opened.level->contentHash, load.load.level->contentHash);
+    EXPECT_EQ(opened.challenge->levelCode, code);
+    EXPECT_FALSE(opened.challenge->taps.empty());
+    {
+        SimOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseSimArgs({"--code", challenge}, o, error)) << error;
+        const SimResult replay = RunSim(o);
+        ASSERT_EQ(replay.exitCode, 0) << replay.error;
+        EXPECT_NEAR(replay.report["shares"]["white"].get<double>(), challengeShare, 1e-6);
+        EXPECT_EQ(replay.report["challenge"], challenge);
+    }
+
     // A friend who opens the code finds the level among their own levels, marked as from a code.
     const fs::path friendSave = dir / "friend.json";
-    const ProgramRun opened = RunProgram(LOOPTRAIL_GAME_PATH,
-                                         {"--offscreen", "--until", "3", "--size", "412x915", "--prefs", friendSave.string(),
-                                          "--code", code},
-                                         dir / "friend.txt", options);
-    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const ProgramRun friendRun = RunProgram(LOOPTRAIL_GAME_PATH,
+                                            {"--offscreen", "--until", "3", "--size", "412x915", "--prefs", friendSave.string(),
+                                             "--code", code},
+                                            dir / "friend.txt", options);
+    ASSERT_EQ(friendRun.exitCode, 0) << friendRun.err;
     const MyLevels theirs(MyLevels::PathBeside(friendSave.string()));
     ASSERT_EQ(theirs.Levels().size(), 1u);
     EXPECT_TRUE(theirs.Levels().front().fromCode);

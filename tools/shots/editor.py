@@ -8,7 +8,8 @@ The size defaults to a phone's, 412x915; 1920x1080 shows the desktop window's si
 layout. Each language goes to OUTDIR/LANG-*.png:
   0 the empty editor, 1 corners tapped, 2 the outer loop closed, 3 a loop inside it, 4 its role,
   5 six spots, 6 the title on the game's keys, 7 ready to test, 8a the check under way, 8 its
-  report, 9 the code shared with Copy (and Share where the device has a share sheet);
+  report, 9 the code shared with Copy (and Share where the device has a share sheet), 9b a round
+  of it tested, 9c that round shared as a challenge;
   a the list, b a heart from its template, c a spot off its loop (the loader's words, ringed),
   d spots and a star, e the loop's corners and size, e2 the check's report of a level not yet
   fair, f its test round against the computer;
@@ -61,6 +62,13 @@ class Script:
         sx, sy = board(x, y)
         self.args += ['--tap', f'{self.t:.2f}:{sx:.1f},{sy:.1f}']
         self.t += 0.25
+
+    def tap_round(self, x, y):
+        """A world point of a level's round (camera size 5, the first play's view unturned)."""
+        lw, lh = logical(W, H)
+        k = 960.0 * min(lw / 1080.0, lh / 1920.0, 1.0) / 5.0
+        self.args += ['--tap', f'{self.t:.2f}:{lw / 2 + x * k:.1f},{lh / 2 - y * k:.1f}']
+        self.t += 0.3
 
     def press(self, name, wait=0.4):
         self.args += ['--press', f'{self.t:.2f}:{name}']
@@ -130,6 +138,19 @@ def main():
         s.press('CloseCheck')
         s.press('Share', 0.8)
         s.shot('9-share')
+        # A round of it against the computer, and that round shared as a challenge.
+        s.press('CloseShare')
+        s.press('Test', 3.0)
+        start = s.t
+        for _ in range(3):
+            for p in ((0.0, 2.3), (1.626, 1.626), (0.0, -2.3), (-1.626, -1.626), (0.84, -0.485), (-0.84, 0.485)):
+                s.tap_round(*p)
+        s.t = start + 20.0
+        s.shot('9b-round-over')
+        s.press('Levels', 2.0)
+        s.press('Share', 0.8)
+        s.press('SharePanel.Challenge')
+        s.shot('9c-challenge')
         s.run(looptrail, 'MakeLevel')
 
         h = Script(out, lang, 'heart')

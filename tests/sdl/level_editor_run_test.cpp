@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ struct Screen {
     const char* size;
     Vec2 output;
 };
+void PrintTo(const Screen& screen, std::ostream* os) { *os << screen.name; }
 class LevelEditorRunOn : public testing::TestWithParam<Screen> {};
 
 TEST_P(LevelEditorRunOn, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLevel) {
@@ -168,8 +170,14 @@ TEST_P(LevelEditorRunOn, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSam
         if (text.find("Level check: ") != std::string::npos) verdict = text;
     }
     EXPECT_NE(verdict.find("Level check: shareable; strong white wins"), std::string::npos) << verdict;
-    // Copy put the challenge on the clipboard last.
+    // Copy put the challenge on the clipboard last; it is the very challenge the round's own
+    // result panel made of it, the level cleared by its check.
     EXPECT_EQ(r["clipboard"].get<std::string>(), challenge);
+    std::vector<std::string> madeByTheRound;
+    for (const json& e : r["codeEvents"]) {
+        if (e["kind"] == "challenge") madeByTheRound.push_back(e["text"].get<std::string>());
+    }
+    EXPECT_EQ(madeByTheRound, std::vector<std::string>{challenge});
 
     // The level the editor kept in its work file, beside the save.
     const MyLevels mine(MyLevels::PathBeside(save.string()));
@@ -301,6 +309,9 @@ TEST(LevelEditorRun, ARoundWonOnAPlayersLevelCountsInItsOwnProgressAndNotInTheSa
     const json r = json::parse(ReadWholeFile(report));
     for (const char* key : {"Own1", "Compl", "RoundT", "RRow", "csb"}) EXPECT_FALSE(r["prefs"].contains(key)) << key;
     EXPECT_TRUE(r["achievements"].empty()) << r["achievements"].dump();
+    // A level no check has cleared to be shared makes no challenge of its round: a friend could
+    // not open it.
+    for (const json& e : r["codeEvents"]) EXPECT_NE(e["kind"], "challenge") << e.dump();
     std::string last;
     for (const json& e : r["scenes"]) {
         if (e["event"] == "active") last = e["scene"].get<std::string>();

@@ -401,6 +401,7 @@ public:
         RegisterOperationWithArgument("Tool", [this](std::string_view a) {
             tool_ = static_cast<Tool>(std::clamp(Index(a), 0, kToolCount - 1));
             corners_.clear();
+            pick_ = {};
             Refresh();
         });
         RegisterOperationWithArgument("Kind", [this](std::string_view a) { kind_ = static_cast<DraftSpotKind>(Index(a)); Refresh(); });
@@ -466,11 +467,16 @@ public:
                 menu::Show(titlePanel, false);
                 CloseCheck();
                 menu::Show(sharePanel, false);
+            } else if (!corners_.empty() || pick_.kind != Pick::None) {
+                // Escape leaves what is under way first: a loop being tapped out, a thing picked.
+                corners_.clear();
+                pick_ = {};
             } else {
                 Leave("MyLevels");
             }
             return;
         }
+        Keys(engine);
         Touch(engine.GetInput());
     }
 
@@ -504,6 +510,13 @@ public:
             for (size_t i = 0; i < line.size(); ++i) {
                 canvas.FillCircle(line[i], (i == 0 ? 16.0f : 10.0f) * v.scale / kBoardScale, palette::kWhite);
             }
+        }
+        // What the keys move, ringed as the keys' focus is.
+        if (const std::optional<Vec2> at = PickedAt(session->editor->Draft())) {
+            const Vec2 c = v.ToScreen(*at);
+            const float r = 0.34f * v.scale;
+            canvas.StrokeCircle(c, r + 6.0f, 7.0f, palette::kFocusInk);
+            canvas.StrokeCircle(c, r + 13.0f, 7.0f, palette::kFocus);
         }
         if (stroke_.size() > 1) {
             std::vector<Vec2> line;
@@ -543,6 +556,91 @@ private:
             check_.reset();
         }
         Refresh();
+    }
+
+    // --- keys on the board ---
+    // What the arrow keys move and Delete removes: the thing last touched or put on the board
+    // with the tool it belongs to (a corner of the picked loop, a spot, a flower, a star), or
+    // with the move tool the picked loop.
+    enum class Pick { None, Point, Loop, Spot, Flower, Star };
+    struct Picked {
+        Pick kind = Pick::None;
+        int index = -1;
+    };
+    static constexpr float kNudge = 0.05f;  // units of the board an arrow moves a thing by
+
+    std::optional<Vec2> PickedAt(const LevelDraft& d) const {
+        const auto at = [&](const auto& list) -> std::optional<Vec2> {
+            if (pick_.index < 0 || static_cast<size_t>(pick_.index) >= list.size()) return std::nullopt;
+            return list[static_cast<size_t>(pick_.index)].pos;
+        };
+        switch (pick_.kind) {
+            case Pick::Point:
+                if (selected_ >= 0 && static_cast<size_t>(selected_) < d.loops.size() && pick_.index >= 0 &&
+                    static_cast<size_t>(pick_.index) < d.loops[static_cast<size_t>(selected_)].points.size()) {
+                    return d.loops[static_cast<size_t>(selected_)].points[static_cast<size_t>(pick_.index)];
+                }
+                return std::nullopt;
+            case Pick::Spot: return at(d.spots);
+            case Pick::Flower: return at(d.junctions);
+            case Pick::Star: return at(d.stars);
+            case Pick::Loop:
+            case Pick::None: break;
+        }
+        return std::nullopt;
+    }
+
+    // Undo and redo anywhere on the editor; arrows and Delete on the thing picked; Backspace
+    // in the title's keys takes the last letter.
+    void Keys(Engine& engine) {
+        Input& in = engine.GetInput();
+        if (Shown(checkPanel) || Shown(sharePanel)) return;
+        if (Shown(titlePanel)) {
+            if (in.deleteDown) CallOperation("Backspace");
+            return;
+        }
+        if (in.undoDown) {
+            pick_ = {};
+            Take(Editor().Undo());
+        }
+        if (in.redoDown) {
+            pick_ = {};
+            Take(Editor().Redo());
+        }
+        const LevelDraft& d = Editor().Draft();
+        if (pick_.kind == Pick::Loop && (selected_ < 0 || static_cast<size_t>(selected_) >= d.loops.size())) pick_ = {};
+        if (pick_.kind != Pick::Loop && pick_.kind != Pick::None && !PickedAt(d)) pick_ = {};
+        if (pick_.kind == Pick::None) return;
+        engine.GetKeyFocus().TakeArrows();
+        DraftEditor& e = Editor();
+        if (in.arrows.x != 0.0f || in.arrows.y != 0.0f) {
+            const Vec2 by = in.arrows * kNudge;
+            const Vec2 to = pick_.kind == Pick::Loop ? Vec2{} : *PickedAt(d) + by;
+            switch (pick_.kind) {
+                case Pick::Point: Take(e.MovePoint(selected_, pick_.index, to)); break;
+                case Pick::Loop: Take(e.MoveLoop(selected_, by)); break;
+                case Pick::Spot: Take(e.MoveSpot(pick_.index, to)); break;
+                case Pick::Flower: Take(e.MoveJunction(pick_.index, to)); break;
+                case Pick::Star: Take(e.MoveStar(pick_.index, to)); break;
+                case Pick::None: break;
+            }
+        }
+        if (in.deleteDown) {
+            const Picked gone = pick_;
+            pick_ = {};
+            switch (gone.kind) {
+                case Pick::Point:
+                    // A loop down to its three corners goes whole, as with the eraser.
+                    if (d.loops[static_cast<size_t>(selected_)].points.size() <= 3) Take(e.RemoveLoop(selected_));
+                    else Take(e.RemovePoint(selected_, gone.index));
+                    break;
+                case Pick::Loop: Take(e.RemoveLoop(selected_)); break;
+                case Pick::Spot: Take(e.RemoveSpot(gone.index)); break;
+                case Pick::Flower: Take(e.RemoveJunction(gone.index)); break;
+                case Pick::Star: Take(e.RemoveStar(gone.index)); break;
+                case Pick::None: break;
+            }
+        }
     }
 
     // --- touches on the board ---
@@ -707,6 +805,7 @@ private:
                         }
                     }
                     if (after >= 0) stepped = e.AddPoint(selected_, after, w);
+                    if (stepped) addedAfter_ = after;
                 }
                 break;
             case Tool::Move:
@@ -738,6 +837,31 @@ private:
                 break;
             case Tool::Erase: stepped = Erase(w); break;
         }
+        // What the keys move next: the thing this touch took or put down.
+        const LevelDraft& after = e.Draft();
+        const auto last = [](size_t n) { return static_cast<int>(n) - 1; };
+        switch (tool_) {
+            case Tool::Points:
+                pick_ = grabbed_ >= 0                     ? Picked{Pick::Point, grabbed_}
+                        : stepped && addedAfter_ >= 0 ? Picked{Pick::Point, addedAfter_ + 1}
+                                                      : Picked{};
+                break;
+            case Tool::Move: pick_ = grabbed_ >= 0 ? Picked{Pick::Loop, grabbed_} : Picked{}; break;
+            case Tool::Spot:
+                pick_ = grabbed_ >= 0 ? Picked{Pick::Spot, grabbed_} : stepped ? Picked{Pick::Spot, last(after.spots.size())} : Picked{};
+                break;
+            case Tool::Flower:
+                pick_ = grabbed_ >= 0 ? Picked{Pick::Flower, grabbed_}
+                        : stepped     ? Picked{Pick::Flower, last(after.junctions.size())}
+                                      : Picked{};
+                break;
+            case Tool::Star:
+                pick_ = grabbed_ >= 0 ? Picked{Pick::Star, grabbed_} : stepped ? Picked{Pick::Star, last(after.stars.size())} : Picked{};
+                break;
+            case Tool::Draw:
+            case Tool::Erase: pick_ = {}; break;
+        }
+        addedAfter_ = -1;
         grabbed_ = -1;
         moved_ = false;
         Take(stepped);
@@ -1093,6 +1217,8 @@ private:
     }
 
     std::optional<ScreenFit> laidFor_;
+    Picked pick_;
+    int addedAfter_ = -1;  // a corner added by this touch: after which
     float boardScale_ = kBoardScale;
     Tool tool_ = Tool::Draw;
     DraftSpotKind kind_ = DraftSpotKind::Plain;

@@ -1367,7 +1367,7 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     for (int i = 0; i < kToolCount; ++i) {
         const float x = -444.0f + 148.0f * static_cast<float>(i);
         screen.tools.push_back(&b.Control("Tool" + std::to_string(i), bottom, {x, -330.0f}, {142.0f, kMinTarget}, &screen,
-                                          "Tool", std::to_string(i), kToolWords[i], 30.0f));
+                                          "Tool", std::to_string(i), kToolWords[i], 28.0f));
     }
     // The spot tool's kinds.
     GameObject& kindRow = b.Ui("Kinds", bottom, {0.0f, -485.0f});
@@ -1716,7 +1716,7 @@ EditorLayout LayOutEditor(const ScreenFit& fit) {
     constexpr float kBoardHalf = 3.72f;       // the play area's half width, in units of the board
     constexpr float kRowsHalf = 68.0f;        // half a row of controls
     constexpr float kLastRow = 480.0f;        // Test, Check and Share, under the tool row
-    constexpr float kProblemZone = 165.0f;    // three lines of the loader's words, and room round them
+    constexpr float kProblemZone = 150.0f;    // three lines of the loader's words, and room round them
     constexpr float kMargin = 48.0f;
     constexpr float kSideBySide = 2200.0f;    // design pixels across from which the board has a side to itself
     constexpr float kRowsWidth = 1080.0f;
@@ -1754,7 +1754,7 @@ EditorLayout LayOutEditor(const ScreenFit& fit) {
     l.hint = {0.0f, 745.0f + up};
     l.tools = {0.0f, -330.0f - down};
     const float rowsTop = l.tools.y + kRowsHalf;
-    const float top = l.hint.y - 32.0f;
+    const float top = l.hint.y - 22.0f;
     const float bottom = rowsTop + kProblemZone;
     l.scale = std::min(top - bottom, std::min(d.x, 1400.0f) - kMargin) / (2.0f * kBoardHalf);
     // The board with the words right under it, the two in the middle of the room they have.

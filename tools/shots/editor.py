@@ -45,10 +45,10 @@ def board(x, y):
         width = 2 * half * scale
         cx, cy = max(left, -(width + 2 * margin + 1080.0) / 2) + width / 2, (top + bottom) / 2
     else:
-        top = 745.0 + up - 32.0
-        bottom = -330.0 - down + 68.0 + 165.0
+        top = 745.0 + up - 22.0
+        bottom = -330.0 - down + 68.0 + 150.0
         scale = min(top - bottom, min(dx, 1400.0) - margin) / (2 * half)
-        spare = top - (bottom - 165.0) - 2 * half * scale - 165.0
+        spare = top - (bottom - 150.0) - 2 * half * scale - 150.0
         cx, cy = 0.0, top - spare / 2 - half * scale
     return lw / 2 + (cx + x * scale) * k, lh / 2 - (cy + y * scale) * k
 

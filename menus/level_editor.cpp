@@ -1471,38 +1471,46 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     screen.sharePanel = &share;
 
     // The title, typed on keys of the game's own.
-    GameObject& keys = b.Card("TitlePanel", top, 1200.0f);
-    b.UiText("TitlePanel.Title", &keys.GetTransform(), {0.0f, 500.0f}, Say(language, Word::TitleEntry), 50.0f, palette::kInk, true);
-    screen.titleTyped = &b.UiText("TitlePanel.Typed", &keys.GetTransform(), {0.0f, 380.0f}, "", 56.0f, palette::kBoardDeep, true);
-    const char* rows[4][10] = {{"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P"},
-                               {"A", "S", "D", "F", "G", "H", "J", "K", "L", nullptr},
-                               {"Z", "X", "C", "V", "B", "N", "M", nullptr, nullptr, nullptr},
-                               {"Ç", "Ğ", "İ", "Ö", "Ş", "Ü", nullptr, nullptr, nullptr, nullptr}};
-    for (int r = 0; r < 4; ++r) {
-        int count = 0;
-        while (count < 10 && rows[r][count] != nullptr) ++count;
-        for (int k = 0; k < count; ++k) {
-            const float x = (static_cast<float>(k) - static_cast<float>(count - 1) * 0.5f) * 90.0f;
-            Button& key = b.UiButton(std::string("Key.") + rows[r][k], &keys.GetTransform(), {x, 230.0f - 150.0f * static_cast<float>(r)},
-                                     {86.0f, kMinTarget}, &screen, "Key", rows[r][k]);
-            key.label = rows[r][k];
-            key.labelSize = 40.0f;
-            key.color = palette::kMenuLight;
-            key.labelColor = palette::kInk;
-            key.cornerRadius = 16.0f;
-        }
+    // Seven keys a row, each as large as a finger needs, in the order of the player's alphabet.
+    GameObject& keys = b.Card("TitlePanel", top, 1260.0f);
+    b.UiText("TitlePanel.Title", &keys.GetTransform(), {0.0f, 560.0f}, Say(language, Word::TitleEntry), 50.0f, palette::kInk, true);
+    screen.titleTyped = &b.UiText("TitlePanel.Typed", &keys.GetTransform(), {0.0f, 455.0f}, "", 56.0f, palette::kBoardDeep, true);
+    static const char* const kEnglishOrder[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P",
+                                                "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "Ç", "Ğ", "İ", "Ö", "Ş", "Ü"};
+    static const char* const kTurkishOrder[] = {"A", "B", "C", "Ç", "D", "E", "F", "G", "Ğ", "H", "I", "İ", "J", "K", "L", "M",
+                                                "N", "O", "Ö", "P", "Q", "R", "S", "Ş", "T", "U", "Ü", "V", "W", "X", "Y", "Z"};
+    const char* const* letters = language == Language::Turkish ? kTurkishOrder : kEnglishOrder;
+    constexpr int kLetters = 32;
+    constexpr int kARow = 7;
+    constexpr float kKeyStep = 136.0f;
+    constexpr float kRowStep = 146.0f;
+    const auto keyAt = [&](int slot) {
+        return Vec2{(static_cast<float>(slot % kARow) - static_cast<float>(kARow - 1) * 0.5f) * kKeyStep,
+                    330.0f - kRowStep * static_cast<float>(slot / kARow)};
+    };
+    for (int k = 0; k < kLetters; ++k) {
+        Button& key = b.UiButton(std::string("Key.") + letters[k], &keys.GetTransform(), keyAt(k), {kMinTarget - 4.0f, kMinTarget},
+                                 &screen, "Key", letters[k]);
+        key.label = letters[k];
+        key.labelSize = 44.0f;
+        key.color = palette::kMenuLight;
+        key.labelColor = palette::kInk;
+        key.cornerRadius = 16.0f;
     }
-    Button& space = b.UiButton("Key.Space", &keys.GetTransform(), {-150.0f, -370.0f}, {420.0f, kMinTarget}, &screen, "Key", " ");
+    // The last row's three free places: the space, two keys wide, and the way back a letter.
+    const Vec2 spaceAt = (keyAt(kLetters) + keyAt(kLetters + 1)) * 0.5f;
+    Button& space = b.UiButton("Key.Space", &keys.GetTransform(), spaceAt, {2.0f * kKeyStep - 4.0f, kMinTarget}, &screen, "Key", " ");
     space.color = palette::kMenuLight;
     space.spoken = Say(language, Word::SpokenSpace);
     space.cornerRadius = 16.0f;
-    Button& erase = b.UiButton("Key.Backspace", &keys.GetTransform(), {210.0f, -370.0f}, {220.0f, kMinTarget}, &screen, "Backspace");
+    Button& erase = b.UiButton("Key.Backspace", &keys.GetTransform(), keyAt(kLetters + 2), {kMinTarget - 4.0f, kMinTarget}, &screen,
+                               "Backspace");
     erase.icon = "icon_back";
     erase.spoken = Say(language, Word::SpokenBackspace);
     erase.color = palette::kMenuLight;
     erase.labelColor = palette::kInk;
     erase.cornerRadius = 16.0f;
-    b.Control("TitleDone", &keys.GetTransform(), {0.0f, -510.0f}, {420.0f, kMinTarget}, &screen, "TitleDone", "", Word::TitleDone,
+    b.Control("TitleDone", &keys.GetTransform(), {0.0f, -480.0f}, {420.0f, kMinTarget}, &screen, "TitleDone", "", Word::TitleDone,
               46.0f, palette::kBoard, palette::kWhite);
     screen.titlePanel = &keys;
     screen.Lay();
@@ -1685,7 +1693,7 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
         const Word words[4] = {Word::RowPlay, Word::RowEdit, Word::RowShare, Word::RowDelete};
         for (int k = 0; k < 4; ++k) {
             // Which level's: "Play: Ring".
-            b.Control("Row" + id + "." + operations[k], r, {-190.0f + 176.0f * static_cast<float>(k), -62.0f}, {168.0f, kMinTarget},
+            b.Control("Row" + id + "." + operations[k], r, {-186.0f + 192.0f * static_cast<float>(k), -62.0f}, {184.0f, kMinTarget},
                       &screen, operations[k], id, words[k], 32.0f, k == 0 ? palette::kBoard : palette::kMenuLight,
                       k == 0 ? palette::kWhite : palette::kInk)
                 .spoken = Fill(Say(language, Word::SpokenRowAction), {{"action", Say(language, words[k])}, {"name", TitleOf(l, language)}});

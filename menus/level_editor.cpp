@@ -1375,7 +1375,7 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     for (int i = 0; i < 5; ++i) {
         screen.kinds.push_back(&b.Control("Kind" + std::to_string(i), &kindRow.GetTransform(),
                                           {-416.0f + 208.0f * static_cast<float>(i), 0.0f}, {200.0f, kMinTarget}, &screen,
-                                          "Kind", std::to_string(i), kindWords[i], 28.0f));
+                                          "Kind", std::to_string(i), kindWords[i], 25.0f));
     }
     screen.kindRow = &kindRow;
     // The loop's role and floor, and its size.

@@ -511,8 +511,8 @@ public:
                 canvas.FillCircle(line[i], (i == 0 ? 16.0f : 10.0f) * v.scale / kBoardScale, palette::kWhite);
             }
         }
-        // What the keys move, ringed as the keys' focus is.
-        if (const std::optional<Vec2> at = PickedAt(session->editor->Draft())) {
+        // What the keys move, ringed as the keys' focus is, once the keys are in use.
+        if (const std::optional<Vec2> at = keysInUse_ ? PickedAt(session->editor->Draft()) : std::nullopt) {
             const Vec2 c = v.ToScreen(*at);
             const float r = 0.34f * v.scale;
             canvas.StrokeCircle(c, r + 6.0f, 7.0f, palette::kFocusInk);
@@ -594,6 +594,8 @@ private:
     // in the title's keys takes the last letter.
     void Keys(Engine& engine) {
         Input& in = engine.GetInput();
+        if (in.pointerDown) keysInUse_ = false;
+        if (in.arrows.x != 0.0f || in.arrows.y != 0.0f || in.deleteDown || in.focusStep != 0) keysInUse_ = true;
         if (Shown(checkPanel) || Shown(sharePanel)) return;
         if (Shown(titlePanel)) {
             if (in.deleteDown) CallOperation("Backspace");
@@ -1218,6 +1220,7 @@ private:
 
     std::optional<ScreenFit> laidFor_;
     Picked pick_;
+    bool keysInUse_ = false;  // since the last touch
     int addedAfter_ = -1;  // a corner added by this touch: after which
     float boardScale_ = kBoardScale;
     Tool tool_ = Tool::Draw;

@@ -11,8 +11,8 @@ layout. Each language goes to OUTDIR/LANG-*.png:
   report, 9 the code shared with Copy (and Share where the device has a share sheet), 9b a round
   of it tested, 9c that round shared as a challenge;
   a the list, b a heart from its template, c a spot off its loop (the loader's words, ringed),
-  d spots and a star, e the loop's corners and size, e2 the check's report of a level not yet
-  fair, f its test round against the computer;
+  d spots and a star, d2 the star moved with the arrow keys, e the loop's corners and size,
+  e2 the check's report of a level not yet fair, f its test round against the computer;
   g the list again, h deleting asks first, i a copy of a level completed, j the list with both.
 """
 import math
@@ -69,6 +69,10 @@ class Script:
         k = 960.0 * min(lw / 1080.0, lh / 1920.0, 1.0) / 5.0
         self.args += ['--tap', f'{self.t:.2f}:{lw / 2 + x * k:.1f},{lh / 2 - y * k:.1f}']
         self.t += 0.3
+
+    def key(self, name):
+        self.args += ['--key', f'{self.t:.2f}:{name}']
+        self.t += 0.15
 
     def press(self, name, wait=0.4):
         self.args += ['--press', f'{self.t:.2f}:{name}']
@@ -167,6 +171,10 @@ def main():
         h.press('Tool5')
         h.tap(0.0, 0.4)
         h.shot('d-star')
+        # The star just put down moved with the arrow keys: ringed as the keys' focus is.
+        for _ in range(4):
+            h.key('right')
+        h.shot('d2-keys')
         h.press('Tool1')
         h.press('Smaller')
         h.shot('e-corners')

@@ -1763,7 +1763,7 @@ EditorLayout LayOutEditor(const ScreenFit& fit) {
     // The column: the header and the hint at the top edge, the rows at the bottom edge, the
     // board between, as large as the room there and the width let it be.
     l.hint = {0.0f, 745.0f + up};
-    l.tools = {0.0f, -330.0f - down};
+    l.tools = {0.0f, -360.0f - down};  // Test, Check and Share 50 above the edge
     const float rowsTop = l.tools.y + kRowsHalf;
     const float top = l.hint.y - 22.0f;
     const float bottom = rowsTop + kProblemZone;

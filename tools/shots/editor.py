@@ -46,7 +46,7 @@ def board(x, y):
         cx, cy = max(left, -(width + 2 * margin + 1080.0) / 2) + width / 2, (top + bottom) / 2
     else:
         top = 745.0 + up - 22.0
-        bottom = -330.0 - down + 68.0 + 150.0
+        bottom = -360.0 - down + 68.0 + 150.0
         scale = min(top - bottom, min(dx, 1400.0) - margin) / (2 * half)
         spare = top - (bottom - 150.0) - 2 * half * scale - 150.0
         cx, cy = 0.0, top - spare / 2 - half * scale

@@ -91,7 +91,7 @@ const char* LooptrailUsage() {
            "       looptrail --offscreen --until SECONDS [--size WxH] [--prefs FILE] [--set KEY=VALUE]... [--seed N]\n"
            "                 [--safe-area TOP,BOTTOM] [--lang tr|en] [--device-model TEXT] [--os-name TEXT] [--tap T:X,Y]...\n"
            "                 [--drag T0:X0,Y0:T1:X1,Y1]... [--wheel T:X,Y:NOTCHES]... [--press T:NAME]... [--back T]...\n"
-           "                 [--key T:tab|shift-tab|left|right|up|down|enter|space|escape]...\n"
+           "                 [--key T:tab|shift-tab|left|right|up|down|enter|space|escape|delete|ctrl-z|ctrl-shift-z|ctrl-y]...\n"
            "                 [--shot T:FILE.png]... [--game-services signed-in|signed-out|failing] [--ads loads|fails|never]\n"
            "                 [--report FILE.json] [--code CODE] [--clipboard TEXT] [--today YYYY-MM-DD]\n"
            "--code opens a level code or a challenge code as the main menu shows; offscreen, a challenge\n"
@@ -287,7 +287,7 @@ std::vector<cli::Option> LooptrailOptions(LooptrailArgs& o, std::vector<std::str
              if (!ParseTimed("--key", v, "SECONDS:KEY", t, name, e)) return false;
              const std::optional<OffscreenKey::Kind> key = OffscreenKeyNamed(name);
              if (!key) {
-                 e = "--key needs tab, shift-tab, left, right, up, down, enter, space or escape (got " + cli::Quoted(name) +
+                 e = "--key needs tab, shift-tab, left, right, up, down, enter, space, escape, delete, ctrl-z, ctrl-shift-z or ctrl-y (got " + cli::Quoted(name) +
                      ")";
                  return false;
              }

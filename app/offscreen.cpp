@@ -41,7 +41,7 @@ double Ms(double seconds) { return Round(seconds, 0.001); }
 
 // One thing the finger or the back key does in one frame.
 struct Action {
-    enum class Kind { Press, Move, Release, Back, PressButton, Wheel, FocusNext, FocusPrevious, Activate } kind;
+    enum class Kind { Press, Move, Release, Back, PressButton, Wheel, FocusNext, FocusPrevious, Activate, Arrow, EditKey } kind;
     double time;
     Vec2 at;
     std::string name;
@@ -296,6 +296,20 @@ std::deque<Action> Script(const OffscreenOptions& o) {
     }
     for (const double b : o.backs) actions.push_back({Action::Kind::Back, b, {}, ""});
     for (const OffscreenKey& k : o.keys) {
+        using K = OffscreenKey::Kind;
+        // An arrow as its direction; an editing key by its name.
+        if (k.kind == K::Right || k.kind == K::Left || k.kind == K::Up || k.kind == K::Down) {
+            const Vec2 dir = k.kind == K::Right ? Vec2{1.0f, 0.0f}
+                             : k.kind == K::Left ? Vec2{-1.0f, 0.0f}
+                             : k.kind == K::Up   ? Vec2{0.0f, 1.0f}
+                                                 : Vec2{0.0f, -1.0f};
+            actions.push_back({Action::Kind::Arrow, k.time, dir, ""});
+            continue;
+        }
+        if (k.kind == K::Delete || k.kind == K::Undo || k.kind == K::Redo) {
+            actions.push_back({Action::Kind::EditKey, k.time, {}, k.kind == K::Delete ? "delete" : k.kind == K::Undo ? "undo" : "redo"});
+            continue;
+        }
         const Action::Kind kind = k.kind == OffscreenKey::Kind::Next       ? Action::Kind::FocusNext
                                   : k.kind == OffscreenKey::Kind::Previous ? Action::Kind::FocusPrevious
                                   : k.kind == OffscreenKey::Kind::Activate ? Action::Kind::Activate
@@ -311,9 +325,11 @@ std::deque<Action> Script(const OffscreenOptions& o) {
 
 std::optional<OffscreenKey::Kind> OffscreenKeyNamed(const std::string& name) {
     using K = OffscreenKey::Kind;
-    static const std::pair<const char*, K> kKeys[] = {{"tab", K::Next},        {"right", K::Next},  {"down", K::Next},
-                                                      {"shift-tab", K::Previous}, {"left", K::Previous}, {"up", K::Previous},
-                                                      {"enter", K::Activate},  {"space", K::Activate}, {"escape", K::Back}};
+    static const std::pair<const char*, K> kKeys[] = {
+        {"tab", K::Next},       {"shift-tab", K::Previous}, {"enter", K::Activate},   {"space", K::Activate},
+        {"escape", K::Back},    {"right", K::Right},        {"left", K::Left},        {"up", K::Up},
+        {"down", K::Down},      {"delete", K::Delete},      {"ctrl-z", K::Undo},      {"ctrl-shift-z", K::Redo},
+        {"ctrl-y", K::Redo}};
     for (const auto& [key, kind] : kKeys) {
         if (name == key) return kind;
     }
@@ -448,6 +464,18 @@ public:
                 actions_.pop_front();
                 continue;
             }
+            if (a.kind == Action::Kind::Arrow) {
+                // Right and down step the focus on, left and up back, as the window's keys do.
+                input.focusStep += static_cast<int>(a.at.x - a.at.y);
+                input.arrows = input.arrows + a.at;
+                actions_.pop_front();
+                continue;
+            }
+            if (a.kind == Action::Kind::EditKey) {
+                (a.name == "delete" ? input.deleteDown : a.name == "undo" ? input.undoDown : input.redoDown) = true;
+                actions_.pop_front();
+                continue;
+            }
             if (a.kind == Action::Kind::Activate) {
                 // A press of Enter is a change of the finger: the focus taps with it.
                 if (fingerChanged || input.pointerHeld) break;
@@ -483,7 +511,9 @@ public:
                 case Action::Kind::Wheel:
                 case Action::Kind::FocusNext:
                 case Action::Kind::FocusPrevious:
-                case Action::Kind::Activate: break;
+                case Action::Kind::Activate:
+                case Action::Kind::Arrow:
+                case Action::Kind::EditKey: break;
             }
             actions_.pop_front();
         }

@@ -48,12 +48,14 @@ struct OffscreenWheel {
 
 // A key of the keyboard pressed: the focus moves, a control is pressed, or the back key.
 struct OffscreenKey {
-    enum class Kind { Next, Previous, Activate, Back } kind = Kind::Next;
+    enum class Kind { Next, Previous, Activate, Back, Right, Left, Up, Down, Delete, Undo, Redo } kind = Kind::Next;
     double time = 0.0;
     OffscreenKey() = default;
     OffscreenKey(double t, Kind k) : kind(k), time(t) {}
 };
-// tab, right, down: Next; shift-tab, left, up: Previous; enter, space: Activate; escape: Back.
+// tab: Next; shift-tab: Previous; enter, space: Activate; escape: Back; right, left, up, down:
+// the arrows (the focus moves by them, as by Tab and Shift+Tab, unless a screen takes them);
+// delete, ctrl-z (Undo), ctrl-shift-z and ctrl-y (Redo).
 std::optional<OffscreenKey::Kind> OffscreenKeyNamed(const std::string& name);
 
 struct OffscreenShot {

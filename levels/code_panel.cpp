@@ -152,15 +152,19 @@ void CodePanel::NoteTaps() {
 }
 
 void CodePanel::Decided() {
-    // Two people on one device play no challenge: the second player's taps are not in it.
-    if (!multi_ && !taps_.empty()) {
+    // Two people on one device play no challenge: the second player's taps are not in it. Nor
+    // does a level of the player's own before it may be shared.
+    const bool own = !level->codeRound && !level->menuScene.empty();
+    if (!multi_ && !taps_.empty() && (!own || !level->ownLevelCode.empty())) {
         Challenge c;
         c.key = level->key;
         c.contentHash = level->contentHash;
         c.seed = seed_;
         c.taps = taps_;
-        // A round of a level code carries the level code; a shipped level's carries none.
+        // A round of a level code, or of the player's own level, carries the level code; a
+        // shipped level's carries none.
         if (level->codeRound) c.levelCode = level->codeRound->levelCode;
+        if (own) c.levelCode = level->ownLevelCode;
         const ChallengeCodeMade made = MakeChallengeCode(c);
         code_ = made.code;
         if (code_.empty()) Log::Warning("Challenge: " + made.error);
@@ -223,7 +227,7 @@ void CodePanel::ShowDaily() {
 void CodePanel::ShowChallenge() {
     if (code_.empty()) return;
     const Language l = LanguageOf(*this);
-    const bool ownLevel = level->codeRound && !level->codeRound->levelCode.empty();
+    const bool ownLevel = (level->codeRound && !level->codeRound->levelCode.empty()) || !level->ownLevelCode.empty();
     ShowCard(Say(l, Word::ChallengeTitle),
              Fill(Say(l, ownLevel ? Word::ChallengeBodyLong : Word::ChallengeBody), {{"p", Percent(whiteShare_)}}),
              ShownCode(code_), "", -1, code_);

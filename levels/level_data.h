@@ -83,6 +83,10 @@ struct LevelData {
     // The scene the round's "Levels" controls go back to (not in the file): a level of the
     // player's own goes back to the editor or their list; empty for the level menu.
     std::string menuScene;
+    // A level of the player's own (a menuScene of its own) once the editor's check has cleared
+    // it to be shared, as it stands (not in the file): its level code, which the round's
+    // challenge carries. Before that, its rounds make no challenge: a friend could not open one.
+    std::string ownLevelCode;
     // What kind of code round it is (not in the file), for its own panels and records.
     struct CodeRound {
         uint32_t seed = 0;          // the round's randomness starts from it, each time it starts

@@ -4,10 +4,13 @@
 #include <chrono>
 #include <map>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "levels/challenge_code.h"
+#include "levels/code_panel.h"
 #include "levels/draft_check.h"
 #include "levels/level_code.h"
 #include "levels/level_draft.h"
@@ -40,6 +43,15 @@ const Color kLoopLine = palette::kWhite;
 const Color kLoopFaint = palette::kWhite.WithAlpha(0.45f);
 const Color kGuideLine = palette::kWhite.WithAlpha(0.16f);
 
+// A round played on a level of the player's own, as a challenge can be made of it: the level
+// as it was played (its level code), the round's seed, white's taps and white's share.
+struct OwnRound {
+    std::string levelCode;
+    uint32_t seed = 0;
+    std::vector<ChallengeTap> taps;
+    double share = 0.0;
+};
+
 // What lasts between the screens: the player's levels, the one being edited with its steps.
 struct EditorSession {
     std::vector<LevelData> shipped;
@@ -48,6 +60,10 @@ struct EditorSession {
     std::optional<DraftEditor> editor;
     int id = 0;
     bool shareOnOpen = false;
+    // By level: the level code of the level as the check last cleared it to be shared, and the
+    // last round played on it that a challenge can be made of.
+    std::map<int, std::string> cleared;
+    std::map<int, OwnRound> rounds;
 
     MyLevels& Store(const Engine& engine) {
         if (!store) {
@@ -68,6 +84,13 @@ struct EditorSession {
 
 Language LanguageOf(const Engine& engine) { return LanguageOfState(engine.Prefs().GetInt("LangState")); }
 
+// The level code of a draft, empty for a draft the loader refuses.
+std::string CodeOfDraft(const LevelDraft& draft, int id) {
+    const DraftLoad load = LoadDraft(draft, MyLevels::KeyOf(id), "my level");
+    if (!load.load.level) return {};
+    return MakeLevelCode(load.text, "my level").code;
+}
+
 std::string TitleOf(const MyLevel& level, Language language) {
     return level.draft.title.empty() ? Fill(Say(language, Word::UntitledLevel), {{"n", std::to_string(level.id)}})
                                      : level.draft.title;
@@ -75,11 +98,13 @@ std::string TitleOf(const MyLevel& level, Language language) {
 
 // Counts the rounds won on a level of the player's own into its own progress (the save and
 // the 72 levels' achievements never hear of them), for as long as its rounds are played.
+// Keeps the round as a challenge can be made of it, too.
 class OwnRoundWatch : public Component {
 public:
     std::shared_ptr<EditorSession> session;
     int id = 0;
     std::string key;
+    std::string levelCode;  // of the level as played
     const char* KindName() const override { return "OwnRoundWatch"; }
 
 protected:
@@ -89,17 +114,35 @@ protected:
             // Its rounds are over once another screen has come.
             if (seen_ && ++away_ > 2) GetEngine().Destroy(Object());
             counted_ = nullptr;
+            kept_ = nullptr;
             return;
         }
         seen_ = true;
         away_ = 0;
-        if (sm == counted_ || sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::None) return;
-        counted_ = sm;
-        if (sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::White) session->Store(GetEngine()).NoteWin(id);
+        if (sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::None) return;
+        if (sm != counted_) {
+            counted_ = sm;
+            if (sm->RoundOutcome().winner == ScoreManager::Outcome::Winner::White) session->Store(GetEngine()).NoteWin(id);
+        }
+        // Once the shares are in: the round's seed and white's taps, as the level screen noted
+        // them for its own challenge; two players on one device make none.
+        if (sm == kept_ || sm->started) return;
+        kept_ = sm;
+        const GameObject* codes = GetEngine().Find("Codes");
+        const CodePanel* panel = codes != nullptr ? codes->GetComponent<CodePanel>() : nullptr;
+        if (panel != nullptr && !panel->Taps().empty() && !sm->multi && !levelCode.empty()) {
+            OwnRound round;
+            round.levelCode = levelCode;
+            round.seed = panel->RoundSeed();
+            round.taps = panel->Taps();
+            round.share = sm->ims.empty() || sm->ims[0] == nullptr ? 0.0 : sm->ims[0]->fillAmount;
+            session->rounds[id] = round;
+        }
     }
 
 private:
     const ScoreManager* counted_ = nullptr;
+    const ScoreManager* kept_ = nullptr;
     bool seen_ = false;
     int away_ = 0;
 };
@@ -113,6 +156,10 @@ bool PlayDraft(Engine& engine, std::shared_ptr<EditorSession> session, const Lev
     level.recordless = true;
     level.scene = "Own level";
     level.menuScene = back;
+    const std::string code = MakeLevelCode(load.text, "my level").code;
+    // Cleared to be shared as it stands: the round's own "Challenge a friend" carries it.
+    const auto cleared = session->cleared.find(session->id);
+    if (cleared != session->cleared.end() && !code.empty() && cleared->second == code) level.ownLevelCode = code;
     GameAssets alone = session->assets;
     alone.intros = nullptr;
     RegisterLevelScene(engine, level, alone);
@@ -120,6 +167,7 @@ bool PlayDraft(Engine& engine, std::shared_ptr<EditorSession> session, const Lev
     watch.session = session;
     watch.id = session->id;
     watch.key = level.key;
+    watch.levelCode = code;
     return true;
 }
 
@@ -275,8 +323,7 @@ const Word kToolWords[kToolCount] = {Word::ToolDraw, Word::ToolPoints, Word::Too
 const Word kToolHints[kToolCount] = {Word::HintDraw, Word::HintPoints, Word::HintMove, Word::HintSpot,
                                      Word::HintFlower, Word::HintStar, Word::HintErase};
 
-constexpr float kBoardScale = 112.0f;      // design pixels a world unit
-constexpr Vec2 kBoardAt{0.0f, 250.0f};     // the board's centre on the design column
+constexpr float kBoardScale = 112.0f;      // design pixels a world unit the lines are drawn for
 constexpr float kGrab = 0.42f;             // how near a finger takes a point, in world units
 constexpr size_t kCodeLine = 40;           // letters of a code a line
 // The check's share of a frame where it runs on the game's own thread (the page): a page on a
@@ -303,6 +350,7 @@ public:
     Button* share = nullptr;
     Button* undo = nullptr;
     Button* redo = nullptr;
+    Button* titleButton = nullptr;
     GameObject* checkPanel = nullptr;
     Slider* checkBar = nullptr;
     Text* checkVerdict = nullptr;
@@ -311,18 +359,49 @@ public:
     GameObject* checkClose = nullptr;
     GameObject* sharePanel = nullptr;
     Text* shareCode = nullptr;
+    Text* shareTitle = nullptr;
     Text* shareSays = nullptr;
+    Text* shareNeedsRound = nullptr;
+    Button* shareChallenge = nullptr;   // the level's last round as a challenge
+    Button* shareLevelCode = nullptr;   // and back to the level code
     Button* shareCopy = nullptr;
     Button* shareSend = nullptr;
     GameObject* titlePanel = nullptr;
     Text* titleTyped = nullptr;
+    // What moves with the screen's shape: the rows of controls, and the header's controls.
+    GameObject* controls = nullptr;
+    Transform* backControl = nullptr;
+    Transform* titleControl = nullptr;
 
     const char* KindName() const override { return "LevelEditorScreen"; }
+
+    // Puts the board and the controls where the screen's shape has room for them; again
+    // whenever the window changes shape.
+    void Lay() {
+        const ScreenFit fit = GetEngine().Fit();
+        if (laidFor_ && *laidFor_ == fit) return;
+        laidFor_ = fit;
+        const EditorLayout l = LayOutEditor(fit);
+        boardScale_ = l.scale;
+        GetTransform().localPosition = {l.board.x, l.board.y, 0.0f};
+        // The rows were made at their places under a tool row 330 below the column's centre.
+        if (controls != nullptr) controls->GetTransform().localPosition = {l.tools.x, l.tools.y + 330.0f, 0.0f};
+        if (hint != nullptr) hint->GetTransform().localPosition = {l.hint.x, l.hint.y, 0.0f};
+        if (problemText != nullptr) {
+            problemText->GetTransform().localPosition = {l.problem.x, l.problem.y, 0.0f};
+            problemText->wrapWidth = l.problemWidth;
+        }
+        if (backControl != nullptr) backControl->localPosition.x = l.backX;
+        if (titleControl != nullptr) titleControl->localPosition.x = l.titleX;
+        if (undo != nullptr) undo->GetTransform().localPosition.x = l.undoX;
+        if (redo != nullptr) redo->GetTransform().localPosition.x = l.undoX + 152.0f;
+    }
 
     void Awake() override {
         RegisterOperationWithArgument("Tool", [this](std::string_view a) {
             tool_ = static_cast<Tool>(std::clamp(Index(a), 0, kToolCount - 1));
             corners_.clear();
+            pick_ = {};
             Refresh();
         });
         RegisterOperationWithArgument("Kind", [this](std::string_view a) { kind_ = static_cast<DraftSpotKind>(Index(a)); Refresh(); });
@@ -342,6 +421,8 @@ public:
         RegisterOperation("Share", [this] { Share(); });
         RegisterOperation("CloseShare", [this] { menu::Show(sharePanel, false); });
         RegisterOperation("CopyCode", [this] { CopyCode(); });
+        RegisterOperation("ShowChallenge", [this] { ShowCode(true); });
+        RegisterOperation("ShowLevelCode", [this] { ShowCode(false); });
         RegisterOperation("SendCode", [this] { SendCode(); });
         RegisterOperation("ClearCopied", [this] {
             if (shareCopy != nullptr) shareCopy->label = Say(language, Word::Copy);
@@ -367,9 +448,17 @@ public:
 
     void Update() override {
         Engine& engine = GetEngine();
+        Lay();
         if (check_ && !checkDone_) {
             checkDone_ = check_->Step(kCheckSlice);
-            if (checkDone_) LogCheck(check_->Report());
+            if (checkDone_) {
+                LogCheck(check_->Report());
+                // Cleared as it stands: its code and its challenges may go out, from here or
+                // from a round of it, until the next step changes it.
+                if (SharingAllowed(check_->Report()) && checkRevision_ == Editor().Revision()) {
+                    session->cleared[session->id] = CodeOfDraft(Editor().Draft(), session->id);
+                }
+            }
             ShowCheck();
         }
         if (engine.GetInput().backDown) {
@@ -378,11 +467,16 @@ public:
                 menu::Show(titlePanel, false);
                 CloseCheck();
                 menu::Show(sharePanel, false);
+            } else if (!corners_.empty() || pick_.kind != Pick::None) {
+                // Escape leaves what is under way first: a loop being tapped out, a thing picked.
+                corners_.clear();
+                pick_ = {};
             } else {
                 Leave("MyLevels");
             }
             return;
         }
+        Keys(engine);
         Touch(engine.GetInput());
     }
 
@@ -417,6 +511,13 @@ public:
                 canvas.FillCircle(line[i], (i == 0 ? 16.0f : 10.0f) * v.scale / kBoardScale, palette::kWhite);
             }
         }
+        // What the keys move, ringed as the keys' focus is, once the keys are in use.
+        if (const std::optional<Vec2> at = keysInUse_ ? PickedAt(session->editor->Draft()) : std::nullopt) {
+            const Vec2 c = v.ToScreen(*at);
+            const float r = 0.34f * v.scale;
+            canvas.StrokeCircle(c, r + 6.0f, 7.0f, palette::kFocusInk);
+            canvas.StrokeCircle(c, r + 13.0f, 7.0f, palette::kFocus);
+        }
         if (stroke_.size() > 1) {
             std::vector<Vec2> line;
             for (const Vec2& p : stroke_) line.push_back(v.ToScreen(p));
@@ -438,7 +539,7 @@ private:
 
     BoardView View(const DrawContext& context) const {
         const Affine2 m = context.ObjectToScreen(GetTransform(), DrawSpace::Screen);
-        return {m.Apply({0.0f, 0.0f}), kBoardScale * m.UniformScale()};
+        return {m.Apply({0.0f, 0.0f}), boardScale_ * m.UniformScale()};
     }
     BoardView ViewNow() const {
         const Engine& engine = GetEngine();
@@ -455,6 +556,93 @@ private:
             check_.reset();
         }
         Refresh();
+    }
+
+    // --- keys on the board ---
+    // What the arrow keys move and Delete removes: the thing last touched or put on the board
+    // with the tool it belongs to (a corner of the picked loop, a spot, a flower, a star), or
+    // with the move tool the picked loop.
+    enum class Pick { None, Point, Loop, Spot, Flower, Star };
+    struct Picked {
+        Pick kind = Pick::None;
+        int index = -1;
+    };
+    static constexpr float kNudge = 0.05f;  // units of the board an arrow moves a thing by
+
+    std::optional<Vec2> PickedAt(const LevelDraft& d) const {
+        const auto at = [&](const auto& list) -> std::optional<Vec2> {
+            if (pick_.index < 0 || static_cast<size_t>(pick_.index) >= list.size()) return std::nullopt;
+            return list[static_cast<size_t>(pick_.index)].pos;
+        };
+        switch (pick_.kind) {
+            case Pick::Point:
+                if (selected_ >= 0 && static_cast<size_t>(selected_) < d.loops.size() && pick_.index >= 0 &&
+                    static_cast<size_t>(pick_.index) < d.loops[static_cast<size_t>(selected_)].points.size()) {
+                    return d.loops[static_cast<size_t>(selected_)].points[static_cast<size_t>(pick_.index)];
+                }
+                return std::nullopt;
+            case Pick::Spot: return at(d.spots);
+            case Pick::Flower: return at(d.junctions);
+            case Pick::Star: return at(d.stars);
+            case Pick::Loop:
+            case Pick::None: break;
+        }
+        return std::nullopt;
+    }
+
+    // Undo and redo anywhere on the editor; arrows and Delete on the thing picked; Backspace
+    // in the title's keys takes the last letter.
+    void Keys(Engine& engine) {
+        Input& in = engine.GetInput();
+        if (in.pointerDown) keysInUse_ = false;
+        if (in.arrows.x != 0.0f || in.arrows.y != 0.0f || in.deleteDown || in.focusStep != 0) keysInUse_ = true;
+        if (Shown(checkPanel) || Shown(sharePanel)) return;
+        if (Shown(titlePanel)) {
+            if (in.deleteDown) CallOperation("Backspace");
+            return;
+        }
+        if (in.undoDown) {
+            pick_ = {};
+            Take(Editor().Undo());
+        }
+        if (in.redoDown) {
+            pick_ = {};
+            Take(Editor().Redo());
+        }
+        const LevelDraft& d = Editor().Draft();
+        if (pick_.kind == Pick::Loop && (selected_ < 0 || static_cast<size_t>(selected_) >= d.loops.size())) pick_ = {};
+        if (pick_.kind != Pick::Loop && pick_.kind != Pick::None && !PickedAt(d)) pick_ = {};
+        if (pick_.kind == Pick::None) return;
+        engine.GetKeyFocus().TakeArrows();
+        DraftEditor& e = Editor();
+        if (in.arrows.x != 0.0f || in.arrows.y != 0.0f) {
+            const Vec2 by = in.arrows * kNudge;
+            const Vec2 to = pick_.kind == Pick::Loop ? Vec2{} : *PickedAt(d) + by;
+            switch (pick_.kind) {
+                case Pick::Point: Take(e.MovePoint(selected_, pick_.index, to)); break;
+                case Pick::Loop: Take(e.MoveLoop(selected_, by)); break;
+                case Pick::Spot: Take(e.MoveSpot(pick_.index, to)); break;
+                case Pick::Flower: Take(e.MoveJunction(pick_.index, to)); break;
+                case Pick::Star: Take(e.MoveStar(pick_.index, to)); break;
+                case Pick::None: break;
+            }
+        }
+        if (in.deleteDown) {
+            const Picked gone = pick_;
+            pick_ = {};
+            switch (gone.kind) {
+                case Pick::Point:
+                    // A loop down to its three corners goes whole, as with the eraser.
+                    if (d.loops[static_cast<size_t>(selected_)].points.size() <= 3) Take(e.RemoveLoop(selected_));
+                    else Take(e.RemovePoint(selected_, gone.index));
+                    break;
+                case Pick::Loop: Take(e.RemoveLoop(selected_)); break;
+                case Pick::Spot: Take(e.RemoveSpot(gone.index)); break;
+                case Pick::Flower: Take(e.RemoveJunction(gone.index)); break;
+                case Pick::Star: Take(e.RemoveStar(gone.index)); break;
+                case Pick::None: break;
+            }
+        }
     }
 
     // --- touches on the board ---
@@ -619,6 +807,7 @@ private:
                         }
                     }
                     if (after >= 0) stepped = e.AddPoint(selected_, after, w);
+                    if (stepped) addedAfter_ = after;
                 }
                 break;
             case Tool::Move:
@@ -650,6 +839,31 @@ private:
                 break;
             case Tool::Erase: stepped = Erase(w); break;
         }
+        // What the keys move next: the thing this touch took or put down.
+        const LevelDraft& after = e.Draft();
+        const auto last = [](size_t n) { return static_cast<int>(n) - 1; };
+        switch (tool_) {
+            case Tool::Points:
+                pick_ = grabbed_ >= 0                     ? Picked{Pick::Point, grabbed_}
+                        : stepped && addedAfter_ >= 0 ? Picked{Pick::Point, addedAfter_ + 1}
+                                                      : Picked{};
+                break;
+            case Tool::Move: pick_ = grabbed_ >= 0 ? Picked{Pick::Loop, grabbed_} : Picked{}; break;
+            case Tool::Spot:
+                pick_ = grabbed_ >= 0 ? Picked{Pick::Spot, grabbed_} : stepped ? Picked{Pick::Spot, last(after.spots.size())} : Picked{};
+                break;
+            case Tool::Flower:
+                pick_ = grabbed_ >= 0 ? Picked{Pick::Flower, grabbed_}
+                        : stepped     ? Picked{Pick::Flower, last(after.junctions.size())}
+                                      : Picked{};
+                break;
+            case Tool::Star:
+                pick_ = grabbed_ >= 0 ? Picked{Pick::Star, grabbed_} : stepped ? Picked{Pick::Star, last(after.stars.size())} : Picked{};
+                break;
+            case Tool::Draw:
+            case Tool::Erase: pick_ = {}; break;
+        }
+        addedAfter_ = -1;
         grabbed_ = -1;
         moved_ = false;
         Take(stepped);
@@ -750,6 +964,7 @@ private:
         if (titleLabel != nullptr) {
             const MyLevel* mine = session->Store(GetEngine()).Find(session->id);
             titleLabel->text = mine != nullptr ? TitleOf(MyLevel{session->id, d, false, 0, false}, language) : d.title;
+            if (titleButton != nullptr) titleButton->spoken = Fill(Say(language, Word::SpokenTitle), {{"name", titleLabel->text}});
         }
         if (titleTyped != nullptr) titleTyped->text = typed_ + "|";
     }
@@ -890,6 +1105,13 @@ private:
 
     // Sharing waits for a check of the level as it is now, and goes only when it passes.
     void Share() {
+        // Cleared by a check of the level as it stands, before a round of it was tested.
+        const auto cleared = session->cleared.find(session->id);
+        if (cleared != session->cleared.end() && !cleared->second.empty() &&
+            cleared->second == CodeOfDraft(Editor().Draft(), session->id)) {
+            ShowCode();
+            return;
+        }
         const bool current = check_ && checkRevision_ == Editor().Revision() && !check_->Cancelled();
         if (current && checkDone_ && SharingAllowed(check_->Report())) {
             ShowCode();
@@ -922,19 +1144,60 @@ private:
         GetEngine().Trace("clipboard", "shared");
     }
 
-    void ShowCode() {
+    // The card of the level's code, or of a challenge of its last round: the same level, the
+    // same check before either goes out.
+    void ShowCode(bool asChallenge = false) {
         const DraftLoad load = LoadDraft(Editor().Draft(), MyLevels::KeyOf(session->id), "my level");
         const LevelCodeMade made = MakeLevelCode(load.text, "my level");
-        if (!made.error.empty()) {
-            Log::Warning("Editor: " + made.error);
+        if (!made.error.empty() || !load.load.level) {
+            Log::Warning("Editor: " + (made.error.empty() ? load.message : made.error));
             return;
         }
+        // A round of the level as it stands, not of an earlier form of it.
+        const auto played = session->rounds.find(session->id);
+        const OwnRound* round = played != session->rounds.end() && played->second.levelCode == made.code ? &played->second : nullptr;
+        std::string shown = made.code;
+        std::string title = Say(language, Word::ShareTitle);
+        std::string says = Say(language, Word::ShareHint);
+        if (asChallenge && round != nullptr) {
+            Challenge c;
+            c.key = load.load.level->key;
+            c.contentHash = load.load.level->contentHash;
+            c.seed = round->seed;
+            c.taps = round->taps;
+            c.levelCode = made.code;
+            const ChallengeCodeMade challenge = MakeChallengeCode(c);
+            if (challenge.code.empty()) {
+                Log::Warning("Editor: " + challenge.error);
+                asChallenge = false;
+            } else {
+                shown = challenge.code;
+                title = Say(language, Word::ChallengeTitle);
+                says = Fill(Say(language, Word::ChallengeBodyLong),
+                            {{"p", std::to_string(static_cast<int>(std::lround(round->share * 100.0)))}});
+                Log::Info("Challenge code: " + shown);
+                char figure[32];
+                std::snprintf(figure, sizeof figure, "%.6f", round->share);
+                Log::Info(std::string("Challenge share: ") + figure);
+            }
+        } else {
+            asChallenge = false;
+        }
+        if (!asChallenge) Log::Info("Level code: " + made.code);
         // A code has no spaces to break at: it is set in lines of its own.
         std::string lines;
-        for (size_t i = 0; i < made.code.size(); i += kCodeLine) lines += (i > 0 ? "\n" : "") + made.code.substr(i, kCodeLine);
+        for (size_t i = 0; i < shown.size(); i += kCodeLine) lines += (i > 0 ? "\n" : "") + shown.substr(i, kCodeLine);
         if (shareCode != nullptr) shareCode->text = lines;
-        code_ = made.code;
-        Log::Info("Level code: " + made.code);
+        if (shareTitle != nullptr) shareTitle->text = title;
+        if (shareSays != nullptr) shareSays->text = says;
+        code_ = shown;
+        // From the level's code to its challenge and back; a level not played yet says how to make one.
+        if (shareChallenge != nullptr) {
+            shareChallenge->Object().SetActive(!asChallenge);
+            shareChallenge->interactable = round != nullptr;
+        }
+        if (shareLevelCode != nullptr) shareLevelCode->Object().SetActive(asChallenge);
+        if (shareNeedsRound != nullptr) shareNeedsRound->Object().SetActive(!asChallenge && round == nullptr);
         // Copy stands alone where there is no share sheet.
         const bool canShare = GetEngine().GetClipboard().CanShare();
         if (shareSend != nullptr) shareSend->Object().SetActive(canShare);
@@ -955,6 +1218,11 @@ private:
         if (go != nullptr) go->Go(scene);
     }
 
+    std::optional<ScreenFit> laidFor_;
+    Picked pick_;
+    bool keysInUse_ = false;  // since the last touch
+    int addedAfter_ = -1;  // a corner added by this touch: after which
+    float boardScale_ = kBoardScale;
     Tool tool_ = Tool::Draw;
     DraftSpotKind kind_ = DraftSpotKind::Plain;
     int selected_ = -1;
@@ -1027,7 +1295,7 @@ struct ScreenBuilder : UiMaker {
         AnchorTo(header.Object(), ScreenEdge::Top).widen = true;
         Image& sky = UiImage("Header.Sky", band, {0.0f, 960.0f + 600.0f}, {1080.0f, 1200.0f}, palette::kBoardDeep);
         AnchorTo(sky.Object(), ScreenEdge::Top).widen = true;
-        Icon("Back", band, {-452.0f, 880.0f}, target, backOperation, "icon_back");
+        Icon("Back", band, {-452.0f, 880.0f}, target, backOperation, "icon_back").spoken = Say(language, Word::SpokenBack);
         return UiText("Title", band, {0.0f, 880.0f}, title, 64.0f, palette::kWhite, true);
     }
     GameObject& Card(const std::string& name, Transform* parent, float height) {
@@ -1068,7 +1336,7 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     }
     store.SetEditing(session->id);
 
-    GameObject& screenObject = b.Ui("Editor", top, kBoardAt);
+    GameObject& screenObject = b.Ui("Editor", top, {});
     LevelEditorScreen& screen = screenObject.AddComponent<LevelEditorScreen>();
     screen.session = session;
     screen.go = go;
@@ -1077,23 +1345,32 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     Text& title = b.Header(top, &screen, "Back", "");
     title.Object().SetActive(false);
     Transform* band = title.Object().GetTransform().Parent();
+    for (Transform* child : band->Children()) {
+        if (child->Object().Name() == "Back") screen.backControl = child;
+    }
     Button& titleButton = b.UiButton("TitleButton", band, {-60.0f, 880.0f}, {560.0f, kMinTarget}, &screen, "Title");
+    screen.titleControl = &titleButton.GetTransform();
     titleButton.color = palette::kWhite.WithAlpha(0.14f);
     titleButton.cornerRadius = 30.0f;
     screen.titleLabel = &b.UiText("TitleButton.Label", &titleButton.Object().GetTransform(), {}, "", 50.0f, palette::kWhite, true);
+    screen.titleButton = &titleButton;
     screen.undo = &b.Icon("Undo", band, {300.0f, 880.0f}, &screen, "Undo", "icon_undo");
+    screen.undo->spoken = Say(language, Word::SpokenUndo);
     screen.redo = &b.Icon("Redo", band, {452.0f, 880.0f}, &screen, "Redo", "icon_redo");
+    screen.redo->spoken = Say(language, Word::SpokenRedo);
 
-    screen.hint = &b.UiText("Hint", band, {0.0f, 745.0f}, "", 34.0f, palette::kMuted);
-    Text& problem = b.UiText("Problem", &screenObject.GetTransform(), {0.0f, -505.0f}, "", 34.0f, palette::kBoardDeep, true);
-    problem.wrapWidth = 1000.0f;
+    // Where these go on the screen is the screen's layout's (LevelEditorScreen::Lay).
+    screen.hint = &b.UiText("Hint", top, {}, "", 34.0f, palette::kMuted);
+    Text& problem = b.UiText("Problem", top, {}, "", 34.0f, palette::kBoardDeep, true);
     screen.problemText = &problem;
 
-    Transform* bottom = b.Band("BottomBand", top, ScreenEdge::Bottom);
+    GameObject& controls = b.Ui("Controls", top, {});
+    screen.controls = &controls;
+    Transform* bottom = &controls.GetTransform();
     for (int i = 0; i < kToolCount; ++i) {
         const float x = -444.0f + 148.0f * static_cast<float>(i);
         screen.tools.push_back(&b.Control("Tool" + std::to_string(i), bottom, {x, -330.0f}, {142.0f, kMinTarget}, &screen,
-                                          "Tool", std::to_string(i), kToolWords[i], 30.0f));
+                                          "Tool", std::to_string(i), kToolWords[i], 28.0f));
     }
     // The spot tool's kinds.
     GameObject& kindRow = b.Ui("Kinds", bottom, {0.0f, -485.0f});
@@ -1101,7 +1378,7 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
     for (int i = 0; i < 5; ++i) {
         screen.kinds.push_back(&b.Control("Kind" + std::to_string(i), &kindRow.GetTransform(),
                                           {-416.0f + 208.0f * static_cast<float>(i), 0.0f}, {200.0f, kMinTarget}, &screen,
-                                          "Kind", std::to_string(i), kindWords[i], 28.0f));
+                                          "Kind", std::to_string(i), kindWords[i], 25.0f));
     }
     screen.kindRow = &kindRow;
     // The loop's role and floor, and its size.
@@ -1113,12 +1390,14 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
                                  i < 4 ? "Role" : "Upper", i < 4 ? std::to_string(i) : "", roleWords[i], 27.0f);
         screen.roles.push_back(&role);
     }
-    b.Control("Smaller", &loopRow.GetTransform(), {285.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "down",
-              Word::KindPlain, 44.0f)
-        .label = "\u2212";
-    b.Control("Larger", &loopRow.GetTransform(), {429.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "up",
-              Word::KindPlain, 44.0f)
-        .label = "+";
+    Button& smaller = b.Control("Smaller", &loopRow.GetTransform(), {285.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale",
+                                "down", Word::KindPlain, 44.0f);
+    smaller.label = "\u2212";
+    smaller.spoken = Say(language, Word::SpokenSmaller);
+    Button& larger = b.Control("Larger", &loopRow.GetTransform(), {429.0f, 0.0f}, {kMinTarget, kMinTarget}, &screen, "Scale", "up",
+                               Word::KindPlain, 44.0f);
+    larger.label = "+";
+    larger.spoken = Say(language, Word::SpokenLarger);
     screen.loopRow = &loopRow;
 
     // Dots a side, or single placement.
@@ -1127,7 +1406,11 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
         Button& d = b.Control("Dots" + std::to_string(i), bottom, {-70.0f + 158.0f * static_cast<float>(i), -640.0f},
                               {i < 3 ? 150.0f : 190.0f, kMinTarget}, &screen, "Dots", std::to_string(i < 3 ? i + 1 : 0),
                               Word::DotsSingle, 30.0f);
-        if (i < 3) d.label = std::to_string(i + 1);
+        if (i < 3) {
+            d.label = std::to_string(i + 1);
+            d.spoken = i == 0 ? Say(language, Word::LevelRowInfoOne)
+                              : Fill(Say(language, Word::LevelRowInfo), {{"n", std::to_string(i + 1)}});
+        }
         if (i == 3) d.GetTransform().localPosition.x += 20.0f;
         screen.dots.push_back(&d);
     }
@@ -1163,55 +1446,77 @@ void BuildEditor(Scene& scene, std::shared_ptr<EditorSession> session) {
                              .Object();
     screen.checkPanel = &check;
 
-    // The code to share.
-    GameObject& share = b.Card("SharePanel", top, 1300.0f);
-    b.UiText("SharePanel.Title", &share.GetTransform(), {0.0f, 560.0f}, Say(language, Word::ShareTitle), 60.0f, palette::kInk, true);
-    Text& shareHint = b.UiText("SharePanel.Hint", &share.GetTransform(), {0.0f, 460.0f}, Say(language, Word::ShareHint), 34.0f,
+    // The code to share: the level's, or its last round's as a challenge.
+    GameObject& share = b.Card("SharePanel", top, 1600.0f);
+    screen.shareTitle =
+        &b.UiText("SharePanel.Title", &share.GetTransform(), {0.0f, 700.0f}, Say(language, Word::ShareTitle), 60.0f, palette::kInk, true);
+    Text& shareHint = b.UiText("SharePanel.Hint", &share.GetTransform(), {0.0f, 600.0f}, Say(language, Word::ShareHint), 34.0f,
                                palette::kMuted);
     shareHint.wrapWidth = 820.0f;
-    Text& code = b.UiText("SharePanel.Code", &share.GetTransform(), {0.0f, 20.0f}, "", 30.0f, palette::kInk);
+    screen.shareSays = &shareHint;
+    Text& code = b.UiText("SharePanel.Code", &share.GetTransform(), {0.0f, 170.0f}, "", 30.0f, palette::kInk);
     screen.shareCode = &code;
-    screen.shareCopy = &b.Control("SharePanel.Copy", &share.GetTransform(), {0.0f, -360.0f}, {420.0f, kMinTarget}, &screen, "CopyCode",
+    Text& needsRound = b.UiText("SharePanel.NeedsRound", &share.GetTransform(), {0.0f, -250.0f}, Say(language, Word::ChallengeNeedsRound),
+                                34.0f, palette::kMuted);
+    needsRound.wrapWidth = 820.0f;
+    screen.shareNeedsRound = &needsRound;
+    screen.shareCopy = &b.Control("SharePanel.Copy", &share.GetTransform(), {0.0f, -400.0f}, {420.0f, kMinTarget}, &screen, "CopyCode",
                                   "", Word::Copy, 46.0f);
-    screen.shareSend = &b.Control("SharePanel.Share", &share.GetTransform(), {230.0f, -360.0f}, {420.0f, kMinTarget}, &screen,
+    screen.shareSend = &b.Control("SharePanel.Share", &share.GetTransform(), {230.0f, -400.0f}, {420.0f, kMinTarget}, &screen,
                                   "SendCode", "", Word::Share, 46.0f);
-    b.Control("CloseShare", &share.GetTransform(), {0.0f, -540.0f}, {420.0f, kMinTarget}, &screen, "CloseShare", "", Word::Close,
+    screen.shareChallenge = &b.Control("SharePanel.Challenge", &share.GetTransform(), {0.0f, -565.0f}, {640.0f, kMinTarget}, &screen,
+                                       "ShowChallenge", "", Word::ChallengeShare, 40.0f, palette::kMenuLight);
+    screen.shareLevelCode = &b.Control("SharePanel.LevelCode", &share.GetTransform(), {0.0f, -565.0f}, {640.0f, kMinTarget}, &screen,
+                                       "ShowLevelCode", "", Word::ShowLevelCode, 40.0f, palette::kMenuLight);
+    screen.shareLevelCode->Object().SetActive(false);
+    b.Control("CloseShare", &share.GetTransform(), {0.0f, -720.0f}, {420.0f, kMinTarget}, &screen, "CloseShare", "", Word::Close,
               46.0f, palette::kBoard, palette::kWhite);
     screen.sharePanel = &share;
 
     // The title, typed on keys of the game's own.
-    GameObject& keys = b.Card("TitlePanel", top, 1200.0f);
-    b.UiText("TitlePanel.Title", &keys.GetTransform(), {0.0f, 500.0f}, Say(language, Word::TitleEntry), 50.0f, palette::kInk, true);
-    screen.titleTyped = &b.UiText("TitlePanel.Typed", &keys.GetTransform(), {0.0f, 380.0f}, "", 56.0f, palette::kBoardDeep, true);
-    const char* rows[4][10] = {{"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P"},
-                               {"A", "S", "D", "F", "G", "H", "J", "K", "L", nullptr},
-                               {"Z", "X", "C", "V", "B", "N", "M", nullptr, nullptr, nullptr},
-                               {"Ç", "Ğ", "İ", "Ö", "Ş", "Ü", nullptr, nullptr, nullptr, nullptr}};
-    for (int r = 0; r < 4; ++r) {
-        int count = 0;
-        while (count < 10 && rows[r][count] != nullptr) ++count;
-        for (int k = 0; k < count; ++k) {
-            const float x = (static_cast<float>(k) - static_cast<float>(count - 1) * 0.5f) * 90.0f;
-            Button& key = b.UiButton(std::string("Key.") + rows[r][k], &keys.GetTransform(), {x, 230.0f - 150.0f * static_cast<float>(r)},
-                                     {86.0f, kMinTarget}, &screen, "Key", rows[r][k]);
-            key.label = rows[r][k];
-            key.labelSize = 40.0f;
-            key.color = palette::kMenuLight;
-            key.labelColor = palette::kInk;
-            key.cornerRadius = 16.0f;
-        }
+    // Seven keys a row, each as large as a finger needs, in the order of the player's alphabet.
+    GameObject& keys = b.Card("TitlePanel", top, 1260.0f);
+    b.UiText("TitlePanel.Title", &keys.GetTransform(), {0.0f, 560.0f}, Say(language, Word::TitleEntry), 50.0f, palette::kInk, true);
+    screen.titleTyped = &b.UiText("TitlePanel.Typed", &keys.GetTransform(), {0.0f, 455.0f}, "", 56.0f, palette::kBoardDeep, true);
+    static const char* const kEnglishOrder[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P",
+                                                "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "Ç", "Ğ", "İ", "Ö", "Ş", "Ü"};
+    static const char* const kTurkishOrder[] = {"A", "B", "C", "Ç", "D", "E", "F", "G", "Ğ", "H", "I", "İ", "J", "K", "L", "M",
+                                                "N", "O", "Ö", "P", "Q", "R", "S", "Ş", "T", "U", "Ü", "V", "W", "X", "Y", "Z"};
+    const char* const* letters = language == Language::Turkish ? kTurkishOrder : kEnglishOrder;
+    constexpr int kLetters = 32;
+    constexpr int kARow = 7;
+    constexpr float kKeyStep = 136.0f;
+    constexpr float kRowStep = 146.0f;
+    const auto keyAt = [&](int slot) {
+        return Vec2{(static_cast<float>(slot % kARow) - static_cast<float>(kARow - 1) * 0.5f) * kKeyStep,
+                    330.0f - kRowStep * static_cast<float>(slot / kARow)};
+    };
+    for (int k = 0; k < kLetters; ++k) {
+        Button& key = b.UiButton(std::string("Key.") + letters[k], &keys.GetTransform(), keyAt(k), {kMinTarget - 4.0f, kMinTarget},
+                                 &screen, "Key", letters[k]);
+        key.label = letters[k];
+        key.labelSize = 44.0f;
+        key.color = palette::kMenuLight;
+        key.labelColor = palette::kInk;
+        key.cornerRadius = 16.0f;
     }
-    Button& space = b.UiButton("Key.Space", &keys.GetTransform(), {-150.0f, -370.0f}, {420.0f, kMinTarget}, &screen, "Key", " ");
+    // The last row's three free places: the space, two keys wide, and the way back a letter.
+    const Vec2 spaceAt = (keyAt(kLetters) + keyAt(kLetters + 1)) * 0.5f;
+    Button& space = b.UiButton("Key.Space", &keys.GetTransform(), spaceAt, {2.0f * kKeyStep - 4.0f, kMinTarget}, &screen, "Key", " ");
     space.color = palette::kMenuLight;
+    space.spoken = Say(language, Word::SpokenSpace);
     space.cornerRadius = 16.0f;
-    Button& erase = b.UiButton("Key.Backspace", &keys.GetTransform(), {210.0f, -370.0f}, {220.0f, kMinTarget}, &screen, "Backspace");
+    Button& erase = b.UiButton("Key.Backspace", &keys.GetTransform(), keyAt(kLetters + 2), {kMinTarget - 4.0f, kMinTarget}, &screen,
+                               "Backspace");
     erase.icon = "icon_back";
+    erase.spoken = Say(language, Word::SpokenBackspace);
     erase.color = palette::kMenuLight;
     erase.labelColor = palette::kInk;
     erase.cornerRadius = 16.0f;
-    b.Control("TitleDone", &keys.GetTransform(), {0.0f, -510.0f}, {420.0f, kMinTarget}, &screen, "TitleDone", "", Word::TitleDone,
+    b.Control("TitleDone", &keys.GetTransform(), {0.0f, -480.0f}, {420.0f, kMinTarget}, &screen, "TitleDone", "", Word::TitleDone,
               46.0f, palette::kBoard, palette::kWhite);
     screen.titlePanel = &keys;
+    screen.Lay();
 }
 
 // --- "My levels" ------------------------------------------------------------------------
@@ -1325,6 +1630,7 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
                                   std::to_string(t));
         tile.color = palette::kWhite;
         tile.cornerRadius = 36.0f;
+        tile.spoken = Fill(Say(language, Word::SpokenNewLevel), {{"name", Say(language, templateWords[t])}});
         GameObject& thumbObject = b.Ui("Template" + std::to_string(t) + ".Shape", &tile.Object().GetTransform(), {0.0f, 22.0f});
         DraftThumb& thumb = thumbObject.AddComponent<DraftThumb>();
         thumb.Show(DraftFromTemplate(static_cast<DraftTemplate>(t)));
@@ -1347,6 +1653,7 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
         Button& copy = b.UiButton("Copy" + completed[i]->key, band, {-420.0f + 140.0f * static_cast<float>(i), 320.0f},
                                   {kMinTarget, kMinTarget}, &screen, "Copy", completed[i]->key);
         copy.label = std::to_string(number);
+        copy.spoken = Fill(Say(language, Word::SpokenCopyLevel), {{"n", std::to_string(number)}});
         copy.color = palette::kWhite;
         copy.labelColor = palette::kInk;
         copy.cornerRadius = 36.0f;
@@ -1388,9 +1695,11 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
         const char* operations[4] = {"Play", "Edit", "Share", "Delete"};
         const Word words[4] = {Word::RowPlay, Word::RowEdit, Word::RowShare, Word::RowDelete};
         for (int k = 0; k < 4; ++k) {
-            b.Control("Row" + id + "." + operations[k], r, {-190.0f + 176.0f * static_cast<float>(k), -62.0f}, {168.0f, kMinTarget},
+            // Which level's: "Play: Ring".
+            b.Control("Row" + id + "." + operations[k], r, {-186.0f + 192.0f * static_cast<float>(k), -62.0f}, {184.0f, kMinTarget},
                       &screen, operations[k], id, words[k], 32.0f, k == 0 ? palette::kBoard : palette::kMenuLight,
-                      k == 0 ? palette::kWhite : palette::kInk);
+                      k == 0 ? palette::kWhite : palette::kInk)
+                .spoken = Fill(Say(language, Word::SpokenRowAction), {{"action", Say(language, words[k])}, {"name", TitleOf(l, language)}});
         }
     }
     list.content = &content.GetTransform();
@@ -1413,6 +1722,70 @@ void BuildMyLevels(Scene& scene, std::shared_ptr<EditorSession> session) {
 }  // namespace
 
 Component& AddSceneGo(GameObject& object) { return object.AddComponent<SceneGo>(); }
+
+EditorLayout LayOutEditor(const ScreenFit& fit) {
+    constexpr float kBoardHalf = 3.72f;       // the play area's half width, in units of the board
+    constexpr float kRowsHalf = 68.0f;        // half a row of controls
+    constexpr float kLastRow = 480.0f;        // Test, Check and Share, under the tool row
+    constexpr float kProblemZone = 150.0f;    // three lines of the loader's words, and room round them
+    constexpr float kMargin = 48.0f;
+    constexpr float kSideBySide = 2200.0f;    // design pixels across from which the board has a side to itself
+    constexpr float kRowsWidth = 1080.0f;
+    const Vec2 d = fit.Design();
+    const float up = fit.TopShift();
+    const float down = fit.BottomShift();
+    const float headerBottom = 790.0f + up;
+    EditorLayout l;
+    if (d.x >= kSideBySide) {
+        l.sideBySide = true;
+        const float left = -d.x * 0.5f + kMargin;
+        const float right = d.x * 0.5f - kMargin - kRowsWidth - 2.0f * kMargin;
+        const float top = headerBottom - 30.0f;
+        const float bottom = -kDesignScreen.y * 0.5f - down + kMargin;
+        l.scale = std::min(right - left, top - bottom) / (2.0f * kBoardHalf);
+        // The board and the rows side by side, the two together in the middle of the screen.
+        const float boardWidth = 2.0f * kBoardHalf * l.scale;
+        const float from = std::max(left, -(boardWidth + 2.0f * kMargin + kRowsWidth) * 0.5f);
+        l.board = {from + boardWidth * 0.5f, (top + bottom) * 0.5f};
+        const float rowsX = from + boardWidth + 2.0f * kMargin + kRowsWidth * 0.5f;
+        // The hint over the rows, the loader's words under them, the whole centred beside the board.
+        const float stackTop = 155.0f;
+        const float stackBottom = kLastRow + kRowsHalf + 24.0f + kProblemZone;
+        l.tools = {rowsX, (top + bottom) * 0.5f + (stackBottom - stackTop) * 0.5f};
+        l.hint = {rowsX, l.tools.y + 130.0f};
+        l.problem = {rowsX, l.tools.y - kLastRow - kRowsHalf - 24.0f - kProblemZone * 0.5f};
+        l.problemWidth = kRowsWidth - 80.0f;
+        l.backX = -d.x * 0.5f + 110.0f;
+        l.titleX = l.board.x;
+        l.undoX = rowsX + 300.0f;
+        return l;
+    }
+    // The column: the header and the hint at the top edge, the rows at the bottom edge, the
+    // board between, as large as the room there and the width let it be.
+    l.hint = {0.0f, 745.0f + up};
+    l.tools = {0.0f, -360.0f - down};  // Test, Check and Share 50 above the edge
+    const float rowsTop = l.tools.y + kRowsHalf;
+    const float top = l.hint.y - 22.0f;
+    const float bottom = rowsTop + kProblemZone;
+    l.scale = std::min(top - bottom, std::min(d.x, 1400.0f) - kMargin) / (2.0f * kBoardHalf);
+    // The board with the words right under it, the two in the middle of the room they have.
+    const float boardHeight = 2.0f * kBoardHalf * l.scale;
+    const float spare = top - rowsTop - boardHeight - kProblemZone;
+    l.board = {0.0f, top - spare * 0.5f - boardHeight * 0.5f};
+    l.problem = {0.0f, l.board.y - boardHeight * 0.5f - kProblemZone * 0.5f};
+    l.problemWidth = 1000.0f;
+    l.backX = -452.0f;
+    l.titleX = -60.0f;
+    l.undoX = 300.0f;
+    return l;
+}
+
+Vec2 EditorBoardPoint(const ScreenFit& fit, Vec2 world) {
+    const EditorLayout l = LayOutEditor(fit);
+    const float k = fit.Scale();
+    const Vec2 design = l.board + world * l.scale;
+    return {fit.size.x * 0.5f + design.x * k, fit.size.y * 0.5f - design.y * k};
+}
 
 namespace {
 

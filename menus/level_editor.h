@@ -9,6 +9,7 @@
 
 #include "levels/level_data.h"
 #include "levels/level_scene.h"
+#include "platform/screen_fit.h"
 
 namespace lt {
 
@@ -21,6 +22,25 @@ void RegisterEditorScenes(Engine& engine, const GameAssets& assets, std::vector<
 
 // A level opened from a level code joins the player's levels (once), marked as from a code.
 void KeepOpenedLevel(Engine& engine, const LevelData& level);
+
+// Where the editor puts its board and its controls on a screen of this shape, in design pixels
+// from the screen's centre, y up. A tall screen stacks them (the header, the hint, the board,
+// the loader's words, the rows of controls at the bottom edge); a wide one (a desktop window,
+// a phone on its side) puts the board on the left as tall as the screen lets it be and the
+// rows of controls on the right, the words under them.
+struct EditorLayout {
+    bool sideBySide = false;
+    Vec2 board;          // the board's centre
+    float scale = 0.0f;  // design pixels a unit of the board
+    Vec2 tools;          // the tool row's centre; the rows under it keep their spacing
+    Vec2 hint;           // what the tool does
+    Vec2 problem;        // the loader's words
+    float problemWidth = 0.0f;
+    float backX = 0.0f, titleX = 0.0f, undoX = 0.0f;  // the header's controls (redo beside undo)
+};
+EditorLayout LayOutEditor(const ScreenFit& fit);
+// A point of the board on the logical screen (pixels from the top left, y down).
+Vec2 EditorBoardPoint(const ScreenFit& fit, Vec2 world);
 
 // A component whose operation "Go" goes to the scene its argument names (the "more" page's
 // ways into these screens).

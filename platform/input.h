@@ -22,6 +22,14 @@ struct Input {
     // up arrows (the focus moves by it); Enter or Space pressed.
     int focusStep = 0;
     bool activate = false;
+    // The editing keys, for a screen that edits with them (the level editor): this frame's
+    // arrow keys as a direction (x to the right, y up; they move the focus as well unless the
+    // screen takes them, KeyFocus::TakeArrows), Delete or Backspace, undo (Ctrl+Z) and redo
+    // (Ctrl+Shift+Z or Ctrl+Y; the Command key for Ctrl on a Mac).
+    Vec2 arrows;
+    bool deleteDown = false;
+    bool undoDown = false;
+    bool redoDown = false;
 
     void Press(Vec2 position) {
         pointerDown = true;
@@ -48,6 +56,10 @@ struct Input {
         wheel = 0.0f;
         focusStep = 0;
         activate = false;
+        arrows = {};
+        deleteDown = false;
+        undoDown = false;
+        redoDown = false;
     }
 };
 

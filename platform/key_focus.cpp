@@ -14,6 +14,7 @@ namespace {
 
 // A control's words: its own label, then every text shown on it ("Reduce motion, Off").
 std::string Spoken(const Button& b) {
+    if (!b.spoken.empty()) return b.spoken;
     std::string said = b.label;
     auto visit = [&](auto&& self, const Transform& t) -> void {
         for (const Transform* child : t.Children()) {
@@ -68,6 +69,10 @@ std::vector<FocusItem> FocusItems(const Engine& engine) {
 
 void KeyFocus::Step(Engine& engine) {
     Input& input = engine.GetInput();
+    // Tab's steps, and the arrows' unless a screen took them.
+    int step = input.focusStep;
+    if (arrowsTaken_) step -= static_cast<int>(std::lround(input.arrows.x - input.arrows.y));
+    arrowsTaken_ = false;
     if (releaseNext_) {
         releaseNext_ = false;
         input.pointerPosition = releaseAt_;
@@ -76,7 +81,7 @@ void KeyFocus::Step(Engine& engine) {
     }
     // A finger or the mouse takes over: the ring goes until a key is used again.
     if (input.pointerDown) shown_ = false;
-    if (input.focusStep == 0 && !input.activate) {
+    if (step == 0 && !input.activate) {
         if (shown_) {
             // The focused item may have moved (a list scrolled) or gone.
             const std::vector<FocusItem> items = FocusItems(engine);
@@ -93,9 +98,9 @@ void KeyFocus::Step(Engine& engine) {
     }
     auto it = std::find_if(items.begin(), items.end(), [&](const FocusItem& i) { return i.id == focused_.id; });
     const bool had = shown_ && it != items.end();
-    if (input.focusStep != 0) {
+    if (step != 0) {
         const int n = static_cast<int>(items.size());
-        int index = had ? static_cast<int>(it - items.begin()) + input.focusStep : (input.focusStep > 0 ? 0 : n - 1);
+        int index = had ? static_cast<int>(it - items.begin()) + step : (step > 0 ? 0 : n - 1);
         index = ((index % n) + n) % n;
         focused_ = items[static_cast<size_t>(index)];
         shown_ = true;
@@ -108,7 +113,7 @@ void KeyFocus::Step(Engine& engine) {
         shown_ = true;
         return;
     }
-    if (input.focusStep == 0) focused_ = *it;
+    if (step == 0) focused_ = *it;
     input.Press(focused_.center);
     releaseNext_ = true;
     releaseAt_ = focused_.center;

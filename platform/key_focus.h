@@ -53,8 +53,12 @@ public:
     Color ringInner{0.1f, 0.1f, 0.14f, 1.0f};
     // The focused item now; empty when none is or the ring is hidden.
     const FocusItem* Focused() const { return shown_ ? &focused_ : nullptr; }
+    // A screen that moves what it edits with the arrow keys takes them, each frame it does,
+    // for the frame after: the focus moves with Tab alone then.
+    void TakeArrows() { arrowsTaken_ = true; }
 
 private:
+    bool arrowsTaken_ = false;
     FocusItem focused_;
     bool shown_ = false;
     bool releaseNext_ = false;

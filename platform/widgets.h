@@ -162,6 +162,10 @@ public:
     std::string argument;
     std::vector<ButtonCall> alsoCalls;
     std::string label;
+    // What a screen reader says of it in place of its label, where the label alone does not say
+    // it (a picture's control, a figure, a control of one row among many); empty: the label
+    // and the texts on it.
+    std::string spoken;
     std::string icon;                  // a named icon of the game ("restart", "next", "menu")
     float labelSize = 0.0f;            // the label's font size in pixels; 0: 0.36 of the height
     // Above 0: as wide as the label may grow with the player's larger text; a label that would

@@ -283,6 +283,21 @@ struct WordBox {
     X(ShareRefused, 820, 36, false, 2, true)                                               \
     X(TitleEntry, 800, 50, true, 1, false)                                                  \
     X(TitleDone, 300, 44, true, 1, false)                                                   \
+    X(ChallengeShare, 600, 40, true, 1, false)  /* the share card: its round as a challenge */ \
+    X(ShowLevelCode, 600, 40, true, 1, false)                                               \
+    X(ChallengeNeedsRound, 820, 34, false, 2, true)                                         \
+    /* what a screen reader says of the editor's controls drawn as pictures or figures */   \
+    X(SpokenBack, 1000, 34, false, 1, false)                                                \
+    X(SpokenUndo, 1000, 34, false, 1, false)                                                \
+    X(SpokenRedo, 1000, 34, false, 1, false)                                                \
+    X(SpokenSmaller, 1000, 34, false, 1, false)                                             \
+    X(SpokenLarger, 1000, 34, false, 1, false)                                              \
+    X(SpokenSpace, 1000, 34, false, 1, false)                                               \
+    X(SpokenBackspace, 1000, 34, false, 1, false)                                           \
+    X(SpokenTitle, 1000, 34, false, 1, false)                                               \
+    X(SpokenNewLevel, 1000, 34, false, 1, false)                                            \
+    X(SpokenCopyLevel, 1000, 34, false, 1, false)                                           \
+    X(SpokenRowAction, 1000, 34, false, 1, false)                                           \
     /* the achievements: each one's name and what it asks */                                    \
     X(AchRounds100, 600, 38, true, 1, false)                                                    \
     X(AchRounds100How, 900, 29, false, 1, false)                                                \

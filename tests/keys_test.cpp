@@ -188,10 +188,28 @@ TEST(KeysOnlyScript, TheOffscreenRunPressesWhatTheFocusHolds) {
 }
 
 TEST(KeysOnlyScript, AKeyNameIsOneOfTheKnownOnes) {
-    EXPECT_EQ(OffscreenKeyNamed("shift-tab"), OffscreenKey::Kind::Previous);
-    EXPECT_EQ(OffscreenKeyNamed("space"), OffscreenKey::Kind::Activate);
-    EXPECT_EQ(OffscreenKeyNamed("escape"), OffscreenKey::Kind::Back);
+    using K = OffscreenKey::Kind;
+    for (const auto& [name, kind] : {std::pair{"shift-tab", K::Previous}, std::pair{"space", K::Activate}, std::pair{"escape", K::Back},
+                                     std::pair{"right", K::Right}, std::pair{"up", K::Up}, std::pair{"delete", K::Delete},
+                                     std::pair{"ctrl-z", K::Undo}, std::pair{"ctrl-shift-z", K::Redo}, std::pair{"ctrl-y", K::Redo}}) {
+        EXPECT_EQ(OffscreenKeyNamed(name), kind) << name;
+    }
     EXPECT_FALSE(OffscreenKeyNamed("Tab"));
+}
+
+// The script's arrows step the focus as the window's do (right and down on, left and up back),
+// and come to the screen as a direction for what it edits.
+TEST(KeysOnlyScript, TheArrowsStepTheFocusAndComeAsADirection) {
+    OffscreenOptions o;
+    o.until = 3.6;
+    o.keys = {{3.0, OffscreenKey::Kind::Right}, {3.2, OffscreenKey::Kind::Down}, {3.4, OffscreenKey::Kind::Up}};
+    const OffscreenResult r = RunOffscreen(o, nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.error;
+    std::vector<std::string> focus;
+    for (const auto& f : r.report["focus"]) focus.push_back(f["name"].get<std::string>());
+    ASSERT_EQ(focus.size(), 3u) << r.report["focus"].dump();
+    EXPECT_EQ(focus[0], "Start");
+    EXPECT_EQ(focus[2], focus[0]) << "up went back to where down came from";
 }
 
 }  // namespace

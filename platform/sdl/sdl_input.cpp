@@ -16,11 +16,21 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input) {
     switch (e.type) {
         case SDL_KEYDOWN: {
             const SDL_Keycode key = e.key.keysym.sym;
-            // Held arrows and Tab walk on; a held Enter presses once.
-            if (key == SDLK_TAB) input.focusStep += (e.key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1;
+            const bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            const bool ctrl = (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+            // Held arrows and Tab walk on, held undo and redo go on stepping; a held Enter
+            // presses once.
+            if (key == SDLK_TAB) input.focusStep += shift ? -1 : 1;
             if (key == SDLK_RIGHT || key == SDLK_DOWN) input.focusStep += 1;
             if (key == SDLK_LEFT || key == SDLK_UP) input.focusStep -= 1;
+            if (key == SDLK_RIGHT) input.arrows.x += 1.0f;
+            if (key == SDLK_LEFT) input.arrows.x -= 1.0f;
+            if (key == SDLK_UP) input.arrows.y += 1.0f;
+            if (key == SDLK_DOWN) input.arrows.y -= 1.0f;
+            if (ctrl && key == SDLK_z) (shift ? input.redoDown : input.undoDown) = true;
+            if (ctrl && key == SDLK_y) input.redoDown = true;
             if (e.key.repeat) return true;
+            if (key == SDLK_DELETE || key == SDLK_BACKSPACE) input.deleteDown = true;
             if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) input.backDown = true;
             if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) input.activate = true;
             return true;

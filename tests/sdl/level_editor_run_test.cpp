@@ -9,15 +9,18 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/sim.h"
+#include "levels/challenge_code.h"
 #include "levels/level_code.h"
 #include "levels/level_draft.h"
 #include "levels/my_levels.h"
+#include "menus/level_editor.h"
 #include "tests/run_program.h"
 
 namespace lt {
@@ -26,20 +29,33 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// The board on a phone of 412 × 915: the design column at its full scale, the editor's board
-// 112 design pixels a unit, its centre 250 above the screen's.
-constexpr float kWidth = 1080.0f;
-constexpr float kHeight = 1080.0f * 915.0f / 412.0f;
+// A point of a level's round on the logical screen: the design column's height is twice the
+// camera's size, the board in the middle of the screen (a level played the first time is not
+// turned).
+struct LevelView {
+    ScreenFit fit;
+    float cameraSize = 5.0f;
+    Vec2 ToScreen(Vec2 world) const {
+        const float k = 960.0f * fit.Scale() / cameraSize;
+        return {fit.size.x * 0.5f + world.x * k, fit.size.y * 0.5f - world.y * k};
+    }
+};
 
 struct Script {
     std::vector<std::string> args;
     double t = 10.5;
+    ScreenFit fit{LogicalScreenFor({412.0f, 915.0f})};
+    // A point of the editor's board, where the editor lays its board out on this screen.
     void Tap(float x, float y) {
-        const float sx = kWidth * 0.5f + x * 112.0f;
-        const float sy = kHeight * 0.5f - (250.0f + y * 112.0f);
+        const Vec2 at = EditorBoardPoint(fit, {x, y});
         args.push_back("--tap");
-        args.push_back(Num(t) + ":" + Num(sx) + "," + Num(sy));
+        args.push_back(Num(t) + ":" + Num(at.x) + "," + Num(at.y));
         t += 0.25;
+    }
+    void TapAt(Vec2 at) {
+        args.push_back("--tap");
+        args.push_back(Num(t) + ":" + Num(at.x) + "," + Num(at.y));
+        t += 0.3;
     }
     void Press(const std::string& name, double wait = 0.4) {
         args.push_back("--press");
@@ -53,11 +69,23 @@ struct Script {
     }
 };
 
-TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLevel) {
-    const fs::path dir = fs::temp_directory_path() / ("looptrail-editor-run-" + std::to_string(::getpid()));
+// On a phone held upright, where the board is over the rows of controls, and in a desktop
+// window, where the two stand side by side.
+struct Screen {
+    const char* name;
+    const char* size;
+    Vec2 output;
+};
+void PrintTo(const Screen& screen, std::ostream* os) { *os << screen.name; }
+class LevelEditorRunOn : public testing::TestWithParam<Screen> {};
+
+TEST_P(LevelEditorRunOn, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLevel) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("looptrail-editor-run-" + std::string(GetParam().name) + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     Script s;
+    s.fit = ScreenFit(LogicalScreenFor(GetParam().output));
     // The outer loop, eight corners and a tap on the first to close it; the inner one, six.
     for (int i = 0; i <= 8; ++i) {
         const float a = 2.0f * kPi * static_cast<float>(i % 8) / 8.0f;
@@ -90,10 +118,27 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
     s.Press("CloseCheck");
     s.Press("Share", 0.8);
     s.Press("SharePanel.Copy");
+    // The level played once against the computer: white's dots on whichever spots are free
+    // when white's turn comes, then back to the editor, and the round shared as a challenge.
+    s.Press("CloseShare");
+    s.Press("Test", 3.0);
+    const double roundStart = s.t;
+    const LevelView view{s.fit};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const Vec2 spot : {Vec2{0.0f, 2.3f}, Vec2{1.626f, 1.626f}, Vec2{0.0f, -2.3f}, Vec2{-1.626f, -1.626f},
+                                Vec2{0.84f, -0.485f}, Vec2{-0.84f, 0.485f}}) {
+            s.TapAt(view.ToScreen(spot));
+        }
+    }
+    s.t = roundStart + 20.0;
+    s.Press("Levels", 2.0);
+    s.Press("Share", 0.8);
+    s.Press("SharePanel.Challenge");
+    s.Press("SharePanel.Copy");
 
     const fs::path save = dir / "save.json";
     const fs::path report = dir / "report.json";
-    std::vector<std::string> args = {"--offscreen", "--until", Script::Num(s.t + 0.5), "--size", "412x915", "--prefs",
+    std::vector<std::string> args = {"--offscreen", "--until", Script::Num(s.t + 0.5), "--size", GetParam().size, "--prefs",
                                      save.string(), "--set", "s=3", "--set", "LangState=2", "--press", "3:Start",
                                      "--press", "9:MakeLevel", "--report", report.string()};
     args.insert(args.end(), s.args.begin(), s.args.end());
@@ -107,12 +152,17 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
     const json r = json::parse(ReadWholeFile(report));
     for (const json& p : r["presses"]) EXPECT_TRUE(p["found"].get<bool>()) << p.dump();
     std::string code;
+    std::string challenge;
+    double challengeShare = -1.0;
     for (const json& line : r["log"]) {
         const std::string text = line.get<std::string>();
         const size_t at = text.find("Level code: ");
         if (at != std::string::npos) code = text.substr(at + 12);
+        if (const size_t c = text.find("Challenge code: "); c != std::string::npos) challenge = text.substr(c + 16);
+        if (const size_t c = text.find("Challenge share: "); c != std::string::npos) challengeShare = std::stod(text.substr(c + 17));
     }
     ASSERT_FALSE(code.empty()) << "no code was shared";
+    ASSERT_FALSE(challenge.empty()) << "no challenge was shared";
     // The code came after a check that measured the level and passed it.
     std::string verdict;
     for (const json& line : r["log"]) {
@@ -120,8 +170,14 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
         if (text.find("Level check: ") != std::string::npos) verdict = text;
     }
     EXPECT_NE(verdict.find("Level check: shareable; strong white wins"), std::string::npos) << verdict;
-    // Copy puts that very code on the clipboard.
-    EXPECT_EQ(r["clipboard"].get<std::string>(), code);
+    // Copy put the challenge on the clipboard last; it is the very challenge the round's own
+    // result panel made of it, the level cleared by its check.
+    EXPECT_EQ(r["clipboard"].get<std::string>(), challenge);
+    std::vector<std::string> madeByTheRound;
+    for (const json& e : r["codeEvents"]) {
+        if (e["kind"] == "challenge") madeByTheRound.push_back(e["text"].get<std::string>());
+    }
+    EXPECT_EQ(madeByTheRound, std::vector<std::string>{challenge});
 
     // The level the editor kept in its work file, beside the save.
     const MyLevels mine(MyLevels::PathBeside(save.string()));
@@ -165,19 +221,42 @@ TEST(LevelEditorRun, ALevelMadeWithTouchesAloneIsSharedAndItsCodePlaysTheSameLev
         EXPECT_EQ(play({"--code", code}), play({file.string()})) << "seed " << seed;
     }
 
+    // The challenge opens the same level, the round's seed and white's taps, and the headless
+    // runner, answering those taps as the computer did, comes to the share the challenge asks
+    // to beat, and makes the same challenge of its round.
+    const CodeOpened opened = OpenCode(challenge, {});
+    ASSERT_TRUE(opened.level && opened.challenge) << opened.error;
+    EXPECT_EQ(opened.level->contentHash, load.load.level->contentHash);
+    EXPECT_EQ(opened.challenge->levelCode, code);
+    EXPECT_FALSE(opened.challenge->taps.empty());
+    {
+        SimOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseSimArgs({"--code", challenge}, o, error)) << error;
+        const SimResult replay = RunSim(o);
+        ASSERT_EQ(replay.exitCode, 0) << replay.error;
+        EXPECT_NEAR(replay.report["shares"]["white"].get<double>(), challengeShare, 1e-6);
+        EXPECT_EQ(replay.report["challenge"], challenge);
+    }
+
     // A friend who opens the code finds the level among their own levels, marked as from a code.
     const fs::path friendSave = dir / "friend.json";
-    const ProgramRun opened = RunProgram(LOOPTRAIL_GAME_PATH,
-                                         {"--offscreen", "--until", "3", "--size", "412x915", "--prefs", friendSave.string(),
-                                          "--code", code},
-                                         dir / "friend.txt", options);
-    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const ProgramRun friendRun = RunProgram(LOOPTRAIL_GAME_PATH,
+                                            {"--offscreen", "--until", "3", "--size", "412x915", "--prefs", friendSave.string(),
+                                             "--code", code},
+                                            dir / "friend.txt", options);
+    ASSERT_EQ(friendRun.exitCode, 0) << friendRun.err;
     const MyLevels theirs(MyLevels::PathBeside(friendSave.string()));
     ASSERT_EQ(theirs.Levels().size(), 1u);
     EXPECT_TRUE(theirs.Levels().front().fromCode);
     EXPECT_EQ(theirs.Levels().front().draft, made.draft);
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, LevelEditorRunOn,
+                         testing::Values(Screen{"Phone", "412x915", {412.0f, 915.0f}},
+                                         Screen{"DesktopWindow", "1920x1080", {1920.0f, 1080.0f}}),
+                         [](const testing::TestParamInfo<Screen>& shown) { return std::string(shown.param.name); });
 
 }  // namespace
 }  // namespace lt
@@ -230,6 +309,9 @@ TEST(LevelEditorRun, ARoundWonOnAPlayersLevelCountsInItsOwnProgressAndNotInTheSa
     const json r = json::parse(ReadWholeFile(report));
     for (const char* key : {"Own1", "Compl", "RoundT", "RRow", "csb"}) EXPECT_FALSE(r["prefs"].contains(key)) << key;
     EXPECT_TRUE(r["achievements"].empty()) << r["achievements"].dump();
+    // A level no check has cleared to be shared makes no challenge of its round: a friend could
+    // not open it.
+    for (const json& e : r["codeEvents"]) EXPECT_NE(e["kind"], "challenge") << e.dump();
     std::string last;
     for (const json& e : r["scenes"]) {
         if (e["event"] == "active") last = e["scene"].get<std::string>();

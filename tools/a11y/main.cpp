@@ -9,8 +9,9 @@
 // The tour runs LOOPTRAIL (the game's program) offscreen in English and Turkish, at 412x915
 // and 1080x1920, with the player's larger text off and on (--text picks one): the main menu, each page of the level menu, the options and the info panel,
 // the achievements, the first level's tutorial, a round at placement and running, its result,
-// a round paused, the house card. --quick walks one language at one size. --check reads one
-// offscreen report and its frames instead of the tour. The level files' spots (tap areas and
+// a round paused, the house card, and the level editor's screens (the board and its tools, the
+// title's keys, the check, the player's own levels and the question before deleting one).
+// --quick walks one language at one size. --check reads one offscreen report and its frames instead of the tour. The level files' spots (tap areas and
 // spacing) are listed; with --strict-levels a miss there fails too. --vision DIR writes the
 // round and the level menu as protanopia, deuteranopia, tritanopia and greyscale see them. Exits 1 on any miss, 2 on
 // bad arguments or a run that fails.
@@ -32,6 +33,7 @@
 
 #include "levels/level_loader.h"
 #include "levels/menu_order.h"
+#include "menus/level_editor.h"
 #include "platform/sdl/offscreen.h"
 #include "presentation/palette.h"
 #include "tools/a11y/checks.h"
@@ -122,6 +124,64 @@ std::vector<Run> Tour(const std::string& lang, const std::string& size, bool lar
         press(21.0, "Level1");
         r.args.insert(r.args.end(), {"--until", "26"});
         r.flashWindows = {{2.0, 8.0}};
+        runs.push_back(std::move(r));
+    }
+    {
+        // The level editor, as a player makes a level: the empty board, a loop tapped out
+        // corner by corner, spots put on it, the corners tool with the loop's roles, the
+        // title's keys, the check under way; then the player's own levels and the question
+        // before one is deleted.
+        Run r;
+        r.name = "editor";
+        r.args = common;
+        r.args.insert(r.args.end(), {"--set", "s=3", "--press", "3.5:Start", "--press", "8.5:TabMore", "--press", "9.5:MakeLevel"});
+        int w = 1080, h = 1920;
+        if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) w = 1080, h = 1920;
+        const ScreenFit fit(LogicalScreenFor({static_cast<float>(w), static_cast<float>(h)}));
+        double t = 11.0;
+        const auto tap = [&](Vec2 world) {
+            const Vec2 at = EditorBoardPoint(fit, world);
+            r.args.push_back("--tap");
+            r.args.push_back(Number(t) + ":" + Number(at.x) + "," + Number(at.y));
+            t += 0.25;
+        };
+        const auto press = [&](const char* name, double wait) {
+            r.args.push_back("--press");
+            r.args.push_back(Number(t) + ":" + name);
+            t += wait;
+        };
+        r.shots.push_back({10.8, "editor"});
+        for (int i = 0; i <= 8; ++i) {
+            const float a = 2.0f * kPi * static_cast<float>(i % 8) / 8.0f;
+            tap({2.3f * std::sin(a), 2.3f * std::cos(a)});
+        }
+        r.shots.push_back({t + 0.2, "editor with a loop"});
+        t += 0.4;
+        press("Tool3", 0.4);
+        for (int i = 0; i < 4; ++i) {
+            const float a = 2.0f * kPi * static_cast<float>(i) / 4.0f;
+            tap({2.3f * std::sin(a), 2.3f * std::cos(a)});
+        }
+        r.shots.push_back({t + 0.2, "editor spot tool"});
+        t += 0.4;
+        press("Tool1", 0.5);
+        r.shots.push_back({t, "editor corners tool"});
+        t += 0.2;
+        press("TitleButton", 0.7);
+        r.shots.push_back({t, "editor title keys"});
+        t += 0.2;
+        press("TitleDone", 0.5);
+        press("Check", 0.3);
+        r.shots.push_back({t, "editor check"});
+        t += 0.2;
+        press("CancelCheck", 0.5);
+        press("Back", 1.2);
+        r.shots.push_back({t, "my levels"});
+        t += 0.2;
+        press("Row1.Delete", 0.6);
+        r.shots.push_back({t, "my levels delete"});
+        t += 0.2;
+        r.args.insert(r.args.end(), {"--until", Number(t + 0.3)});
         runs.push_back(std::move(r));
     }
     if (round != nullptr) {

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Shoots the level editor and the player's own levels at a phone's size, in both languages,
-with touches alone, as a player makes a level:
+"""Shoots the level editor and the player's own levels in both languages, with touches alone,
+as a player makes a level, at a phone's size or any other:
 
-    python3 tools/shots/editor.py ./build/tests/looptrail OUTDIR
+    python3 tools/shots/editor.py ./build/tests/looptrail OUTDIR [WIDTHxHEIGHT]
 
-Each language goes to OUTDIR/LANG-*.png:
+The size defaults to a phone's, 412x915; 1920x1080 shows the desktop window's side-by-side
+layout. Each language goes to OUTDIR/LANG-*.png:
   0 the empty editor, 1 corners tapped, 2 the outer loop closed, 3 a loop inside it, 4 its role,
   5 six spots, 6 the title on the game's keys, 7 ready to test, 8a the check under way, 8 its
-  report, 9 the code shared with Copy (and Share where the device has a share sheet);
+  report, 9 the code shared with Copy (and Share where the device has a share sheet), 9b a round
+  of it tested, 9c that round shared as a challenge;
   a the list, b a heart from its template, c a spot off its loop (the loader's words, ringed),
-  d spots and a star, e the loop's corners and size, e2 the check's report of a level not yet
-  fair, f its test round against the computer;
+  d spots and a star, d2 the star moved with the arrow keys, e the loop's corners and size,
+  e2 the check's report of a level not yet fair, f its test round against the computer;
   g the list again, h deleting asks first, i a copy of a level completed, j the list with both.
 """
 import math
@@ -19,12 +21,36 @@ import subprocess
 import sys
 
 W, H = 412, 915
-LOGICAL_H = 1080.0 * H / W
+
+
+def logical(w, h):
+    """The logical screen of an output of this size (platform/screen_fit.h)."""
+    if h >= w:
+        return 1080.0, round(1080.0 * min(h / w, 22 / 9))
+    return round(1080.0 * min(w / h, 16 / 9)), 1080.0
 
 
 def board(x, y):
-    """A world point of the editor's board on the logical screen (112 design pixels a unit)."""
-    return 540 + x * 112, LOGICAL_H / 2 - (250 + y * 112)
+    """A world point of the editor's board on the logical screen, as LayOutEditor
+    (menus/level_editor.cpp) places the board on a screen of this size with no insets."""
+    lw, lh = logical(W, H)
+    k = min(lw / 1080.0, lh / 1920.0, 1.0)
+    dx, dy = lw / k, lh / k
+    up = down = max(0.0, dy / 2 - 960.0)
+    half, margin = 3.72, 48.0
+    if dx >= 2200.0:
+        left, right = -dx / 2 + margin, dx / 2 - margin - 1080.0 - 2 * margin
+        top, bottom = 790.0 + up - 30.0, -960.0 - down + margin
+        scale = min(right - left, top - bottom) / (2 * half)
+        width = 2 * half * scale
+        cx, cy = max(left, -(width + 2 * margin + 1080.0) / 2) + width / 2, (top + bottom) / 2
+    else:
+        top = 745.0 + up - 22.0
+        bottom = -360.0 - down + 68.0 + 150.0
+        scale = min(top - bottom, min(dx, 1400.0) - margin) / (2 * half)
+        spare = top - (bottom - 150.0) - 2 * half * scale - 150.0
+        cx, cy = 0.0, top - spare / 2 - half * scale
+    return lw / 2 + (cx + x * scale) * k, lh / 2 - (cy + y * scale) * k
 
 
 class Script:
@@ -36,6 +62,17 @@ class Script:
         sx, sy = board(x, y)
         self.args += ['--tap', f'{self.t:.2f}:{sx:.1f},{sy:.1f}']
         self.t += 0.25
+
+    def tap_round(self, x, y):
+        """A world point of a level's round (camera size 5, the first play's view unturned)."""
+        lw, lh = logical(W, H)
+        k = 960.0 * min(lw / 1080.0, lh / 1920.0, 1.0) / 5.0
+        self.args += ['--tap', f'{self.t:.2f}:{lw / 2 + x * k:.1f},{lh / 2 - y * k:.1f}']
+        self.t += 0.3
+
+    def key(self, name):
+        self.args += ['--key', f'{self.t:.2f}:{name}']
+        self.t += 0.15
 
     def press(self, name, wait=0.4):
         self.args += ['--press', f'{self.t:.2f}:{name}']
@@ -60,9 +97,12 @@ def on(r, deg):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(f'usage: {sys.argv[0]} LOOPTRAIL OUTDIR')
+    global W, H
+    if len(sys.argv) not in (3, 4):
+        sys.exit(f'usage: {sys.argv[0]} LOOPTRAIL OUTDIR [WIDTHxHEIGHT]')
     looptrail, out = sys.argv[1], sys.argv[2]
+    if len(sys.argv) == 4:
+        W, H = (int(v) for v in sys.argv[3].split('x'))
     os.makedirs(out, exist_ok=True)
     for lang in ('en', 'tr'):
         for f in os.listdir(out):
@@ -102,6 +142,19 @@ def main():
         s.press('CloseCheck')
         s.press('Share', 0.8)
         s.shot('9-share')
+        # A round of it against the computer, and that round shared as a challenge.
+        s.press('CloseShare')
+        s.press('Test', 3.0)
+        start = s.t
+        for _ in range(3):
+            for p in ((0.0, 2.3), (1.626, 1.626), (0.0, -2.3), (-1.626, -1.626), (0.84, -0.485), (-0.84, 0.485)):
+                s.tap_round(*p)
+        s.t = start + 20.0
+        s.shot('9b-round-over')
+        s.press('Levels', 2.0)
+        s.press('Share', 0.8)
+        s.press('SharePanel.Challenge')
+        s.shot('9c-challenge')
         s.run(looptrail, 'MakeLevel')
 
         h = Script(out, lang, 'heart')
@@ -118,6 +171,10 @@ def main():
         h.press('Tool5')
         h.tap(0.0, 0.4)
         h.shot('d-star')
+        # The star just put down moved with the arrow keys: ringed as the keys' focus is.
+        for _ in range(4):
+            h.key('right')
+        h.shot('d2-keys')
         h.press('Tool1')
         h.press('Smaller')
         h.shot('e-corners')

@@ -29,6 +29,12 @@ SDL_FPoint SdlCanvas::ToOutput(Vec2 p) const {
     return {p.x, p.y};
 }
 
+SDL_FPoint SdlCanvas::ShapeToOutput(Vec2 p) const {
+    // The canvas's own filler keeps vertices to a 256th of a pixel.
+    if (direct_ != nullptr) return {p.x, p.y};
+    return ToOutput(p);
+}
+
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<FontLibrary> fonts)
     : renderer_(renderer), logicalSize_(logicalSize), fonts_(std::move(fonts)) {
     if (!fonts_) fonts_ = FontLibrary::Open(std::nullopt);
@@ -46,7 +52,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<F
     vertices_.reserve(32768);
     indices_.reserve(65536);
     runs_.reserve(4096);
-    SetFringeWidth(snapToPixels_ ? 2.0f : 1.0f);
+    FitFringe();
     RefreshOutput();
     ResetState();
 }
@@ -164,14 +170,14 @@ void SdlCanvas::ApplyClip(std::optional<Rect> outputClip) {
 void SdlCanvas::SubmitMesh(const Mesh& mesh) {
     if (clipEmpty_ || renderer_ == nullptr) return;
     const int base = static_cast<int>(vertices_.size());
-    for (const MeshVertex& v : mesh.vertices) vertices_.push_back({ToOutput(v.position), ToSdl(v.color), {0.0f, 0.0f}});
+    for (const MeshVertex& v : mesh.vertices) vertices_.push_back({ShapeToOutput(v.position), ToSdl(v.color), {0.0f, 0.0f}});
     kept_.clear();
     bool allOpaque = true;
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const int a = base + mesh.indices[t];
         const int b = base + mesh.indices[t + 1];
         const int c = base + mesh.indices[t + 2];
-        if (snapToPixels_) {
+        if (snapToPixels_ && direct_ == nullptr) {
             // Rounding flattens some slivers; they would cover nothing, and the software
             // renderer can lose the triangle after a flat one.
             const SDL_FPoint pa = vertices_[a].position;
@@ -436,6 +442,14 @@ void SdlCanvas::DrawOnWindowSurface(SDL_Window* window) {
     showWhole_ = true;
     if (window != nullptr) SDL_AddEventWatch(&SdlCanvas::WatchWindow, this);
     RefreshOutput();
+    FitFringe();
+}
+
+void SdlCanvas::FitFringe() {
+    // Shapes on whole pixels need two pixels of fringe to stay soft. The window's surface
+    // gets GL's one, and with it GL's very picture; an offscreen picture keeps its two,
+    // which its supersampling averages down to half a pixel of the picture shot.
+    SetFringeWidth(snapToPixels_ && surfaceWindow_ == nullptr ? 2.0f : 1.0f);
 }
 
 int SdlCanvas::WatchWindow(void* canvas, SDL_Event* event) {

@@ -165,6 +165,8 @@ private:
     void DropText(std::unordered_map<TextKey, TextEntry, TextKeyHash>::iterator it);
     static SDL_Color ToSdl(Color color);
     SDL_FPoint ToOutput(Vec2 p) const;
+    SDL_FPoint ShapeToOutput(Vec2 p) const;
+    void FitFringe();
 
     RendererPtr owned_;
     SDL_Renderer* renderer_ = nullptr;
@@ -177,7 +179,8 @@ private:
     SDL_Surface* direct_ = nullptr;
     // SDL's software renderer cuts vertex positions down to whole pixels. Rounding them
     // first keeps shapes centred where they belong rather than up to a pixel up-left, and
-    // a fringe of two pixels keeps every edge soft after the rounding.
+    // a fringe of two pixels keeps every edge soft after the rounding. Text always goes
+    // there; shapes only without a surface to fill (direct_), whose filler keeps fractions.
     bool snapToPixels_ = false;
     Color barColor_ = Color::FromBytes(12, 12, 16);
     // Opaque triangles one by one without blending, or only whole opaque meshes.

@@ -26,7 +26,8 @@ constexpr int64_t kTestedWidth = 12;
 Point2 Fixed(SDL_FPoint p) {
     const auto fixed = [](float v) {
         const float c = std::clamp(std::isfinite(v) ? v : 0.0f, -kFarthest, kFarthest) * static_cast<float>(kSub);
-        return static_cast<int64_t>(std::lround(c));
+        // Rounded to the nearest 256th (a library call would cost a twentieth of the fill).
+        return static_cast<int64_t>(c >= 0.0f ? c + 0.5f : c - 0.5f);
     };
     return {fixed(p.x), fixed(p.y)};
 }

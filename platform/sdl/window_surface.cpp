@@ -36,8 +36,8 @@ std::string_view GlRendererName(SDL_Renderer* renderer) {
 WindowDrawing WindowDrawingFromEnvironment() {
     const char* v = std::getenv("LOOPTRAIL_WINDOW_DRAWING");
     if (v != nullptr && std::strcmp(v, "surface") == 0) return WindowDrawing::Surface;
-    if (v != nullptr && std::strcmp(v, "auto") == 0) return WindowDrawing::Auto;
-    return WindowDrawing::Renderer;
+    if (v != nullptr && std::strcmp(v, "gl") == 0) return WindowDrawing::Renderer;
+    return WindowDrawing::Auto;
 }
 
 const std::vector<SDL_Rect>& ChangedAreas::Find(const void* pixels, int width, int height, int pitch) {

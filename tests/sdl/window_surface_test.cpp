@@ -150,21 +150,46 @@ TEST(WindowSurface, TheCanvasFillsTheWindowsPixelsAndSendsOnlyWhatChanged) {
     unsetenv("LOOPTRAIL_WINDOW_DRAWING");
 }
 
-TEST(WindowSurface, IsNotTheDefault) {
-    ASSERT_EQ(unsetenv("LOOPTRAIL_WINDOW_DRAWING"), 0);
-    EXPECT_EQ(WindowDrawingFromEnvironment(), WindowDrawing::Renderer);
+struct DrawingCase {
+    std::string name;
+    const char* value;  // null: unset
+    WindowDrawing drawing;
+    bool onSurface;  // under the dummy driver, which has only SDL's software renderer
+};
+
+class Drawing : public testing::TestWithParam<DrawingCase> {};
+
+// Unset, the window draws on its surface where GL would draw in software (the dummy driver
+// has no GL at all); "gl" keeps the renderer the window gets.
+TEST_P(Drawing, IsChosenByTheVariable) {
+    const DrawingCase& c = GetParam();
+    if (c.value == nullptr) {
+        ASSERT_EQ(unsetenv("LOOPTRAIL_WINDOW_DRAWING"), 0);
+    } else {
+        ASSERT_EQ(setenv("LOOPTRAIL_WINDOW_DRAWING", c.value, 1), 0);
+    }
+    EXPECT_EQ(WindowDrawingFromEnvironment(), c.drawing);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("renderer", 0, 0, 100, 100, 0);
+    SDL_Window* window = SDL_CreateWindow("drawing", 0, 0, 100, 100, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
         std::string error;
         std::unique_ptr<SdlCanvas> canvas = CreateWindowCanvas(window, {100, 100}, &error);
         ASSERT_TRUE(canvas) << error;
-        EXPECT_FALSE(canvas->OnWindowSurface());
+        EXPECT_EQ(canvas->OnWindowSurface(), c.onSurface);
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("LOOPTRAIL_WINDOW_DRAWING");
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, Drawing,
+                         testing::Values(DrawingCase{"Unset", nullptr, WindowDrawing::Auto, true},
+                                         DrawingCase{"Auto", "auto", WindowDrawing::Auto, true},
+                                         DrawingCase{"Surface", "surface", WindowDrawing::Surface, true},
+                                         DrawingCase{"Gl", "gl", WindowDrawing::Renderer, false},
+                                         DrawingCase{"Unknown", "fast", WindowDrawing::Auto, true}),
+                         [](const testing::TestParamInfo<DrawingCase>& c) { return c.param.name; });
 
 }  // namespace
 }  // namespace lt

@@ -206,6 +206,23 @@ private:
     int64_t textTexels_ = 0;
     uint64_t frame_ = 0;
     bool reportedGeometryError_ = false;
+    // What was drawn on the surface to fill (direct_), in output pixels [x0, x1) × [y0, y1):
+    // since the layer was last put back or taken (the surface is the layer elsewhere, when
+    // matchesLayer_), and since the last Present (the surface is what was shown elsewhere).
+    struct Box {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        bool Empty() const { return x0 >= x1 || y0 >= y1; }
+        void Add(const Box& b);
+    };
+    void Drawn(const Box& b);
+    void DrawnEverywhere();
+    Box ClipBox(float x0, float y0, float x1, float y1) const;
+    Box sinceLayer_;
+    Box sincePresent_;
+    bool matchesLayer_ = false;
     // On the window's surface: the window, what the screen shows, and whether it lost it.
     SDL_Window* surfaceWindow_ = nullptr;
     ChangedAreas changed_;

@@ -34,8 +34,10 @@ class ChangedAreas {
 public:
     // The areas of `pixels` (width × height 32-bit pixels, `pitch` bytes a row) that differ
     // from the picture last given, which becomes this one. Everything after a change of size
-    // or Forget().
-    const std::vector<SDL_Rect>& Find(const void* pixels, int width, int height, int pitch);
+    // or Forget(). Given `within`, the picture is known to be the same outside it (only there
+    // was anything drawn since), and only it is compared.
+    const std::vector<SDL_Rect>& Find(const void* pixels, int width, int height, int pitch,
+                                      const SDL_Rect* within = nullptr);
     // The next Find returns the whole picture (the screen lost what it showed).
     void Forget() { width_ = 0; }
     // Rows apart at most this many join one band: fewer, larger updates.

@@ -54,8 +54,14 @@ inline uint32_t Over(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
     if (a >= 255) return Pack(r, g, b, 255);
     if (a == 0) return d;
     const uint32_t ia = 255 - a;
-    const auto mix = [&](uint32_t s, uint32_t shift) { return ((s * a) >> 8) + ((((d >> shift) & 0xFF) * ia) >> 8); };
-    return Pack(mix(r, 16), mix(g, 8), mix(b, 0), mix(255, 24));
+    // Two channels a multiplication, 16 bits apart: each product is below 2^16 and each sum of
+    // the two shifted products below 256, so no channel spills into the next.
+    constexpr uint32_t kLow = 0x00FF00FFu;
+    const uint32_t sourceRb = (r << 16) | b;
+    const uint32_t sourceAg = (255u << 16) | g;
+    const uint32_t rb = (((sourceRb * a) >> 8) & kLow) + ((((d & kLow) * ia) >> 8) & kLow);
+    const uint32_t ag = (((sourceAg * a) >> 8) & kLow) + (((((d >> 8) & kLow) * ia) >> 8) & kLow);
+    return rb | (ag << 8);
 }
 
 // A channel's level, cut down to a whole one as SDL's filler cuts its weighted sums.

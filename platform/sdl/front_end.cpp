@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -422,23 +423,80 @@ std::unique_ptr<Clipboard> DesktopClipboard() { return std::make_unique<SdlClipb
 
 static_assert(OffscreenFrames::kMaxSide * OffscreenFrames::kSupersample == OffscreenTarget::kMaxSide);
 
+namespace {
+
+// LOOPTRAIL_SHOTS_IN_WINDOW=1: shots are drawn in a window as the game's window draws its
+// frames (with LOOPTRAIL_WINDOW_DRAWING as the window reads it) and read back from it, so
+// that tools/shots/compare.sh can set the window's pictures beside the offscreen ones.
+bool ShotsInWindow() {
+    const char* v = std::getenv("LOOPTRAIL_SHOTS_IN_WINDOW");
+    return v != nullptr && std::string(v) == "1";
+}
+
+}  // namespace
+
 struct OffscreenFrames::Impl {
-    Impl(int width, int height)
-        : target(width, height, OffscreenTarget::SupersampleFor(width, height, OffscreenFrames::kSupersample)) {
-        if (target.Ok()) {
-            canvas = std::make_unique<SdlCanvas>(target.Renderer(), kLogicalScreen);
+    Impl(int width, int height) {
+        if (ShotsInWindow()) {
+            OpenWindow(width, height);
+            return;
+        }
+        target.emplace(width, height, OffscreenTarget::SupersampleFor(width, height, OffscreenFrames::kSupersample));
+        if (target->Ok()) {
+            canvas = std::make_unique<SdlCanvas>(target->Renderer(), kLogicalScreen);
             canvas->FollowOutput();
+        } else {
+            error = target->Error();
         }
     }
-    OffscreenTarget target;  // supersampled: the software renderer snaps to whole pixels
+    ~Impl() {
+        canvas.reset();
+        if (window != nullptr) SDL_DestroyWindow(window);
+        if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    void OpenWindow(int width, int height) {
+        videoUp = StartVideo(0, error);
+        if (!videoUp) return;
+        window = SDL_CreateWindow("Looptrail", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+        if (window == nullptr) {
+            error = SDL_GetError();
+            return;
+        }
+        canvas = CreateWindowCanvas(window, kLogicalScreen, &error);
+        if (canvas) canvas->FollowOutput();
+    }
+    // The window's picture as the frame left it, before it is presented.
+    bool WriteWindowPng(const std::string& file, std::string* why) {
+        SDL_RenderFlush(canvas->Renderer());  // text still queued lands on the surface
+        if (SDL_Surface* shown = canvas->OnWindowSurface() ? SDL_GetWindowSurface(window) : nullptr) return WritePng(shown, file, why);
+        int w = 0;
+        int h = 0;
+        SDL_Renderer* renderer = canvas->Renderer();
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        SDL_Surface* read = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        bool written = false;
+        if (read == nullptr) {
+            if (why != nullptr) *why = SDL_GetError();
+        } else if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, read->pixels, read->pitch) != 0) {
+            if (why != nullptr) *why = std::string("cannot read the window's picture: ") + SDL_GetError();
+        } else {
+            written = WritePng(read, file, why);
+        }
+        if (read != nullptr) SDL_FreeSurface(read);
+        return written;
+    }
+    std::optional<OffscreenTarget> target;  // supersampled: text is measured and drawn at four times
     std::unique_ptr<SdlCanvas> canvas;
+    SDL_Window* window = nullptr;
+    bool videoUp = false;
+    std::string error;
 };
 
 OffscreenFrames::OffscreenFrames(int width, int height) : impl_(std::make_unique<Impl>(width, height)) {}
 OffscreenFrames::~OffscreenFrames() = default;
 
 bool OffscreenFrames::Ok() const { return impl_->canvas != nullptr; }
-const std::string& OffscreenFrames::Error() const { return impl_->target.Error(); }
+const std::string& OffscreenFrames::Error() const { return impl_->error; }
 
 std::string OffscreenFrames::FontProblem() const {
     if (!impl_->canvas || impl_->canvas->HasFonts()) return "";
@@ -449,7 +507,8 @@ bool OffscreenFrames::Shoot(const Engine& engine, const std::string& file, std::
     impl_->canvas->BeginFrame();
     Renderer::Draw(engine, *impl_->canvas);
     impl_->canvas->EndFrame();
-    return impl_->target.WritePng(file, error);
+    if (!impl_->target) return impl_->WriteWindowPng(file, error);
+    return impl_->target->WritePng(file, error);
 }
 
 Canvas& OffscreenFrames::GetCanvas() { return *impl_->canvas; }

@@ -29,6 +29,12 @@ SDL_FPoint SdlCanvas::ToOutput(Vec2 p) const {
     return {p.x, p.y};
 }
 
+SDL_FPoint SdlCanvas::ShapeToOutput(Vec2 p) const {
+    // The canvas's own filler keeps vertices to a 256th of a pixel.
+    if (direct_ != nullptr) return {p.x, p.y};
+    return ToOutput(p);
+}
+
 SdlCanvas::SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<FontLibrary> fonts)
     : renderer_(renderer), logicalSize_(logicalSize), fonts_(std::move(fonts)) {
     if (!fonts_) fonts_ = FontLibrary::Open(std::nullopt);
@@ -46,7 +52,7 @@ SdlCanvas::SdlCanvas(SDL_Renderer* renderer, Vec2 logicalSize, std::unique_ptr<F
     vertices_.reserve(32768);
     indices_.reserve(65536);
     runs_.reserve(4096);
-    SetFringeWidth(snapToPixels_ ? 2.0f : 1.0f);
+    FitFringe();
     RefreshOutput();
     ResetState();
 }
@@ -100,7 +106,13 @@ void SdlCanvas::RefreshOutput() {
     if (surfaceWindow_ != nullptr) {
         // A resized window has a new surface (the software renderer follows it).
         SDL_Surface* surface = SDL_GetWindowSurface(surfaceWindow_);
-        direct_ = surface != nullptr && FillsFormat(*surface) ? surface : nullptr;
+        SDL_Surface* fill = surface != nullptr && FillsFormat(*surface) ? surface : nullptr;
+        if (fill != direct_) {
+            // A new surface: neither the layer nor what was shown is in it.
+            matchesLayer_ = false;
+            showWhole_ = true;
+        }
+        direct_ = fill;
     }
     if (followsOutput_ && w > 0 && h > 0) logicalSize_ = LogicalScreenFor({static_cast<float>(w), static_cast<float>(h)});
     FitOutput(logicalSize_, w, h);
@@ -124,9 +136,39 @@ Vec2 SdlCanvas::NormalizedToLogical(Vec2 normalized) const {
     return OutputToLogical({normalized.x * GetLetterbox().outputSize.x, normalized.y * GetLetterbox().outputSize.y});
 }
 
+void SdlCanvas::Box::Add(const Box& b) {
+    if (b.Empty()) return;
+    if (Empty()) {
+        *this = b;
+        return;
+    }
+    x0 = std::min(x0, b.x0);
+    y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1);
+    y1 = std::max(y1, b.y1);
+}
+
+void SdlCanvas::Drawn(const Box& b) {
+    sinceLayer_.Add(b);
+    sincePresent_.Add(b);
+}
+
+void SdlCanvas::DrawnEverywhere() {
+    if (direct_ != nullptr) Drawn({0, 0, direct_->w, direct_->h});
+}
+
+SdlCanvas::Box SdlCanvas::ClipBox(float x0, float y0, float x1, float y1) const {
+    // A pixel more each way than the shape's extent, within the clip.
+    const auto lo = [](float v) { return static_cast<int>(std::floor(std::clamp(v, -1e6f, 1e6f))) - 1; };
+    const auto hi = [](float v) { return static_cast<int>(std::ceil(std::clamp(v, -1e6f, 1e6f))) + 1; };
+    return {std::max(lo(x0), fillClip_.x), std::max(lo(y0), fillClip_.y), std::min(hi(x1), fillClip_.x + fillClip_.w),
+            std::min(hi(y1), fillClip_.y + fillClip_.h)};
+}
+
 void SdlCanvas::Clear(Color color) {
     if (renderer_ == nullptr) return;
     Flush();
+    DrawnEverywhere();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     const SDL_Color fill = ToSdl(color);
@@ -164,14 +206,14 @@ void SdlCanvas::ApplyClip(std::optional<Rect> outputClip) {
 void SdlCanvas::SubmitMesh(const Mesh& mesh) {
     if (clipEmpty_ || renderer_ == nullptr) return;
     const int base = static_cast<int>(vertices_.size());
-    for (const MeshVertex& v : mesh.vertices) vertices_.push_back({ToOutput(v.position), ToSdl(v.color), {0.0f, 0.0f}});
+    for (const MeshVertex& v : mesh.vertices) vertices_.push_back({ShapeToOutput(v.position), ToSdl(v.color), {0.0f, 0.0f}});
     kept_.clear();
     bool allOpaque = true;
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const int a = base + mesh.indices[t];
         const int b = base + mesh.indices[t + 1];
         const int c = base + mesh.indices[t + 2];
-        if (snapToPixels_) {
+        if (snapToPixels_ && direct_ == nullptr) {
             // Rounding flattens some slivers; they would cover nothing, and the software
             // renderer can lose the triangle after a flat one.
             const SDL_FPoint pa = vertices_[a].position;
@@ -221,7 +263,20 @@ void SdlCanvas::Flush() {
     }
     // Onto the offscreen picture itself, after whatever SDL still holds queued.
     const bool direct = direct_ != nullptr;
-    if (direct) SDL_RenderFlush(renderer_);
+    if (direct) {
+        SDL_RenderFlush(renderer_);
+        float x0 = 1e9f;
+        float y0 = 1e9f;
+        float x1 = -1e9f;
+        float y1 = -1e9f;
+        for (const SDL_Vertex& v : vertices_) {
+            x0 = std::min(x0, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            x1 = std::max(x1, v.position.x);
+            y1 = std::max(y1, v.position.y);
+        }
+        Drawn(ClipBox(x0, y0, x1, y1));
+    }
     for (const Run& run : runs_) {
         if (direct) {
             FillTriangles(*direct_, fillClip_, vertices_, {indices_.data() + run.first, static_cast<size_t>(run.count)},
@@ -257,6 +312,7 @@ void SdlCanvas::DropLayer() {
     layerPicture_ = nullptr;
     layerWidth_ = 0;
     layerHeight_ = 0;
+    matchesLayer_ = false;
 }
 
 bool SdlCanvas::BeginLayer() {
@@ -295,13 +351,19 @@ bool SdlCanvas::BeginLayer() {
 
 namespace {
 
-// The whole of one surface onto another of the same size and format.
-void CopyPicture(const SDL_Surface& from, SDL_Surface& to) {
+// A part of one surface, [x0, x1) × [y0, y1), onto another of the same size and format.
+void CopyPicture(const SDL_Surface& from, SDL_Surface& to, int x0, int y0, int x1, int y1) {
     if (from.w != to.w || from.h != to.h) return;
-    const auto bytes = static_cast<size_t>(from.w) * 4;
-    for (int y = 0; y < from.h; ++y) {
-        std::memcpy(static_cast<uint8_t*>(to.pixels) + static_cast<ptrdiff_t>(y) * to.pitch,
-                    static_cast<const uint8_t*>(from.pixels) + static_cast<ptrdiff_t>(y) * from.pitch, bytes);
+    x0 = std::clamp(x0, 0, from.w);
+    x1 = std::clamp(x1, x0, from.w);
+    y0 = std::clamp(y0, 0, from.h);
+    y1 = std::clamp(y1, y0, from.h);
+    const auto bytes = static_cast<size_t>(x1 - x0) * 4;
+    if (bytes == 0) return;
+    for (int y = y0; y < y1; ++y) {
+        std::memcpy(static_cast<uint8_t*>(to.pixels) + static_cast<ptrdiff_t>(y) * to.pitch + ptrdiff_t{x0} * 4,
+                    static_cast<const uint8_t*>(from.pixels) + static_cast<ptrdiff_t>(y) * from.pitch + ptrdiff_t{x0} * 4,
+                    bytes);
     }
 }
 
@@ -313,8 +375,10 @@ void SdlCanvas::EndLayer() {
     if (direct_ != nullptr) {
         if (layerPicture_ == nullptr) return;
         SDL_RenderFlush(renderer_);
-        CopyPicture(*direct_, *layerPicture_);
+        CopyPicture(*direct_, *layerPicture_, 0, 0, direct_->w, direct_->h);
         layerMade_ = true;
+        matchesLayer_ = true;
+        sinceLayer_ = {};
         return;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -326,7 +390,13 @@ bool SdlCanvas::DrawLayer() {
         if (layerPicture_ == nullptr || !layerMade_) return false;
         Flush();
         SDL_RenderFlush(renderer_);
-        CopyPicture(*layerPicture_, *direct_);
+        // Only what was drawn over the layer since it was last put back differs from it.
+        if (!matchesLayer_) sinceLayer_ = {0, 0, direct_->w, direct_->h};
+        const Box back = sinceLayer_;
+        CopyPicture(*layerPicture_, *direct_, back.x0, back.y0, back.x1, back.y1);
+        sincePresent_.Add(back);
+        sinceLayer_ = {};
+        matchesLayer_ = true;
         return true;
     }
     if (renderer_ == nullptr || layer_ == nullptr) return false;
@@ -391,6 +461,12 @@ void SdlCanvas::DrawFaceLine(std::string_view line, int width, Vec2 topLeft, flo
     const SDL_FPoint uv[4] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
     SDL_Vertex quad[4];
     for (int i = 0; i < 4; ++i) quad[i] = {ToOutput(corners[i]), c, uv[i]};
+    if (direct_ != nullptr) {
+        Drawn(ClipBox(std::min({quad[0].position.x, quad[1].position.x, quad[2].position.x, quad[3].position.x}),
+                      std::min({quad[0].position.y, quad[1].position.y, quad[2].position.y, quad[3].position.y}),
+                      std::max({quad[0].position.x, quad[1].position.x, quad[2].position.x, quad[3].position.x}),
+                      std::max({quad[0].position.y, quad[1].position.y, quad[2].position.y, quad[3].position.y})));
+    }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     if (SDL_RenderGeometry(renderer_, entry.texture, quad, 4, indices, 6) != 0 && !reportedGeometryError_) {
         reportedGeometryError_ = true;
@@ -436,6 +512,14 @@ void SdlCanvas::DrawOnWindowSurface(SDL_Window* window) {
     showWhole_ = true;
     if (window != nullptr) SDL_AddEventWatch(&SdlCanvas::WatchWindow, this);
     RefreshOutput();
+    FitFringe();
+}
+
+void SdlCanvas::FitFringe() {
+    // Shapes on whole pixels need two pixels of fringe to stay soft. The window's surface
+    // gets GL's one, and with it GL's very picture; an offscreen picture keeps its two,
+    // which its supersampling averages down to half a pixel of the picture shot.
+    SetFringeWidth(snapToPixels_ && surfaceWindow_ == nullptr ? 2.0f : 1.0f);
 }
 
 int SdlCanvas::WatchWindow(void* canvas, SDL_Event* event) {
@@ -465,7 +549,13 @@ void SdlCanvas::Present() {
     if (showWhole_) changed_.Forget();
     showWhole_ = false;
     const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
-    const std::vector<SDL_Rect>& areas = changed_.Find(surface->pixels, surface->w, surface->h, surface->pitch);
+    // Outside what was drawn since the last frame the surface is what the screen shows (when
+    // the canvas fills it itself and so knows where it drew).
+    const SDL_Rect drawn{sincePresent_.x0, sincePresent_.y0, sincePresent_.x1 - sincePresent_.x0,
+                         sincePresent_.y1 - sincePresent_.y0};
+    sincePresent_ = {};
+    const std::vector<SDL_Rect>& areas = changed_.Find(surface->pixels, surface->w, surface->h, surface->pitch,
+                                                         direct_ != nullptr ? &drawn : nullptr);
     if (locked) SDL_UnlockSurface(surface);
     if (areas.empty()) return;
     for (const SDL_Rect& r : areas) presentedPixels_ += int64_t{r.w} * r.h;

@@ -165,6 +165,8 @@ private:
     void DropText(std::unordered_map<TextKey, TextEntry, TextKeyHash>::iterator it);
     static SDL_Color ToSdl(Color color);
     SDL_FPoint ToOutput(Vec2 p) const;
+    SDL_FPoint ShapeToOutput(Vec2 p) const;
+    void FitFringe();
 
     RendererPtr owned_;
     SDL_Renderer* renderer_ = nullptr;
@@ -177,7 +179,8 @@ private:
     SDL_Surface* direct_ = nullptr;
     // SDL's software renderer cuts vertex positions down to whole pixels. Rounding them
     // first keeps shapes centred where they belong rather than up to a pixel up-left, and
-    // a fringe of two pixels keeps every edge soft after the rounding.
+    // a fringe of two pixels keeps every edge soft after the rounding. Text always goes
+    // there; shapes only without a surface to fill (direct_), whose filler keeps fractions.
     bool snapToPixels_ = false;
     Color barColor_ = Color::FromBytes(12, 12, 16);
     // Opaque triangles one by one without blending, or only whole opaque meshes.
@@ -203,6 +206,23 @@ private:
     int64_t textTexels_ = 0;
     uint64_t frame_ = 0;
     bool reportedGeometryError_ = false;
+    // What was drawn on the surface to fill (direct_), in output pixels [x0, x1) × [y0, y1):
+    // since the layer was last put back or taken (the surface is the layer elsewhere, when
+    // matchesLayer_), and since the last Present (the surface is what was shown elsewhere).
+    struct Box {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        bool Empty() const { return x0 >= x1 || y0 >= y1; }
+        void Add(const Box& b);
+    };
+    void Drawn(const Box& b);
+    void DrawnEverywhere();
+    Box ClipBox(float x0, float y0, float x1, float y1) const;
+    Box sinceLayer_;
+    Box sincePresent_;
+    bool matchesLayer_ = false;
     // On the window's surface: the window, what the screen shows, and whether it lost it.
     SDL_Window* surfaceWindow_ = nullptr;
     ChangedAreas changed_;

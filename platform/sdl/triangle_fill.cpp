@@ -7,24 +7,34 @@
 namespace lt {
 namespace {
 
-// Whole-pixel positions, doubled, so that pixel centres are whole numbers too.
+// Positions in 256ths of a pixel, as GL rasterisers keep them, so that a shape's edge lies
+// where the canvas put it; a pixel's centre is at 128 past its corner.
+constexpr int kSubBits = 8;
+constexpr int64_t kSub = int64_t{1} << kSubBits;
+constexpr int64_t kHalf = kSub / 2;
+
 struct Point2 {
     int64_t x = 0;
     int64_t y = 0;
 };
 
-constexpr float kFarthest = 1 << 24;
+// Farther than any picture reaches, and near enough that the edge arithmetic stays in range.
+constexpr float kFarthest = 1 << 20;
 // Triangles at most this many pixels wide are filled by testing every pixel of their rows.
 constexpr int64_t kTestedWidth = 12;
 
-Point2 Doubled(SDL_FPoint p) {
-    const auto whole = [](float v) {
-        // The canvas has rounded them already; this only keeps the arithmetic in range.
-        const float c = std::clamp(std::isfinite(v) ? v : 0.0f, -kFarthest, kFarthest);
+Point2 Fixed(SDL_FPoint p) {
+    const auto fixed = [](float v) {
+        const float c = std::clamp(std::isfinite(v) ? v : 0.0f, -kFarthest, kFarthest) * static_cast<float>(kSub);
+        // Rounded to the nearest 256th (a library call would cost a twentieth of the fill).
         return static_cast<int64_t>(c >= 0.0f ? c + 0.5f : c - 0.5f);
     };
-    return {whole(p.x) * 2, whole(p.y) * 2};
+    return {fixed(p.x), fixed(p.y)};
 }
+
+// The first and past the last pixel whose centre lies within [lo, hi] (in 256ths).
+int64_t FirstCentre(int64_t lo) { return -((kHalf - lo) >> kSubBits); }
+int64_t PastLastCentre(int64_t hi) { return ((hi - kHalf) >> kSubBits) + 1; }
 
 // Twice the signed area of a, b, p: positive when p lies left of a→b as the triangle winds.
 int64_t Edge(Point2 a, Point2 b, int64_t px, int64_t py) { return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x); }
@@ -44,8 +54,14 @@ inline uint32_t Over(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
     if (a >= 255) return Pack(r, g, b, 255);
     if (a == 0) return d;
     const uint32_t ia = 255 - a;
-    const auto mix = [&](uint32_t s, uint32_t shift) { return ((s * a) >> 8) + ((((d >> shift) & 0xFF) * ia) >> 8); };
-    return Pack(mix(r, 16), mix(g, 8), mix(b, 0), mix(255, 24));
+    // Two channels a multiplication, 16 bits apart: each product is below 2^16 and each sum of
+    // the two shifted products below 256, so no channel spills into the next.
+    constexpr uint32_t kLow = 0x00FF00FFu;
+    const uint32_t sourceRb = (r << 16) | b;
+    const uint32_t sourceAg = (255u << 16) | g;
+    const uint32_t rb = (((sourceRb * a) >> 8) & kLow) + ((((d & kLow) * ia) >> 8) & kLow);
+    const uint32_t ag = (((sourceAg * a) >> 8) & kLow) + (((((d >> 8) & kLow) * ia) >> 8) & kLow);
+    return rb | (ag << 8);
 }
 
 // A channel's level, cut down to a whole one as SDL's filler cuts its weighted sums.
@@ -123,9 +139,9 @@ struct EdgeBound {
 
 void FillOne(SDL_Surface& surface, const FillClip& clip, const SDL_Vertex& va, const SDL_Vertex& vb,
              const SDL_Vertex& vc, bool blend) {
-    Point2 a = Doubled(va.position);
-    Point2 b = Doubled(vb.position);
-    Point2 c = Doubled(vc.position);
+    Point2 a = Fixed(va.position);
+    Point2 b = Fixed(vb.position);
+    Point2 c = Fixed(vc.position);
     SDL_Color ca = va.color;
     SDL_Color cb = vb.color;
     SDL_Color cc = vc.color;
@@ -137,19 +153,19 @@ void FillOne(SDL_Surface& surface, const FillClip& clip, const SDL_Vertex& va, c
         area = -area;
     }
     // Pixels whose centres can lie inside, within the clip.
-    const int64_t left = std::max<int64_t>(clip.x, std::min({a.x, b.x, c.x}) / 2);
-    const int64_t right = std::min<int64_t>(clip.x + clip.w, std::max({a.x, b.x, c.x}) / 2);  // past the last
-    const int64_t top = std::max<int64_t>(clip.y, std::min({a.y, b.y, c.y}) / 2);
-    const int64_t bottom = std::min<int64_t>(clip.y + clip.h, std::max({a.y, b.y, c.y}) / 2);
+    const int64_t left = std::max<int64_t>(clip.x, FirstCentre(std::min({a.x, b.x, c.x})));
+    const int64_t right = std::min<int64_t>(clip.x + clip.w, PastLastCentre(std::max({a.x, b.x, c.x})));
+    const int64_t top = std::max<int64_t>(clip.y, FirstCentre(std::min({a.y, b.y, c.y})));
+    const int64_t bottom = std::min<int64_t>(clip.y + clip.h, PastLastCentre(std::max({a.y, b.y, c.y})));
     if (left >= right || top >= bottom) return;
 
     // The edge opposite each vertex: its value is that vertex's weight.
     const int64_t t0 = Threshold(b, c);
     const int64_t t1 = Threshold(c, a);
     const int64_t t2 = Threshold(a, b);
-    const int64_t step0 = -(c.y - b.y) * 2;
-    const int64_t step1 = -(a.y - c.y) * 2;
-    const int64_t step2 = -(b.y - a.y) * 2;
+    const int64_t step0 = -(c.y - b.y) * kSub;
+    const int64_t step1 = -(a.y - c.y) * kSub;
+    const int64_t step2 = -(b.y - a.y) * kSub;
     const bool uniform = ca.r == cb.r && ca.g == cb.g && ca.b == cb.b && ca.a == cb.a && ca.r == cc.r &&
                          ca.g == cc.g && ca.b == cc.b && ca.a == cc.a;
     const bool sameColour = ca.r == cb.r && ca.g == cb.g && ca.b == cb.b && ca.r == cc.r && ca.g == cc.g && ca.b == cc.b;
@@ -201,15 +217,15 @@ void FillOne(SDL_Surface& surface, const FillClip& clip, const SDL_Vertex& va, c
                            : Pack(Channel(r), Channel(g), Channel(bl), Channel(al));
         }
     };
-    const int64_t cx = left * 2 + 1;
-    const int64_t cy = top * 2 + 1;
+    const int64_t cx = left * kSub + kHalf;
+    const int64_t cy = top * kSub + kHalf;
     const int64_t width = right - left;
     if (width <= kTestedWidth) {
         // Narrow: each pixel's centre tested against the edges, which costs less than
         // working out where the edges cross each row.
-        const int64_t rowStep0 = (c.x - b.x) * 2;
-        const int64_t rowStep1 = (a.x - c.x) * 2;
-        const int64_t rowStep2 = (b.x - a.x) * 2;
+        const int64_t rowStep0 = (c.x - b.x) * kSub;
+        const int64_t rowStep1 = (a.x - c.x) * kSub;
+        const int64_t rowStep2 = (b.x - a.x) * kSub;
         int64_t e0 = Edge(b, c, cx, cy);
         int64_t e1 = Edge(c, a, cx, cy);
         int64_t e2 = Edge(a, b, cx, cy);
@@ -231,9 +247,9 @@ void FillOne(SDL_Surface& surface, const FillClip& clip, const SDL_Vertex& va, c
         }
         return;
     }
-    EdgeBound bound0 = EdgeBound::Make(Edge(b, c, cx, cy), step0, (c.x - b.x) * 2, t0);
-    EdgeBound bound1 = EdgeBound::Make(Edge(c, a, cx, cy), step1, (a.x - c.x) * 2, t1);
-    EdgeBound bound2 = EdgeBound::Make(Edge(a, b, cx, cy), step2, (b.x - a.x) * 2, t2);
+    EdgeBound bound0 = EdgeBound::Make(Edge(b, c, cx, cy), step0, (c.x - b.x) * kSub, t0);
+    EdgeBound bound1 = EdgeBound::Make(Edge(c, a, cx, cy), step1, (a.x - c.x) * kSub, t1);
+    EdgeBound bound2 = EdgeBound::Make(Edge(a, b, cx, cy), step2, (b.x - a.x) * kSub, t2);
     for (int64_t py = top; py < bottom; ++py, bound0.Next(), bound1.Next(), bound2.Next()) {
         // The row's run: the pixels past `left` where every edge keeps its threshold.
         int64_t from = 0;

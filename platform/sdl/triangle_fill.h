@@ -2,10 +2,11 @@
 // SDL's software renderer blends every translucent triangle through a temporary surface of
 // its own (made, filled, blitted and freed for each), which made an anti-aliased running
 // round cost most of its frame in allocations and blits; this fills each triangle's rows in
-// place. Vertices are on whole pixels (the canvas rounds them there for the software
-// renderer); a pixel belongs to a triangle when its centre lies inside, or on an edge the
-// triangle owns (of two triangles that share an edge, exactly one owns it), so a mesh that
-// never overlaps itself covers every pixel once: no seams, no doubled fringes.
+// place. Vertices keep their position to a 256th of a pixel, as GL's rasterisers keep them;
+// a pixel belongs to a triangle when its centre lies inside, or on an edge the triangle owns
+// (of two triangles that share an edge, exactly one owns it), so a mesh that never overlaps
+// itself covers every pixel once: no seams, no doubled fringes. Colours are taken at the
+// pixel's centre, so a shape comes out as a GL window draws it at one sample a pixel.
 #pragma once
 
 #include <SDL.h>

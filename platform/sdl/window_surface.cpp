@@ -36,11 +36,12 @@ std::string_view GlRendererName(SDL_Renderer* renderer) {
 WindowDrawing WindowDrawingFromEnvironment() {
     const char* v = std::getenv("LOOPTRAIL_WINDOW_DRAWING");
     if (v != nullptr && std::strcmp(v, "surface") == 0) return WindowDrawing::Surface;
-    if (v != nullptr && std::strcmp(v, "auto") == 0) return WindowDrawing::Auto;
-    return WindowDrawing::Renderer;
+    if (v != nullptr && std::strcmp(v, "gl") == 0) return WindowDrawing::Renderer;
+    return WindowDrawing::Auto;
 }
 
-const std::vector<SDL_Rect>& ChangedAreas::Find(const void* pixels, int width, int height, int pitch) {
+const std::vector<SDL_Rect>& ChangedAreas::Find(const void* pixels, int width, int height, int pitch,
+                                                const SDL_Rect* within) {
     areas_.clear();
     if (pixels == nullptr || width <= 0 || height <= 0) return areas_;
     const auto w = static_cast<size_t>(width);
@@ -50,17 +51,29 @@ const std::vector<SDL_Rect>& ChangedAreas::Find(const void* pixels, int width, i
         width_ = width;
         height_ = height;
     }
+    // The part compared: all of it, or the part drawn on.
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = width;
+    int y1 = height;
+    if (within != nullptr && !whole) {
+        x0 = std::clamp(within->x, 0, width);
+        y0 = std::clamp(within->y, 0, height);
+        x1 = std::clamp(within->x + within->w, x0, width);
+        y1 = std::clamp(within->y + within->h, y0, height);
+    }
+    if (x0 >= x1) return areas_;
     SDL_Rect band{0, 0, 0, 0};
     bool open = false;
     int left = 0;
     int right = 0;
-    for (int y = 0; y < height; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) + static_cast<ptrdiff_t>(y) * pitch);
         uint32_t* kept = shown_.data() + static_cast<size_t>(y) * w;
-        int from = 0;
-        int to = width - 1;
+        int from = x0;
+        int to = x1 - 1;
         if (!whole) {
-            if (std::memcmp(row, kept, w * 4) == 0) continue;
+            if (std::memcmp(row + x0, kept + x0, static_cast<size_t>(x1 - x0) * 4) == 0) continue;
             while (row[from] == kept[from]) ++from;
             while (row[to] == kept[to]) --to;
         }

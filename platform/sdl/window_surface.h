@@ -19,11 +19,12 @@ bool IsSoftwareRasteriser(std::string_view glRenderer);
 // The GL_RENDERER string of a renderer on OpenGL (empty for any other renderer).
 std::string_view GlRendererName(SDL_Renderer* renderer);
 
-// How the window is drawn, from LOOPTRAIL_WINDOW_DRAWING: unset (or anything else) keeps the
-// renderer the window gets; "surface" draws on the window's surface; "auto" draws on it where
-// OpenGL is a software rasteriser (or SDL has only its software renderer). Not the default:
-// at one sample a pixel the canvas's whole-pixel shapes have softer, less round edges than
-// GL's (1 to 4 % of the pixels of a screen differ by more than 8 levels).
+// How the window is drawn, from LOOPTRAIL_WINDOW_DRAWING: unset, "auto" (or anything else)
+// draws on the window's surface where OpenGL is a software rasteriser or SDL has only its
+// software renderer, and keeps the accelerated renderer where a GPU draws; "gl" keeps the
+// renderer the window gets (OpenGL where there is one) anywhere; "surface" draws on the
+// surface anywhere. The surface shows the very picture GL draws (the canvas's filler keeps
+// vertices to a 256th of a pixel and GL's one-pixel fringe) for a third of the CPU.
 enum class WindowDrawing { Renderer, Surface, Auto };
 WindowDrawing WindowDrawingFromEnvironment();
 
@@ -33,8 +34,10 @@ class ChangedAreas {
 public:
     // The areas of `pixels` (width × height 32-bit pixels, `pitch` bytes a row) that differ
     // from the picture last given, which becomes this one. Everything after a change of size
-    // or Forget().
-    const std::vector<SDL_Rect>& Find(const void* pixels, int width, int height, int pitch);
+    // or Forget(). Given `within`, the picture is known to be the same outside it (only there
+    // was anything drawn since), and only it is compared.
+    const std::vector<SDL_Rect>& Find(const void* pixels, int width, int height, int pitch,
+                                      const SDL_Rect* within = nullptr);
     // The next Find returns the whole picture (the screen lost what it showed).
     void Forget() { width_ = 0; }
     // Rows apart at most this many join one band: fewer, larger updates.

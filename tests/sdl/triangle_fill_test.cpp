@@ -1,5 +1,5 @@
 // The offscreen picture's own triangle filler: which pixels a triangle covers (walked row by
-// row, it must agree with testing every pixel's centre), meshes that tile a region cover each
+// row, it must agree with testing every pixel's centre, vertices between pixels included), meshes that tile a region cover each
 // pixel exactly once, colours are blended over what is there, and the clip holds.
 #include "platform/sdl/triangle_fill.h"
 
@@ -91,7 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TriangleCase{"NothingOffTheSurface", {-30, -10}, {-2, -3}, {-20, -40}},
                     TriangleCase{"NothingFlat", {5, 5}, {20, 20}, {35, 35}},
                     TriangleCase{"EdgesThroughPixelCentres", {1, 1}, {9, 5}, {5, 61}},
-                    TriangleCase{"OnePixel", {7, 7}, {8, 7}, {7, 8}}),
+                    TriangleCase{"OnePixel", {7, 7}, {8, 7}, {7, 8}},
+                    // Vertices between whole pixels stay where they are put (to a 256th).
+                    TriangleCase{"VerticesOnPixelCentres", {4.5f, 4.5f}, {40.5f, 4.5f}, {4.5f, 40.5f}},
+                    TriangleCase{"FractionalVertices", {3.25f, 4.625f}, {50.375f, 9.125f}, {20.875f, 58.75f}},
+                    TriangleCase{"FractionalSliver", {10.3125f, 0.5f}, {10.6875f, 63.25f}, {10.5625f, 30.125f}},
+                    TriangleCase{"FractionalWideSliver", {0.75f, 20.25f}, {63.5f, 21.875f}, {30.125f, 20.625f}},
+                    TriangleCase{"NothingBetweenCentres", {10.625f, 3.5625f}, {11.375f, 3.625f}, {11.0f, 40.0f}}),
     [](const testing::TestParamInfo<TriangleCase>& shape) { return shape.param.name; });
 
 struct MeshCase {
@@ -134,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [](int x, int y) { return x >= 8 && x < 40 && y >= 8 && y < 40 ? 1 : 0; }},
         MeshCase{"SquareCutTheOtherWay", {{8, 8}, {40, 8}, {40, 40}, {8, 40}}, {0, 1, 3, 1, 2, 3},
                  [](int x, int y) { return x >= 8 && x < 40 && y >= 8 && y < 40 ? 1 : 0; }},
+        MeshCase{"SquareOffTheGrid", {{8.25f, 8.75f}, {40.5f, 8.75f}, {40.5f, 40.25f}, {8.25f, 40.25f}}, {0, 1, 2, 0, 2, 3},
+                 [](int x, int y) {
+                     const double cx = x + 0.5;
+                     const double cy = y + 0.5;
+                     if (cx == 40.5 && cy > 8.75 && cy < 40.25) return -1;
+                     return cx > 8.25 && cx < 40.5 && cy > 8.75 && cy < 40.25 ? 1 : 0;
+                 }},
         MeshCase{"FanAroundACentreOffTheGrid",
                  {{31, 17}, {0, 0}, {63, 0}, {63, 63}, {0, 63}},
                  {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1},

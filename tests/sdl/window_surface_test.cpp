@@ -107,6 +107,26 @@ TEST(ChangedAreas, ANewSizeOrAForgottenScreenSendsTheWholePicture) {
     EXPECT_TRUE(Same(resized[0], {0, 0, 20, 20}));
 }
 
+// Told where the picture was drawn on, only that part is compared (and kept); the whole picture
+// still goes out when the screen lost it, whatever part is named.
+TEST(ChangedAreas, ComparesOnlyThePartDrawnOn) {
+    ChangedAreas areas;
+    Picture p;
+    p.Find(areas);
+    p.Set(5, 5, 0xFFFFFFFFu);
+    p.Set(30, 40, 0xFFFFFFFFu);
+    const SDL_Rect drawn{20, 30, 15, 15};
+    const std::vector<SDL_Rect> found = areas.Find(p.pixels.data(), kW, kH, kW * 4, &drawn);
+    ASSERT_EQ(found.size(), 1u) << Text(found);
+    EXPECT_TRUE(Same(found[0], {30, 40, 1, 1})) << Text(found);
+    const SDL_Rect nothing{0, 0, 0, 0};
+    EXPECT_TRUE(areas.Find(p.pixels.data(), kW, kH, kW * 4, &nothing).empty());
+    areas.Forget();
+    const std::vector<SDL_Rect> whole = areas.Find(p.pixels.data(), kW, kH, kW * 4, &nothing);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_TRUE(Same(whole[0], {0, 0, kW, kH}));
+}
+
 // The dummy driver has no OpenGL: the window gets SDL's software renderer, and asked to, the
 // canvas draws on the window's surface.
 TEST(WindowSurface, TheCanvasFillsTheWindowsPixelsAndSendsOnlyWhatChanged) {
@@ -150,21 +170,105 @@ TEST(WindowSurface, TheCanvasFillsTheWindowsPixelsAndSendsOnlyWhatChanged) {
     unsetenv("LOOPTRAIL_WINDOW_DRAWING");
 }
 
-TEST(WindowSurface, IsNotTheDefault) {
+// The layer is put back only where something was drawn over it, and only what changed is
+// compared and sent: a shape moved across the layer leaves nothing behind, on the window nor
+// on the screen's copy.
+TEST(WindowSurface, AShapeMovedOverTheLayerLeavesNothingBehind) {
     ASSERT_EQ(unsetenv("LOOPTRAIL_WINDOW_DRAWING"), 0);
-    EXPECT_EQ(WindowDrawingFromEnvironment(), WindowDrawing::Renderer);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Window* window = SDL_CreateWindow("renderer", 0, 0, 100, 100, 0);
+    SDL_Window* window = SDL_CreateWindow("layer", 0, 0, 200, 200, 0);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    {
+        std::string error;
+        std::unique_ptr<SdlCanvas> canvas = CreateWindowCanvas(window, {200, 200}, &error);
+        ASSERT_TRUE(canvas) << error;
+        ASSERT_TRUE(canvas->OnWindowSurface());
+        ASSERT_NE(canvas->Layer(), nullptr);
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        ASSERT_NE(surface, nullptr);
+        const auto at = [&](int x, int y) {
+            return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch)[x] & 0xFFFFFFu;
+        };
+        const Color grey{0.5f, 0.5f, 0.5f, 1.0f};
+        canvas->BeginFrame();
+        ASSERT_TRUE(canvas->BeginLayer());
+        canvas->Clear({0.0f, 0.0f, 0.0f, 1.0f});
+        canvas->FillRect({0, 100, 200, 100}, grey);
+        canvas->EndLayer();
+        canvas->FillRect({10, 90, 20, 20}, {1.0f, 1.0f, 1.0f, 1.0f});
+        canvas->EndFrame();
+        canvas->Present();
+        const int64_t first = canvas->PresentedPixels();
+        const uint32_t greyPixel = at(100, 150);
+        for (const float x : {50.0f, 90.0f, 130.0f}) {
+            canvas->BeginFrame();
+            ASSERT_TRUE(canvas->DrawLayer());
+            canvas->FillRect({x, 90, 20, 20}, {1.0f, 1.0f, 1.0f, 1.0f});
+            canvas->EndFrame();
+            canvas->Present();
+        }
+        for (const int x : {15, 55, 95}) {
+            EXPECT_EQ(at(x, 95), 0u) << x;
+            EXPECT_EQ(at(x, 105), greyPixel) << x;
+        }
+        EXPECT_EQ(at(135, 95), 0xFFFFFFu);
+        // Each move sent the square's old and new places, little more.
+        const int64_t sent = canvas->PresentedPixels() - first;
+        EXPECT_GT(sent, 0);
+        EXPECT_LE(sent, 3 * 62 * 22);
+        // What the screen was sent is the picture: drawn again as it is, nothing is sent.
+        canvas->BeginFrame();
+        ASSERT_TRUE(canvas->DrawLayer());
+        canvas->FillRect({130, 90, 20, 20}, {1.0f, 1.0f, 1.0f, 1.0f});
+        canvas->EndFrame();
+        const int64_t before = canvas->PresentedPixels();
+        canvas->Present();
+        EXPECT_EQ(canvas->PresentedPixels(), before);
+    }
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+struct DrawingCase {
+    std::string name;
+    const char* value;  // null: unset
+    WindowDrawing drawing;
+    bool onSurface;  // under the dummy driver, which has only SDL's software renderer
+};
+
+class Drawing : public testing::TestWithParam<DrawingCase> {};
+
+// Unset, the window draws on its surface where GL would draw in software (the dummy driver
+// has no GL at all); "gl" keeps the renderer the window gets.
+TEST_P(Drawing, IsChosenByTheVariable) {
+    const DrawingCase& c = GetParam();
+    if (c.value == nullptr) {
+        ASSERT_EQ(unsetenv("LOOPTRAIL_WINDOW_DRAWING"), 0);
+    } else {
+        ASSERT_EQ(setenv("LOOPTRAIL_WINDOW_DRAWING", c.value, 1), 0);
+    }
+    EXPECT_EQ(WindowDrawingFromEnvironment(), c.drawing);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("drawing", 0, 0, 100, 100, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     {
         std::string error;
         std::unique_ptr<SdlCanvas> canvas = CreateWindowCanvas(window, {100, 100}, &error);
         ASSERT_TRUE(canvas) << error;
-        EXPECT_FALSE(canvas->OnWindowSurface());
+        EXPECT_EQ(canvas->OnWindowSurface(), c.onSurface);
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("LOOPTRAIL_WINDOW_DRAWING");
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, Drawing,
+                         testing::Values(DrawingCase{"Unset", nullptr, WindowDrawing::Auto, true},
+                                         DrawingCase{"Auto", "auto", WindowDrawing::Auto, true},
+                                         DrawingCase{"Surface", "surface", WindowDrawing::Surface, true},
+                                         DrawingCase{"Gl", "gl", WindowDrawing::Renderer, false},
+                                         DrawingCase{"Unknown", "fast", WindowDrawing::Auto, true}),
+                         [](const testing::TestParamInfo<DrawingCase>& c) { return c.param.name; });
 
 }  // namespace
 }  // namespace lt

@@ -18,7 +18,8 @@ out="$2"
 shift 2
 mkdir -p "$out"
 levels="$(cd "$(dirname "$0")/../../levels/data" && pwd)"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# LOOPTRAIL_SHOTS_IN_WINDOW=1 draws them in a window instead (a display is needed then).
+if [ "${LOOPTRAIL_SHOTS_IN_WINDOW:-}" = 1 ]; then export SDL_AUDIODRIVER=dummy; else export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy; fi
 
 "$game" --offscreen "$@" --seed 3 --until 17 \
   --shot 0.5:"$out/01-logo.png" --shot 3:"$out/02-main.png" --press 3.5:Start \

@@ -371,7 +371,7 @@ void FairnessCheck::Finish() {
                 }
                 case BarKind::RandomDraws:
                     m.text = {Word::FairMissRandomDraws, {{"n", WholePercent(b.randomDraw)}}};
-                    advice.push_back({Word::FairAdviseRandom, {}});
+                    advice.push_back({Word::FairAdviseDraws, {}});
                     break;
                 case BarKind::SpotGap: {
                     // Not one of the bars that keep a level from being shared: advice.

@@ -326,7 +326,7 @@ const WordText kEnglish[] = {
     {Word::FairAdviseNoReply, "Leave white an answer when the computer takes {name}: a loop it can still win."},
     {Word::FairAdviseEasy, "Make it harder: let the computer draw from more spots, or bring the loops' worth closer."},
     {Word::FairAdviseHard, "Make it easier: give white a long loop within reach, or fewer spots beside black's."},
-    {Word::FairAdviseDraws, "Too many rounds end level: make the loops' lengths differ more."},
+    {Word::FairAdviseDraws, "Too many rounds end in a draw: make the loops' lengths differ more."},
     {Word::FairAdviseRandom, "Random taps do nearly as well: let the spots' worth differ more, so that thought pays."},
     {Word::FairAdviseFixed, "One order of spots wins whatever the computer does: make the best spot depend on where black goes."},
     {Word::FairAdviseNearCopy, "Move or reshape a loop to make the board your own."},

@@ -145,9 +145,19 @@ LevelDraft DraftFromTemplate(DraftTemplate which) {
     return d;
 }
 
-LevelDraft DraftFromLevel(const LevelData& level) {
+std::string DraftTitleText(const std::string& title) {
+    std::string clean = SanitizeUtf8(title);
+    // Cut at a whole letter.
+    while (clean.size() > kMaxDraftTitleBytes) {
+        while (!clean.empty() && (static_cast<unsigned char>(clean.back()) & 0xC0) == 0x80) clean.pop_back();
+        if (!clean.empty()) clean.pop_back();
+    }
+    return clean;
+}
+
+LevelDraft DraftFromLevel(const LevelData& level, DraftTitle title) {
     LevelDraft d;
-    d.title = level.title.substr(0, kMaxDraftTitleBytes);
+    d.title = DraftTitleText(title == DraftTitle::Turkish && !level.titleTr.empty() ? level.titleTr : level.title);
     d.dots = level.kind == LevelKind::SinglePlacement ? 0 : level.turns;
     auto indexOf = [&](const std::string& name) -> int {
         for (size_t i = 0; i < level.paths.size(); ++i) {
@@ -866,13 +876,7 @@ bool DraftEditor::SetDots(int dots) {
 
 bool DraftEditor::SetTitle(const std::string& title) {
     return Step([&](LevelDraft& d) {
-        std::string clean = SanitizeUtf8(title);
-        // Cut at a whole letter.
-        while (clean.size() > kMaxDraftTitleBytes) {
-            while (!clean.empty() && (static_cast<unsigned char>(clean.back()) & 0xC0) == 0x80) clean.pop_back();
-            if (!clean.empty()) clean.pop_back();
-        }
-        d.title = clean;
+        d.title = DraftTitleText(title);
         return true;
     });
 }

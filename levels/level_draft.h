@@ -76,9 +76,13 @@ inline constexpr float kDraftReach = 4.0f;
 
 enum class DraftTemplate { Empty, Circle, RoundedSquare, Oval, Heart };
 LevelDraft DraftFromTemplate(DraftTemplate which);
-// A copy of a level to start from: its loops, spots, flowers, stars, dots and title. What the
-// editor does not make (gates, heads of its own, second-floor flowers) is left out.
-LevelDraft DraftFromLevel(const LevelData& level);
+// A copy of a level to start from: its loops, spots, flowers, stars, dots and title (the
+// Turkish one for a Turkish player). What the editor does not make (gates, heads of its own,
+// second-floor flowers) is left out.
+enum class DraftTitle { English, Turkish };
+LevelDraft DraftFromLevel(const LevelData& level, DraftTitle title = DraftTitle::English);
+// A title as a draft keeps it: valid UTF-8, cut at a whole letter to kMaxDraftTitleBytes.
+std::string DraftTitleText(const std::string& title);
 
 // A freehand stroke, smoothed into a loop of evenly spaced control points on a curve. Nothing
 // for a stroke too short or too small to be a loop.

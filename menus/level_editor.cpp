@@ -1537,7 +1537,8 @@ public:
         });
         RegisterOperationWithArgument("Copy", [this](std::string_view key) {
             for (const LevelData& l : session->shipped) {
-                if (l.key == key) Edit(Store().Add(DraftFromLevel(l)));
+                const DraftTitle title = language == Language::Turkish ? DraftTitle::Turkish : DraftTitle::English;
+                if (l.key == key) Edit(Store().Add(DraftFromLevel(l, title)));
             }
         });
         RegisterOperationWithArgument("Edit", [this](std::string_view id) { Edit(Number(id)); });

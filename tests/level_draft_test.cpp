@@ -267,6 +267,19 @@ TEST(LevelDraft, ACopyOfEveryShippedLevelKeepsItsShapeAndSpots) {
     }
 }
 
+// A Turkish player's copy takes the Turkish title, and a long one is cut at a whole letter.
+TEST(LevelDraft, ACopyTakesThePlayersTitleCutAtAWholeLetter) {
+    LevelData level;
+    level.title = "Flower";
+    level.titleTr = "Çiçek";
+    EXPECT_EQ(DraftFromLevel(level).title, "Flower");
+    EXPECT_EQ(DraftFromLevel(level, DraftTitle::Turkish).title, "Çiçek");
+    level.titleTr.clear();
+    EXPECT_EQ(DraftFromLevel(level, DraftTitle::Turkish).title, "Flower") << "no Turkish title: the English one";
+    level.title = std::string(kMaxDraftTitleBytes - 1, 'a') + "ş";  // the letter's two bytes straddle the limit
+    EXPECT_EQ(DraftFromLevel(level).title, std::string(kMaxDraftTitleBytes - 1, 'a'));
+}
+
 TEST(LevelDraft, AFreehandStrokeBecomesAnEvenSmoothLoop) {
     const auto loop = SmoothStroke(Stroke({0.0f, 0.0f}, 2.0f));
     ASSERT_TRUE(loop);

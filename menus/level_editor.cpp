@@ -926,7 +926,12 @@ private:
         const DraftLoad load = LoadDraft(d, MyLevels::KeyOf(session->id), "my level");
         problem_ = load.place;
         std::string says;
-        if (load.load.error) {
+        bool nextStep = false;  // what a level just begun needs next, said as a step rather than a fault
+        if (d.loops.empty() || d.spots.empty()) {
+            problem_ = {};
+            says = Say(language, d.loops.empty() ? Word::DraftStartLoop : Word::DraftStartSpots);
+            nextStep = true;
+        } else if (load.load.error) {
             says = load.message;
         } else {
             problem_ = {};
@@ -940,7 +945,9 @@ private:
         if (problemText != nullptr) {
             problemText->text = says.empty() ? Say(language, Word::LevelReady) : says;
             // Red where it rings a place on the board; what the level as a whole still lacks in ink.
-            problemText->color = says.empty() ? palette::kBoardDeep : problem_.part == DraftPart::Level ? palette::kInk : kProblem;
+            problemText->color = says.empty() || nextStep          ? palette::kBoardDeep
+                                 : problem_.part == DraftPart::Level ? palette::kInk
+                                                                     : kProblem;
         }
         if (hint != nullptr) hint->text = Say(language, kToolHints[static_cast<int>(tool_)]);
         for (size_t i = 0; i < tools.size(); ++i) Light(tools[i], static_cast<int>(i) == static_cast<int>(tool_));

@@ -276,6 +276,8 @@ struct WordBox {
     X(HintStar, 1000, 34, false, 1, false)                                                  \
     X(HintErase, 1000, 34, false, 1, false)                                                 \
     X(LevelReady, 1000, 34, true, 1, false)                                                 \
+    X(DraftStartLoop, 1000, 34, true, 1, false)                                             \
+    X(DraftStartSpots, 1000, 34, true, 1, false)                                            \
     X(CheckTitle, 800, 60, true, 1, false)                                                  \
     X(CheckCancel, 360, 46, true, 1, false)                                                 \
     X(ShareTitle, 800, 60, true, 1, false)                                                  \

@@ -252,6 +252,8 @@ const WordText kEnglish[] = {
     {Word::HintStar, "Tap to place a star"},
     {Word::HintErase, "Tap a spot, star, flower or corner"},
     {Word::LevelReady, "The level is ready to test"},
+    {Word::DraftStartLoop, "Start with a loop: draw one on the board"},
+    {Word::DraftStartSpots, "Now put spots on the loop for the dots"},
     {Word::CheckTitle, "Check"},
     {Word::CheckCancel, "Cancel"},
     {Word::ShareTitle, "Level code"},

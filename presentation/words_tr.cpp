@@ -248,6 +248,8 @@ const WordText kTurkish[] = {
     {Word::HintStar, "Yıldız koymak için dokun"},
     {Word::HintErase, "Bir yere, yıldıza, çiçeğe ya da köşeye dokun"},
     {Word::LevelReady, "Bölüm denemeye hazır"},
+    {Word::DraftStartLoop, "Önce tahtaya bir döngü çiz"},
+    {Word::DraftStartSpots, "Şimdi noktalar için döngüye yerler koy"},
     {Word::CheckTitle, "Sınama"},
     {Word::CheckCancel, "Vazgeç"},
     {Word::ShareTitle, "Bölüm kodu"},

@@ -31,6 +31,15 @@ public:
     std::vector<std::pair<std::string, Outcome>> Play(const std::vector<std::vector<int>>& leaves,
                                                       const std::function<void()>& played = {}) const;
     void Add(const std::vector<std::pair<std::string, Outcome>>& outcomes);
+    // One end state's round, touching nothing of this object: rounds of one level can be
+    // played so on several threads at once, and added in their order (the first problem kept).
+    struct Played {
+        std::string key;
+        Outcome outcome = Outcome::None;
+        std::string error;  // why it gave no result, when it gave none
+    };
+    Played PlayOne(const std::vector<int>& leaf) const;
+    void Add(const Played& played);
     size_t Known() const { return outcomes_.size(); }
     // Every round played so far, by RoundKey (black_draws.h).
     const std::map<std::string, Outcome>& Outcomes() const { return outcomes_; }

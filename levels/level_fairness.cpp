@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <limits>
 #include <map>
 
 #include "levels/board_figures.h"
@@ -39,6 +41,56 @@ double RateMargin(double rate, int rounds) {
     return 1.96 * std::sqrt(std::max(rate * (1.0 - rate), 0.0) / rounds);
 }
 
+double WilsonMargin(int hits, int rounds) {
+    if (rounds <= 0) return 1.0;
+    constexpr double z = 1.96;
+    const double n = static_cast<double>(rounds);
+    const double p = static_cast<double>(std::clamp(hits, 0, rounds)) / n;
+    const double d = 1.0 + z * z / n;
+    const double centre = (p + z * z / (2.0 * n)) / d;
+    const double half = z * std::sqrt(p * (1.0 - p) / n + z * z / (4.0 * n * n)) / d;
+    return std::max(p - (centre - half), centre + half - p);
+}
+
+bool SeedsSettled(const PlayStats& stats, double margin) {
+    return stats.rounds > 0 && WilsonMargin(stats.wins, stats.rounds) <= margin && WilsonMargin(stats.draws, stats.rounds) <= margin;
+}
+
+int FairnessThreads() {
+#ifdef __EMSCRIPTEN__
+    return 1;
+#else
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+#endif
+}
+
+// What the threads of a phase share: the next round or chunk to take, and what was played.
+struct FairnessCheck::Shared {
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};  // rounds or seeds played
+    std::atomic<bool> stop{false};
+    size_t count = 0;                      // rounds or chunks in all
+    std::vector<EndStates::Played> played;  // by end state
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::optional<StrongRun>> chunks;  // by chunk
+    std::vector<std::string> chunkProblems;
+    size_t settled = 0;                                   // chunks added up, in order
+    std::atomic<size_t> stopAt{std::numeric_limits<size_t>::max()};  // chunks from here are not needed
+    PlayStats sofar;                                      // of the chunks added up
+#ifndef __EMSCRIPTEN__
+    std::vector<std::thread> threads;
+#endif
+};
+
+// A chunk of seeds under way: its own copy of the search.
+struct FairnessCheck::Chunk {
+    size_t index = 0;
+    int next = 0;  // its next seed
+    std::unique_ptr<WhiteSearch> search;
+    StrongRun run;
+};
+
 FairnessCheck::FairnessCheck(const LevelData& level, FairnessOptions options) : options_(std::move(options)), level_(level) {
     Begin();
 }
@@ -55,7 +107,170 @@ FairnessCheck::FairnessCheck(const std::string& levelText, const std::string& fi
     Begin();
 }
 
-FairnessCheck::~FairnessCheck() = default;
+FairnessCheck::~FairnessCheck() { StopHelpers(); }
+
+void FairnessCheck::StartHelpers(void (*work)(FairnessCheck&, Shared&)) {
+#ifndef __EMSCRIPTEN__
+    for (int t = 1; t < options_.threads; ++t) shared_->threads.emplace_back([this, work] { work(*this, *shared_); });
+#else
+    (void)work;
+#endif
+}
+
+void FairnessCheck::StopHelpers() {
+    if (!shared_) return;
+    shared_->stop = true;
+#ifndef __EMSCRIPTEN__
+    for (std::thread& t : shared_->threads) t.join();
+    shared_->threads.clear();
+#endif
+}
+
+// A helper thread's share of the end states: the next one not yet taken, until none is left.
+void FairnessCheck::HelpRounds(FairnessCheck& check, Shared& shared) {
+    for (size_t i = shared.next++; i < shared.count && !shared.stop && !check.cancel_; i = shared.next++) {
+        shared.played[i] = check.ends_->PlayOne(check.leaves_[i]);
+        ++shared.finished;
+    }
+    shared.changed.notify_all();
+}
+
+// The end states a step: one played on this thread, while the helpers play theirs.
+bool FairnessCheck::RoundsStep() {
+    Shared& shared = *shared_;
+    if (const size_t i = shared.next++; i < shared.count) {
+        shared.played[i] = ends_->PlayOne(leaves_[i]);
+        ++shared.finished;
+        return false;
+    }
+    if (shared.finished < shared.count) {
+        // The last rounds are the helpers': a short wait, so that a cancel is still seen soon.
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        shared.changed.wait_for(lock, std::chrono::milliseconds(2), [&] { return shared.finished >= shared.count; });
+        return false;
+    }
+    StopHelpers();
+    for (const EndStates::Played& p : shared.played) ends_->Add(p);
+    report_.roundsPlayed += static_cast<int64_t>(shared.count);
+    shared_.reset();
+    return true;
+}
+
+size_t FairnessCheck::SeedChunks() const {
+    const int seeds = std::max(options_.seeds, 0);
+    return static_cast<size_t>((seeds + kSeedsAChunk - 1) / kSeedsAChunk);
+}
+
+// The seeds of a chunk from `chunk.next` on, `seeds` of them at most (all: -1), on the
+// chunk's own search; the run so far, once the chunk is whole.
+StrongRun FairnessCheck::PlayChunk(Chunk& chunk, int seeds, Shared& shared) const {
+    const int last = std::min(std::max(options_.seeds, 0), static_cast<int>(chunk.index + 1) * kSeedsAChunk);
+    for (int n = 0; chunk.next <= last && n != seeds; ++n, ++chunk.next) {
+        if (shared.stop || cancel_ || chunk.index >= shared.stopAt) break;
+        PlayStrongWith(*level_, *chunk.search, chunk.next, chunk.next, chunk.run);
+        ++shared.finished;
+    }
+    return chunk.run;
+}
+
+// Adds up the chunks played, in their order, and stops the seeds at the first chunk where
+// both rates are known well enough: the same chunk whichever thread played which.
+void FairnessCheck::Settle(Shared& shared) {
+    while (shared.settled < shared.count && shared.settled < shared.stopAt && shared.chunks[shared.settled]) {
+        const PlayStats& s = shared.chunks[shared.settled]->stats;
+        shared.sofar.rounds += s.rounds;
+        shared.sofar.wins += s.wins;
+        shared.sofar.draws += s.draws;
+        ++shared.settled;
+        if (options_.margin > 0.0 && SeedsSettled(shared.sofar, options_.margin)) shared.stopAt = shared.settled;
+    }
+    shared.changed.notify_all();
+}
+
+namespace {
+
+bool ChunkWhole(const StrongRun& run, size_t index, int seeds) {
+    const int first = static_cast<int>(index) * kSeedsAChunk + 1;
+    const int last = std::min(seeds, first + kSeedsAChunk - 1);
+    return run.stats.rounds == last - first + 1;
+}
+
+}  // namespace
+
+// A helper thread's chunks of seeds: the next one not yet taken, each played whole.
+void FairnessCheck::HelpSeeds(FairnessCheck& check, Shared& shared) {
+    for (size_t c = shared.next++; c < shared.count && c < shared.stopAt && !shared.stop && !check.cancel_; c = shared.next++) {
+        Chunk chunk;
+        chunk.index = c;
+        chunk.next = static_cast<int>(c) * kSeedsAChunk + 1;
+        chunk.search = std::make_unique<WhiteSearch>(*check.search_);
+        const int64_t before = check.search_->RoundsPlayed();
+        StrongRun run = check.PlayChunk(chunk, -1, shared);
+        if (!ChunkWhole(run, c, std::max(check.options_.seeds, 0))) break;
+        run.searchRounds = chunk.search->RoundsPlayed() - before;
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.chunks[c] = std::move(run);
+        shared.chunkProblems[c] = chunk.search->Problem();
+        check.Settle(shared);
+    }
+    shared.changed.notify_all();
+}
+
+// A seed a step on this thread, from a chunk of its own, while the helpers play theirs.
+bool FairnessCheck::SeedsStep() {
+    Shared& shared = *shared_;
+    const int seeds = std::max(options_.seeds, 0);
+    if (!mine_) {
+        const size_t c = shared.next++;
+        if (c < shared.count && c < shared.stopAt) {
+            mine_ = std::make_unique<Chunk>();
+            mine_->index = c;
+            mine_->next = static_cast<int>(c) * kSeedsAChunk + 1;
+            mine_->search = std::make_unique<WhiteSearch>(*search_);
+            return false;
+        }
+    }
+    if (mine_) {
+        StrongRun run = PlayChunk(*mine_, 1, shared);
+        if (mine_->index >= shared.stopAt || shared.stop || cancel_) {
+            mine_.reset();
+        } else if (ChunkWhole(run, mine_->index, seeds)) {
+            run.searchRounds = mine_->search->RoundsPlayed() - search_->RoundsPlayed();
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            shared.chunks[mine_->index] = std::move(run);
+            shared.chunkProblems[mine_->index] = mine_->search->Problem();
+            Settle(shared);
+            mine_.reset();
+        }
+        return false;
+    }
+    {
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        const auto whole = [&] { return shared.settled >= std::min(shared.count, shared.stopAt.load()); };
+        if (!whole()) {
+            shared.changed.wait_for(lock, std::chrono::milliseconds(2), whole);
+            if (!whole()) return false;
+        }
+    }
+    StopHelpers();
+    // The chunks up to the one that settled it, in order.
+    for (size_t c = 0; c < shared.settled; ++c) {
+        const StrongRun& run = *shared.chunks[c];
+        strongRun_.stats.rounds += run.stats.rounds;
+        strongRun_.stats.wins += run.stats.wins;
+        strongRun_.stats.draws += run.stats.draws;
+        strongRun_.stats.losses += run.stats.losses;
+        strongRun_.stats.undecided += run.stats.undecided;
+        if (strongRun_.disagreements == 0 && run.disagreements > 0) strongRun_.firstDisagreement = run.firstDisagreement;
+        strongRun_.disagreements += run.disagreements;
+        strongRun_.searchRounds += run.searchRounds;
+        if (strongRun_.problem.empty()) strongRun_.problem = run.problem;
+        if (seedSearchProblem_.empty()) seedSearchProblem_ = shared.chunkProblems[c];
+    }
+    report_.roundsPlayed += strongRun_.stats.rounds;
+    shared_.reset();
+    return true;
+}
 
 void FairnessCheck::Begin() {
     phase_ = Phase::Board;
@@ -166,11 +381,14 @@ void FairnessCheck::DoStep() {
             break;
         }
         case Phase::Rounds: {
-            if (index_ < leaves_.size()) {
-                ends_->Add(ends_->Play({leaves_[index_++]}));
-                ++report_.roundsPlayed;
-                break;
+            if (!shared_) {
+                shared_ = std::make_unique<Shared>();
+                shared_->count = leaves_.size();
+                shared_->played.resize(leaves_.size());
+                StartHelpers(&FairnessCheck::HelpRounds);
             }
+            index_ = shared_->finished;
+            if (!RoundsStep()) break;
             index_ = 0;
             phase_ = Phase::Exact;
             break;
@@ -268,12 +486,15 @@ void FairnessCheck::DoStep() {
             break;
         }
         case Phase::Seeds: {
-            if (index_ < static_cast<size_t>(std::max(options_.seeds, 0))) {
-                const int seed = static_cast<int>(++index_);
-                PlayStrongWith(level, *search_, seed, seed, strongRun_);
-                ++report_.roundsPlayed;
-                break;
+            if (!shared_) {
+                shared_ = std::make_unique<Shared>();
+                shared_->count = SeedChunks();
+                shared_->chunks.resize(shared_->count);
+                shared_->chunkProblems.resize(shared_->count);
+                StartHelpers(&FairnessCheck::HelpSeeds);
             }
+            index_ = shared_->finished;
+            if (!SeedsStep()) break;
             measured_ = true;
             phase_ = Phase::Finish;
             break;
@@ -307,6 +528,9 @@ void FairnessCheck::DoStep() {
 }
 
 void FairnessCheck::Finish() {
+    StopHelpers();
+    shared_.reset();
+    mine_.reset();
     phase_ = Phase::Done;
     LevelBalance& b = report_.balance;
     ends_.reset();
@@ -314,12 +538,13 @@ void FairnessCheck::Finish() {
     if (measured_) {
         AddStrong(b, strongRun_);
         b.searchRounds += search_->RoundsPlayed();
-        if (b.problem.empty() && !search_->Problem().empty()) b.problem = "a round the strong white tried: " + search_->Problem();
+        const std::string searchProblem = !search_->Problem().empty() ? search_->Problem() : seedSearchProblem_;
+        if (b.problem.empty() && !searchProblem.empty()) b.problem = "a round the strong white tried: " + searchProblem;
         lt::Finish(b);
-        report_.roundsPlayed += search_->RoundsPlayed();
+        report_.roundsPlayed += search_->RoundsPlayed() + strongRun_.searchRounds;
         report_.endStates = b.endStates;
         report_.strong = {b.strong.WinRate(), b.strong.DrawRate(), b.strong.rounds, false,
-                          RateMargin(b.strong.WinRate(), b.strong.rounds), RateMargin(b.strong.DrawRate(), b.strong.rounds)};
+                          WilsonMargin(b.strong.wins, b.strong.rounds), WilsonMargin(b.strong.draws, b.strong.rounds)};
         report_.random = {b.randomWin, b.randomDraw, 0, true, 0.0, 0.0};
         report_.fixedOrderWin = b.fixedWin;
         report_.nearCopy = b.nearest < kNearDuplicate;

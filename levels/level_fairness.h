@@ -87,10 +87,21 @@ struct FairnessReport {
     LevelBalance balance;                   // every figure, as the balance keeps them
 };
 
+// The strong white's seeds are played in chunks of this many, each from the search as it
+// stands once its answers are worked out ahead (a copy of it), so that a chunk comes out the
+// same whichever thread plays it and whatever was played before it.
+inline constexpr int kSeedsAChunk = 25;
+
 struct FairnessOptions {
-    // Seeds of the strong white: 385 keep the 95 % interval of any rate within ±5 points
-    // (1.96 · √(¼ / 385) = 0.0499).
-    int seeds = 385;
+    // The most seeds of the strong white: 400 keep the 95 % interval of any rate within ±5
+    // points (WilsonMargin(200, 400) = 0.0488).
+    int seeds = 400;
+    // The seeds stop after the first chunk that knows the strong white's wins and its draws
+    // each within this many points (SeedsSettled); 0 plays every seed.
+    double margin = 0.05;
+    // Threads the rounds are played on, the one calling Step among them (FairnessThreads);
+    // more than one only where there are threads (not on the page).
+    int threads = 1;
     // A level with more end states than this is not measured (it would take minutes).
     size_t maxEndStates = 60000;
     // The shipped levels a near-copy is looked for among (they outlive the check); none when
@@ -107,6 +118,17 @@ struct FairnessOptions {
 
 // The 95 % half-width of a rate measured over `rounds` rounds (normal approximation).
 double RateMargin(double rate, int rounds);
+// How far the 95 % Wilson score interval of a rate seen `hits` times in `rounds` reaches from
+// the rate, at its farther end (1 for no rounds). Unlike the normal approximation it is not
+// nothing for a rate of 0 or 1: 75 rounds all won still leave 4.9 points.
+double WilsonMargin(int hits, int rounds);
+// Whether these rounds of the strong white know its win rate and its draw rate each within
+// `margin` (WilsonMargin). Stopping at the first chunk of seeds where they do, and at 400
+// seeds at the latest, gives each rate within 5 points 95.6 % of the time or more, whatever
+// the rate: the look after every chunk costs little of the 95 %.
+bool SeedsSettled(const PlayStats& stats, double margin);
+// The threads the check may use on this machine: every core, up to 8 (1 on the page).
+int FairnessThreads();
 
 class FairnessCheck {
 public:
@@ -136,6 +158,18 @@ private:
     void DoStep();
     void Finish();
     void Stop(const std::string& field, const std::string& message);
+    // The rounds of a phase shared with helper threads (none when the check has one thread).
+    struct Shared;
+    struct Chunk;
+    void StartHelpers(void (*work)(FairnessCheck&, Shared&));
+    void StopHelpers();
+    static void HelpRounds(FairnessCheck& check, Shared& shared);
+    static void HelpSeeds(FairnessCheck& check, Shared& shared);
+    bool RoundsStep();
+    bool SeedsStep();
+    size_t SeedChunks() const;
+    StrongRun PlayChunk(Chunk& chunk, int seeds, Shared& shared) const;
+    void Settle(Shared& shared);
 
     FairnessOptions options_;
     std::optional<LevelData> level_;
@@ -157,6 +191,9 @@ private:
     std::map<std::string, WhiteTurn> boardMap_;
     std::vector<WhiteTurn> boards_;
     StrongRun strongRun_;
+    std::string seedSearchProblem_;  // the first a chunk's search met, in the chunks' order
+    std::unique_ptr<Shared> shared_;
+    std::unique_ptr<Chunk> mine_;  // the chunk of seeds this thread plays a seed a step of
 };
 
 #ifndef __EMSCRIPTEN__

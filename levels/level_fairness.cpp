@@ -25,6 +25,8 @@ constexpr double kSeedCost = 1.2;          // a strong round, with the search's 
 constexpr double kBoardCost = 0.1;         // a board the strong white works out ahead
 constexpr size_t kListsAStep = 1;          // lists the search for the best fixed order tries in a step
 constexpr size_t kLeavesAStep = 250;       // end states read for the strong white's boards in a step
+// What the first step of a phase is taken to cost: as much as the dearest steps on the page.
+constexpr std::chrono::microseconds kFirstStepGuess{20000};
 
 }  // namespace
 
@@ -129,7 +131,7 @@ void FairnessCheck::StopHelpers() {
 // A helper thread's share of the end states: the next one not yet taken, until none is left.
 void FairnessCheck::HelpRounds(FairnessCheck& check, Shared& shared) {
     for (size_t i = shared.next++; i < shared.count && !shared.stop && !check.cancel_; i = shared.next++) {
-        shared.played[i] = check.ends_->PlayOne(check.leaves_[i]);
+        shared.played[i] = check.ends_->PlayOne(check.leaves_[i], RoundScreen::NoHint);
         ++shared.finished;
     }
     shared.changed.notify_all();
@@ -139,7 +141,7 @@ void FairnessCheck::HelpRounds(FairnessCheck& check, Shared& shared) {
 bool FairnessCheck::RoundsStep() {
     Shared& shared = *shared_;
     if (const size_t i = shared.next++; i < shared.count) {
-        shared.played[i] = ends_->PlayOne(leaves_[i]);
+        shared.played[i] = ends_->PlayOne(leaves_[i], RoundScreen::NoHint);
         ++shared.finished;
         return false;
     }
@@ -167,7 +169,7 @@ StrongRun FairnessCheck::PlayChunk(Chunk& chunk, int seeds, Shared& shared) cons
     const int last = std::min(std::max(options_.seeds, 0), static_cast<int>(chunk.index + 1) * kSeedsAChunk);
     for (int n = 0; chunk.next <= last && n != seeds; ++n, ++chunk.next) {
         if (shared.stop || cancel_ || chunk.index >= shared.stopAt) break;
-        PlayStrongWith(*level_, *chunk.search, chunk.next, chunk.next, chunk.run);
+        PlayStrongWith(*level_, *chunk.search, chunk.next, chunk.next, chunk.run, {}, RoundScreen::NoHint);
         ++shared.finished;
     }
     return chunk.run;
@@ -275,6 +277,10 @@ bool FairnessCheck::SeedsStep() {
 void FairnessCheck::Begin() {
     phase_ = Phase::Board;
     index_ = 0;
+    report_.phases.clear();
+    for (const char* name : {"board", "interface", "nearest", "end states", "rounds", "exact", "warm", "seeds", "finish"}) {
+        report_.phases.push_back({name, 0.0, 0, 0.0});
+    }
 }
 
 bool FairnessCheck::Done() const { return phase_ == Phase::Done; }
@@ -287,17 +293,26 @@ bool FairnessCheck::Step(std::chrono::microseconds budget) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (bool first = true; phase_ != Phase::Done; first = false) {
-        // A step that would likely run past the budget waits for the next slice: steps of one
-        // kind cost about the same.
+        // A step that would likely run past the budget waits for the next slice: the steps of
+        // a phase cost about the same, so the last one of this phase says. The first step of
+        // a phase, of a cost not yet known (a whole round watched, the end states under a
+        // first choice), is taken to be as long as the longest: it begins a slice of a frame.
         const auto now = Clock::now();
-        if (!first && now - start + lastStep_ >= budget) break;
+        const size_t phase = std::min(static_cast<size_t>(phase_), lastStep_.size() - 1);
+        const auto next = lastStep_[phase].count() == 0 ? kFirstStepGuess : lastStep_[phase];
+        if (!first && now - start + next >= budget) break;
         if (cancel_) {
             report_.cancelled = true;
             measured_ = false;
             phase_ = Phase::Finish;
         }
         DoStep();
-        lastStep_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - now);
+        const auto took = Clock::now() - now;
+        lastStep_[phase] = std::max(std::chrono::microseconds(1), std::chrono::duration_cast<std::chrono::microseconds>(took));
+        FairnessPhaseTime& time = report_.phases[phase];
+        time.seconds += std::chrono::duration<double>(took).count();
+        ++time.steps;
+        time.longest = std::max(time.longest, std::chrono::duration<double>(took).count());
         if (Clock::now() - start >= budget) break;
     }
     return phase_ == Phase::Done;
@@ -359,11 +374,16 @@ void FairnessCheck::DoStep() {
             break;
         }
         case Phase::Leaves: {
-            // The end states under one first choice of the computer at a time.
+            // The end states under one first choice of the computer and one reply of white's
+            // at a time.
             if (index_ < choices_) {
-                std::vector<std::vector<int>> some = ends_->LeavesUnder(index_, index_ + 1);
+                if (replies_ == 0) replies_ = ends_->RepliesTo(index_);
+                std::vector<std::vector<int>> some = ends_->LeavesUnderReply(index_, reply_++);
                 leaves_.insert(leaves_.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
-                ++index_;
+                if (reply_ >= replies_) {
+                    ++index_;
+                    reply_ = replies_ = 0;
+                }
                 if (leaves_.size() > options_.maxEndStates) {
                     report_.advice.push_back({Word::FairAdviseTooBig, {}});
                     Stop("candidates", "the level plays out in more than " + std::to_string(options_.maxEndStates) +

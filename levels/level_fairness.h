@@ -11,6 +11,7 @@
 // (FairnessWorker), and be cancelled at any step.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -68,6 +69,15 @@ struct FairnessMiss {
     FairnessText text;  // for the player
 };
 
+// The time one phase of the check took on the thread that ran it (helpers not counted), for
+// the benchmarks: how much of the whole it is, and its longest step.
+struct FairnessPhaseTime {
+    const char* phase = "";
+    double seconds = 0.0;
+    int64_t steps = 0;
+    double longest = 0.0;  // seconds
+};
+
 struct FairnessReport {
     std::vector<FairnessProblem> problems;  // the loader's refusal or the level check's findings
     FairnessRate strong;                    // the strong white over the seeds
@@ -85,6 +95,7 @@ struct FairnessReport {
     bool cancelled = false;
     bool shareable = false;
     LevelBalance balance;                   // every figure, as the balance keeps them
+    std::vector<FairnessPhaseTime> phases;  // in their order
 };
 
 // The strong white's seeds are played in chunks of this many, each from the search as it
@@ -141,8 +152,9 @@ public:
     FairnessCheck& operator=(const FairnessCheck&) = delete;
 
     // Does the next steps of the work within about `budget`: at least one step, and no next
-    // one that would likely run past it (the longest steps, a round played, take a few
-    // milliseconds; 20 to 35 ms in a browser on a loaded machine). True once done.
+    // one that would likely run past it (a round played takes 1.5 ms on the desktop and 4 on
+    // the page; the longest steps, a round watched or the end states under one first choice
+    // of the computer, about 20 ms on the page, each begin a call). True once done.
     bool Step(std::chrono::microseconds budget);
     // From 0 to 1.
     float Progress() const;
@@ -179,12 +191,13 @@ private:
     std::atomic<float> progress_{0.0f};
     bool measured_ = false;
     size_t index_ = 0;  // within the phase
-    std::chrono::microseconds lastStep_{0};
+    std::array<std::chrono::microseconds, 10> lastStep_{};  // by phase; 0 before its first
     std::unique_ptr<InterfaceCheck> interface_;
     std::unique_ptr<EndStates> ends_;
     EndStates::Chances random_;
     std::unique_ptr<EndStates::FixedOrderSearch> fixed_;
     size_t choices_ = 0;
+    size_t reply_ = 0, replies_ = 0;  // white's reply to the first choice the end states are read under
     std::vector<std::vector<int>> leaves_;
     std::optional<StrongTable> table_;
     std::unique_ptr<WhiteSearch> search_;

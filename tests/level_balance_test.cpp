@@ -46,6 +46,31 @@ EndStates AllPlayed(const LevelData& level) {
 
 // --- exact figures -------------------------------------------------------------------------------
 
+// The end states read a first choice and a reply of white's at a time are those read a first
+// choice at a time: the check reads them so, a short step each.
+TEST(ExactPlay, EndStatesUnderEachReplyMakeThoseUnderTheChoice) {
+    // One dot a side, two, and single placement (whose first choice is black's three dots).
+    for (const std::string name : {"longway.json", "plain.json", "../levels/lvl21.json"}) {
+        const LevelData level = LoadFixture(name);
+        const EndStates ends(level);
+        ASSERT_GT(ends.Choices(), 0u) << name;
+        for (size_t c = 0; c < ends.Choices(); ++c) {
+            std::vector<std::vector<int>> parts;
+            const size_t replies = ends.RepliesTo(c);
+            EXPECT_GE(replies, 1u);
+            for (size_t r = 0; r < replies; ++r) {
+                std::vector<std::vector<int>> some = ends.LeavesUnderReply(c, r);
+                EXPECT_FALSE(some.empty()) << name << " " << c << " " << r;
+                parts.insert(parts.end(), some.begin(), some.end());
+            }
+            EXPECT_TRUE(ends.LeavesUnderReply(c, replies).empty());
+            std::sort(parts.begin(), parts.end());
+            parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+            EXPECT_EQ(parts, ends.LeavesUnder(c, c + 1)) << name << " " << c;
+        }
+    }
+}
+
 // The long loop's one spot: black takes it in one draw of five, and then every reply loses.
 TEST(ExactPlay, OneDotLevelTheComputersFirstChoicesAndWhitesReplies) {
     const LevelData level = LoadFixture("longway.json");

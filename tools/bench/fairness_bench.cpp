@@ -59,6 +59,14 @@ void BM_Fairness(benchmark::State& state, const lt::LevelData& shipped) {
     state.counters["strong_win"] = report.strong.win * 100.0;
     state.counters["random_win"] = report.random.win * 100.0;
     state.counters["seeds"] = report.strong.rounds;
+    // The calling thread's time in each phase, and the longest step there.
+    for (const lt::FairnessPhaseTime& p : report.phases) {
+        if (p.steps == 0) continue;
+        std::string name = p.phase;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        state.counters[name + "_s"] = p.seconds;
+        state.counters[name + "_longest_ms"] = p.longest * 1000.0;
+    }
 }
 
 // The level of the editor's scripted run, as its touches make it.

@@ -114,6 +114,9 @@ std::vector<std::vector<int>> EndStates::LeavesUnderReply(size_t choice, size_t 
     } else if (reply == 0) {
         Collect(s, leaves);
     }
+    // The same dots drawn from other lists of the computer are one end state.
+    std::sort(leaves.begin(), leaves.end());
+    leaves.erase(std::unique(leaves.begin(), leaves.end()), leaves.end());
     return leaves;
 }
 

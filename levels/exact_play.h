@@ -28,8 +28,8 @@ public:
     size_t Choices() const;
     std::vector<std::vector<int>> LeavesUnder(size_t first, size_t last) const;
     // Finer chunks: the spots white may answer a first choice with (1 when white's turn does
-    // not come next), and the end states under one of them, unsorted; over every reply they
-    // are the end states under the choice.
+    // not come next), and the end states under one of them, sorted, each once; over every
+    // reply they are the end states under the choice.
     size_t RepliesTo(size_t choice) const;
     std::vector<std::vector<int>> LeavesUnderReply(size_t choice, size_t reply) const;
     // Plays the rounds of these end states (each once): key, outcome.

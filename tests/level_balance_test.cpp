@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -50,7 +51,7 @@ EndStates AllPlayed(const LevelData& level) {
 // choice at a time: the check reads them so, a short step each.
 TEST(ExactPlay, EndStatesUnderEachReplyMakeThoseUnderTheChoice) {
     // One dot a side, two, and single placement (whose first choice is black's three dots).
-    for (const std::string name : {"longway.json", "plain.json", "../levels/lvl21.json"}) {
+    for (const std::string name : {"longway.json", "plain.json", "../levels/lvl21.json", "../levels/lvl27.json", "../levels/lvl312.json"}) {
         const LevelData level = LoadFixture(name);
         const EndStates ends(level);
         ASSERT_GT(ends.Choices(), 0u) << name;
@@ -61,6 +62,9 @@ TEST(ExactPlay, EndStatesUnderEachReplyMakeThoseUnderTheChoice) {
             for (size_t r = 0; r < replies; ++r) {
                 std::vector<std::vector<int>> some = ends.LeavesUnderReply(c, r);
                 EXPECT_FALSE(some.empty()) << name << " " << c << " " << r;
+                // Each once: the check counts them against the most it measures.
+                EXPECT_TRUE(std::is_sorted(some.begin(), some.end()));
+                EXPECT_EQ(std::set<std::vector<int>>(some.begin(), some.end()).size(), some.size()) << name << " " << c << " " << r;
                 parts.insert(parts.end(), some.begin(), some.end());
             }
             EXPECT_TRUE(ends.LeavesUnderReply(c, replies).empty());

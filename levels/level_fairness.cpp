@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifndef __EMSCRIPTEN__
 #include <condition_variable>
+#endif
 #include <limits>
 #include <map>
 
@@ -73,8 +75,10 @@ struct FairnessCheck::Shared {
     std::atomic<bool> stop{false};
     size_t count = 0;                      // rounds or chunks in all
     std::vector<EndStates::Played> played;  // by end state
+#ifndef __EMSCRIPTEN__
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable changed;  // a round or a chunk was played
+#endif
     std::vector<std::optional<StrongRun>> chunks;  // by chunk
     std::vector<std::string> chunkProblems;
     size_t settled = 0;                                   // chunks added up, in order
@@ -84,6 +88,17 @@ struct FairnessCheck::Shared {
     std::vector<std::thread> threads;
 #endif
 };
+
+namespace {
+
+// The page has one thread: nothing to lock there, nor to wait for.
+#ifndef __EMSCRIPTEN__
+using SharedLock = std::unique_lock<std::mutex>;
+#else
+struct SharedLock {};
+#endif
+
+}  // namespace
 
 // A chunk of seeds under way: its own copy of the search.
 struct FairnessCheck::Chunk {
@@ -111,13 +126,44 @@ FairnessCheck::FairnessCheck(const std::string& levelText, const std::string& fi
 
 FairnessCheck::~FairnessCheck() { StopHelpers(); }
 
-void FairnessCheck::StartHelpers(void (*work)(FairnessCheck&, Shared&)) {
+namespace {
+
+template <typename Shared>
+SharedLock Lock(Shared& shared) {
 #ifndef __EMSCRIPTEN__
-    for (int t = 1; t < options_.threads; ++t) shared_->threads.emplace_back([this, work] { work(*this, *shared_); });
+    return SharedLock(shared.mutex);
 #else
-    (void)work;
+    (void)shared;
+    return {};
 #endif
 }
+
+template <typename Shared>
+void Notify(Shared& shared) {
+#ifndef __EMSCRIPTEN__
+    shared.changed.notify_all();
+#else
+    (void)shared;
+#endif
+}
+
+// A short wait for the helpers, so that a cancel is still seen soon.
+template <typename Shared, typename Done>
+void AwaitHelpers(Shared& shared, SharedLock& lock, Done done) {
+#ifndef __EMSCRIPTEN__
+    shared.changed.wait_for(lock, std::chrono::milliseconds(2), done);
+#else
+    (void)shared, (void)lock, (void)done;
+#endif
+}
+
+}  // namespace
+
+#ifndef __EMSCRIPTEN__
+void FairnessCheck::StartHelpers(void (*work)(FairnessCheck&, Shared&)) {
+    for (int t = 1; t < options_.threads; ++t) shared_->threads.emplace_back([this, work] { work(*this, *shared_); });
+}
+#endif
 
 void FairnessCheck::StopHelpers() {
     if (!shared_) return;
@@ -128,14 +174,17 @@ void FairnessCheck::StopHelpers() {
 #endif
 }
 
+#ifndef __EMSCRIPTEN__
 // A helper thread's share of the end states: the next one not yet taken, until none is left.
 void FairnessCheck::HelpRounds(FairnessCheck& check, Shared& shared) {
     for (size_t i = shared.next++; i < shared.count && !shared.stop && !check.cancel_; i = shared.next++) {
         shared.played[i] = check.ends_->PlayOne(check.leaves_[i], RoundScreen::NoHint);
         ++shared.finished;
     }
-    shared.changed.notify_all();
+    Notify(shared);
 }
+
+#endif
 
 // The end states a step: one played on this thread, while the helpers play theirs.
 bool FairnessCheck::RoundsStep() {
@@ -146,9 +195,9 @@ bool FairnessCheck::RoundsStep() {
         return false;
     }
     if (shared.finished < shared.count) {
-        // The last rounds are the helpers': a short wait, so that a cancel is still seen soon.
-        std::unique_lock<std::mutex> lock(shared.mutex);
-        shared.changed.wait_for(lock, std::chrono::milliseconds(2), [&] { return shared.finished >= shared.count; });
+        // The last rounds are the helpers'.
+        SharedLock lock = Lock(shared);
+        AwaitHelpers(shared, lock, [&] { return shared.finished >= shared.count; });
         return false;
     }
     StopHelpers();
@@ -186,7 +235,7 @@ void FairnessCheck::Settle(Shared& shared) {
         ++shared.settled;
         if (options_.margin > 0.0 && SeedsSettled(shared.sofar, options_.margin)) shared.stopAt = shared.settled;
     }
-    shared.changed.notify_all();
+    Notify(shared);
 }
 
 namespace {
@@ -199,6 +248,7 @@ bool ChunkWhole(const StrongRun& run, size_t index, int seeds) {
 
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
 // A helper thread's chunks of seeds: the next one not yet taken, each played whole.
 void FairnessCheck::HelpSeeds(FairnessCheck& check, Shared& shared) {
     for (size_t c = shared.next++; c < shared.count && c < shared.stopAt && !shared.stop && !check.cancel_; c = shared.next++) {
@@ -210,13 +260,15 @@ void FairnessCheck::HelpSeeds(FairnessCheck& check, Shared& shared) {
         StrongRun run = check.PlayChunk(chunk, -1, shared);
         if (!ChunkWhole(run, c, std::max(check.options_.seeds, 0))) break;
         run.searchRounds = chunk.search->RoundsPlayed() - before;
-        std::lock_guard<std::mutex> lock(shared.mutex);
+        [[maybe_unused]] const SharedLock lock = Lock(shared);
         shared.chunks[c] = std::move(run);
         shared.chunkProblems[c] = chunk.search->Problem();
         check.Settle(shared);
     }
-    shared.changed.notify_all();
+    Notify(shared);
 }
+
+#endif
 
 // A seed a step on this thread, from a chunk of its own, while the helpers play theirs.
 bool FairnessCheck::SeedsStep() {
@@ -238,7 +290,7 @@ bool FairnessCheck::SeedsStep() {
             mine_.reset();
         } else if (ChunkWhole(run, mine_->index, seeds)) {
             run.searchRounds = mine_->search->RoundsPlayed() - search_->RoundsPlayed();
-            std::lock_guard<std::mutex> lock(shared.mutex);
+            [[maybe_unused]] const SharedLock lock = Lock(shared);
             shared.chunks[mine_->index] = std::move(run);
             shared.chunkProblems[mine_->index] = mine_->search->Problem();
             Settle(shared);
@@ -247,10 +299,10 @@ bool FairnessCheck::SeedsStep() {
         return false;
     }
     {
-        std::unique_lock<std::mutex> lock(shared.mutex);
+        SharedLock lock = Lock(shared);
         const auto whole = [&] { return shared.settled >= std::min(shared.count, shared.stopAt.load()); };
         if (!whole()) {
-            shared.changed.wait_for(lock, std::chrono::milliseconds(2), whole);
+            AwaitHelpers(shared, lock, whole);
             if (!whole()) return false;
         }
     }
@@ -405,7 +457,9 @@ void FairnessCheck::DoStep() {
                 shared_ = std::make_unique<Shared>();
                 shared_->count = leaves_.size();
                 shared_->played.resize(leaves_.size());
+#ifndef __EMSCRIPTEN__
                 StartHelpers(&FairnessCheck::HelpRounds);
+#endif
             }
             index_ = shared_->finished;
             if (!RoundsStep()) break;
@@ -511,7 +565,9 @@ void FairnessCheck::DoStep() {
                 shared_->count = SeedChunks();
                 shared_->chunks.resize(shared_->count);
                 shared_->chunkProblems.resize(shared_->count);
+#ifndef __EMSCRIPTEN__
                 StartHelpers(&FairnessCheck::HelpSeeds);
+#endif
             }
             index_ = shared_->finished;
             if (!SeedsStep()) break;

@@ -173,10 +173,12 @@ private:
     // The rounds of a phase shared with helper threads (none when the check has one thread).
     struct Shared;
     struct Chunk;
-    void StartHelpers(void (*work)(FairnessCheck&, Shared&));
     void StopHelpers();
+#ifndef __EMSCRIPTEN__
+    void StartHelpers(void (*work)(FairnessCheck&, Shared&));
     static void HelpRounds(FairnessCheck& check, Shared& shared);
     static void HelpSeeds(FairnessCheck& check, Shared& shared);
+#endif
     bool RoundsStep();
     bool SeedsStep();
     size_t SeedChunks() const;

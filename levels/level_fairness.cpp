@@ -178,7 +178,7 @@ void FairnessCheck::StopHelpers() {
 // A helper thread's share of the end states: the next one not yet taken, until none is left.
 void FairnessCheck::HelpRounds(FairnessCheck& check, Shared& shared) {
     for (size_t i = shared.next++; i < shared.count && !shared.stop && !check.cancel_; i = shared.next++) {
-        shared.played[i] = check.ends_->PlayOne(check.leaves_[i], RoundScreen::NoHint);
+        shared.played[i] = check.ends_->PlayOne(check.leaves_[i], RoundScreen::BoardOnly);
         ++shared.finished;
     }
     Notify(shared);
@@ -190,7 +190,7 @@ void FairnessCheck::HelpRounds(FairnessCheck& check, Shared& shared) {
 bool FairnessCheck::RoundsStep() {
     Shared& shared = *shared_;
     if (const size_t i = shared.next++; i < shared.count) {
-        shared.played[i] = ends_->PlayOne(leaves_[i], RoundScreen::NoHint);
+        shared.played[i] = ends_->PlayOne(leaves_[i], RoundScreen::BoardOnly);
         ++shared.finished;
         return false;
     }
@@ -218,7 +218,7 @@ StrongRun FairnessCheck::PlayChunk(Chunk& chunk, int seeds, Shared& shared) cons
     const int last = std::min(std::max(options_.seeds, 0), static_cast<int>(chunk.index + 1) * kSeedsAChunk);
     for (int n = 0; chunk.next <= last && n != seeds; ++n, ++chunk.next) {
         if (shared.stop || cancel_ || chunk.index >= shared.stopAt) break;
-        PlayStrongWith(*level_, *chunk.search, chunk.next, chunk.next, chunk.run, {}, RoundScreen::NoHint);
+        PlayStrongWith(*level_, *chunk.search, chunk.next, chunk.next, chunk.run, {}, RoundScreen::BoardOnly);
         ++shared.finished;
     }
     return chunk.run;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "levels/hint_control.h"
 #include "levels/level_scene.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -63,8 +62,10 @@ public:
         for (const auto& o : scene_->Objects()) {
             if (auto* r = o->GetComponent<TurnBasedPlace>()) turn_ = r;
             if (auto* r = o->GetComponent<WayClone>()) single_ = r;
-            // Put away before its first frame, as it stands while no hint is offered.
-            if (screen == RoundScreen::NoHint && o->GetComponent<HintControl>() != nullptr) o->SetActive(false);
+            // Put away before its first frame: the interface (with the hint's bulb in it).
+            if (screen == RoundScreen::BoardOnly && o->Name() == "Interface" && o->GetTransform().Parent() == nullptr) {
+                o->SetActive(false);
+            }
         }
         // Spots are the objects the level names, on the two floors, with a tap collider.
         for (const LevelSpot& s : level_.spots) {

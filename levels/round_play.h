@@ -45,12 +45,15 @@ struct WhiteTurn {
 // Chooses white's next spot by name; it must be one of `open`.
 using WhiteChooser = std::function<std::string(const WhiteTurn&)>;
 
-// How much of the level screen a round played in-process keeps: all of it, or all but the
-// hint's bulb. Nobody asks a round played to think for a hint, and the bulb looks under every
-// spot for the interface covering it in each frame of a white turn, a fifth of such a
-// round's time. It is only up while no spot lies under it, so the taps and the round are
-// the same (the game's check of a player's level plays its rounds so).
-enum class RoundScreen { Whole, NoHint };
+// How much of the level screen a round played in-process keeps: all of it, or the board alone,
+// without the interface over it (the meters, the buttons, the captions, the hint's bulb).
+// Nobody reads the interface of a round played to think, and keeping it up costs over a quarter of
+// such a round's time (the hint's bulb alone, which looks under every spot for the interface
+// in each frame of a white turn, a fifth). The round is the same without it as long as no spot
+// lies under it, which the level check holds every level to (a level it finds so cannot be
+// shared); every end state and seed of the shipped levels plays the same. The game's check of
+// a player's level plays its rounds so.
+enum class RoundScreen { Whole, BoardOnly };
 
 // Black as the game's computer, drawing with the engine's generator seeded with `seed`;
 // white as the chooser says.

@@ -75,6 +75,29 @@ TEST(ExactPlay, EndStatesUnderEachReplyMakeThoseUnderTheChoice) {
     }
 }
 
+// A round played on the board alone, without the interface over it, is the round the whole
+// screen plays: the same dots, the same result and shares.
+TEST(ExactPlay, ARoundOnTheBoardAlonePlaysAsOnTheWholeScreen) {
+    for (const std::string name : {"longway.json", "plain.json"}) {
+        const LevelData level = LoadFixture(name);
+        const EndStates ends(level);
+        for (const std::vector<int>& leaf : ends.LeavesUnder(0, ends.Choices())) {
+            const EndStates::Played whole = ends.PlayOne(leaf), board = ends.PlayOne(leaf, RoundScreen::BoardOnly);
+            EXPECT_NE(whole.outcome, Outcome::None) << name << ": " << whole.error;
+            EXPECT_EQ(board.key, whole.key);
+            EXPECT_EQ(board.outcome, whole.outcome) << name << " " << whole.key;
+        }
+        const WhiteChooser last = [](const WhiteTurn& turn) { return turn.open.back(); };
+        for (const uint64_t seed : {1u, 2u, 3u}) {
+            const RoundOutcome whole = PlayRound(level, seed, last), board = PlayRound(level, seed, last, RoundScreen::BoardOnly);
+            ASSERT_EQ(board.dots.size(), whole.dots.size()) << name << " " << seed;
+            for (size_t i = 0; i < whole.dots.size(); ++i) EXPECT_EQ(board.dots[i].spot, whole.dots[i].spot) << name << " " << seed;
+            EXPECT_EQ(board.result, whole.result);
+            EXPECT_DOUBLE_EQ(board.white, whole.white);
+        }
+    }
+}
+
 // The long loop's one spot: black takes it in one draw of five, and then every reply loses.
 TEST(ExactPlay, OneDotLevelTheComputersFirstChoicesAndWhitesReplies) {
     const LevelData level = LoadFixture("longway.json");

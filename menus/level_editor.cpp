@@ -280,8 +280,9 @@ constexpr Vec2 kBoardAt{0.0f, 250.0f};     // the board's centre on the design c
 constexpr float kGrab = 0.42f;             // how near a finger takes a point, in world units
 constexpr size_t kCodeLine = 40;           // letters of a code a line
 // The check's share of a frame where it runs on the game's own thread (the page): of the 33 ms
-// frame at 30 a second, what the frame's own work and a step running past the slice leave.
-constexpr double kCheckSlice = 0.024;
+// frame at 30 a second, what the frame's own work and a step running past the slice leave
+// (measured: frames up to 46 ms on a loaded machine, whose floor is 29).
+constexpr double kCheckSlice = 0.026;
 constexpr float kCopiedTime = 2.0f;        // how long Copy says "Copied"
 
 class LevelEditorScreen : public Drawable {

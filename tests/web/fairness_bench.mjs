@@ -9,7 +9,7 @@
 //       -DLOOPTRAIL_WEB_DIR="$PWD/build/web-fairness"
 //   cmake --build build/web-fairness-build -j4 && cp -r build/web/icons build/web-fairness/ \
 //       && node tools/web/offline.mjs build/web-fairness
-//   node tests/web/fairness_bench.mjs [--level lvl19.json] [--slice 24] [--seeds 400]
+//   node tests/web/fairness_bench.mjs [--level lvl19.json] [--slice 26] [--seeds 400]
 import {existsSync} from 'node:fs';
 import path from 'node:path';
 
@@ -21,7 +21,7 @@ const option = (name, fallback) => {
   return at >= 0 ? args[at + 1] : fallback;
 };
 const level = option('--level', 'lvl19.json');
-const sliceMs = Number(option('--slice', '24'));
+const sliceMs = Number(option('--slice', '26'));
 const seeds = Number(option('--seeds', '400'));
 // --idle S: the same frames measured for S seconds with no check, the floor of this machine.
 const idle = Number(option('--idle', '0'));

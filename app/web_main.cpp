@@ -20,7 +20,7 @@
 //                      of that many rounds of a random white (app/strong_timing.h), with the
 //                      level's table of answers or without
 // In a build with LOOPTRAIL_WEB_FAIRNESS_HOOK (the browser benchmark's):
-//   {"op": "fairness", "level": "lvl19.json", "sliceMs": 8, "seeds": 385}
+//   {"op": "fairness", "level": "lvl19.json", "sliceMs": 8, "seeds": 400}
 //                      starts the check of a player's level (levels/level_fairness.h) on that
 //                      shipped level taken as a player's (no table of answers, every shipped
 //                      board to be no near-copy of but its own), run in a slice of each frame
@@ -344,7 +344,7 @@ ReportJson WebGame::StartFairness(const json& request) {
         return {{"error", "fairness: \"level\" must name a file of the level folder, like \"lvl19.json\""}};
     }
     const json slice = request.value("sliceMs", json(8));
-    const json seeds = request.value("seeds", json(385));
+    const json seeds = request.value("seeds", json(400));
     if (!slice.is_number_unsigned() || slice.get<uint64_t>() < 1 || slice.get<uint64_t>() > 1000) {
         return {{"error", "fairness: \"sliceMs\" must be a whole number from 1 to 1000"}};
     }
@@ -403,6 +403,11 @@ ReportJson WebGame::FairnessState() const {
     state["problems"] = problems;
     state["nearest"] = {{"key", r.nearestKey}, {"distance", Round6(r.nearestDistance)}};
     state["shareable"] = r.shareable;
+    ReportJson phases = ReportJson::array();
+    for (const FairnessPhaseTime& p : r.phases) {
+        phases.push_back({{"phase", p.phase}, {"seconds", Round6(p.seconds)}, {"steps", p.steps}, {"longestMs", Round6(p.longest * 1000.0)}});
+    }
+    state["phases"] = phases;
     return state;
 }
 #endif

@@ -12,8 +12,9 @@ namespace lt {
 
 namespace {
 
-FairnessOptions OptionsFor(std::vector<const LevelData*> shipped) {
+FairnessOptions OptionsFor(std::vector<const LevelData*> shipped, int threads = 1) {
     FairnessOptions options;
+    options.threads = threads;
     options.shipped = std::move(shipped);
     // A player's level has the one title its maker typed, and no table of answers of its own.
     options.bothTitles = false;
@@ -30,7 +31,8 @@ DraftCheck::DraftCheck(const LevelData& level, Language language, std::vector<co
 #ifndef __EMSCRIPTEN__
     if (pace_ == DraftCheckPace::Worker) {
         worker_ = std::make_unique<FairnessWorker>();
-        worker_->Start(level, OptionsFor(std::move(shipped)));
+        // The worker's thread and helpers beside it, one a core.
+        worker_->Start(level, OptionsFor(std::move(shipped), FairnessThreads()));
         return;
     }
 #else

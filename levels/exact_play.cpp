@@ -77,29 +77,64 @@ std::vector<std::vector<int>> EndStates::LeavesUnder(size_t first, size_t last) 
     return leaves;
 }
 
+EndStates::Played EndStates::PlayOne(const std::vector<int>& leaf, RoundScreen screen) const {
+    std::vector<int> black, white;
+    std::vector<std::string> blackNames, whiteNames;
+    bool pastBlack = false;
+    for (int i : leaf) {
+        if (i < 0) {
+            pastBlack = true;
+            continue;
+        }
+        (pastBlack ? white : black).push_back(i);
+        (pastBlack ? whiteNames : blackNames).push_back(level_.spots[static_cast<size_t>(i)].name);
+    }
+    ScoreManager* const current = ScoreManager::sm;
+    const RoundOutcome r = PlayGiven(level_, blackNames, whiteNames, screen);
+    ScoreManager::sm = current;
+    return {RoundKey(black, white), r.result, r.result == Outcome::None ? r.error : std::string()};
+}
+
+size_t EndStates::RepliesTo(size_t choice) const {
+    const auto roots = Roots();
+    if (choice >= roots.size()) return 0;
+    const State& s = roots[choice].second;
+    return s.step < order_.size() && WhiteStep(s) ? std::max<size_t>(Options(s).size(), 1) : 1;
+}
+
+std::vector<std::vector<int>> EndStates::LeavesUnderReply(size_t choice, size_t reply) const {
+    const auto roots = Roots();
+    std::vector<std::vector<int>> leaves;
+    if (choice >= roots.size()) return leaves;
+    const State& s = roots[choice].second;
+    if (s.step < order_.size() && WhiteStep(s)) {
+        const std::vector<int> options = Options(s);
+        if (reply < options.size()) Collect(After(s, options[reply]), leaves);
+        else if (options.empty() && reply == 0) Collect(s, leaves);
+    } else if (reply == 0) {
+        Collect(s, leaves);
+    }
+    // The same dots drawn from other lists of the computer are one end state.
+    std::sort(leaves.begin(), leaves.end());
+    leaves.erase(std::unique(leaves.begin(), leaves.end()), leaves.end());
+    return leaves;
+}
+
 std::vector<std::pair<std::string, Outcome>> EndStates::Play(const std::vector<std::vector<int>>& leaves,
                                                              const std::function<void()>& played) const {
     std::vector<std::pair<std::string, Outcome>> out;
     for (const std::vector<int>& leaf : leaves) {
-        std::vector<int> black, white;
-        std::vector<std::string> blackNames, whiteNames;
-        bool pastBlack = false;
-        for (int i : leaf) {
-            if (i < 0) {
-                pastBlack = true;
-                continue;
-            }
-            (pastBlack ? white : black).push_back(i);
-            (pastBlack ? whiteNames : blackNames).push_back(level_.spots[static_cast<size_t>(i)].name);
-        }
-        ScoreManager* const current = ScoreManager::sm;
-        const RoundOutcome r = PlayGiven(level_, blackNames, whiteNames);
-        ScoreManager::sm = current;
-        if (r.result == Outcome::None && problem_.empty()) problem_ = r.error;
-        out.emplace_back(RoundKey(black, white), r.result);
+        Played p = PlayOne(leaf);
+        if (p.outcome == Outcome::None && problem_.empty()) problem_ = p.error;
+        out.emplace_back(std::move(p.key), p.outcome);
         if (played) played();
     }
     return out;
+}
+
+void EndStates::Add(const Played& played) {
+    if (played.outcome == Outcome::None && problem_.empty()) problem_ = played.error;
+    outcomes_[played.key] = played.outcome;
 }
 
 void EndStates::Add(const std::vector<std::pair<std::string, Outcome>>& outcomes) {

@@ -27,10 +27,24 @@ public:
     // are played by Play(first, last), so chunks can be shared among workers and merged.
     size_t Choices() const;
     std::vector<std::vector<int>> LeavesUnder(size_t first, size_t last) const;
+    // Finer chunks: the spots white may answer a first choice with (1 when white's turn does
+    // not come next), and the end states under one of them, sorted, each once; over every
+    // reply they are the end states under the choice.
+    size_t RepliesTo(size_t choice) const;
+    std::vector<std::vector<int>> LeavesUnderReply(size_t choice, size_t reply) const;
     // Plays the rounds of these end states (each once): key, outcome.
     std::vector<std::pair<std::string, Outcome>> Play(const std::vector<std::vector<int>>& leaves,
                                                       const std::function<void()>& played = {}) const;
     void Add(const std::vector<std::pair<std::string, Outcome>>& outcomes);
+    // One end state's round, touching nothing of this object: rounds of one level can be
+    // played so on several threads at once, and added in their order (the first problem kept).
+    struct Played {
+        std::string key;
+        Outcome outcome = Outcome::None;
+        std::string error;  // why it gave no result, when it gave none
+    };
+    Played PlayOne(const std::vector<int>& leaf, RoundScreen screen = RoundScreen::Whole) const;
+    void Add(const Played& played);
     size_t Known() const { return outcomes_.size(); }
     // Every round played so far, by RoundKey (black_draws.h).
     const std::map<std::string, Outcome>& Outcomes() const { return outcomes_; }

@@ -157,10 +157,10 @@ StrongRun PlayStrong(const LevelData& level, int first, int last, const std::fun
 }
 
 void PlayStrongWith(const LevelData& level, WhiteSearch& search, int first, int last, StrongRun& run,
-                    const std::function<void()>& played) {
+                    const std::function<void()>& played, RoundScreen screen) {
     const WhiteChooser strong = [&](const WhiteTurn& turn) { return search.Choose(turn); };
     for (int seed = first; seed <= last; ++seed) {
-        const RoundOutcome r = PlayRound(level, static_cast<uint64_t>(seed), strong);
+        const RoundOutcome r = PlayRound(level, static_cast<uint64_t>(seed), strong, screen);
         Count(run.stats, r.result);
         if (r.result == Outcome::None && run.problem.empty()) run.problem = "seed " + std::to_string(seed) + ", strong white: " + r.error;
         if (const Outcome* known = search.Known(r.dots); known != nullptr && *known != r.result) {

@@ -108,7 +108,7 @@ struct StrongRun {
 StrongRun PlayStrong(const LevelData& level, int first, int last, const std::function<void()>& played = {});
 // The same with this search (the level's own, with what it knows already), adding to `run`.
 void PlayStrongWith(const LevelData& level, WhiteSearch& search, int first, int last, StrongRun& run,
-                    const std::function<void()>& played = {});
+                    const std::function<void()>& played = {}, RoundScreen screen = RoundScreen::Whole);
 void AddStrong(LevelBalance& b, const StrongRun& run);
 // What the level's end states give (exact_play.h), once all are played.
 void ExactFigures(const LevelData& level, const EndStates& ends, LevelBalance& b);

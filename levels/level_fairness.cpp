@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#ifndef __EMSCRIPTEN__
+#include <condition_variable>
+#endif
+#include <limits>
 #include <map>
 
 #include "levels/board_figures.h"
@@ -23,6 +27,8 @@ constexpr double kSeedCost = 1.2;          // a strong round, with the search's 
 constexpr double kBoardCost = 0.1;         // a board the strong white works out ahead
 constexpr size_t kListsAStep = 1;          // lists the search for the best fixed order tries in a step
 constexpr size_t kLeavesAStep = 250;       // end states read for the strong white's boards in a step
+// What the first step of a phase is taken to cost: as much as the dearest steps on the page.
+constexpr std::chrono::microseconds kFirstStepGuess{20000};
 
 }  // namespace
 
@@ -38,6 +44,69 @@ double RateMargin(double rate, int rounds) {
     if (rounds <= 0) return 0.0;
     return 1.96 * std::sqrt(std::max(rate * (1.0 - rate), 0.0) / rounds);
 }
+
+double WilsonMargin(int hits, int rounds) {
+    if (rounds <= 0) return 1.0;
+    constexpr double z = 1.96;
+    const double n = static_cast<double>(rounds);
+    const double p = static_cast<double>(std::clamp(hits, 0, rounds)) / n;
+    const double d = 1.0 + z * z / n;
+    const double centre = (p + z * z / (2.0 * n)) / d;
+    const double half = z * std::sqrt(p * (1.0 - p) / n + z * z / (4.0 * n * n)) / d;
+    return std::max(p - (centre - half), centre + half - p);
+}
+
+bool SeedsSettled(const PlayStats& stats, double margin) {
+    return stats.rounds > 0 && WilsonMargin(stats.wins, stats.rounds) <= margin && WilsonMargin(stats.draws, stats.rounds) <= margin;
+}
+
+int FairnessThreads() {
+#ifdef __EMSCRIPTEN__
+    return 1;
+#else
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+#endif
+}
+
+// What the threads of a phase share: the next round or chunk to take, and what was played.
+struct FairnessCheck::Shared {
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};  // rounds or seeds played
+    std::atomic<bool> stop{false};
+    size_t count = 0;                      // rounds or chunks in all
+    std::vector<EndStates::Played> played;  // by end state
+#ifndef __EMSCRIPTEN__
+    std::mutex mutex;
+    std::condition_variable changed;  // a round or a chunk was played
+#endif
+    std::vector<std::optional<StrongRun>> chunks;  // by chunk
+    std::vector<std::string> chunkProblems;
+    size_t settled = 0;                                   // chunks added up, in order
+    std::atomic<size_t> stopAt{std::numeric_limits<size_t>::max()};  // chunks from here are not needed
+    PlayStats sofar;                                      // of the chunks added up
+#ifndef __EMSCRIPTEN__
+    std::vector<std::thread> threads;
+#endif
+};
+
+namespace {
+
+// The page has one thread: nothing to lock there, nor to wait for.
+#ifndef __EMSCRIPTEN__
+using SharedLock = std::unique_lock<std::mutex>;
+#else
+struct SharedLock {};
+#endif
+
+}  // namespace
+
+// A chunk of seeds under way: its own copy of the search.
+struct FairnessCheck::Chunk {
+    size_t index = 0;
+    int next = 0;  // its next seed
+    std::unique_ptr<WhiteSearch> search;
+    StrongRun run;
+};
 
 FairnessCheck::FairnessCheck(const LevelData& level, FairnessOptions options) : options_(std::move(options)), level_(level) {
     Begin();
@@ -55,11 +124,215 @@ FairnessCheck::FairnessCheck(const std::string& levelText, const std::string& fi
     Begin();
 }
 
-FairnessCheck::~FairnessCheck() = default;
+FairnessCheck::~FairnessCheck() { StopHelpers(); }
+
+namespace {
+
+template <typename Shared>
+SharedLock Lock(Shared& shared) {
+#ifndef __EMSCRIPTEN__
+    return SharedLock(shared.mutex);
+#else
+    (void)shared;
+    return {};
+#endif
+}
+
+template <typename Shared>
+void Notify(Shared& shared) {
+#ifndef __EMSCRIPTEN__
+    shared.changed.notify_all();
+#else
+    (void)shared;
+#endif
+}
+
+// A short wait for the helpers, so that a cancel is still seen soon.
+template <typename Shared, typename Done>
+void AwaitHelpers(Shared& shared, SharedLock& lock, Done done) {
+#ifndef __EMSCRIPTEN__
+    shared.changed.wait_for(lock, std::chrono::milliseconds(2), done);
+#else
+    (void)shared, (void)lock, (void)done;
+#endif
+}
+
+}  // namespace
+
+#ifndef __EMSCRIPTEN__
+void FairnessCheck::StartHelpers(void (*work)(FairnessCheck&, Shared&)) {
+    for (int t = 1; t < options_.threads; ++t) shared_->threads.emplace_back([this, work] { work(*this, *shared_); });
+}
+#endif
+
+void FairnessCheck::StopHelpers() {
+    if (!shared_) return;
+    shared_->stop = true;
+#ifndef __EMSCRIPTEN__
+    for (std::thread& t : shared_->threads) t.join();
+    shared_->threads.clear();
+#endif
+}
+
+#ifndef __EMSCRIPTEN__
+// A helper thread's share of the end states: the next one not yet taken, until none is left.
+void FairnessCheck::HelpRounds(FairnessCheck& check, Shared& shared) {
+    for (size_t i = shared.next++; i < shared.count && !shared.stop && !check.cancel_; i = shared.next++) {
+        shared.played[i] = check.ends_->PlayOne(check.leaves_[i], RoundScreen::BoardOnly);
+        ++shared.finished;
+    }
+    Notify(shared);
+}
+
+#endif
+
+// The end states a step: one played on this thread, while the helpers play theirs.
+bool FairnessCheck::RoundsStep() {
+    Shared& shared = *shared_;
+    if (const size_t i = shared.next++; i < shared.count) {
+        shared.played[i] = ends_->PlayOne(leaves_[i], RoundScreen::BoardOnly);
+        ++shared.finished;
+        return false;
+    }
+    if (shared.finished < shared.count) {
+        // The last rounds are the helpers'.
+        SharedLock lock = Lock(shared);
+        AwaitHelpers(shared, lock, [&] { return shared.finished >= shared.count; });
+        return false;
+    }
+    StopHelpers();
+    for (const EndStates::Played& p : shared.played) ends_->Add(p);
+    report_.roundsPlayed += static_cast<int64_t>(shared.count);
+    shared_.reset();
+    return true;
+}
+
+size_t FairnessCheck::SeedChunks() const {
+    const int seeds = std::max(options_.seeds, 0);
+    return static_cast<size_t>((seeds + kSeedsAChunk - 1) / kSeedsAChunk);
+}
+
+// The seeds of a chunk from `chunk.next` on, `seeds` of them at most (all: -1), on the
+// chunk's own search; the run so far, once the chunk is whole.
+StrongRun FairnessCheck::PlayChunk(Chunk& chunk, int seeds, Shared& shared) const {
+    const int last = std::min(std::max(options_.seeds, 0), static_cast<int>(chunk.index + 1) * kSeedsAChunk);
+    for (int n = 0; chunk.next <= last && n != seeds; ++n, ++chunk.next) {
+        if (shared.stop || cancel_ || chunk.index >= shared.stopAt) break;
+        PlayStrongWith(*level_, *chunk.search, chunk.next, chunk.next, chunk.run, {}, RoundScreen::BoardOnly);
+        ++shared.finished;
+    }
+    return chunk.run;
+}
+
+// Adds up the chunks played, in their order, and stops the seeds at the first chunk where
+// both rates are known well enough: the same chunk whichever thread played which.
+void FairnessCheck::Settle(Shared& shared) {
+    while (shared.settled < shared.count && shared.settled < shared.stopAt && shared.chunks[shared.settled]) {
+        const PlayStats& s = shared.chunks[shared.settled]->stats;
+        shared.sofar.rounds += s.rounds;
+        shared.sofar.wins += s.wins;
+        shared.sofar.draws += s.draws;
+        ++shared.settled;
+        if (options_.margin > 0.0 && SeedsSettled(shared.sofar, options_.margin)) shared.stopAt = shared.settled;
+    }
+    Notify(shared);
+}
+
+namespace {
+
+bool ChunkWhole(const StrongRun& run, size_t index, int seeds) {
+    const int first = static_cast<int>(index) * kSeedsAChunk + 1;
+    const int last = std::min(seeds, first + kSeedsAChunk - 1);
+    return run.stats.rounds == last - first + 1;
+}
+
+}  // namespace
+
+#ifndef __EMSCRIPTEN__
+// A helper thread's chunks of seeds: the next one not yet taken, each played whole.
+void FairnessCheck::HelpSeeds(FairnessCheck& check, Shared& shared) {
+    for (size_t c = shared.next++; c < shared.count && c < shared.stopAt && !shared.stop && !check.cancel_; c = shared.next++) {
+        Chunk chunk;
+        chunk.index = c;
+        chunk.next = static_cast<int>(c) * kSeedsAChunk + 1;
+        chunk.search = std::make_unique<WhiteSearch>(*check.search_);
+        const int64_t before = check.search_->RoundsPlayed();
+        StrongRun run = check.PlayChunk(chunk, -1, shared);
+        if (!ChunkWhole(run, c, std::max(check.options_.seeds, 0))) break;
+        run.searchRounds = chunk.search->RoundsPlayed() - before;
+        [[maybe_unused]] const SharedLock lock = Lock(shared);
+        shared.chunks[c] = std::move(run);
+        shared.chunkProblems[c] = chunk.search->Problem();
+        check.Settle(shared);
+    }
+    Notify(shared);
+}
+
+#endif
+
+// A seed a step on this thread, from a chunk of its own, while the helpers play theirs.
+bool FairnessCheck::SeedsStep() {
+    Shared& shared = *shared_;
+    const int seeds = std::max(options_.seeds, 0);
+    if (!mine_) {
+        const size_t c = shared.next++;
+        if (c < shared.count && c < shared.stopAt) {
+            mine_ = std::make_unique<Chunk>();
+            mine_->index = c;
+            mine_->next = static_cast<int>(c) * kSeedsAChunk + 1;
+            mine_->search = std::make_unique<WhiteSearch>(*search_);
+            return false;
+        }
+    }
+    if (mine_) {
+        StrongRun run = PlayChunk(*mine_, 1, shared);
+        if (mine_->index >= shared.stopAt || shared.stop || cancel_) {
+            mine_.reset();
+        } else if (ChunkWhole(run, mine_->index, seeds)) {
+            run.searchRounds = mine_->search->RoundsPlayed() - search_->RoundsPlayed();
+            [[maybe_unused]] const SharedLock lock = Lock(shared);
+            shared.chunks[mine_->index] = std::move(run);
+            shared.chunkProblems[mine_->index] = mine_->search->Problem();
+            Settle(shared);
+            mine_.reset();
+        }
+        return false;
+    }
+    {
+        SharedLock lock = Lock(shared);
+        const auto whole = [&] { return shared.settled >= std::min(shared.count, shared.stopAt.load()); };
+        if (!whole()) {
+            AwaitHelpers(shared, lock, whole);
+            if (!whole()) return false;
+        }
+    }
+    StopHelpers();
+    // The chunks up to the one that settled it, in order.
+    for (size_t c = 0; c < shared.settled; ++c) {
+        const StrongRun& run = *shared.chunks[c];
+        strongRun_.stats.rounds += run.stats.rounds;
+        strongRun_.stats.wins += run.stats.wins;
+        strongRun_.stats.draws += run.stats.draws;
+        strongRun_.stats.losses += run.stats.losses;
+        strongRun_.stats.undecided += run.stats.undecided;
+        if (strongRun_.disagreements == 0 && run.disagreements > 0) strongRun_.firstDisagreement = run.firstDisagreement;
+        strongRun_.disagreements += run.disagreements;
+        strongRun_.searchRounds += run.searchRounds;
+        if (strongRun_.problem.empty()) strongRun_.problem = run.problem;
+        if (seedSearchProblem_.empty()) seedSearchProblem_ = shared.chunkProblems[c];
+    }
+    report_.roundsPlayed += strongRun_.stats.rounds;
+    shared_.reset();
+    return true;
+}
 
 void FairnessCheck::Begin() {
     phase_ = Phase::Board;
     index_ = 0;
+    report_.phases.clear();
+    for (const char* name : {"board", "interface", "nearest", "end states", "rounds", "exact", "warm", "seeds", "finish"}) {
+        report_.phases.push_back({name, 0.0, 0, 0.0});
+    }
 }
 
 bool FairnessCheck::Done() const { return phase_ == Phase::Done; }
@@ -72,17 +345,26 @@ bool FairnessCheck::Step(std::chrono::microseconds budget) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (bool first = true; phase_ != Phase::Done; first = false) {
-        // A step that would likely run past the budget waits for the next slice: steps of one
-        // kind cost about the same.
+        // A step that would likely run past the budget waits for the next slice: the steps of
+        // a phase cost about the same, so the last one of this phase says. The first step of
+        // a phase, of a cost not yet known (a whole round watched, the end states under a
+        // first choice), is taken to be as long as the longest: it begins a slice of a frame.
         const auto now = Clock::now();
-        if (!first && now - start + lastStep_ >= budget) break;
+        const size_t phase = std::min(static_cast<size_t>(phase_), lastStep_.size() - 1);
+        const auto next = lastStep_[phase].count() == 0 ? kFirstStepGuess : lastStep_[phase];
+        if (!first && now - start + next >= budget) break;
         if (cancel_) {
             report_.cancelled = true;
             measured_ = false;
             phase_ = Phase::Finish;
         }
         DoStep();
-        lastStep_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - now);
+        const auto took = Clock::now() - now;
+        lastStep_[phase] = std::max(std::chrono::microseconds(1), std::chrono::duration_cast<std::chrono::microseconds>(took));
+        FairnessPhaseTime& time = report_.phases[phase];
+        time.seconds += std::chrono::duration<double>(took).count();
+        ++time.steps;
+        time.longest = std::max(time.longest, std::chrono::duration<double>(took).count());
         if (Clock::now() - start >= budget) break;
     }
     return phase_ == Phase::Done;
@@ -144,11 +426,16 @@ void FairnessCheck::DoStep() {
             break;
         }
         case Phase::Leaves: {
-            // The end states under one first choice of the computer at a time.
+            // The end states under one first choice of the computer and one reply of white's
+            // at a time.
             if (index_ < choices_) {
-                std::vector<std::vector<int>> some = ends_->LeavesUnder(index_, index_ + 1);
+                if (replies_ == 0) replies_ = ends_->RepliesTo(index_);
+                std::vector<std::vector<int>> some = ends_->LeavesUnderReply(index_, reply_++);
                 leaves_.insert(leaves_.end(), std::make_move_iterator(some.begin()), std::make_move_iterator(some.end()));
-                ++index_;
+                if (reply_ >= replies_) {
+                    ++index_;
+                    reply_ = replies_ = 0;
+                }
                 if (leaves_.size() > options_.maxEndStates) {
                     report_.advice.push_back({Word::FairAdviseTooBig, {}});
                     Stop("candidates", "the level plays out in more than " + std::to_string(options_.maxEndStates) +
@@ -166,11 +453,16 @@ void FairnessCheck::DoStep() {
             break;
         }
         case Phase::Rounds: {
-            if (index_ < leaves_.size()) {
-                ends_->Add(ends_->Play({leaves_[index_++]}));
-                ++report_.roundsPlayed;
-                break;
+            if (!shared_) {
+                shared_ = std::make_unique<Shared>();
+                shared_->count = leaves_.size();
+                shared_->played.resize(leaves_.size());
+#ifndef __EMSCRIPTEN__
+                StartHelpers(&FairnessCheck::HelpRounds);
+#endif
             }
+            index_ = shared_->finished;
+            if (!RoundsStep()) break;
             index_ = 0;
             phase_ = Phase::Exact;
             break;
@@ -268,12 +560,17 @@ void FairnessCheck::DoStep() {
             break;
         }
         case Phase::Seeds: {
-            if (index_ < static_cast<size_t>(std::max(options_.seeds, 0))) {
-                const int seed = static_cast<int>(++index_);
-                PlayStrongWith(level, *search_, seed, seed, strongRun_);
-                ++report_.roundsPlayed;
-                break;
+            if (!shared_) {
+                shared_ = std::make_unique<Shared>();
+                shared_->count = SeedChunks();
+                shared_->chunks.resize(shared_->count);
+                shared_->chunkProblems.resize(shared_->count);
+#ifndef __EMSCRIPTEN__
+                StartHelpers(&FairnessCheck::HelpSeeds);
+#endif
             }
+            index_ = shared_->finished;
+            if (!SeedsStep()) break;
             measured_ = true;
             phase_ = Phase::Finish;
             break;
@@ -307,6 +604,9 @@ void FairnessCheck::DoStep() {
 }
 
 void FairnessCheck::Finish() {
+    StopHelpers();
+    shared_.reset();
+    mine_.reset();
     phase_ = Phase::Done;
     LevelBalance& b = report_.balance;
     ends_.reset();
@@ -314,12 +614,13 @@ void FairnessCheck::Finish() {
     if (measured_) {
         AddStrong(b, strongRun_);
         b.searchRounds += search_->RoundsPlayed();
-        if (b.problem.empty() && !search_->Problem().empty()) b.problem = "a round the strong white tried: " + search_->Problem();
+        const std::string searchProblem = !search_->Problem().empty() ? search_->Problem() : seedSearchProblem_;
+        if (b.problem.empty() && !searchProblem.empty()) b.problem = "a round the strong white tried: " + searchProblem;
         lt::Finish(b);
-        report_.roundsPlayed += search_->RoundsPlayed();
+        report_.roundsPlayed += search_->RoundsPlayed() + strongRun_.searchRounds;
         report_.endStates = b.endStates;
         report_.strong = {b.strong.WinRate(), b.strong.DrawRate(), b.strong.rounds, false,
-                          RateMargin(b.strong.WinRate(), b.strong.rounds), RateMargin(b.strong.DrawRate(), b.strong.rounds)};
+                          WilsonMargin(b.strong.wins, b.strong.rounds), WilsonMargin(b.strong.draws, b.strong.rounds)};
         report_.random = {b.randomWin, b.randomDraw, 0, true, 0.0, 0.0};
         report_.fixedOrderWin = b.fixedWin;
         report_.nearCopy = b.nearest < kNearDuplicate;

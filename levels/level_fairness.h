@@ -11,6 +11,7 @@
 // (FairnessWorker), and be cancelled at any step.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -68,6 +69,15 @@ struct FairnessMiss {
     FairnessText text;  // for the player
 };
 
+// The time one phase of the check took on the thread that ran it (helpers not counted), for
+// the benchmarks: how much of the whole it is, and its longest step.
+struct FairnessPhaseTime {
+    const char* phase = "";
+    double seconds = 0.0;
+    int64_t steps = 0;
+    double longest = 0.0;  // seconds
+};
+
 struct FairnessReport {
     std::vector<FairnessProblem> problems;  // the loader's refusal or the level check's findings
     FairnessRate strong;                    // the strong white over the seeds
@@ -85,12 +95,24 @@ struct FairnessReport {
     bool cancelled = false;
     bool shareable = false;
     LevelBalance balance;                   // every figure, as the balance keeps them
+    std::vector<FairnessPhaseTime> phases;  // in their order
 };
 
+// The strong white's seeds are played in chunks of this many, each from the search as it
+// stands once its answers are worked out ahead (a copy of it), so that a chunk comes out the
+// same whichever thread plays it and whatever was played before it.
+inline constexpr int kSeedsAChunk = 25;
+
 struct FairnessOptions {
-    // Seeds of the strong white: 385 keep the 95 % interval of any rate within ±5 points
-    // (1.96 · √(¼ / 385) = 0.0499).
-    int seeds = 385;
+    // The most seeds of the strong white: 400 keep the 95 % interval of any rate within ±5
+    // points (WilsonMargin(200, 400) = 0.0488).
+    int seeds = 400;
+    // The seeds stop after the first chunk that knows the strong white's wins and its draws
+    // each within this many points (SeedsSettled); 0 plays every seed.
+    double margin = 0.05;
+    // Threads the rounds are played on, the one calling Step among them (FairnessThreads);
+    // more than one only where there are threads (not on the page).
+    int threads = 1;
     // A level with more end states than this is not measured (it would take minutes).
     size_t maxEndStates = 60000;
     // The shipped levels a near-copy is looked for among (they outlive the check); none when
@@ -107,6 +129,17 @@ struct FairnessOptions {
 
 // The 95 % half-width of a rate measured over `rounds` rounds (normal approximation).
 double RateMargin(double rate, int rounds);
+// How far the 95 % Wilson score interval of a rate seen `hits` times in `rounds` reaches from
+// the rate, at its farther end (1 for no rounds). Unlike the normal approximation it is not
+// nothing for a rate of 0 or 1: 75 rounds all won still leave 4.9 points.
+double WilsonMargin(int hits, int rounds);
+// Whether these rounds of the strong white know its win rate and its draw rate each within
+// `margin` (WilsonMargin). Stopping at the first chunk of seeds where they do, and at 400
+// seeds at the latest, gives each rate within 5 points 95.6 % of the time or more, whatever
+// the rate: the look after every chunk costs little of the 95 %.
+bool SeedsSettled(const PlayStats& stats, double margin);
+// The threads the check may use on this machine: every core, up to 8 (1 on the page).
+int FairnessThreads();
 
 class FairnessCheck {
 public:
@@ -119,8 +152,9 @@ public:
     FairnessCheck& operator=(const FairnessCheck&) = delete;
 
     // Does the next steps of the work within about `budget`: at least one step, and no next
-    // one that would likely run past it (the longest steps, a round played, take a few
-    // milliseconds; 20 to 35 ms in a browser on a loaded machine). True once done.
+    // one that would likely run past it (a round played takes 1.5 ms on the desktop and 4 on
+    // the page; the longest steps, a round watched or the end states under one first choice
+    // of the computer, about 20 ms on the page, each begin a call). True once done.
     bool Step(std::chrono::microseconds budget);
     // From 0 to 1.
     float Progress() const;
@@ -136,6 +170,20 @@ private:
     void DoStep();
     void Finish();
     void Stop(const std::string& field, const std::string& message);
+    // The rounds of a phase shared with helper threads (none when the check has one thread).
+    struct Shared;
+    struct Chunk;
+    void StopHelpers();
+#ifndef __EMSCRIPTEN__
+    void StartHelpers(void (*work)(FairnessCheck&, Shared&));
+    static void HelpRounds(FairnessCheck& check, Shared& shared);
+    static void HelpSeeds(FairnessCheck& check, Shared& shared);
+#endif
+    bool RoundsStep();
+    bool SeedsStep();
+    size_t SeedChunks() const;
+    StrongRun PlayChunk(Chunk& chunk, int seeds, Shared& shared) const;
+    void Settle(Shared& shared);
 
     FairnessOptions options_;
     std::optional<LevelData> level_;
@@ -145,18 +193,22 @@ private:
     std::atomic<float> progress_{0.0f};
     bool measured_ = false;
     size_t index_ = 0;  // within the phase
-    std::chrono::microseconds lastStep_{0};
+    std::array<std::chrono::microseconds, 10> lastStep_{};  // by phase; 0 before its first
     std::unique_ptr<InterfaceCheck> interface_;
     std::unique_ptr<EndStates> ends_;
     EndStates::Chances random_;
     std::unique_ptr<EndStates::FixedOrderSearch> fixed_;
     size_t choices_ = 0;
+    size_t reply_ = 0, replies_ = 0;  // white's reply to the first choice the end states are read under
     std::vector<std::vector<int>> leaves_;
     std::optional<StrongTable> table_;
     std::unique_ptr<WhiteSearch> search_;
     std::map<std::string, WhiteTurn> boardMap_;
     std::vector<WhiteTurn> boards_;
     StrongRun strongRun_;
+    std::string seedSearchProblem_;  // the first a chunk's search met, in the chunks' order
+    std::unique_ptr<Shared> shared_;
+    std::unique_ptr<Chunk> mine_;  // the chunk of seeds this thread plays a seed a step of
 };
 
 #ifndef __EMSCRIPTEN__

@@ -43,7 +43,8 @@ std::optional<PlacedDot> ParsePlacement(const std::string& text) {
 // either the chooser or the given spots.
 class Round {
 public:
-    Round(const LevelData& level, uint64_t seed, const std::vector<std::pair<std::string, int>>& settings = {})
+    Round(const LevelData& level, uint64_t seed, const std::vector<std::pair<std::string, int>>& settings = {},
+          RoundScreen screen = RoundScreen::Whole)
         : level_(level), logMark_(Log::Written()) {
         // A player who has closed the stage introductions once: rounds are played, not taught.
         prefs_.SetInt("tutos", 1);
@@ -61,6 +62,10 @@ public:
         for (const auto& o : scene_->Objects()) {
             if (auto* r = o->GetComponent<TurnBasedPlace>()) turn_ = r;
             if (auto* r = o->GetComponent<WayClone>()) single_ = r;
+            // Put away before its first frame: the interface (with the hint's bulb in it).
+            if (screen == RoundScreen::BoardOnly && o->Name() == "Interface" && o->GetTransform().Parent() == nullptr) {
+                o->SetActive(false);
+            }
         }
         // Spots are the objects the level names, on the two floors, with a tap collider.
         for (const LevelSpot& s : level_.spots) {
@@ -269,8 +274,8 @@ RoundOutcome Round::Play(double maxSeconds) {
 
 }  // namespace
 
-RoundOutcome PlayRound(const LevelData& level, uint64_t seed, const WhiteChooser& white) {
-    Round round(level, seed);
+RoundOutcome PlayRound(const LevelData& level, uint64_t seed, const WhiteChooser& white, RoundScreen screen) {
+    Round round(level, seed, {}, screen);
     round.chooser = &white;
     return round.Play(120.0);
 }
@@ -282,8 +287,8 @@ RoundOutcome PlayTimed(const LevelData& level, uint64_t seed, const std::vector<
 }
 
 RoundOutcome PlayGiven(const LevelData& level, const std::vector<std::string>& black,
-                       const std::vector<std::string>& white) {
-    Round round(level, 1);
+                       const std::vector<std::string>& white, RoundScreen screen) {
+    Round round(level, 1, {}, screen);
     round.givenBlack = black;
     round.givenWhite = white;
     return round.Play(120.0);

@@ -45,9 +45,19 @@ struct WhiteTurn {
 // Chooses white's next spot by name; it must be one of `open`.
 using WhiteChooser = std::function<std::string(const WhiteTurn&)>;
 
+// How much of the level screen a round played in-process keeps: all of it, or the board alone,
+// without the interface over it (the meters, the buttons, the captions, the hint's bulb).
+// Nobody reads the interface of a round played to think, and keeping it up costs over a quarter of
+// such a round's time (the hint's bulb alone, which looks under every spot for the interface
+// in each frame of a white turn, a fifth). The round is the same without it as long as no spot
+// lies under it, which the level check holds every level to (a level it finds so cannot be
+// shared); every end state and seed of the shipped levels plays the same. The game's check of
+// a player's level plays its rounds so.
+enum class RoundScreen { Whole, BoardOnly };
+
 // Black as the game's computer, drawing with the engine's generator seeded with `seed`;
 // white as the chooser says.
-RoundOutcome PlayRound(const LevelData& level, uint64_t seed, const WhiteChooser& white);
+RoundOutcome PlayRound(const LevelData& level, uint64_t seed, const WhiteChooser& white, RoundScreen screen = RoundScreen::Whole);
 
 // White's taps at given frames of 1/60 s from the level's start (a challenge's: the spot by
 // name), black as the game's computer seeded with `seed`: the round a challenge code replays.
@@ -59,7 +69,7 @@ RoundOutcome PlayTimed(const LevelData& level, uint64_t seed, const std::vector<
 // single-placement level takes black's three spots in place of the draw it makes at its
 // start. So a given round plays exactly as a round with those draws would.
 RoundOutcome PlayGiven(const LevelData& level, const std::vector<std::string>& black,
-                       const std::vector<std::string>& white);
+                       const std::vector<std::string>& white, RoundScreen screen = RoundScreen::Whole);
 
 // Where the computer's distance rules measure from before a dot is placed: the black
 // markers' positions in a freshly built level scene (a level of 2 dots a side never places

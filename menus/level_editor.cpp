@@ -326,9 +326,10 @@ const Word kToolHints[kToolCount] = {Word::HintDraw, Word::HintPoints, Word::Hin
 constexpr float kBoardScale = 112.0f;      // design pixels a world unit the lines are drawn for
 constexpr float kGrab = 0.42f;             // how near a finger takes a point, in world units
 constexpr size_t kCodeLine = 40;           // letters of a code a line
-// The check's share of a frame where it runs on the game's own thread (the page): a page on a
-// loaded machine takes about twice its slice for the frame, and keeps its frames under 50 ms.
-constexpr double kCheckSlice = 0.012;
+// The check's share of a frame where it runs on the game's own thread (the page): of the 33 ms
+// frame at 30 a second, what the frame's own work and a step running past the slice leave
+// (measured: frames up to 46 ms on a loaded machine, whose floor is 29).
+constexpr double kCheckSlice = 0.026;
 constexpr float kCopiedTime = 2.0f;        // how long Copy says "Copied"
 
 class LevelEditorScreen : public Drawable {

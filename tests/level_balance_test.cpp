@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -45,6 +46,57 @@ EndStates AllPlayed(const LevelData& level) {
 }
 
 // --- exact figures -------------------------------------------------------------------------------
+
+// The end states read a first choice and a reply of white's at a time are those read a first
+// choice at a time: the check reads them so, a short step each.
+TEST(ExactPlay, EndStatesUnderEachReplyMakeThoseUnderTheChoice) {
+    // One dot a side, two, and single placement (whose first choice is black's three dots).
+    for (const std::string name : {"longway.json", "plain.json", "../levels/lvl21.json", "../levels/lvl27.json", "../levels/lvl312.json"}) {
+        const LevelData level = LoadFixture(name);
+        const EndStates ends(level);
+        ASSERT_GT(ends.Choices(), 0u) << name;
+        for (size_t c = 0; c < ends.Choices(); ++c) {
+            std::vector<std::vector<int>> parts;
+            const size_t replies = ends.RepliesTo(c);
+            EXPECT_GE(replies, 1u);
+            for (size_t r = 0; r < replies; ++r) {
+                std::vector<std::vector<int>> some = ends.LeavesUnderReply(c, r);
+                EXPECT_FALSE(some.empty()) << name << " " << c << " " << r;
+                // Each once: the check counts them against the most it measures.
+                EXPECT_TRUE(std::is_sorted(some.begin(), some.end()));
+                EXPECT_EQ(std::set<std::vector<int>>(some.begin(), some.end()).size(), some.size()) << name << " " << c << " " << r;
+                parts.insert(parts.end(), some.begin(), some.end());
+            }
+            EXPECT_TRUE(ends.LeavesUnderReply(c, replies).empty());
+            std::sort(parts.begin(), parts.end());
+            parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+            EXPECT_EQ(parts, ends.LeavesUnder(c, c + 1)) << name << " " << c;
+        }
+    }
+}
+
+// A round played on the board alone, without the interface over it, is the round the whole
+// screen plays: the same dots, the same result and shares.
+TEST(ExactPlay, ARoundOnTheBoardAlonePlaysAsOnTheWholeScreen) {
+    for (const std::string name : {"longway.json", "plain.json"}) {
+        const LevelData level = LoadFixture(name);
+        const EndStates ends(level);
+        for (const std::vector<int>& leaf : ends.LeavesUnder(0, ends.Choices())) {
+            const EndStates::Played whole = ends.PlayOne(leaf), board = ends.PlayOne(leaf, RoundScreen::BoardOnly);
+            EXPECT_NE(whole.outcome, Outcome::None) << name << ": " << whole.error;
+            EXPECT_EQ(board.key, whole.key);
+            EXPECT_EQ(board.outcome, whole.outcome) << name << " " << whole.key;
+        }
+        const WhiteChooser last = [](const WhiteTurn& turn) { return turn.open.back(); };
+        for (const uint64_t seed : {1u, 2u, 3u}) {
+            const RoundOutcome whole = PlayRound(level, seed, last), board = PlayRound(level, seed, last, RoundScreen::BoardOnly);
+            ASSERT_EQ(board.dots.size(), whole.dots.size()) << name << " " << seed;
+            for (size_t i = 0; i < whole.dots.size(); ++i) EXPECT_EQ(board.dots[i].spot, whole.dots[i].spot) << name << " " << seed;
+            EXPECT_EQ(board.result, whole.result);
+            EXPECT_DOUBLE_EQ(board.white, whole.white);
+        }
+    }
+}
 
 // The long loop's one spot: black takes it in one draw of five, and then every reply loses.
 TEST(ExactPlay, OneDotLevelTheComputersFirstChoicesAndWhitesReplies) {

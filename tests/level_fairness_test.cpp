@@ -95,6 +95,7 @@ TEST_P(FairnessOf, NamesTheBarsItMissesAndWhetherItCanBeShared) {
     const FairnessCase& c = GetParam();
     FairnessOptions options;
     options.seeds = 200;
+    options.margin = 0.0;  // every seed, as the balance played them
     if (c.refused) {
         const std::string text = ToolFixtureText(c.fixture);
         const LevelLoad load = ParseLevel(text, c.fixture);
@@ -187,8 +188,10 @@ TEST(Fairness, AKeySpotIsNamedInTheAdvice) {
     ASSERT_EQ(it->fields.size(), 1u);
     EXPECT_FALSE(it->fields[0].second.empty());
     EXPECT_NE(it->Say(Language::English).find(it->fields[0].second), std::string::npos);
-    // 385 seeds: within ±5 points at 95 % whatever the rate.
-    EXPECT_EQ(r.strong.rounds, 385);
+    // The seeds stop once both rates are known within ±5 points at 95 %: at a chunk's end,
+    // before the 400 that would do for any rate.
+    EXPECT_LT(r.strong.rounds, 400);
+    EXPECT_EQ(r.strong.rounds % kSeedsAChunk, 0);
     EXPECT_LE(r.strong.winMargin, 0.05);
     EXPECT_LE(r.strong.drawMargin, 0.05);
     EXPECT_LE(RateMargin(0.5, 385), 0.05);
@@ -263,6 +266,106 @@ TEST(Fairness, ACancelEndsTheCheckAtItsNextStepAndCannotShare) {
         EXPECT_TRUE(check.Report().cancelled);
         EXPECT_FALSE(check.Report().shareable);
         EXPECT_FLOAT_EQ(check.Progress(), 1.0f);
+    }
+}
+
+// --- how many seeds -----------------------------------------------------------------------------
+
+struct WilsonCase {
+    const char* name;
+    int hits, rounds;
+    double low, high;  // the margin lies between
+};
+
+class WilsonMarginOf : public testing::TestWithParam<WilsonCase> {};
+
+TEST_P(WilsonMarginOf, ReachesAsFarAsTheIntervalsFartherEnd) {
+    const WilsonCase& c = GetParam();
+    const double m = WilsonMargin(c.hits, c.rounds);
+    EXPECT_GE(m, c.low);
+    EXPECT_LE(m, c.high);
+    // A rate and its complement are known as well.
+    EXPECT_NEAR(m, WilsonMargin(c.rounds - c.hits, c.rounds), 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, WilsonMarginOf,
+    testing::Values(WilsonCase{"NoRounds", 0, 0, 1.0, 1.0},
+                    // Every round won still leaves room: 75 rounds to know it within 5 points.
+                    WilsonCase{"AllOf50", 50, 50, 0.0713, 0.0714}, WilsonCase{"AllOf75", 75, 75, 0.0487, 0.0488},
+                    WilsonCase{"HalfOf400", 200, 400, 0.0487, 0.0488}, WilsonCase{"HalfOf375", 187, 375, 0.0503, 0.0504},
+                    // Off the middle the interval leans inwards: its far end, towards the
+                    // middle, is the margin (the normal approximation says 4.2 points).
+                    WilsonCase{"OneInTenOf200", 20, 200, 0.0494, 0.0495}),
+    [](const testing::TestParamInfo<WilsonCase>& param) { return std::string(param.param.name); });
+
+// The chance that seeds stopped by SeedsSettled after a chunk know a rate within 5 points,
+// worked out exactly over every way the chunks can come out at that rate.
+double ChanceWithinFivePoints(double rate) {
+    std::vector<double> chance{1.0};  // by wins so far, of the runs not yet stopped
+    double within = 0.0;
+    for (int rounds = kSeedsAChunk; rounds <= 400; rounds += kSeedsAChunk) {
+        std::vector<double> next(static_cast<size_t>(rounds) + 1, 0.0);
+        for (size_t wins = 0; wins < chance.size(); ++wins) {
+            for (int k = 0; k <= kSeedsAChunk; ++k) {
+                const double ways = std::exp(std::lgamma(kSeedsAChunk + 1.0) - std::lgamma(k + 1.0) - std::lgamma(kSeedsAChunk - k + 1.0));
+                next[wins + static_cast<size_t>(k)] += chance[wins] * ways * std::pow(rate, k) * std::pow(1.0 - rate, kSeedsAChunk - k);
+            }
+        }
+        for (size_t wins = 0; wins < next.size(); ++wins) {
+            PlayStats stats;
+            stats.rounds = rounds;
+            stats.wins = static_cast<int>(wins);
+            if (rounds < 400 && !SeedsSettled(stats, 0.05)) continue;
+            if (std::fabs(static_cast<double>(wins) / rounds - rate) <= 0.05 + 1e-12) within += next[wins];
+            next[wins] = 0.0;
+        }
+        chance = std::move(next);
+    }
+    return within;
+}
+
+TEST(FairnessSeeds, StoppingAtTheFirstSettledChunkStillKnowsEachRateWithinFivePoints) {
+    for (const double rate : {0.02, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.75, 0.86, 0.97}) {
+        EXPECT_GE(ChanceWithinFivePoints(rate), 0.95) << rate;
+    }
+    // The last chunk settles any rate.
+    for (int hits = 0; hits <= 400; ++hits) EXPECT_LE(WilsonMargin(hits, 400), 0.05) << hits;
+}
+
+TEST(FairnessSeeds, StopAtTheFirstChunkThatKnowsBothRates) {
+    // The strong white's rounds, chunk by chunk, as the balance plays them.
+    const LevelData level = Fixture("toll-gate.json");
+    PlayStats sofar;
+    while (!SeedsSettled(sofar, 0.05)) {
+        const StrongRun run = PlayStrong(level, sofar.rounds + 1, sofar.rounds + kSeedsAChunk);
+        sofar.rounds += run.stats.rounds;
+        sofar.wins += run.stats.wins;
+        sofar.draws += run.stats.draws;
+    }
+    ASSERT_LT(sofar.rounds, 400);
+    const FairnessReport r = Checked(level, {});
+    EXPECT_EQ(r.strong.rounds, sofar.rounds);
+    EXPECT_EQ(r.balance.strong.wins, sofar.wins);
+    EXPECT_EQ(r.balance.strong.draws, sofar.draws);
+    EXPECT_DOUBLE_EQ(r.strong.winMargin, WilsonMargin(sofar.wins, sofar.rounds));
+}
+
+TEST(FairnessSeeds, MoreThreadsGiveTheSameReport) {
+    // Rounds and chunks of seeds come back in any order from the helpers; the report is the
+    // one thread's, where the seeds stop included.
+    const LevelData level = Fixture("garden-gate.json");
+    const LevelData other = Fixture("first-loop.json");
+    FairnessOptions options;
+    options.shipped = {&other};
+    const FairnessReport one = Checked(level, options);
+    EXPECT_LT(one.strong.rounds, 400);
+    for (const int threads : {2, 5}) {
+        options.threads = threads;
+        const FairnessReport more = Checked(level, options);
+        ExpectSameReport(more, one);
+        EXPECT_EQ(more.strong.rounds, one.strong.rounds) << threads;
+        EXPECT_EQ(more.balance.searchRounds, one.balance.searchRounds) << threads;
     }
 }
 

@@ -9,7 +9,7 @@
 //       -DLOOPTRAIL_WEB_DIR="$PWD/build/web-fairness"
 //   cmake --build build/web-fairness-build -j4 && cp -r build/web/icons build/web-fairness/ \
 //       && node tools/web/offline.mjs build/web-fairness
-//   node tests/web/fairness_bench.mjs [--level lvl19.json] [--slice 24] [--seeds 385]
+//   node tests/web/fairness_bench.mjs [--level lvl19.json] [--slice 26] [--seeds 400]
 import {existsSync} from 'node:fs';
 import path from 'node:path';
 
@@ -21,8 +21,8 @@ const option = (name, fallback) => {
   return at >= 0 ? args[at + 1] : fallback;
 };
 const level = option('--level', 'lvl19.json');
-const sliceMs = Number(option('--slice', '24'));
-const seeds = Number(option('--seeds', '385'));
+const sliceMs = Number(option('--slice', '26'));
+const seeds = Number(option('--seeds', '400'));
 // --idle S: the same frames measured for S seconds with no check, the floor of this machine.
 const idle = Number(option('--idle', '0'));
 if (!/^[a-z0-9_-]+\.json$/.test(level) || !Number.isInteger(sliceMs) || sliceMs < 1 || sliceMs > 1000 ||
@@ -44,10 +44,13 @@ try {
   // The page's frames from now on: the spacing of its animation frames and its long tasks.
   await page.evaluate(() => {
     window.fairnessFrames = {longest: 0, count: 0, longTasks: 0, longestTask: 0, measuring: true};
+    // The clock when each animation frame's callbacks run, not the frame's own timestamp: a
+    // headless page stamps its frames at 60 a second however long the last one took.
     let last = performance.now();
-    const tick = (t) => {
+    const tick = () => {
       const f = window.fairnessFrames;
       if (!f.measuring) return;
+      const t = performance.now();
       if (f.reset === undefined || last >= f.reset) f.longest = Math.max(f.longest, t - last);
       f.count += 1;
       last = t;
@@ -97,6 +100,10 @@ try {
     console.log(`  strong white       wins ${(state.strong.win * 100).toFixed(1)} %, draws ${(state.strong.draw * 100).toFixed(1)} %`);
     console.log(`  random white       wins ${(state.random.win * 100).toFixed(1)} %, draws ${(state.random.draw * 100).toFixed(1)} %`);
     console.log(`  nearest board      ${state.nearest.key} at ${state.nearest.distance.toFixed(3)}; shareable: ${state.shareable}`);
+    console.log('  phases (seconds, steps, the longest step):');
+    for (const p of state.phases) {
+      if (p.steps > 0) console.log(`    ${p.phase.padEnd(12)} ${p.seconds.toFixed(2).padStart(7)} s ${String(p.steps).padStart(6)} ${p.longestMs.toFixed(1).padStart(6)} ms`);
+    }
     for (const m of state.misses) console.log(`  misses bar ${m.bar}: ${m.line}`);
     for (const p of state.problems) console.log(`  problem: ${p}`);
   }

@@ -102,9 +102,10 @@ export function offlineSet(dir) {
 export const firstLoadBudget = 400 * 1000;
 // The first load was brought under the budget (394 KB) and then went over it again when the
 // level editor, its fairness check and the codes' screens came into the program (470.0 KB on
-// 2027-01-03). Until it is back under, it is held to this ceiling, so that it cannot grow
+// 2027-01-03; 472.9 KB once the check stopped its seeds early and shared out its rounds, the
+// same day). Until it is back under, it is held to this ceiling, so that it cannot grow
 // unseen; once it fits the budget again the browser test fails until the ceiling is removed.
-export const firstLoadCeiling = 471 * 1000;
+export const firstLoadCeiling = 473 * 1000;
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const dir = process.argv[2] || path.join(here, '..', '..', 'build', 'web');

@@ -45,8 +45,8 @@ export function gameFiles(dir) {
 }
 
 // The page and the worker without their lines of comment, which a phone would download and
-// never read. Only whole lines that are a comment of the
-// script go: no text of the page or the worker spans lines.
+// never read. Only whole lines that are a comment of the script go: no text of the page or the
+// worker spans lines.
 export function withoutCommentLines(text) {
   return text.split('\n').filter((line) => !/^\s*\/\//.test(line)).join('\n');
 }

@@ -31,7 +31,8 @@ if (!existsSync(path.join(webDir, 'index.html')) || !existsSync(path.join(shippe
   console.error('bench: no web build; build it first: bash scripts/build-web.sh');
   process.exit(1);
 }
-for (const dir of [shippedDir, webDir]) copyFileSync(path.join(repo, 'tests', 'web', 'bare.html'), path.join(dir, 'bare.html'));
+// The bare page beside the page with the hook, not among the files that ship.
+copyFileSync(path.join(repo, 'tests', 'web', 'bare.html'), path.join(webDir, 'bare.html'));
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const quantile = (values, q) => {
@@ -182,7 +183,7 @@ try {
   const first = await firstVisits(shipped);
   const cached = await cachedLaunches(shipped, {offline: false});
   const offline = await cachedLaunches(shipped, {offline: true});
-  const bare = await startUp(shipped, shipped.url + 'bare.html');
+  const bare = await startUp(browser, browser.url + 'bare.html');
   console.log(`First visit: ${(first.bytes / 1000).toFixed(1)} KB downloaded before the main menu (as the host sent it), ` +
               `${(first.kept / 1000).toFixed(1)} KB once the worker has kept everything`);
   const row = (name, times) => console.log(`  ${name.padEnd(44)} median ${ms(quantile(times, 0.5))}, max ${ms(Math.max(...times))}`);

@@ -593,8 +593,10 @@ describe('codes through the clipboard', () => {
                                  (s) => s.scene === 'Main' && s.screen.buttons.some((b) => b.name === 'EnterCode'));
       await sleep(1500);  // the logo's cover has faded from over the menu
       await tap(page, buttonCentre(menu, 'EnterCode'));
-      const opened = await waitFor(page, 'the challenge', (s) => s.scene.startsWith('Code '));
-      assert.ok(opened.screen.texts.some((t) => /^Beat \d+ %$/.test(t.text)), JSON.stringify(opened.screen.texts));
+      // The challenge's scene shows its share to beat once its first frame has run.
+      await waitFor(page, 'the challenge', (s) => s.scene.startsWith('Code '));
+      const opened = await waitFor(page, 'the share to beat', (s) => s.screen.texts.some((t) => /^Beat \d+ %$/.test(t.text)), 5000);
+      assert.ok(opened.scene.startsWith('Code '), opened.scene);
       assert.equal(asked, c.clipboard ? null : 'Paste a level code or a challenge code');
       await page.close();
     });

@@ -786,14 +786,15 @@ describe('the installed game', () => {
         assert.ok(firstPaths.has(file), file);
       }
       assert.ok(shipped.asked.includes('/looptrail-strong.data'), 'the strong tables were not asked for once the game showed');
-      // Start leads on to a round (through the level menu's first level, where the keys
-      // reach it), all from what came: the round's caption is heard.
+      // Start opens the level menu, and its first level opens at its tutorial, all from what
+      // came: the tutorial's Continue is heard. (Each press is given its time: a Tab right after
+      // Enter, while the screen is still changing, moves the focus on over the old screen.)
       await page.keyboard.press('Enter');
-      await tabToSpoken(page, /^(1\b|Your turn\b)/);
-      if (/^1\b/.test(await page.evaluate(() => document.getElementById('say').textContent))) {
-        await page.keyboard.press('Enter');
-        await tabToSpoken(page, /^Your turn\b/);
-      }
+      await sleep(3000);
+      await tabToSpoken(page, /^1\b/);
+      await page.keyboard.press('Enter');
+      await sleep(3000);
+      await tabToSpoken(page, /^Continue\b/);
       const more = shipped.requests.filter((r) => !firstPaths.has(r.path)).map((r) => r.path);
       assert.deepEqual(more, [], 'the level menu or the first level downloaded more');
     } finally {

@@ -1,5 +1,7 @@
-// looptrail for the browser: the whole game on the page, saving in the browser's storage, with
-// the page's test hook (window.looptrail.call) for the browser tests:
+// looptrail for the browser: the whole game on the page, saving in the browser's storage. A
+// page built for the browser tests (LOOPTRAIL_WEB_TEST_HOOK, the preset web-hooked) has the
+// test hook (window.looptrail.call) too; the page that ships has none, and answers every call
+// with an error:
 //   {"op": "state"}    the active scene, the clock, the frames stepped and drawn, the stored
 //                      values, the round (result and shares) and what is on the screen (live
 //                      buttons and texts)
@@ -27,24 +29,33 @@
 //   {"op": "fairnessState"}
 //                      the check's progress; once done its figures, the time it took and its
 //                      longest slice
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "app/game.h"
+#include "levels/challenge_code.h"
+#include "platform/audio.h"
+#include "platform/clips.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/web/front_end.h"
+
+#ifdef LOOPTRAIL_WEB_TEST_HOOK
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/cli.h"
-#include "app/game.h"
 #include "app/offscreen.h"
 #include "app/report.h"
 #include "app/scripted_finger.h"
 #include "app/strong_timing.h"
-#include "levels/challenge_code.h"
 #include "levels/level_dir.h"
 #ifdef LOOPTRAIL_FAIRNESS_HOOK
 #include "levels/level_fairness.h"
@@ -52,21 +63,18 @@
 #include "levels/level_loader.h"
 #include "levels/level_scene.h"
 #include "levels/strong_table.h"
-#include "platform/audio.h"
 #include "platform/camera.h"
-#include "platform/engine.h"
 #include "platform/json_text.h"
-#include "platform/log.h"
 #include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/web/front_end.h"
 #include "platform/widgets.h"
 #include "presentation/demo_script_draw.h"
 #include "scoring/score_manager.h"
+#endif
 
 namespace lt {
 namespace {
 
+#ifdef LOOPTRAIL_WEB_TEST_HOOK
 using nlohmann::json;
 
 constexpr float kFixedStep = 1.0f / 60.0f;
@@ -75,11 +83,13 @@ double Round6(double v) { return std::round(v * 1e6) / 1e6; }
 
 // A replay's tutorials go on as the headless runner's do: continue 1.5 s after each step shows.
 constexpr double kContinueAfter = 1.5;
+#endif
 
 class WebGame : public PageApp {
 public:
     bool Start();
 
+#ifdef LOOPTRAIL_WEB_TEST_HOOK
     Engine& CurrentEngine() override { return replay_ ? replay_->game->GetEngine() : game_->GetEngine(); }
     bool FixedSteps() const override { return replay_ != nullptr || fixed_; }
     void BeforeStep(Engine& engine, float dt) override {
@@ -90,16 +100,18 @@ public:
 #endif
     }
     std::string TestCall(std::string_view request) override;
+#else
+    Engine& CurrentEngine() override { return game_->GetEngine(); }
+    bool FixedSteps() const override { return false; }
+    void BeforeStep(Engine& engine, float /*dt*/) override { OpenLinkCode(engine); }
+    std::string TestCall(std::string_view /*request*/) override {
+        return R"({"error":"this page has no test hook: build it with the preset web-hooked"})";
+    }
+#endif
     Mixer& GetMixer() { return mixer_; }
     const SoundBank* Sounds() const { return game_ ? game_->Assets().sounds.get() : nullptr; }
 
 private:
-    struct Replay {
-        std::unique_ptr<PrefStore> prefs;
-        std::unique_ptr<Game> game;
-        ScriptedFinger finger;
-    };
-
     // The code of the link the page was opened with ("#c=CODE"), once the main menu shows; a
     // refused one leaves the player at the menu with its line there and the reason on the console.
     void OpenLinkCode(Engine& engine) {
@@ -111,6 +123,12 @@ private:
         if (!game_->OpenCode(*linkCode_, error)) std::fprintf(stderr, "looptrail: the code is refused: %s\n", error.c_str());
         linkCode_.reset();
     }
+#ifdef LOOPTRAIL_WEB_TEST_HOOK
+    struct Replay {
+        std::unique_ptr<PrefStore> prefs;
+        std::unique_ptr<Game> game;
+        ScriptedFinger finger;
+    };
     ReportJson State();
     ReportJson StartReplay(const json& request);
     ReportJson StartChallenge(const json& request);
@@ -132,7 +150,8 @@ private:
         int slices = 0;
     };
     std::unique_ptr<Fairness> fairness_;
-#endif
+#endif  // LOOPTRAIL_FAIRNESS_HOOK
+#endif  // LOOPTRAIL_WEB_TEST_HOOK
 
     Mixer mixer_;
     std::unique_ptr<PrefStore> prefs_;
@@ -140,8 +159,10 @@ private:
     std::unique_ptr<Handheld> handheld_ = PageHandheld();
     std::unique_ptr<Clipboard> clipboard_ = PageClipboard();
     std::unique_ptr<Game> game_;
+#ifdef LOOPTRAIL_WEB_TEST_HOOK
     std::unique_ptr<Replay> replay_;
     bool fixed_ = false;
+#endif
     std::optional<std::string> linkCode_;
 };
 
@@ -170,6 +191,7 @@ bool WebGame::Start() {
     return true;
 }
 
+#ifdef LOOPTRAIL_WEB_TEST_HOOK
 ReportJson WebGame::State() {
     Engine& engine = CurrentEngine();
     ReportJson state;
@@ -435,6 +457,7 @@ std::string WebGame::TestCall(std::string_view text) {
     }
     return answer.dump(-1, ' ', false, ReportJson::error_handler_t::replace);
 }
+#endif  // LOOPTRAIL_WEB_TEST_HOOK
 
 }  // namespace
 }  // namespace lt

@@ -5,10 +5,11 @@ set -euo pipefail
 
 common=(build-essential cmake pkg-config nlohmann-json3-dev libsdl2-dev libsdl2-ttf-dev libpng-dev
         zlib1g-dev fonts-dejavu-core)
-# The web build: Debian's emscripten, the font tools that cut the web fonts, terser that
-# shortens the page's script, and the system's Chromium for the browser tests (driven from
-# Node; nothing downloads a browser).
-web=(emscripten fonttools python3-fonttools python3-brotli node-terser chromium)
+# The web build: Debian's emscripten, binaryen's wasm-opt that shrinks the program once more
+# after the link, the font tools that cut the web fonts, terser that shortens the page's
+# script, and the system's Chromium for the browser tests (driven from Node; nothing downloads
+# a browser).
+web=(emscripten binaryen fonttools python3-fonttools python3-brotli node-terser chromium)
 case "${1:-build}" in
   # xdg-open, which opens our pages and the feedback mail with the desktop's applications.
   play)  wanted=("${common[@]}" xdg-utils) ;;

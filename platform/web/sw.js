@@ -2,10 +2,11 @@
 // serves the page from there, so that the game starts and plays without a network.
 //
 // A build is named by the hash of its files. Installing a build fetches every file of it
-// afresh and checks each one against its hash, so a host caught half-way through publishing
-// (a new page beside an old program) never yields a cache that mixes two builds: such an
-// install fails and the build before it stays. A new build waits until the page, before the
-// game has started, tells it to take over; a round that is being played is never swapped.
+// afresh (but the page, which the browser has just loaded) and checks each one against its
+// hash, so a host caught half-way through publishing (a new page beside an old program) never
+// yields a cache that mixes two builds: such an install fails and the build before it stays.
+// A new build waits until the page, before the game has started, tells it to take over; a
+// round that is being played is never swapped.
 //
 // What the game needs to start is kept on install (FILES); what it reads only later (LATER:
 // the strong white's tables, the icons of the installed game) is kept when the page first
@@ -50,6 +51,29 @@ async function fetchChecked(cache, [file, hash]) {
   if (found !== hash) throw new Error(`${file} is not of build ${BUILD}: the host is still being updated`);
   await cache.put(file, new Response(body, {headers: {'content-type': typeOf(file)}}));
   return body;
+}
+
+// The page, as the browser has just loaded it for the tab that is installing the worker: taken
+// from the browser's own cache under the address the tab opened, not downloaded a second time,
+// when it is of this build. Otherwise (another build's page, or none kept) it is fetched afresh.
+async function keepPage(cache, entry) {
+  const [file, hash] = entry;
+  const scope = new URL(self.registration.scope);
+  for (const client of await self.clients.matchAll({type: 'window', includeUncontrolled: true})) {
+    const url = new URL(client.url);
+    url.hash = '';
+    if (url.origin !== scope.origin || (url.pathname !== scope.pathname && url.pathname !== scope.pathname + file)) continue;
+    try {
+      const response = await fetch(new Request(url.href, {cache: 'force-cache'}));
+      if (!response.ok) continue;
+      const body = await response.arrayBuffer();
+      if (hex(await crypto.subtle.digest('SHA-256', body)) !== hash) continue;
+      await cache.put(file, new Response(body, {headers: {'content-type': typeOf(file)}}));
+      return;
+    } catch (e) {
+    }
+  }
+  await fetchChecked(cache, entry);
 }
 
 // A file read later, fetched once however many ask for it at the same time.
@@ -97,7 +121,7 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     try {
-      await Promise.all(FILES.map((entry) => fetchChecked(cache, entry)));
+      await Promise.all(FILES.map((entry) => (entry[0] === 'index.html' ? keepPage : fetchChecked)(cache, entry)));
       for (const entry of LATER) await carriedOver(cache, entry);
     } catch (e) {
       await caches.delete(CACHE);

@@ -1,5 +1,7 @@
 // The web build's first visit, start-up and frame cost in the system's Chromium, against a bare
-// page that only clears its canvas each frame. Not a test: it prints figures.
+// page that only clears its canvas each frame. Not a test: it prints figures. The first visit
+// and the start-up are of the page that ships (build/web/); the frames are played through the
+// test hook, in the same game built with it (build/web-hooked/).
 //   bash scripts/build-web.sh && (cd tests/web && npm ci) && node tests/web/bench.mjs [--loads 5]
 // First visit: what a phone that never saw the game downloads (the bytes the host sent,
 // compressed as sent) and the time to its first frame, the service worker's keeping of the
@@ -15,7 +17,7 @@ import {copyFileSync, existsSync, readdirSync, readFileSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {call, openBrowser, phonePage, repo, webDir} from './harness.mjs';
+import {call, openBrowser, phonePage, repo, shippedDir, startHost, webDir} from './harness.mjs';
 import {gameFiles, laterFiles} from '../../tools/web/offline.mjs';
 
 const args = process.argv.slice(2);
@@ -25,10 +27,11 @@ if (!Number.isInteger(loads) || loads < 1 || loads > 50) {
   console.error('bench: --loads must be a whole number from 1 to 50');
   process.exit(2);
 }
-if (!existsSync(path.join(webDir, 'index.html'))) {
+if (!existsSync(path.join(webDir, 'index.html')) || !existsSync(path.join(shippedDir, 'index.html'))) {
   console.error('bench: no web build; build it first: bash scripts/build-web.sh');
   process.exit(1);
 }
+// The bare page beside the page with the hook, not among the files that ship.
 copyFileSync(path.join(repo, 'tests', 'web', 'bare.html'), path.join(webDir, 'bare.html'));
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -67,7 +70,7 @@ async function firstVisits(browser) {
     const context = await browser.browser.createBrowserContext();
     const page = await phonePage(context);
     browser.host.requests.length = 0;
-    if (i === 0) browser.host.hold(laterFiles(webDir).map((f) => `/${f}`));
+    if (i === 0) browser.host.hold(laterFiles(shippedDir).map((f) => `/${f}`));
     try {
       times.push(await firstFrame(page, browser.url));
       // The worker has kept what the game starts with once the page is its.
@@ -79,7 +82,7 @@ async function firstVisits(browser) {
     if (i === 0) {
       await page.waitForFunction((count) => caches.keys().then(async (names) => names.length === 1 &&
                                    (await (await caches.open(names[0])).keys()).length === count),
-                                 {timeout: 60000, polling: 250}, gameFiles(webDir).length);
+                                 {timeout: 60000, polling: 250}, gameFiles(shippedDir).length);
       kept = sum();
     }
     await context.close();
@@ -171,12 +174,15 @@ function line(name, {costs, gaps, cpu}, bare) {
               `all of Chromium ${ms(cpu)} of processor a second${against}`);
 }
 
+// The browser and the page with the hook; the page that ships on a host of its own.
 const browser = await openBrowser();
+const shippedHost = await startHost(shippedDir);
+const shipped = {browser: browser.browser, host: shippedHost, url: shippedHost.url};
 try {
   console.log(`Chromium headless, ${loads} loads each, a 390 x 844 phone screen at 3 device pixels a pixel, ${os.cpus().length} processors`);
-  const first = await firstVisits(browser);
-  const cached = await cachedLaunches(browser, {offline: false});
-  const offline = await cachedLaunches(browser, {offline: true});
+  const first = await firstVisits(shipped);
+  const cached = await cachedLaunches(shipped, {offline: false});
+  const offline = await cachedLaunches(shipped, {offline: true});
   const bare = await startUp(browser, browser.url + 'bare.html');
   console.log(`First visit: ${(first.bytes / 1000).toFixed(1)} KB downloaded before the main menu (as the host sent it), ` +
               `${(first.kept / 1000).toFixed(1)} KB once the worker has kept everything`);
@@ -213,5 +219,6 @@ try {
   line('a running round (lvl13, 60 a second)', await frames(page, 3), bareFrames);
   await page.close();
 } finally {
+  await shippedHost.stop();
   await browser.close();
 }

@@ -15,7 +15,7 @@ import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {firstLoadBudget, firstLoadCeiling, gameFiles, laterFiles, writeServiceWorker} from '../../tools/web/offline.mjs';
-import {call, gameStarted, launchChromium, openBrowser, phonePage, repo, startHost, webDir} from './harness.mjs';
+import {call, gameStarted, launchChromium, openBrowser, phonePage, repo, shippedDir, startHost, webDir} from './harness.mjs';
 
 const shots = path.join(repo, 'build', 'web-test');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -593,8 +593,10 @@ describe('codes through the clipboard', () => {
                                  (s) => s.scene === 'Main' && s.screen.buttons.some((b) => b.name === 'EnterCode'));
       await sleep(1500);  // the logo's cover has faded from over the menu
       await tap(page, buttonCentre(menu, 'EnterCode'));
-      const opened = await waitFor(page, 'the challenge', (s) => s.scene.startsWith('Code '));
-      assert.ok(opened.screen.texts.some((t) => /^Beat \d+ %$/.test(t.text)), JSON.stringify(opened.screen.texts));
+      // The challenge's scene shows its share to beat once its first frame has run.
+      await waitFor(page, 'the challenge', (s) => s.scene.startsWith('Code '));
+      const opened = await waitFor(page, 'the share to beat', (s) => s.screen.texts.some((t) => /^Beat \d+ %$/.test(t.text)), 5000);
+      assert.ok(opened.scene.startsWith('Code '), opened.scene);
       assert.equal(asked, c.clipboard ? null : 'Paste a level code or a challenge code');
       await page.close();
     });
@@ -707,9 +709,11 @@ describe('the installed game', () => {
   });
 
   test('the shipped files name no folder of the machine that built them', () => {
-    for (const file of ['looptrail.js', 'sw.js', 'index.html']) {
-      const text = readFileSync(path.join(webDir, file), 'utf8');
-      assert.ok(!text.includes(repo), `${file} names the folder it was built in (${repo})`);
+    for (const build of [shippedDir, webDir]) {
+      for (const file of ['looptrail.js', 'sw.js', 'index.html']) {
+        const text = readFileSync(path.join(build, file), 'utf8');
+        assert.ok(!text.includes(repo), `${path.join(build, file)} names the folder it was built in (${repo})`);
+      }
     }
   });
 
@@ -729,31 +733,45 @@ describe('the installed game', () => {
     await page.close();
   });
 
-  // Everything the worker keeps of the build, once it has it all.
-  const keptAll = (page) => page.waitForFunction((count) => caches.keys().then(async (names) => {
+  // Everything the worker keeps of the build in `build`, once it has it all.
+  const keptAll = (page, build = dir) => page.waitForFunction((count) => caches.keys().then(async (names) => {
     if (names.length !== 1) return false;
     return (await (await caches.open(names[0])).keys()).length === count;
-  }), {timeout: 60000, polling: 250}, gameFiles(dir).length);
-  const later = () => laterFiles(dir).map((f) => `/${f}`);
+  }), {timeout: 60000, polling: 250}, gameFiles(build).length);
+  const later = (build = dir) => laterFiles(build).map((f) => `/${f}`);
 
-  test('the first load brings the main menu within the budget (or the ceiling it is held to while over); the rest follows, each file once', async (t) => {
+  // Tabs on until the page's live region names the control the keys reached as `spoken` says.
+  const tabToSpoken = async (page, spoken) => {
+    const heard = new Set();
+    for (let i = 0; i < 200; ++i) {
+      await page.keyboard.press('Tab');
+      await sleep(100);
+      const said = await page.evaluate(() => document.getElementById('say').textContent);
+      if (spoken.test(said)) return;
+      heard.add(said);
+    }
+    assert.fail(`the keys never reached a control that says ${spoken} (heard: ${[...heard].join(' | ')})`);
+  };
+
+  test('the page that ships: its first load brings a main menu that plays, within the budget (or the ceiling it is held to while over); the rest follows, each file once', async (t) => {
+    // The page a player downloads, without the test hook: the main menu is played with keys,
+    // as a screen reader's user does, and heard in the page's live region.
+    const shipped = await startHost(shippedDir);
     const context = await phone();
     const page = await phonePage(context);
-    host.requests.length = 0;
-    host.asked.length = 0;
     // What is read only later does not come at all for now: the main menu shows without it.
-    host.hold(later());
+    shipped.hold(later(shippedDir));
     try {
-      await page.goto(host.url);
-      await gameStarted(page);
+      await page.goto(shipped.url);
+      await page.waitForFunction(() => window.looptrail && window.looptrail.firstFrame !== null, {timeout: 60000});
       await controlled(page);
-      await waitFor(page, 'the main menu', (s) => s.scene === 'Main' &&
-                    s.screen.buttons.some((b) => b.name === 'Start' && !b.inactive));
-      await sleep(1000);
-      const first = host.requests.reduce((sum, r) => sum + r.bytes, 0);
-      t.diagnostic(`first load: ${(first / 1000).toFixed(1)} KB in ${host.requests.length} requests: ` +
-                   host.requests.map((r) => `${r.path} ${(r.bytes / 1000).toFixed(1)}`).join(', '));
-      t.diagnostic(`asked for meanwhile, held: ${host.asked.join(', ')}`);
+      assert.match(JSON.stringify(await call(page, {op: 'state'})), /no test hook/, 'the page that ships has a test hook');
+      await tabToSpoken(page, /^Start\b/);
+      const first = shipped.requests.reduce((sum, r) => sum + r.bytes, 0);
+      const firstPaths = new Set(shipped.requests.map((r) => r.path));
+      t.diagnostic(`first load: ${(first / 1000).toFixed(1)} KB in ${shipped.requests.length} requests: ` +
+                   shipped.requests.map((r) => `${r.path} ${(r.bytes / 1000).toFixed(1)}`).join(', '));
+      t.diagnostic(`asked for meanwhile, held: ${shipped.asked.join(', ')}`);
       // Over the budget, the first load may not pass the ceiling it is held to meanwhile; back
       // under the budget, the ceiling must go.
       if (firstLoadCeiling > 0) {
@@ -764,26 +782,42 @@ describe('the installed game', () => {
       } else {
         assert.ok(first <= firstLoadBudget, `the first load downloaded ${first} bytes, over ${firstLoadBudget}`);
       }
-      for (const file of ['/looptrail.wasm', '/looptrail.js', '/looptrail.data', '/sw.js']) {
-        assert.ok(host.requests.some((r) => r.path === file), file);
+      for (const file of ['/', '/looptrail.wasm', '/looptrail.js', '/looptrail.data', '/sw.js']) {
+        assert.ok(firstPaths.has(file), file);
       }
-      assert.ok(host.asked.includes('/looptrail-strong.data'), 'the strong tables were not asked for once the game showed');
+      assert.ok(shipped.asked.includes('/looptrail-strong.data'), 'the strong tables were not asked for once the game showed');
+      // Start opens the level menu, and its first level opens at its tutorial, all from what
+      // came: the tutorial's Continue is heard. (Each press is given its time: a Tab right after
+      // Enter, while the screen is still changing, moves the focus on over the old screen.)
+      await page.keyboard.press('Enter');
+      await sleep(3000);
+      await tabToSpoken(page, /^1\b/);
+      await page.keyboard.press('Enter');
+      await sleep(3000);
+      await tabToSpoken(page, /^Continue\b/);
+      const more = shipped.requests.filter((r) => !firstPaths.has(r.path)).map((r) => r.path);
+      assert.deepEqual(more, [], 'the level menu or the first level downloaded more');
     } finally {
-      host.release();
+      shipped.release();
     }
     // Then the worker keeps the rest, and the page has the tables.
-    await keptAll(page);
-    await page.waitForFunction(() => window.looptrail.laterArrived === true, {timeout: 60000});
-    const all = host.requests.reduce((sum, r) => sum + r.bytes, 0);
-    t.diagnostic(`offline set: ${(all / 1000).toFixed(1)} KB in ${host.requests.length} requests`);
-    // The page itself comes before any worker can keep it: its address, then its file.
-    const seen = new Map();
-    for (const r of host.requests) seen.set(r.path === '/' ? '/index.html' : r.path, (seen.get(r.path) || 0) + 1);
-    for (const [file, n] of seen) {
-      if (file !== '/index.html') assert.equal(n, 1, `${file} was downloaded ${n} times`);
+    try {
+      await keptAll(page, shippedDir);
+      await page.waitForFunction(() => window.looptrail.laterArrived === true, {timeout: 60000});
+      const all = shipped.requests.reduce((sum, r) => sum + r.bytes, 0);
+      t.diagnostic(`offline set: ${(all / 1000).toFixed(1)} KB in ${shipped.requests.length} requests`);
+      // Each file comes once; the page too, which the worker takes from the browser's cache.
+      const seen = new Map();
+      for (const r of shipped.requests) {
+        const file = r.path === '/' ? '/index.html' : r.path;
+        seen.set(file, (seen.get(file) || 0) + 1);
+      }
+      for (const [file, n] of seen) assert.equal(n, 1, `${file} was downloaded ${n} times`);
+      for (const file of later(shippedDir)) assert.ok(seen.has(file), `${file} was never kept`);
+    } finally {
+      await context.close();
+      await shipped.stop();
     }
-    for (const file of later()) assert.ok(seen.has(file), `${file} was never kept`);
-    await context.close();
   });
 
   test('a round started before the strong tables came plays on, and they come once the network does', async () => {

@@ -10,7 +10,10 @@ import puppeteer from 'puppeteer-core';
 import {serve} from '../../tools/web/serve.mjs';
 
 export const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
-export const webDir = path.join(repo, 'build', 'web');
+// The page the tests drive: the game with its test hook (window.looptrail.call), built by
+// scripts/build-web.sh beside the page that ships, which has no hook.
+export const webDir = path.join(repo, 'build', 'web-hooked');
+export const shippedDir = path.join(repo, 'build', 'web');
 
 export function findChromium() {
   const named = process.env.LOOPTRAIL_CHROMIUM;

@@ -2,7 +2,8 @@
 // platform/web/sw.js) with the build's name, the hash of its files, and the list of every
 // file with its own hash; and tells what a browser downloads before the game shows its main
 // menu (the first load) and all that the worker keeps (the offline set).
-//   node tools/web/offline.mjs [DIR]        (DIR defaults to build/web)
+//   node tools/web/offline.mjs [DIR] [--quiet]   (DIR defaults to build/web; --quiet: the worker
+//                                                 only, no figures)
 import {createHash} from 'node:crypto';
 import {existsSync, readFileSync, readdirSync, writeFileSync, renameSync} from 'node:fs';
 import path from 'node:path';
@@ -43,9 +44,9 @@ export function gameFiles(dir) {
   return [...startFiles(dir), ...laterFiles(dir)];
 }
 
-// The page and the worker without their lines of comment, which a phone would download (the
-// page twice on the first visit) and never read. Only whole lines that are a comment of the
-// script go: no text of the page or the worker spans lines.
+// The page and the worker without their lines of comment, which a phone would download and
+// never read. Only whole lines that are a comment of the script go: no text of the page or the
+// worker spans lines.
 export function withoutCommentLines(text) {
   return text.split('\n').filter((line) => !/^\s*\/\//.test(line)).join('\n');
 }
@@ -85,11 +86,11 @@ function sent(dir, f, shown = f) {
 const summed = (files) => ({files, total: files.reduce((sum, f) => sum + f.sent, 0)});
 
 // The first load: what the first visit downloads before the game is playable at its main
-// menu, file by file. The page comes twice: once as the address opened, before any worker,
-// and once more for the worker to keep.
+// menu, file by file. The page comes once, as the address opened: the worker keeps it from the
+// browser's cache rather than downloading it again.
 export function firstLoad(dir) {
-  return summed([sent(dir, 'index.html', 'index.html (the address)'), sent(dir, 'sw.js'),
-                 ...startFiles(dir).map((f) => sent(dir, f))]);
+  return summed([sent(dir, 'index.html'), sent(dir, 'sw.js'),
+                 ...startFiles(dir).filter((f) => f !== 'index.html').map((f) => sent(dir, f))]);
 }
 
 // The offline set: every file the worker keeps, the first load's and the later ones.
@@ -102,15 +103,19 @@ export function offlineSet(dir) {
 export const firstLoadBudget = 400 * 1000;
 // The first load was brought under the budget (394 KB) and then went over it again when the
 // level editor, its fairness check and the codes' screens came into the program (470.0 KB on
-// 2027-01-03; 472.9 KB once the check stopped its seeds early and shared out its rounds, the
-// same day). Until it is back under, it is held to this ceiling, so that it cannot grow
-// unseen; once it fits the budget again the browser test fails until the ceiling is removed.
-export const firstLoadCeiling = 473 * 1000;
+// 2027-01-03; 447.7 KB once the test hook left the page that ships, the page came once and
+// the program was shrunk after its link). Until it is back under, it is held to this ceiling,
+// so that it cannot grow unseen; once it fits the budget again the browser test fails until
+// the ceiling is removed.
+export const firstLoadCeiling = 448 * 1000;
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const dir = process.argv[2] || path.join(here, '..', '..', 'build', 'web');
+  const options = process.argv.slice(2);
+  const quiet = options.includes('--quiet');
+  const dir = options.find((a) => a !== '--quiet') || path.join(here, '..', '..', 'build', 'web');
   try {
     const build = writeServiceWorker(dir);
+    if (quiet) process.exit(0);
     const first = firstLoad(dir);
     const kept = offlineSet(dir);
     const kb = (n) => `${(n / 1000).toFixed(1)} KB`;

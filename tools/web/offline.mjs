@@ -104,10 +104,11 @@ export const firstLoadBudget = 400 * 1000;
 // The first load was brought under the budget (394 KB) and then went over it again when the
 // level editor, its fairness check and the codes' screens came into the program (470.0 KB on
 // 2027-01-03; 447.7 KB once the test hook left the page that ships, the page came once and
-// the program was shrunk after its link). Until it is back under, it is held to this ceiling,
+// the program was shrunk after its link; 458.8 KB once the editor's wide layout, its challenge
+// and its faster check came in, the same day). Until it is back under, it is held to this ceiling,
 // so that it cannot grow unseen; once it fits the budget again the browser test fails until
 // the ceiling is removed.
-export const firstLoadCeiling = 448 * 1000;
+export const firstLoadCeiling = 459 * 1000;
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const options = process.argv.slice(2);

@@ -5,8 +5,8 @@ leaves white a reply that does not lose, the strong reply depends on where the c
 (no key spot), the strong white wins 60 to 95 % with few draws, and a white tapping at random
 does far worse.
 
-The board is a level file whose spots are ignored: its paths, `pathft`, junctions and stars
-stay. Probe spots are laid along every path a dot's lines can take (pathft[0] plain,
+The board is a level file whose spots are ignored but for the blocked ones: its paths,
+`pathft`, junctions, stars and blocked spots stay. Probe spots are laid along every path a dot's lines can take (pathft[0] plain,
 pathft[1] "trfloor", pathft[2] "secfloor"), every round of two of them is played once with
 `looptrail-levels replies`, and sets of spots are drawn from the probes and judged from those
 rounds alone (a round depends on the two dots, not on the spots left on the board):
@@ -75,6 +75,11 @@ def along(samples, step):
     return out
 
 
+def blocked(board):
+    """The board's blocked spots: they stay where they are, and no dot goes on them."""
+    return [s for s in board.get("spots", []) if s.get("tag") == "NonPlable"]
+
+
 def probes(board, step, clear, on_shared=False):
     ft = board["pathft"]
     tags = []
@@ -82,6 +87,7 @@ def probes(board, step, clear, on_shared=False):
         if all(ft[i] != ft[j] for j in range(i)):
             tags.append((ft[i], tag))
     marks = [j["pos"] for j in board.get("junctions", [])] + [s["pos"] for s in board.get("stars", [])]
+    marks += [s["pos"] for s in blocked(board)]
     paths = {p["name"]: p for p in board["paths"]}
     curves = {n: curve(p) for n, p in paths.items()}
     out = []
@@ -101,6 +107,7 @@ def play(board, spots):
     # Probes stand closer than a finger's tap area: a small one keeps each tap on its own spot.
     level["spots"] = [dict({k: v for k, v in s.items() if k != "path" and not (k == "tag" and v == "Respawn")}, size=[0.2, 0.2])
                       for s in spots]
+    level["spots"] += blocked(board)
     level["candidates"] = [s["name"] for s in spots]
     level["blRand"] = len(spots)
     with tempfile.TemporaryDirectory() as work:
@@ -237,7 +244,7 @@ def main():
             if p["tag"] != "Respawn":
                 s["tag"] = p["tag"]
             spots.append(s)
-        level["spots"] = spots
+        level["spots"] = blocked(board) + spots
         level["candidates"] = [names[n] for n in f["drawn"]]
         level["blRand"] = len(f["drawn"])
         out = os.path.join(args.out, "%s-%d.json" % (board["key"].lower(), i))

@@ -235,10 +235,14 @@ def main():
         names = {}
         spots = []
         counts = {}
+        taken = {s["name"] for s in blocked(board)}
         for name in f["order"]:
             p = by_name[name]
             prefix = {"Respawn": "R", "trfloor": "T", "secfloor": "S"}[p["tag"]]
-            counts[prefix] = counts.get(prefix, 0) + 1
+            while True:
+                counts[prefix] = counts.get(prefix, 0) + 1
+                if "%s%d" % (prefix, counts[prefix]) not in taken:
+                    break
             names[name] = "%s%d" % (prefix, counts[prefix])
             s = {"name": names[name], "pos": p["pos"]}
             if p["tag"] != "Respawn":

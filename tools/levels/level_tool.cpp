@@ -603,7 +603,7 @@ int Advise(const Args& a, std::ostream& out, std::ostream& err) {
 // level's maker reads to see which reply beats which first choice, and by how much.
 int Replies(const Args& a, std::ostream& out, std::ostream& err) {
     int status = 0;
-    out << "level\tblack\tdrawn\twhite\tresult\tmargin\n";
+    bool header = false;
     for (const std::string& file : a.files) {
         LevelLoad load = LoadLevelFile(file);
         if (load.error) {
@@ -631,6 +631,8 @@ int Replies(const Args& a, std::ostream& out, std::ostream& err) {
         }
         std::vector<RoundOutcome> rounds(pairs.size());
         ForEach(pairs.size(), Jobs(a, pairs.size()), [&](size_t i) { rounds[i] = PlayGiven(level, {pairs[i].first}, {pairs[i].second}); });
+        if (!header) out << "level\tblack\tdrawn\twhite\tresult\tmargin\n";
+        header = true;
         for (size_t i = 0; i < pairs.size(); ++i) {
             const RoundOutcome& r = rounds[i];
             if (r.result == Outcome::None) status = 1;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "tools/levels/contact_sheet.h"
 #include "levels/level_check.h"
 #include "tools/levels/level_tool.h"
+#include "tests/test_levels.h"
 #include "levels/round_play.h"
 
 namespace lt {
@@ -149,6 +151,56 @@ TEST(LevelCheck, TheCommandRefusesKeysTwiceAndKeysOutsideTheMenuOrder) {
     EXPECT_NE(err.str().find("plain.json: key: \"Plain\" is already the key of"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("untitled.json: key: \"Untitled\" is not in the menu order"), std::string::npos) << err.str();
     EXPECT_NE(out.str().find("checked 3 levels"), std::string::npos) << out.str();
+}
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// Every round of two dots on a level of one dot a side: a ring of four spots and a smaller
+// loop inside of three, the computer drawing from two spots of each. Two dots on one ring
+// share it evenly; a dot alone on the larger loop wins.
+TEST(LevelReplies, EveryFirstChoiceMeetsEveryReplyOnce) {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunLevelTool({"replies", FixtureLevelDir() + "/lvl11.json", "--jobs", "2"}, out, err, {}), 0) << err.str();
+    std::vector<std::string> lines = TextLines(out.str());
+    ASSERT_EQ(lines.size(), 1u + 7u * 6u) << out.str();
+    EXPECT_EQ(lines[0], "level\tblack\tdrawn\twhite\tresult\tmargin");
+    std::set<std::pair<std::string, std::string>> seen;
+    std::map<std::string, std::string> drawn;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> f;
+        std::istringstream row(lines[i]);
+        for (std::string cell; std::getline(row, cell, '\t');) f.push_back(cell);
+        ASSERT_EQ(f.size(), 6u) << lines[i];
+        EXPECT_EQ(f[0], "Lvl11");
+        EXPECT_NE(f[1], f[3]) << "no reply on the computer's own spot";
+        EXPECT_TRUE(seen.insert({f[1], f[3]}).second) << lines[i];
+        drawn[f[1]] = f[2];
+        if (f[1] == "Top" && f[3] == "Bottom") {
+            EXPECT_EQ(f[4] + " " + f[5], "draw +0.0000");
+        }
+        if (f[1] == "InnerTop" && f[3] == "Top") {
+            EXPECT_EQ(f[4], "white") << lines[i];
+        }
+        if (f[1] == "Top" && f[3] == "InnerLeft") {
+            EXPECT_EQ(f[4], "black") << lines[i];
+        }
+    }
+    const std::map<std::string, std::string> expected{{"InnerTop", "yes"}, {"InnerRight", "yes"}, {"InnerLeft", "yes"}, {"Bottom", "yes"},
+                                                      {"Top", "no"},       {"Right", "no"},      {"Left", "no"}};
+    EXPECT_EQ(drawn, expected);
+}
+
+TEST(LevelReplies, ALevelOfMoreDotsIsRefusedInOneLine) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunLevelTool({"replies", Fixture("plain.json")}, out, err, {}), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("plain.json: turns: replies are for levels of one dot a side"), std::string::npos) << err.str();
+    EXPECT_EQ(TextLines(err.str()).size(), 1u) << err.str();
 }
 
 TEST(LevelCheck, TheCommandPassesAGoodLevelAndRefusesBadArguments) {

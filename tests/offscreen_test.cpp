@@ -371,7 +371,7 @@ TEST(OffscreenAds, ReviewTakenBeforeTheCardKeepsTheBoardAndNoCardFollows) {
 // scene and the unload of the old one are in the report.
 TEST(Offscreen, ALevelRestartedUnderItsOwnNameIsInTheScenes) {
     const OffscreenResult r = RunOffscreen(Parse({"--offscreen", "--set", "Lvl11=3", "--press", "1:Start", "--press",
-                                                  "6:Level1", "--tap", "10:694,884", "--press", "20:Again", "--until", "22"}),
+                                                  "6:Level1", "--tap", "10:540,996", "--press", "20:Again", "--until", "22"}),
                                            nullptr);
     ASSERT_EQ(r.exitCode, 0) << r.error;
     std::vector<std::string> level;

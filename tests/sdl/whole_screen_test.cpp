@@ -104,9 +104,12 @@ TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
          "21.03:" + BoardPoint(c, 654, 1387), "--tap", "22.53:" + BoardPoint(c, 389, 545), "--shot",
          "29.3:level-complete.png", "--shot", "30.6:house-card.png", "--press", "33.5:Close", "--press", "34.4:Next",
          "--shot", "35.5:next-level.png", "--until", "35.6"});
-    const std::vector<std::string> fifth = with({"--set", "Lvl14=3", "--press", "1:Start", "--press", "6:Level5", "--shot",
-                                                 "11:upper-card.png", "--press", "11.5:MechanicCard.Close", "--shot",
-                                                 "13.5:star-card.png", "--until", "13.6"});
+    // The third level is the first after the guided one with spots whose lines take another
+    // path; the fifth, the first with stars.
+    const std::vector<std::string> third = with(
+        {"--set", "Lvl12=3", "--press", "1:Start", "--press", "6:Level3", "--shot", "11:upper-card.png", "--until", "11.1"});
+    const std::vector<std::string> fifth = with(
+        {"--set", "Lvl14=3", "--press", "1:Start", "--press", "6:Level5", "--shot", "11:star-card.png", "--until", "11.1"});
     const std::vector<std::string> seventh = with(
         {"--set", "Lvl16=3", "--press", "1:Start", "--press", "6:Level7", "--shot", "11:crossed-card.png", "--until", "11.1"});
     const std::vector<std::string> single = with({"--set", "Lvl122=3", "--press", "1:Start", "--wheel",
@@ -115,7 +118,7 @@ TEST_P(WholeScreen, EveryScreenKeepsItsWordsAndControlsInsideAndApart) {
     MeasuringSink sink(c.width, c.height);
     ASSERT_TRUE(sink.Ok());
     std::vector<ordered_json> shots;
-    for (const std::vector<std::string>* run : {&args, &second, &covers, &panels, &fifth, &seventh, &single}) {
+    for (const std::vector<std::string>* run : {&args, &second, &covers, &panels, &third, &fifth, &seventh, &single}) {
         LooptrailArgs parsed;
         std::string error;
         ASSERT_TRUE(ParseLooptrailArgs(*run, parsed, error)) << error;

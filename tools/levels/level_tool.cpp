@@ -43,6 +43,7 @@ std::string LevelToolUsage() {
            "       looptrail-levels balance FILES... [--seeds N] [--json FILE] [--reuse FILE] [--order FILE] [--jobs N]\n"
            "       looptrail-levels sheet FILES... -o OUT.png [--order FILE]\n"
            "       looptrail-levels advise FILES... [--jobs N]\n"
+           "       looptrail-levels replies FILES... [--jobs N]\n"
            "       looptrail-levels code FILE\n"
            "       looptrail-levels decode CODE -o FILE\n"
            "check: the loader's checks and what a player sees: the play area at every turn and mirror,\n"
@@ -58,6 +59,9 @@ std::string LevelToolUsage() {
            "sheet: a contact sheet of the levels as a PNG, by pack of the menu order.\n"
            "advise: the strong white's answers worked out ahead for every board of a white turn but the\n"
            "  last, written beside each level file as strong/FILE (what the game's hints read).\n"
+           "replies: on a level of one dot a side, every round of two dots: each takeable spot as the\n"
+           "  computer's first dot (drawn: whether its first draw can take it), each other one as white's\n"
+           "  reply, the result and white's share minus black's; one tab-separated line a round.\n"
            "code: the level's code, a short text a player can share, on one line.\n"
            "decode: writes the level file a code holds (refused, and nothing written, when the loader\n"
            "  would refuse the level).\n"
@@ -79,11 +83,11 @@ struct Args {
 };
 
 bool Parse(const std::vector<std::string>& args, Args& a, std::string& error) {
-    if (args.empty()) return error = "no command given: check, balance, sheet, advise, code or decode", false;
+    if (args.empty()) return error = "no command given: check, balance, sheet, advise, replies, code or decode", false;
     a.command = args[0];
     if (a.command != "check" && a.command != "balance" && a.command != "sheet" && a.command != "advise" &&
-        a.command != "code" && a.command != "decode") {
-        return error = "unknown command " + cli::Quoted(a.command) + ": check, balance, sheet, advise, code or decode", false;
+        a.command != "replies" && a.command != "code" && a.command != "decode") {
+        return error = "unknown command " + cli::Quoted(a.command) + ": check, balance, sheet, advise, replies, code or decode", false;
     }
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& s = args[i];
@@ -595,6 +599,53 @@ int Advise(const Args& a, std::ostream& out, std::ostream& err) {
     return status;
 }
 
+// Every round of a level of one dot a side, by black's first dot and white's reply: what a
+// level's maker reads to see which reply beats which first choice, and by how much.
+int Replies(const Args& a, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    bool header = false;
+    for (const std::string& file : a.files) {
+        LevelLoad load = LoadLevelFile(file);
+        if (load.error) {
+            err << "looptrail-levels: " << SanitizeUtf8(load.error->Line()) << "\n";
+            status = 1;
+            continue;
+        }
+        const LevelData& level = *load.level;
+        if (level.kind != LevelKind::TurnBased || level.turns != 1) {
+            err << "looptrail-levels: " << SanitizeUtf8(file) << ": turns: replies are for levels of one dot a side\n";
+            status = 1;
+            continue;
+        }
+        std::vector<std::string> takeable;
+        for (const LevelSpot& s : level.spots) {
+            if (s.tag != "NonPlable") takeable.push_back(s.name);
+        }
+        const size_t reach = std::min(static_cast<size_t>(level.blRand), level.candidates.size());
+        const std::set<std::string> drawn(level.candidates.begin(), level.candidates.begin() + static_cast<std::ptrdiff_t>(reach));
+        std::vector<std::pair<std::string, std::string>> pairs;
+        for (const std::string& b : takeable) {
+            for (const std::string& w : takeable) {
+                if (w != b) pairs.emplace_back(b, w);
+            }
+        }
+        std::vector<RoundOutcome> rounds(pairs.size());
+        ForEach(pairs.size(), Jobs(a, pairs.size()), [&](size_t i) { rounds[i] = PlayGiven(level, {pairs[i].first}, {pairs[i].second}); });
+        if (!header) out << "level\tblack\tdrawn\twhite\tresult\tmargin\n";
+        header = true;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const RoundOutcome& r = rounds[i];
+            if (r.result == Outcome::None) status = 1;
+            char margin[32];
+            std::snprintf(margin, sizeof margin, "%+.4f", r.white - r.black);
+            out << SanitizeUtf8(level.key) << "\t" << SanitizeUtf8(pairs[i].first) << "\t" << (drawn.count(pairs[i].first) != 0 ? "yes" : "no") << "\t"
+                << SanitizeUtf8(pairs[i].second) << "\t" << (r.result == Outcome::None ? "none: " + SanitizeUtf8(r.error) : OutcomeName(r.result)) << "\t"
+                << margin << "\n";
+        }
+    }
+    return status;
+}
+
 int Code(const Args& a, std::ostream& out, std::ostream& err) {
     const std::string& file = a.files[0];
     const FileRead read = ReadSmallFile(file, kMaxLevelFileBytes);
@@ -647,6 +698,7 @@ int RunLevelTool(const std::vector<std::string>& args, std::ostream& out, std::o
     if (a.command == "check") return Check(a, out, err);
     if (a.command == "balance") return Balance(a, out, err, &err == &std::cerr && isatty(2) != 0);
     if (a.command == "advise") return Advise(a, out, err);
+    if (a.command == "replies") return Replies(a, out, err);
     return Sheet(a, out, err, writer);
 }
 

@@ -5,10 +5,15 @@
 A variant is the level's board under a linear map (turned, stretched, sheared: a ring becomes
 an oval, a square a rhombus; every spot stays on its path, every junction on its stem), with
 some spots moved to other points of their paths, and the computer's list shuffled and drawn
-from more or fewer of its leading spots. Variants are written in batches beside a menu order of
-their own, checked, balanced, and those that pass are copied to OUT with their figures.
+from more or fewer of its leading spots (with --lead-share, headed on a share of the variants by
+the spots a good white takes, so that the computer often takes them and white has to answer
+where it went). Variants are written in batches beside a menu order of their own, checked,
+balanced, and those that pass are copied to OUT with their figures (those outside the strong
+and random ranges asked for to OUT/outside).
 
     python3 tools/levels/propose.py levels/data/lvl12.json --out build/proposals --tries 64
+    python3 tools/levels/propose.py levels/data/lvl117.json --out build/proposals --keep-board \
+        --draws 3 5 --lead-share 0.6 --strong 84 95 --random 30 50 --jobs 6
 
 The copies keep the level's key; pick one by eye, copy it over the level's file, and run the
 level check, `advise` and the balance again (docs/level-set.md).
@@ -139,22 +144,35 @@ def added_or_dropped(level, rng, gap, add, drop):
     return out
 
 
-def shuffled(level, rng):
+def shuffled(level, rng, draws=None, lead=None):
+    """The computer's list in another order. With `lead` (the spots a good white takes, best
+    first), a few of them head the list, so the computer often takes what white wants and
+    white has to answer where it went."""
     out = json.loads(json.dumps(level))
     if out["kind"] != "turn-based":
         return out
     rng.shuffle(out["candidates"])
+    lead = [c for c in (lead or []) if c in out["candidates"]]
+    if lead:
+        head = lead[:rng.randint(min(2, len(lead)), len(lead))]
+        rng.shuffle(head)
+        out["candidates"] = head + [c for c in out["candidates"] if c not in head]
     n = len(out["candidates"])
-    low = {1: 6, 2: 3, 3: 3}[out["turns"]]
-    out["blRand"] = rng.randint(min(low, n), n)
+    low, high = {1: 6, 2: 3, 3: 3}[out["turns"]], n
+    if draws:
+        low, high = draws
+    out["blRand"] = rng.randint(min(low, n), min(high, n))
     return out
 
 
 def variant(level, rng, args):
-    v = mapped(level, linear(rng, args.stretch))
-    v = moved(v, rng, args.move, args.gap)
+    if args.keep_board:
+        v = json.loads(json.dumps(level))
+    else:
+        v = mapped(level, linear(rng, args.stretch))
+        v = moved(v, rng, args.move, args.gap)
     v = added_or_dropped(v, rng, args.gap, rng.randint(0, args.add), rng.randint(0, args.drop))
-    return shuffled(v, rng)
+    return shuffled(v, rng, args.draws, args.lead if rng.random() < args.lead_share else None)
 
 
 def level_text(level):
@@ -184,12 +202,32 @@ def main():
     ap.add_argument("--gap", type=float, default=0.6, help="the least distance of a moved spot from other marks")
     ap.add_argument("--add", type=int, default=0, help="up to this many spots added on the paths")
     ap.add_argument("--drop", type=int, default=0, help="up to this many spots taken away")
+    ap.add_argument("--keep-board", action="store_true",
+                    help="keep the board as it is (paths and spots): only the computer's list and its draws change")
+    ap.add_argument("--draws", type=int, nargs=2, metavar=("LOW", "HIGH"),
+                    help="the computer draws from LOW to HIGH of its leading spots (a few keep the end states cheap)")
+    ap.add_argument("--strong", type=float, nargs=2, metavar=("LOW", "HIGH"), default=[60.0, 95.0],
+                    help="the strong white's win rate to aim at (a pack's mean): variants that pass every bar "
+                    "outside LOW to HIGH %% go to OUT/outside")
+    ap.add_argument("--random", type=float, nargs=2, metavar=("LOW", "HIGH"), default=[0.0, 100.0],
+                    help="the random white's expectation to aim at, in %% (a stage's levels are held to their "
+                    "neighbours'): passing variants outside it go to OUT/outside too")
+    ap.add_argument("--lead", nargs="*", metavar="SPOT",
+                    help="spots that head the computer's list on a share of the variants (default with --lead-share: "
+                    "the best fixed order of the level's balance in levels/balance.json)")
+    ap.add_argument("--lead-share", type=float, default=0.0, help="the share of variants whose list --lead heads")
     ap.add_argument("--verbose", action="store_true", help="say why each variant failed")
     ap.add_argument("--jobs", type=int, default=8)
     ap.add_argument("--batch", type=int, default=48, help="variants balanced at a time (72 at most)")
     ap.add_argument("--keep", type=int, default=4, help="stop once this many pass")
     args = ap.parse_args()
     level = json.load(open(args.level))
+    if args.lead_share > 0 and not args.lead:
+        try:
+            shipped = json.load(open("levels/balance.json"))
+            args.lead = next(l["fixedOrder"]["order"] for l in shipped["levels"] if l["key"] == level["key"])
+        except (OSError, StopIteration, KeyError):
+            args.lead = []
     rng = random.Random(args.seed)
     os.makedirs(args.out, exist_ok=True)
     work = os.path.join(args.out, "work")
@@ -206,6 +244,9 @@ def main():
             v["scene"] = key
             v.pop("tutorial", None)  # the copy puts it back
             keys.append(key)
+            if args.verbose:
+                print("  %s: draws from %s of %s, list %s" % (key, v.get("blRand"), len(v.get("candidates", [])),
+                                                             " ".join(v.get("candidates", []))), file=sys.stderr)
             json.dump(v, open(os.path.join(work, key.lower() + ".json"), "w"))
         tried += len(keys)
         open(os.path.join(work, "menu-order.txt"), "w").write("\n".join(keys) + "\n")
@@ -235,14 +276,23 @@ def main():
         for l in result["levels"]:
             if l["key"] in misses:
                 continue
+            outside = not (args.strong[0] <= l["strong"]["win"] <= args.strong[1]
+                           and args.random[0] <= 100 * l["random"]["win"] <= args.random[1])
+            if outside and args.verbose:
+                print("  %s: strong %.1f, random %.1f, outside the range asked" % (
+                    l["key"], l["strong"]["win"], 100 * l["random"]["win"]), file=sys.stderr)
             src = os.path.join(work, l["key"].lower() + ".json")
             v = json.load(open(src))
             v["key"], v["scene"] = level["key"], level.get("scene", level["key"])
             if "tutorial" in level:
                 v["tutorial"] = level["tutorial"]
             name = "%s-%s.json" % (level["key"].lower(), l["key"][len(level["key"]):])
-            open(os.path.join(args.out, name), "w").write(level_text(v))
-            json.dump(l, open(os.path.join(args.out, name + ".balance"), "w"), indent=1)
+            folder = os.path.join(args.out, "outside") if outside else args.out
+            os.makedirs(folder, exist_ok=True)
+            open(os.path.join(folder, name), "w").write(level_text(v))
+            json.dump(l, open(os.path.join(folder, name + ".balance"), "w"), indent=1)
+            if outside:
+                continue
             print("%s: strong %.1f, random %.1f, fixed %.1f, replies %s, gap %.0f px, circle %s" % (
                 name, l["strong"]["win"], 100 * l["random"]["win"], 100 * l["fixedOrder"]["win"],
                 str(len(l["oneDot"]["blackChoices"])) + " choices" if "oneDot" in l else "-",

@@ -84,7 +84,7 @@ void CodePanel::Start() {
         tagged = Fill(Say(l, Word::BeatShare), {{"p", Percent(level->codeRound->shareToBeat)}});
     } else if (level->codeRound && !level->codeRound->dailyDate.empty()) {
         dailyReplay_ = host->Records().DailyOf(level->codeRound->dailyDate) != nullptr;
-        tagged = Fill(Say(l, dailyReplay_ ? Word::DailyReplayTag : Word::DailyTag), {{"date", level->codeRound->dailyDate}});
+        tagged = Fill(Say(l, dailyReplay_ ? Word::DailyReplayTag : Word::DailyTag), {{"date", SayDate(l, level->codeRound->dailyDate)}});
         // The daily is played from the main menu, and its panels' way back goes there (the
         // level menu may not have its level open yet): they say so.
         if (level->menuScene == "Main") {
@@ -219,7 +219,7 @@ void CodePanel::ShowDaily() {
     // On the card the squares are drawn: the text without them, and the code under it.
     const std::string text = DailyShareText(shown, lang);
     const int whiteTenths = static_cast<int>(std::lround(std::clamp(shown.share, 0.0, 1.0) * 10.0));
-    ShowCard(Fill(Say(l, Word::DailyTitle), {{"date", result.date}}),
+    ShowCard(Fill(Say(l, Word::DailyTitle), {{"date", SayDate(l, result.date)}}),
              dailyCounted_ ? Fill(Say(l, Word::DailyCounted), {{"n", std::to_string(streak_)}}) : Say(l, Word::DailyReplay),
              text.substr(0, text.rfind(' ')), shown.code, whiteTenths, dailyText_);
 }

@@ -71,6 +71,22 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::pair<std::
     return text;
 }
 
+std::string SayDate(Language language, std::string_view isoDate) {
+    const auto number = [&](size_t from, size_t digits) {
+        int n = 0;
+        for (size_t i = from; i < from + digits; ++i) {
+            if (isoDate[i] < '0' || isoDate[i] > '9') return -1;
+            n = n * 10 + (isoDate[i] - '0');
+        }
+        return n;
+    };
+    if (isoDate.size() != 10 || isoDate[4] != '-' || isoDate[7] != '-') return std::string(isoDate);
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31) return std::string(isoDate);
+    const Word name = static_cast<Word>(static_cast<int>(Word::Month1) + month - 1);
+    return std::to_string(day) + " " + Say(language, name) + " " + std::to_string(year);
+}
+
 std::span<const WordText> WordTable(Language language) {
     return language == Language::Turkish ? TurkishWords() : EnglishWords();
 }

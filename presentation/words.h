@@ -171,6 +171,18 @@ struct WordBox {
     X(DailyTag, 560, 40, true, 1, false)                                                        \
     X(DailyReplayTag, 560, 40, true, 1, false)                                                  \
     X(DailyTitle, 860, 56, true, 1, false)                                                      \
+    X(Month1, 200, 40, true, 1, false)                                                  \
+    X(Month2, 200, 40, true, 1, false)                                                  \
+    X(Month3, 200, 40, true, 1, false)                                                  \
+    X(Month4, 200, 40, true, 1, false)                                                  \
+    X(Month5, 200, 40, true, 1, false)                                                  \
+    X(Month6, 200, 40, true, 1, false)                                                  \
+    X(Month7, 200, 40, true, 1, false)                                                  \
+    X(Month8, 200, 40, true, 1, false)                                                  \
+    X(Month9, 200, 40, true, 1, false)                                                  \
+    X(Month10, 200, 40, true, 1, false)                                                 \
+    X(Month11, 200, 40, true, 1, false)                                                 \
+    X(Month12, 200, 40, true, 1, false)                                                 \
     X(DailyCounted, 860, 38, false, 1, false)                                                   \
     X(DailyReplay, 860, 38, false, 2, true)                                                     \
     /* the first level's tutorial and the stage introductions */                                \
@@ -384,6 +396,10 @@ inline const std::string& Say(int langState, Word key) { return Say(LanguageOfSt
 
 // A text with its fields ("{n}", "{won}", ...) filled in, every place each stands.
 std::string Fill(std::string_view pattern, std::initializer_list<std::pair<std::string_view, std::string>> fields);
+
+// A day "2027-01-03" as the player reads it: "3 Jan 2027", "3 Oca 2027". Anything that is not
+// such a day comes back as it is.
+std::string SayDate(Language language, std::string_view isoDate);
 
 // For the tests: a language's table as written, the key's name and its box.
 std::span<const WordText> WordTable(Language language);

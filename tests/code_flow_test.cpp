@@ -82,7 +82,7 @@ TEST(CodeFlow, TheDailysFirstPlayCountsAndItsReplaysDoNot) {
     ASSERT_EQ(daily.size(), 2u) << a.report["codeEvents"].dump();
     EXPECT_EQ(daily[0], "counted 2027-01-03, streak 1");
     EXPECT_EQ(daily[1], "replay 2027-01-03, streak 1");
-    EXPECT_TRUE(ShotSays(a.report, 0, "Daily 2027-01-03, replay")) << "the replay says it is one";
+    EXPECT_TRUE(ShotSays(a.report, 0, "Daily 3 Jan 2027, replay")) << "the replay says it is one";
     const ordered_json& kept = a.report["records"]["dailies"];
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0]["date"], "2027-01-03");

@@ -58,6 +58,25 @@ TEST(Words, TheLanguageIsTheStoredOneAndEnglishUntilTurkishIsChosen) {
     for (const int state : {0, 2, 3, -1}) EXPECT_EQ(Say(state, Word::Play), "play") << state;
 }
 
+TEST(Words, ADayIsSaidInThePlayersWordsAndAnythingElseAsItIs) {
+    const struct {
+        const char* iso;
+        const char* english;
+        const char* turkish;
+    } cases[] = {
+        {"2027-01-03", "3 Jan 2027", "3 Oca 2027"},
+        {"2027-08-31", "31 Aug 2027", "31 Ağu 2027"},
+        {"2028-12-09", "9 Dec 2028", "9 Ara 2028"},
+        {"2027-13-01", "2027-13-01", "2027-13-01"},  // no such month
+        {"2027-1-3", "2027-1-3", "2027-1-3"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SayDate(Language::English, c.iso), c.english) << c.iso;
+        EXPECT_EQ(SayDate(Language::Turkish, c.iso), c.turkish) << c.iso;
+    }
+}
+
 TEST(Words, FillPutsEachFieldInEveryPlaceItStands) {
     const struct {
         const char* pattern;

@@ -15,7 +15,8 @@ import {brotliDecompressSync, gunzipSync, inflateSync} from 'node:zlib';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {firstLoad, firstLoadBudget, gameFiles, gzipFirstLoadCeiling, laterFiles, offlineSet, writeServiceWorker} from '../../tools/web/offline.mjs';
+import {firstLoad, firstLoadBudget, gameFiles, gzipFirstLoadCeiling, laterFiles, offlineSet, writeCompressed,
+        writeServiceWorker} from '../../tools/web/offline.mjs';
 import {serve} from '../../tools/web/serve.mjs';
 import {call, gameStarted, launchChromium, openBrowser, phonePage, repo, shippedDir, startHost, webDir} from './harness.mjs';
 
@@ -1051,8 +1052,10 @@ describe('the installed game', () => {
 
       // A host caught half-way through publishing (the worker's list is of a page not there
       // yet) is no build at all: the launch plays the last whole one.
+      // (The page with its compressed copies, as the host would send it.)
       publish('third');
       writeFileSync(path.join(dir, 'index.html'), page.replace('</html>', '<!-- half -->\n</html>'));
+      writeCompressed(dir);
       const half = await phonePage(context);
       await half.goto(host.url);
       await gameStarted(half);

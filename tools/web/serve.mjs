@@ -63,7 +63,10 @@ export function chosenEncoding(header, offered) {
 }
 
 // The file the build compressed beside `file` for each encoding, when it is there and not older
-// than the file (one left from an earlier build is not sent).
+// than the file: one left from an earlier build (the program linked again, and the copies not
+// written again since) is not sent. The file system's times are coarse, so a copy left behind
+// by a file written within the same few milliseconds is not told apart: the build writes the
+// copies last (tools/web/offline.mjs).
 async function compressedBeside(file, stat) {
   const found = new Map();
   for (const [coding, suffix] of encodings) {

@@ -5,7 +5,7 @@
 //   bash scripts/build-web.sh && (cd tests/web && npm ci) && node tests/web/bench.mjs [--loads 5]
 // First visit: what a phone that never saw the game downloads (the bytes the host sent,
 // compressed as sent) and the time to its first frame, the service worker's keeping of the
-// game included. Cached start-up: a later launch, played from the worker's cache, with the
+// game included; from a host that sends brotli, and again from one that sends only gzip. Cached start-up: a later launch, played from the worker's cache, with the
 // host there (only the look for a newer build goes out) and with no host at all.
 // Start-up: from the start of the navigation to the end of the first animation frame drawn.
 // Frame cost: the page's own work in each animation frame (the game's step and its drawing
@@ -178,17 +178,22 @@ function line(name, {costs, gaps, cpu}, bare) {
 const browser = await openBrowser();
 const shippedHost = await startHost(shippedDir);
 const shipped = {browser: browser.browser, host: shippedHost, url: shippedHost.url};
+const gzipHost = await startHost(shippedDir, {offer: ['gzip']});
+const gzipOnly = {browser: browser.browser, host: gzipHost, url: gzipHost.url};
 try {
   console.log(`Chromium headless, ${loads} loads each, a 390 x 844 phone screen at 3 device pixels a pixel, ${os.cpus().length} processors`);
   const first = await firstVisits(shipped);
+  const firstGzip = await firstVisits(gzipOnly);
   const cached = await cachedLaunches(shipped, {offline: false});
   const offline = await cachedLaunches(shipped, {offline: true});
   const bare = await startUp(browser, browser.url + 'bare.html');
-  console.log(`First visit: ${(first.bytes / 1000).toFixed(1)} KB downloaded before the main menu (as the host sent it), ` +
-              `${(first.kept / 1000).toFixed(1)} KB once the worker has kept everything`);
+  console.log(`First visit: ${(first.bytes / 1000).toFixed(1)} KB downloaded before the main menu (as a host that sends ` +
+              `brotli sent it), ${(first.kept / 1000).toFixed(1)} KB once the worker has kept everything; from a host ` +
+              `that sends only gzip ${(firstGzip.bytes / 1000).toFixed(1)} KB and ${(firstGzip.kept / 1000).toFixed(1)} KB`);
   const row = (name, times) => console.log(`  ${name.padEnd(44)} median ${ms(quantile(times, 0.5))}, max ${ms(Math.max(...times))}`);
   console.log('Start-up to the first frame:');
   row('the game, first visit (kept by the worker)', first.times);
+  row('the same from a host that sends only gzip', firstGzip.times);
   row('the game, a later launch from the cache', cached);
   row('the game, a later launch with no host at all', offline);
   row('the bare canvas page', bare);
@@ -220,5 +225,6 @@ try {
   await page.close();
 } finally {
   await shippedHost.stop();
+  await gzipHost.stop();
   await browser.close();
 }

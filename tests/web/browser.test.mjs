@@ -8,13 +8,16 @@
 //   bash scripts/build-web.sh && (cd tests/web && npm ci) && node --test tests/web/
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync} from 'node:fs';
+import {request} from 'node:http';
 import {tmpdir} from 'node:os';
-import {inflateSync} from 'node:zlib';
+import {brotliDecompressSync, gunzipSync, inflateSync} from 'node:zlib';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {firstLoadBudget, firstLoadCeiling, gameFiles, laterFiles, writeServiceWorker} from '../../tools/web/offline.mjs';
+import {firstLoad, firstLoadBudget, gameFiles, gzipFirstLoadCeiling, laterFiles, offlineSet, writeCompressed,
+        writeServiceWorker} from '../../tools/web/offline.mjs';
+import {serve} from '../../tools/web/serve.mjs';
 import {call, gameStarted, launchChromium, openBrowser, phonePage, repo, shippedDir, startHost, webDir} from './harness.mjs';
 
 const shots = path.join(repo, 'build', 'web-test');
@@ -660,6 +663,87 @@ function pngSize(bytes) {
   return `${bytes.readUInt32BE(16)}x${bytes.readUInt32BE(20)}`;
 }
 
+// One GET as a plain client makes it, with `accept` as its Accept-Encoding (none when
+// undefined): its status, headers and the body's bytes as they came, not decoded.
+function getRaw(url, accept) {
+  return new Promise((resolve, reject) => {
+    const req = request(url, {headers: accept === undefined ? {} : {'accept-encoding': accept}}, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks)}));
+      res.on('error', reject);
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+describe('the host: each file as the browser accepts it', () => {
+  // What a browser decodes each encoding with.
+  const decoders = {br: brotliDecompressSync, gzip: gunzipSync};
+  const types = {'.html': /^text\/html/, '.js': /^text\/javascript/, '.wasm': /^application\/wasm$/,
+                 '.data': /^application\/octet-stream$/, '.webmanifest': /^application\/manifest\+json$/,
+                 '.woff2': /^font\/woff2$/};
+  const clients = [
+    {name: 'a browser that takes brotli', accept: 'gzip, deflate, br, zstd', sends: 'br', figure: 'br'},
+    {name: 'a client that takes only gzip', accept: 'gzip', sends: 'gzip', figure: 'gzip'},
+    {name: 'a client that refuses brotli by weight', accept: 'br;q=0, gzip;q=0.5', sends: 'gzip', figure: 'gzip'},
+    {name: 'a client that names no encoding', accept: undefined, sends: null},
+    {name: 'a client that wants the files as they are', accept: 'identity', sends: null},
+  ];
+  for (const client of clients) {
+    test(`${client.name}: every file of the first load comes ${client.sends || 'as it is'}, its length and type right` +
+         (client.figure ? ', summing to the figure the build printed' : ''), async () => {
+      const {server, port} = await serve({dir: shippedDir});
+      try {
+        const printed = firstLoad(shippedDir);
+        let sum = 0;
+        for (const f of printed.files) {
+          const got = await getRaw(`http://127.0.0.1:${port}/${f.file === 'index.html' ? '' : f.file}`, client.accept);
+          assert.equal(got.status, 200, f.file);
+          const ext = path.extname(f.file);
+          assert.match(got.headers['content-type'], types[ext], `${f.file}: its Content-Type`);
+          assert.equal(got.headers['cache-control'], 'no-cache', f.file);
+          assert.equal(Number(got.headers['content-length']), got.body.length, `${f.file}: its Content-Length`);
+          const precompressed = ext === '.woff2' ? null : client.sends;
+          assert.equal(got.headers['content-encoding'], precompressed || undefined, `${f.file}: its Content-Encoding`);
+          assert.equal(got.headers['vary'], ext === '.woff2' ? undefined : 'Accept-Encoding', `${f.file}: its Vary`);
+          const body = precompressed ? decoders[precompressed](got.body) : got.body;
+          assert.ok(body.equals(readFileSync(path.join(shippedDir, f.file))), `${f.file}: not the file once decoded`);
+          if (client.figure) assert.equal(got.body.length, f[client.figure], `${f.file}: not the size the build printed`);
+          sum += got.body.length;
+        }
+        if (client.figure) assert.equal(sum, printed[client.figure]);
+        if (client.figure === 'gzip') {
+          assert.ok(sum <= gzipFirstLoadCeiling, `with gzip only the first load is ${sum} bytes, over its ceiling of ${gzipFirstLoadCeiling}`);
+        }
+      } finally {
+        server.closeAllConnections();
+        await new Promise((resolve) => server.close(resolve));
+      }
+    });
+  }
+
+  test('a compressed copy older than its file is not sent: the file is, gzipped on the way', async () => {
+    const dir = mkdtempSync(path.join(tmpdir(), 'looptrail-stale-'));
+    const {server, port} = await serve({dir});
+    try {
+      writeFileSync(path.join(dir, 'looptrail.js'), 'the new build\n'.repeat(50));
+      writeFileSync(path.join(dir, 'looptrail.js.br'), Buffer.from('the old build'));
+      writeFileSync(path.join(dir, 'looptrail.js.gz'), Buffer.from('the old build'));
+      const hourAgo = new Date(Date.now() - 3600 * 1000);
+      for (const f of ['looptrail.js.br', 'looptrail.js.gz']) utimesSync(path.join(dir, f), hourAgo, hourAgo);
+      const got = await getRaw(`http://127.0.0.1:${port}/looptrail.js`, 'gzip, br');
+      assert.equal(got.headers['content-encoding'], 'gzip');
+      assert.equal(gunzipSync(got.body).toString(), 'the new build\n'.repeat(50));
+    } finally {
+      server.closeAllConnections();
+      await new Promise((resolve) => server.close(resolve));
+      rmSync(dir, {recursive: true, force: true});
+    }
+  });
+});
+
 describe('the installed game', () => {
   // The build on a host of its own, in a copy that a test may publish again.
   let dir;
@@ -667,7 +751,8 @@ describe('the installed game', () => {
   let chromium;
   before(async () => {
     dir = mkdtempSync(path.join(tmpdir(), 'looptrail-host-'));
-    cpSync(webDir, dir, {recursive: true});
+    // Its times kept, so that the compressed copies are no older than their files.
+    cpSync(webDir, dir, {recursive: true, preserveTimestamps: true});
     host = await startHost(dir);
     chromium = await launchChromium();
   });
@@ -753,10 +838,19 @@ describe('the installed game', () => {
     assert.fail(`the keys never reached a control that says ${spoken} (heard: ${[...heard].join(' | ')})`);
   };
 
-  test('the page that ships: its first load brings a main menu that plays, within the budget (or the ceiling it is held to while over); the rest follows, each file once', async (t) => {
+  // The first load as a host that sends brotli sends it (what nearly every phone's browser
+  // takes over HTTPS) is held to the budget; as one that sends only gzip does, to its ceiling.
+  // Either way it is the sum the build printed, and the worker keeps the same game.
+  const hosts = [
+    {name: 'from a host that sends brotli', offer: ['br', 'gzip'], encoding: 'br', limit: firstLoadBudget, of: 'the budget'},
+    {name: 'from a host that sends only gzip', offer: ['gzip'], encoding: 'gzip', limit: gzipFirstLoadCeiling,
+     of: 'the ceiling with gzip only'},
+  ];
+  for (const kind of hosts) test(`the page that ships, ${kind.name}: its first load brings a main menu that plays, the sum the build printed, within ${kind.of}; the rest follows, each file once`, async (t) => {
     // The page a player downloads, without the test hook: the main menu is played with keys,
     // as a screen reader's user does, and heard in the page's live region.
-    const shipped = await startHost(shippedDir);
+    const shipped = await startHost(shippedDir, {offer: kind.offer});
+    const printed = firstLoad(shippedDir);
     const context = await phone();
     const page = await phonePage(context);
     // What is read only later does not come at all for now: the main menu shows without it.
@@ -770,18 +864,15 @@ describe('the installed game', () => {
       const first = shipped.requests.reduce((sum, r) => sum + r.bytes, 0);
       const firstPaths = new Set(shipped.requests.map((r) => r.path));
       t.diagnostic(`first load: ${(first / 1000).toFixed(1)} KB in ${shipped.requests.length} requests: ` +
-                   shipped.requests.map((r) => `${r.path} ${(r.bytes / 1000).toFixed(1)}`).join(', '));
+                   shipped.requests.map((r) => `${r.path} ${(r.bytes / 1000).toFixed(1)} ${r.encoding || 'as it is'}`).join(', '));
       t.diagnostic(`asked for meanwhile, held: ${shipped.asked.join(', ')}`);
-      // Over the budget, the first load may not pass the ceiling it is held to meanwhile; back
-      // under the budget, the ceiling must go.
-      if (firstLoadCeiling > 0) {
-        assert.ok(first > firstLoadBudget,
-                  `the first load (${first} bytes) fits the budget of ${firstLoadBudget} again: remove firstLoadCeiling`);
-        t.diagnostic(`over the budget of ${firstLoadBudget} bytes by ${first - firstLoadBudget}, held to ${firstLoadCeiling}`);
-        assert.ok(first <= firstLoadCeiling, `the first load downloaded ${first} bytes, over its ceiling of ${firstLoadCeiling}`);
-      } else {
-        assert.ok(first <= firstLoadBudget, `the first load downloaded ${first} bytes, over ${firstLoadBudget}`);
+      // Each text and program file came compressed as the host sends it (the bytes counted are
+      // those sent, not those the browser decoded), the fonts as they are.
+      for (const r of shipped.requests) {
+        assert.equal(r.encoding, r.path.endsWith('.woff2') ? null : kind.encoding, `${r.path}: sent ${r.encoding || 'as it is'}`);
       }
+      assert.equal(first, printed[kind.encoding], `the first load downloaded ${first} bytes; the build printed ${printed[kind.encoding]}`);
+      assert.ok(first <= kind.limit, `the first load downloaded ${first} bytes, over ${kind.of} of ${kind.limit}`);
       for (const file of ['/', '/looptrail.wasm', '/looptrail.js', '/looptrail.data', '/sw.js']) {
         assert.ok(firstPaths.has(file), file);
       }
@@ -806,6 +897,7 @@ describe('the installed game', () => {
       await page.waitForFunction(() => window.looptrail.laterArrived === true, {timeout: 60000});
       const all = shipped.requests.reduce((sum, r) => sum + r.bytes, 0);
       t.diagnostic(`offline set: ${(all / 1000).toFixed(1)} KB in ${shipped.requests.length} requests`);
+      assert.equal(all, offlineSet(shippedDir)[kind.encoding], 'the offline set is not the sum the build printed');
       // Each file comes once; the page too, which the worker takes from the browser's cache.
       const seen = new Map();
       for (const r of shipped.requests) {
@@ -960,8 +1052,10 @@ describe('the installed game', () => {
 
       // A host caught half-way through publishing (the worker's list is of a page not there
       // yet) is no build at all: the launch plays the last whole one.
+      // (The page with its compressed copies, as the host would send it.)
       publish('third');
       writeFileSync(path.join(dir, 'index.html'), page.replace('</html>', '<!-- half -->\n</html>'));
+      writeCompressed(dir);
       const half = await phonePage(context);
       await half.goto(host.url);
       await gameStarted(half);

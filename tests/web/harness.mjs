@@ -54,9 +54,11 @@ export async function launchChromium() {
 
 // A host of a build on this machine only, that can be stopped (as if the network were gone)
 // and started again on the same port, so the page keeps its origin. `requests` lists what
-// reached it: {method, path, status, bytes}. `hold(paths)` keeps the answers for those paths
+// reached it: {method, path, status, encoding, bytes} (the encoding it was sent in, null for as
+// it is, and the bytes of its body as sent). `offer` is the encodings the host sends, best first
+// (tools/web/serve.mjs: brotli, then gzip; ['gzip'] for a host that sends no brotli). `hold(paths)` keeps the answers for those paths
 // waiting (a slow network) until `release()`; `asked` lists the paths asked for while held.
-export async function startHost(dir) {
+export async function startHost(dir, {offer} = {}) {
   let holding = null;
   const host = {
     requests: [],
@@ -78,7 +80,7 @@ export async function startHost(dir) {
         host.asked.push(p);
         return holding.released;
       };
-      const {server, port} = await serve({dir, port: host.port, onRequest: (r) => host.requests.push(r), hold});
+      const {server, port} = await serve({dir, port: host.port, onRequest: (r) => host.requests.push(r), hold, offer});
       host.server = server;
       host.port = port;
     },

@@ -1,6 +1,9 @@
 // Serves the web build (build/web/) over HTTP, compressed, for a phone on the same network or
-// for the browser tests. Only files inside the folder are served. A phone reaching it by the
-// machine's address over plain HTTP plays, but without the service worker (a browser runs
+// for the browser tests. Only files inside the folder are served. Each text or program file is
+// sent as the build compressed it beside itself (scripts/build-web.sh writes FILE.br and
+// FILE.gz), as a host that keeps pre-compressed files does: brotli to a browser that accepts
+// it, else gzip, else the file as it is; fonts and pictures as they are. A phone reaching it by
+// the machine's address over plain HTTP plays, but without the service worker (a browser runs
 // one only for https or for the machine itself): see the README for publishing.
 //   node tools/web/serve.mjs [--port 8080] [--host 0.0.0.0] [--dir build/web]
 import {createServer} from 'node:http';
@@ -25,18 +28,70 @@ const types = {
 // Already compressed: sent as they are.
 const compressed = new Set(['font/woff2', 'image/png']);
 
+// The encodings a host may send, best first, with the suffix of the file the build wrote for each.
+const encodings = [['br', '.br'], ['gzip', '.gz']];
+
+// The weight a request's Accept-Encoding gives `coding` (0: refused), by its own entry or
+// else by `*`, else `unlisted`.
+export function acceptedWeight(header, coding, unlisted = 0) {
+  let star = null;
+  for (const part of String(header).split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';').map((p) => p.trim());
+    if (!name) continue;
+    const q = params.find((p) => p.startsWith('q='));
+    const weight = q ? Number(q.substring(2)) : 1;
+    const w = Number.isFinite(weight) ? Math.min(Math.max(weight, 0), 1) : 0;
+    if (name === coding) return w;
+    if (name === '*') star = w;
+  }
+  return star !== null ? star : unlisted;
+}
+
+// The encoding to send a file in: of those `offered` (best first), the one the request weighs
+// highest, the first on a tie; null for the file as it is, when the request has no
+// Accept-Encoding, accepts none of those offered, or weighs the file as it is (`identity`,
+// when it names it) above them.
+export function chosenEncoding(header, offered) {
+  if (header === undefined) return null;
+  let best = null;
+  let bestWeight = 0;
+  for (const coding of offered) {
+    const w = acceptedWeight(header, coding);
+    if (w > bestWeight) [best, bestWeight] = [coding, w];
+  }
+  return best !== null && bestWeight >= acceptedWeight(header, 'identity') ? best : null;
+}
+
+// The file the build compressed beside `file` for each encoding, when it is there and not older
+// than the file: one left from an earlier build (the program linked again, and the copies not
+// written again since) is not sent. The file system's times are coarse, so a copy left behind
+// by a file written within the same few milliseconds is not told apart: the build writes the
+// copies last (tools/web/offline.mjs).
+async function compressedBeside(file, stat) {
+  const found = new Map();
+  for (const [coding, suffix] of encodings) {
+    const s = await fs.stat(file + suffix).catch(() => null);
+    if (s && s.isFile() && s.mtimeMs >= stat.mtimeMs) found.set(coding, {file: file + suffix, size: s.size});
+  }
+  return found;
+}
+
 // Starts serving `dir`; resolves to {server, port} once it listens. `onRequest`, when given,
-// hears of every request when it is answered: its method, path, status and the bytes of its
-// body as sent (compressed where it was). `hold`, when given, may give a promise for a path:
-// its answer waits for it (a slow network, for the tests).
-export function serve({dir, host = '127.0.0.1', port = 0, quiet = true, onRequest = null, hold = null}) {
+// hears of every request when it is answered: its method, path, status, the encoding it was
+// sent in (null: as it is) and the bytes of its body as sent (compressed where it was).
+// `hold`, when given, may give a promise for a path: its answer waits for it (a slow network,
+// for the tests). `offer` is the encodings sent, best first (['gzip'] serves as a host that
+// sends no brotli).
+export function serve({dir, host = '127.0.0.1', port = 0, quiet = true, onRequest = null, hold = null,
+                       offer = encodings.map(([coding]) => coding)}) {
   const root = path.resolve(dir);
   const server = createServer(async (req, res) => {
     try {
       const url = new URL(req.url, 'http://page');
       let bytes = 0;
+      let sentAs = null;
       if (onRequest) {
-        res.on('finish', () => onRequest({method: req.method, path: url.pathname, status: res.statusCode, bytes}));
+        res.on('finish', () => onRequest({method: req.method, path: url.pathname, status: res.statusCode, encoding: sentAs, bytes}));
       }
       const held = hold && hold(url.pathname);
       if (held) await held;
@@ -54,19 +109,34 @@ export function serve({dir, host = '127.0.0.1', port = 0, quiet = true, onReques
       }
       const type = types[path.extname(file)] || 'application/octet-stream';
       const headers = {'content-type': type, 'cache-control': 'no-cache'};
-      const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && !compressed.has(type);
-      if (gzip) headers['content-encoding'] = 'gzip';
-      else headers['content-length'] = stat.size;
+      let body = {file, size: stat.size};
+      let gzipNow = false;
+      if (!compressed.has(type)) {
+        headers['vary'] = 'Accept-Encoding';
+        const beside = await compressedBeside(file, stat);
+        const accept = req.headers['accept-encoding'];
+        sentAs = chosenEncoding(accept, offer.filter((coding) => beside.has(coding)));
+        if (sentAs !== null) {
+          body = beside.get(sentAs);
+        } else if (offer.includes('gzip') && chosenEncoding(accept, ['gzip'])) {
+          // No gzip beside it (a build tools/web/offline.mjs did not finish, or a file changed
+          // since): compressed on the way, with no length known beforehand.
+          sentAs = 'gzip';
+          gzipNow = true;
+        }
+        if (sentAs !== null) headers['content-encoding'] = sentAs;
+      }
+      if (!gzipNow) headers['content-length'] = body.size;
       res.writeHead(200, headers);
       if (req.method === 'HEAD') {
         res.end();
         return;
       }
-      const stream = createReadStream(file);
-      const body = gzip ? stream.pipe(zlib.createGzip({level: 9})) : stream;
-      body.on('data', (chunk) => { bytes += chunk.length; });
-      body.pipe(res);
-      if (!quiet) console.log(`${req.method} ${url.pathname}`);
+      const stream = createReadStream(body.file);
+      const sending = gzipNow ? stream.pipe(zlib.createGzip({level: 9})) : stream;
+      sending.on('data', (chunk) => { bytes += chunk.length; });
+      sending.pipe(res);
+      if (!quiet) console.log(`${req.method} ${url.pathname}${sentAs ? ` (${sentAs})` : ''}`);
     } catch (e) {
       res.writeHead(500).end();
     }

@@ -180,10 +180,11 @@ export function offlineSet(dir) {
 export const firstLoadBudget = 400 * 1000;
 // As a host that sends only gzip sends it, the first load is over the budget: 458.8 KB on
 // 2027-01-03, when the level editor, its fairness check, its wide layout and its challenge and
-// the codes' screens had come into the program (brotli sends the same files in 368.8 KB). So
+// the codes' screens had come into the program (brotli sends the same files in 368.8 KB); 459.8 KB
+// with the remade levels and the daily's dates the same day. So
 // that it cannot grow unseen either, it is held to this ceiling, to be lowered as the program
 // shrinks; the browser test checks both.
-export const gzipFirstLoadCeiling = 459 * 1000;
+export const gzipFirstLoadCeiling = 460 * 1000;
 
 const kb = (n) => `${(n / 1000).toFixed(1)} KB`;
 

@@ -7,9 +7,9 @@ namespace lt {
 namespace {
 
 const WordText kEnglish[] = {
-    {Word::Tagline, "two lines, one loop"},
-    {Word::Play, "play"},
-    {Word::TapToStart, "tap play to start"},
+    {Word::Tagline, "Two lines, one loop"},
+    {Word::Play, "Play"},
+    {Word::TapToStart, "Tap Play to start"},
     {Word::PressAgainToQuit, "press again to quit"},
     {Word::CodeRefused, "This code cannot be opened"},
     {Word::CodeNotACode, "This is not a code of the game. Copy the whole code and try again."},

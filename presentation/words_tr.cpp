@@ -7,9 +7,9 @@ namespace lt {
 namespace {
 
 const WordText kTurkish[] = {
-    {Word::Tagline, "iki çizgi, tek döngü"},
-    {Word::Play, "oyna"},
-    {Word::TapToStart, "başlamak için oyna'ya dokun"},
+    {Word::Tagline, "İki çizgi, tek döngü"},
+    {Word::Play, "Oyna"},
+    {Word::TapToStart, "Başlamak için Oyna'ya dokun"},
     {Word::PressAgainToQuit, "çıkmak için tekrar bas"},
     {Word::CodeRefused, "Bu kod açılamıyor"},
     {Word::CodeNotACode, "Bu, oyunun bir kodu değil. Kodun tamamını kopyalayıp yeniden dene."},

@@ -106,7 +106,7 @@ TEST(Offscreen, SettingsChosenInOneLaunchHoldInTheNext) {
     EXPECT_EQ(second.report["prefs"]["LangState"], 1);
     EXPECT_EQ(second.report["prefs"]["SpeedState"], 1);
     bool turkish = false;
-    for (const auto& t : second.report["shots"][0]["texts"]) turkish |= t["text"] == "oyna";
+    for (const auto& t : second.report["shots"][0]["texts"]) turkish |= t["text"] == "Oyna";
     EXPECT_TRUE(turkish) << "the main menu reads the stored language";
     std::remove(prefs.c_str());
 }

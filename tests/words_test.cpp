@@ -54,8 +54,8 @@ TEST(Words, TheFixedTextsStayWordForWord) {
 }
 
 TEST(Words, TheLanguageIsTheStoredOneAndEnglishUntilTurkishIsChosen) {
-    EXPECT_EQ(Say(1, Word::Play), "oyna");
-    for (const int state : {0, 2, 3, -1}) EXPECT_EQ(Say(state, Word::Play), "play") << state;
+    EXPECT_EQ(Say(1, Word::Play), "Oyna");
+    for (const int state : {0, 2, 3, -1}) EXPECT_EQ(Say(state, Word::Play), "Play") << state;
 }
 
 TEST(Words, ADayIsSaidInThePlayersWordsAndAnythingElseAsItIs) {

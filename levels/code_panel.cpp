@@ -26,7 +26,6 @@ using Winner = ScoreManager::Outcome::Winner;
 
 Language LanguageOf(const Component& c) { return LanguageOfState(c.GetEngine().Prefs().GetInt("LangState")); }
 
-std::string Percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100.0))); }
 
 // The spot a placement of white's names: "White 2 on Top at (0.0, 2.3)".
 std::string WhiteSpotOf(const TraceEvent& e) {
@@ -81,7 +80,7 @@ void CodePanel::Start() {
     const Language l = LanguageOf(*this);
     std::string tagged;
     if (level->codeRound && level->codeRound->challenge) {
-        tagged = Fill(Say(l, Word::BeatShare), {{"p", Percent(level->codeRound->shareToBeat)}});
+        tagged = Fill(Say(l, Word::BeatShare), {{"p", WholePercent(level->codeRound->shareToBeat)}});
     } else if (level->codeRound && !level->codeRound->dailyDate.empty()) {
         dailyReplay_ = host->Records().DailyOf(level->codeRound->dailyDate) != nullptr;
         tagged = Fill(Say(l, dailyReplay_ ? Word::DailyReplayTag : Word::DailyTag), {{"date", SayDate(l, level->codeRound->dailyDate)}});
@@ -179,8 +178,8 @@ void CodePanel::Decided() {
         const bool held = friendShare > whiteShare_ + 0.0005;
         for (const Versus& v : versus) {
             v.root->SetActive(true);
-            v.friendText->text = Fill(Say(l, Word::FriendShare), {{"p", Percent(friendShare)}});
-            v.youText->text = Fill(Say(l, Word::YourShare), {{"p", Percent(whiteShare_)}});
+            v.friendText->text = Fill(Say(l, Word::FriendShare), {{"p", WholePercent(friendShare)}});
+            v.youText->text = Fill(Say(l, Word::YourShare), {{"p", WholePercent(whiteShare_)}});
             v.youBack->color = beaten ? palette::kStar : palette::kButtonQuiet;
             v.youText->color = beaten ? palette::kInk : palette::kPanelText;
             v.friendBack->color = held ? palette::kStar : palette::kButtonQuiet;
@@ -229,7 +228,7 @@ void CodePanel::ShowChallenge() {
     const Language l = LanguageOf(*this);
     const bool ownLevel = (level->codeRound && !level->codeRound->levelCode.empty()) || !level->ownLevelCode.empty();
     ShowCard(Say(l, Word::ChallengeTitle),
-             Fill(Say(l, ownLevel ? Word::ChallengeBodyLong : Word::ChallengeBody), {{"p", Percent(whiteShare_)}}),
+             Fill(Say(l, ownLevel ? Word::ChallengeBodyLong : Word::ChallengeBody), {{"p", WholePercent(whiteShare_)}}),
              ShownCode(code_), "", -1, code_);
 }
 

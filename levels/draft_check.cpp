@@ -1,7 +1,6 @@
 #include "levels/draft_check.h"
 
 #include <chrono>
-#include <cmath>
 #include <algorithm>
 #include <optional>
 
@@ -21,8 +20,6 @@ FairnessOptions OptionsFor(std::vector<const LevelData*> shipped, int threads = 
     options.shippedTable = false;
     return options;
 }
-
-std::string Whole(double rate) { return std::to_string(std::lround(rate * 100.0)); }
 
 }  // namespace
 
@@ -79,9 +76,9 @@ void DraftCheck::Take(const FairnessReport& r) {
     out.randomDraw = static_cast<float>(r.random.draw);
     if (out.measured) {
         const double margin = std::max(r.strong.winMargin, r.strong.drawMargin);
-        out.rates.push_back(FairnessText{Word::FairStrong, {{"won", Whole(r.strong.win)}, {"n", Whole(r.strong.draw)}, {"of", Whole(margin)}}}
+        out.rates.push_back(FairnessText{Word::FairStrong, {{"won", WholePercent(r.strong.win)}, {"n", WholePercent(r.strong.draw)}, {"of", WholePercent(margin)}}}
                                 .Say(language_));
-        out.rates.push_back(FairnessText{Word::FairRandom, {{"won", Whole(r.random.win)}, {"n", Whole(r.random.draw)}}}.Say(language_));
+        out.rates.push_back(FairnessText{Word::FairRandom, {{"won", WholePercent(r.random.win)}, {"n", WholePercent(r.random.draw)}}}.Say(language_));
     }
     for (const FairnessMiss& m : r.misses) out.barsMissed.push_back(m.text.Say(language_));
     for (const FairnessText& a : r.advice) out.advice.push_back(a.Say(language_));

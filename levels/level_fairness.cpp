@@ -19,7 +19,6 @@ namespace lt {
 namespace {
 
 // A rate as the player reads it: whole percent (the margins are points, not tenths).
-std::string WholePercent(double rate) { return std::to_string(std::lround(rate * 100.0)); }
 
 // How much of the work each kind of step is, in rounds played or about as dear.
 constexpr double kBeforeTheRounds = 0.05;  // the board, the interface, the nearest board, the leaves

@@ -1040,7 +1040,7 @@ private:
         if (checkText == nullptr || checkVerdict == nullptr) return;
         if (running) {
             checkVerdict->text = Fill(Say(language, Word::FairChecking),
-                                      {{"n", std::to_string(static_cast<int>(std::lround(check_->Progress() * 100.0f)))}});
+                                      {{"n", WholePercent(check_->Progress())}});
             checkText->text.clear();
             return;
         }
@@ -1098,9 +1098,8 @@ private:
         std::string line = r.cancelled ? "cancelled" : SharingAllowed(r) ? "shareable" : "not shareable";
         for (const std::string& p : r.problems) line += "; " + p;
         if (r.measured) {
-            line += "; strong white wins " + std::to_string(std::lround(r.strongWin * 100)) + " %, draws " +
-                    std::to_string(std::lround(r.strongDraw * 100)) + " %; random white wins " +
-                    std::to_string(std::lround(r.randomWin * 100)) + " %";
+            line += "; strong white wins " + WholePercent(r.strongWin) + " %, draws " + WholePercent(r.strongDraw) +
+                    " %; random white wins " + WholePercent(r.randomWin) + " %";
         }
         for (const std::string& b : r.barsMissed) line += "; " + b;
         Log::Info("Level check: " + line);
@@ -1182,7 +1181,7 @@ private:
                 shown = challenge.code;
                 title = Say(language, Word::ChallengeTitle);
                 says = Fill(Say(language, Word::ChallengeBodyLong),
-                            {{"p", std::to_string(static_cast<int>(std::lround(round->share * 100.0)))}});
+                            {{"p", WholePercent(round->share)}});
                 Log::Info("Challenge code: " + shown);
                 char figure[32];
                 std::snprintf(figure, sizeof figure, "%.6f", round->share);

@@ -1,6 +1,7 @@
 #include "presentation/words.h"
 
 #include <array>
+#include <cmath>
 
 namespace lt {
 
@@ -70,6 +71,8 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::pair<std::
     }
     return text;
 }
+
+std::string WholePercent(double share) { return std::to_string(std::lround(share * 100.0)); }
 
 std::string SayDate(Language language, std::string_view isoDate) {
     const auto number = [&](size_t from, size_t digits) {

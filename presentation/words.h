@@ -397,6 +397,9 @@ inline const std::string& Say(int langState, Word key) { return Say(LanguageOfSt
 // A text with its fields ("{n}", "{won}", ...) filled in, every place each stands.
 std::string Fill(std::string_view pattern, std::initializer_list<std::pair<std::string_view, std::string>> fields);
 
+// A share or a rate, 0 to 1, as the whole percent the texts fill in: 0.645 reads "65".
+std::string WholePercent(double share);
+
 // A day "2027-01-03" as the player reads it: "3 Jan 2027", "3 Oca 2027". Anything that is not
 // such a day comes back as it is.
 std::string SayDate(Language language, std::string_view isoDate);
